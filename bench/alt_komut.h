@@ -1,0 +1,37 @@
+#pragma once
+// Subcommands of orvantis-bench. Each bench/*.cpp registers its own with ALT_KOMUT; the
+// program prints one JSON line per run so that anyone can compare figures the same way.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvantis::bench {
+
+using Islev = std::function<int(const std::vector<std::string>& argumanlar)>;
+
+struct AltKomut {
+  std::string ad;
+  std::string kullanim;
+  Islev islev;
+};
+
+std::vector<AltKomut>& alt_komutlar();
+
+struct Kayitci {
+  Kayitci(std::string ad, std::string kullanim, Islev islev) {
+    alt_komutlar().push_back({std::move(ad), std::move(kullanim), std::move(islev)});
+  }
+};
+
+// Peak resident memory of this process in MiB.
+double tepe_bellek_mb();
+
+// A JSON string literal (quotes and escapes) of UTF-8 text.
+std::string json_metin(const std::string& s);
+
+}  // namespace orvantis::bench
+
+#define ORVANTIS_BIRLESTIR2(a, b) a##b
+#define ORVANTIS_BIRLESTIR(a, b) ORVANTIS_BIRLESTIR2(a, b)
+#define ALT_KOMUT(ad, kullanim, islev) \
+  static ::orvantis::bench::Kayitci ORVANTIS_BIRLESTIR(kayitci_, __LINE__)(ad, kullanim, islev)

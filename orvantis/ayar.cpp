@@ -1,0 +1,3 @@
+#include "orvantis/ayar.h"
+
+namespace orvantis::ayar {}  // namespace orvantis::ayar

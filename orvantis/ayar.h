@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::ayar {}  // namespace orvantis::ayar

@@ -1,0 +1,3 @@
+#include "orvantis/cekirdek/arama.h"
+
+namespace orvantis::arama {}  // namespace orvantis::arama

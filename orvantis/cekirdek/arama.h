@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::arama {}  // namespace orvantis::arama

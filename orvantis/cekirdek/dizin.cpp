@@ -1,0 +1,3 @@
+#include "orvantis/cekirdek/dizin.h"
+
+namespace orvantis::dizin {}  // namespace orvantis::dizin

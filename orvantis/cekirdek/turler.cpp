@@ -1,0 +1,3 @@
+#include "orvantis/cekirdek/turler.h"
+
+namespace orvantis::turler {}  // namespace orvantis::turler

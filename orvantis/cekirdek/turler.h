@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::turler {}  // namespace orvantis::turler

@@ -1,0 +1,3 @@
+#include "orvantis/cekirdek/xlsx.h"
+
+namespace orvantis::xlsx {}  // namespace orvantis::xlsx

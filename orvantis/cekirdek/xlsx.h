@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::xlsx {}  // namespace orvantis::xlsx

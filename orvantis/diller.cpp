@@ -1,0 +1,3 @@
+#include "orvantis/diller.h"
+
+namespace orvantis::diller {}  // namespace orvantis::diller

@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::diller {}  // namespace orvantis::diller

@@ -1,0 +1,3 @@
+#include "orvantis/gunluk.h"
+
+namespace orvantis::gunluk {}  // namespace orvantis::gunluk

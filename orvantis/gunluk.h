@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::gunluk {}  // namespace orvantis::gunluk

@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::oz_denetim {}  // namespace orvantis::oz_denetim

@@ -1,0 +1,3 @@
+#include "orvantis/sistem/disari.h"
+
+namespace orvantis::disari {}  // namespace orvantis::disari

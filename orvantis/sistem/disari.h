@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::disari {}  // namespace orvantis::disari

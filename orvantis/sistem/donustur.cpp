@@ -1,0 +1,3 @@
+#include "orvantis/sistem/donustur.h"
+
+namespace orvantis::donustur {}  // namespace orvantis::donustur

@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::donustur {}  // namespace orvantis::donustur

@@ -1,0 +1,3 @@
+#include "orvantis/sistem/paket.h"
+
+namespace orvantis::paket {}  // namespace orvantis::paket

@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::paket {}  // namespace orvantis::paket

@@ -1,0 +1,3 @@
+#include "orvantis/sistem/sorgu.h"
+
+namespace orvantis::sorgu {}  // namespace orvantis::sorgu

@@ -1,0 +1,3 @@
+#include "orvantis/sistem/sql.h"
+
+namespace orvantis::sql {}  // namespace orvantis::sql

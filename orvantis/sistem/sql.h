@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::sql {}  // namespace orvantis::sql

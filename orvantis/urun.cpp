@@ -1,0 +1,3 @@
+#include "orvantis/urun.h"
+
+namespace orvantis::urun {}  // namespace orvantis::urun

@@ -1,0 +1,3 @@
+#include "orvantis/yollar.h"
+
+namespace orvantis::yollar {}  // namespace orvantis::yollar

@@ -1,0 +1,3 @@
+#pragma once
+
+namespace orvantis::yollar {}  // namespace orvantis::yollar

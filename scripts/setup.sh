@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what the build needs when it is missing; quiet (one line) when all is there.
+set -euo pipefail
+kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+paketler=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-translations-l10n
+  qt6-qpa-plugins
+  libicu-dev libminizip-dev zlib1g-dev nlohmann-json3-dev libfmt-dev
+  libgtest-dev
+  python3 python3-openpyxl libreoffice-calc-nogui
+)
+
+eksik=()
+for p in "${paketler[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || eksik+=("$p")
+done
+# npm may come with a nodejs package of its own; ask for Debian's only when there is none.
+command -v npm >/dev/null 2>&1 || eksik+=(npm)
+if ((${#eksik[@]})); then
+  echo "setup: installing ${eksik[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${eksik[@]}" >/dev/null
+fi
+
+# DuckDB 1.4.4: shared library from the node bindings package, header from the source package.
+# Only `npm pack` (a plain download of the tarball); nothing is installed or run from them.
+hedef="$kok/third_party/duckdb"
+KUTUPHANE_SHA256=1ef33048e12235115ac0d277a0aaccbb560e33248144f488b5ac005cd9ba81b5
+BASLIK_SHA256=cbe6a827284375c5a646b8f27dbd3a00808ce8738b5bbb49c190cb1e08540281
+tamam() {
+  [ -f "$hedef/libduckdb.so" ] && [ -f "$hedef/duckdb.h" ] &&
+    echo "$KUTUPHANE_SHA256  $hedef/libduckdb.so" | sha256sum -c --status &&
+    echo "$BASLIK_SHA256  $hedef/duckdb.h" | sha256sum -c --status
+}
+if ! tamam; then
+  echo "setup: fetching DuckDB 1.4.4"
+  gecici="$(mktemp -d)"
+  trap 'rm -rf "$gecici"' EXIT
+  (cd "$gecici" &&
+    npm pack --silent @duckdb/node-bindings-linux-x64@1.4.4-r.4 >/dev/null &&
+    npm pack --silent duckdb@1.4.4 >/dev/null)
+  mkdir -p "$hedef"
+  tar -xzf "$gecici"/duckdb-node-bindings-linux-x64-1.4.4-r.4.tgz -C "$gecici" package/libduckdb.so package/LICENSE
+  tar -xzf "$gecici"/duckdb-1.4.4.tgz -C "$gecici" package/src/duckdb/src/include/duckdb.h
+  cp "$gecici/package/libduckdb.so" "$hedef/libduckdb.so"
+  cp "$gecici/package/src/duckdb/src/include/duckdb.h" "$hedef/duckdb.h"
+  cp "$gecici/package/LICENSE" "$hedef/LICENSE"
+  if ! tamam; then
+    echo "setup: DuckDB files do not match their checksums" >&2
+    rm -f "$hedef/libduckdb.so" "$hedef/duckdb.h"
+    exit 1
+  fi
+fi
+echo "setup: all present"

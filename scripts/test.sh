@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the normal build, then the engine and foundation
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$kok/scripts/setup.sh"
+is=$(nproc)
+
+cmake -S "$kok" -B "$kok/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$kok/build" -j "$is"
+(cd "$kok/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$is")
+
+cmake -S "$kok" -B "$kok/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DORVANTIS_SANITIZE=ON -DORVANTIS_ARAYUZ=OFF >/dev/null
+cmake --build "$kok/build/asan" -j "$is"
+(cd "$kok/build/asan" &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$is" -L motor)
