@@ -1,3 +1,64 @@
 #pragma once
+// Cell value types: Turkish and English numbers, day.month.year and ISO dates, and the type
+// tag of a column inferred from a sample. Pure, stateless and locale-free: any thread may call
+// anything here at any time. `sayi`, `tarih` and `kirp` never allocate for ordinary cells.
+#include <array>
+#include <compare>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
-namespace orvantis::turler {}  // namespace orvantis::turler
+namespace orvantis::turler {
+
+// Type tags. Other modules compare them for equality and pass them on; they are the exact texts.
+inline constexpr std::string_view METIN = "metin";          // text; no typed handling
+inline constexpr std::string_view SAYI_TR = "sayi_tr";      // 1.234,56
+inline constexpr std::string_view SAYI_EN = "sayi_en";      // 1,234.56
+inline constexpr std::string_view TARIH_TR = "tarih_tr";    // 31.12.2025 [hh:mm[:ss]]
+inline constexpr std::string_view TARIH_ISO = "tarih_iso";  // 2025-12-31[ T]hh:mm[:ss[.f]]
+
+inline constexpr std::array<std::string_view, 2> SAYI_TURLERI{SAYI_TR, SAYI_EN};
+// In the order in which inference tries them.
+inline constexpr std::array<std::string_view, 2> TARIH_TURLERI{TARIH_TR, TARIH_ISO};
+
+// Share of a column's non-empty sample values that must fit a type (count * 20 >= n * 19).
+inline constexpr double ESIK = 0.95;
+
+inline bool sayi_turu_mu(std::string_view tur) { return tur == SAYI_TR || tur == SAYI_EN; }
+inline bool tarih_turu_mu(std::string_view tur) { return tur == TARIH_TR || tur == TARIH_ISO; }
+
+// A calendar date-time without time zone (proleptic Gregorian, years 1..9999), whole seconds.
+struct Tarih {
+  int yil = 1;
+  int ay = 1;
+  int gun = 1;
+  int saat = 0;
+  int dakika = 0;
+  int saniye = 0;
+  friend auto operator<=>(const Tarih&, const Tarih&) = default;
+};
+
+// The white space that every module trims with: U+0009-000D, U+001C-0020, U+0085, U+00A0,
+// U+1680, U+2000-200A, U+2028, U+2029, U+202F, U+205F, U+3000 (not C's isspace).
+bool bosluk_mu(char32_t c) noexcept;
+
+// `metin` (UTF-8) without leading and trailing white space; a view into `metin`.
+std::string_view kirp(std::string_view metin) noexcept;
+
+// The number that `deger` (UTF-8) denotes in notation `tur` (SAYI_TR or SAYI_EN), or none
+// when it does not fit the notation (or `tur` is no number tag). Correctly rounded; huge values
+// give +-inf, "-0" gives -0.0. Unicode decimal digits count with their value.
+std::optional<double> sayi(std::string_view deger, std::string_view tur) noexcept;
+
+// The date-time that `deger` denotes in form `tur` (TARIH_TR or TARIH_ISO), or none when it does
+// not fit the form or names no real moment (31.02.2026). An ISO fraction of a second is dropped.
+std::optional<Tarih> tarih(std::string_view deger, std::string_view tur) noexcept;
+
+// The type tag of one column from its sample cells (an absent cell is none). METIN when no cell
+// holds more than white space. Numbers are tried before dates.
+std::string_view sutun_turu(std::span<const std::optional<std::string_view>> degerler);
+std::string_view sutun_turu(std::span<const std::optional<std::string>> degerler);
+std::string_view sutun_turu(std::span<const std::string> degerler);
+
+}  // namespace orvantis::turler
