@@ -54,4 +54,30 @@ if ! tamam; then
     exit 1
   fi
 fi
+
+# The interface's single-colour icons, from the Fluent UI System Icons (MIT licence). Their files
+# carry no fill colour; the tinting expects #212121 on every drawing element.
+simgeler="$kok/orvantis/arayuz/tessarwind_tema/simgeler"
+SIMGE_SHA256=50f442c6aebe83383b39fccbc1d13f16de2587e805cbe088d932990c2a0e15c0
+SIMGE_ADLARI=(dismiss_20_regular folder_open_20_regular)
+simgeler_tamam() {
+  for a in "${SIMGE_ADLARI[@]}"; do [ -s "$simgeler/ic_fluent_$a.svg" ] || return 1; done
+}
+if ! simgeler_tamam; then
+  echo "setup: fetching the interface icons"
+  gecici2="$(mktemp -d)"
+  (cd "$gecici2" && npm pack --silent @fluentui/svg-icons@1.1.343 >/dev/null)
+  if ! echo "$SIMGE_SHA256  $gecici2/fluentui-svg-icons-1.1.343.tgz" | sha256sum -c --status; then
+    echo "setup: the icon package does not match its checksum" >&2
+    rm -rf "$gecici2"
+    exit 1
+  fi
+  mkdir -p "$simgeler"
+  for a in "${SIMGE_ADLARI[@]}"; do
+    tar -xzf "$gecici2/fluentui-svg-icons-1.1.343.tgz" -C "$gecici2" "package/icons/$a.svg"
+    sed -E 's/<(path|circle|rect|ellipse|polygon|polyline|line)( |>)/<\1 fill="#212121"\2/g' \
+      "$gecici2/package/icons/$a.svg" >"$simgeler/ic_fluent_$a.svg"
+  done
+  rm -rf "$gecici2"
+fi
 echo "setup: all present"
