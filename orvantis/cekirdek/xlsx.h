@@ -110,7 +110,7 @@ class XlsxYazici {
   void hucre(std::size_t i, std::string_view r, std::string_view deger, Yazici yazici);
   void deger_hucre(std::size_t i, std::string_view r, const Deger& deger);
   void harfleri_uzat(std::size_t n);
-  void yaz(std::string_view veri, bool sayfa);
+  void yaz(std::string_view veri);
   void sayfayi_kapat_ve_arsivi_kapat();
 
   void* zip_ = nullptr;  // zipFile of minizip
