@@ -1,3 +1,287 @@
 #pragma once
+// The query object: one in-memory DuckDB database over one fully indexed file. DuckDB reads
+// the file through its CSV reader only to answer which records a filtered or sorted view holds
+// and in which order, and to summarise a column; the table always draws cells from the index.
+//
+// Threads: the document's worker runs every statement on the main connection (`gorunum`,
+// `istatistik`, `dogrula`), one at a time; the interface thread may meanwhile call `iptal`
+// and `ilerleme` and pages through views on `okuyucu`; any other thread takes its own cursor
+// from `imlec()` (or a `SayfaImleci`) and closes it itself. No cursor is used by two threads.
+#include <duckdb.h>
 
-namespace orvantis::sorgu {}  // namespace orvantis::sorgu
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "orvantis/cekirdek/turler.h"
+
+namespace orvantis::dizin {
+class Dizin;
+}
+
+namespace orvantis::sorgu {
+
+// Filter operations, in the order in which the filter dialogs list them. "bos" and
+// "bos_degil" take no value.
+inline constexpr std::array<std::string_view, 8> ISLEMLER{"icerir", "icermez", "esit",  "esit_degil",
+                                                         "bos",    "bos_degil", "buyuk", "kucuk"};
+
+// Creates the Turkish folding macro trk(x) on a connection: İ, I and ı become i, then lower().
+// The same folding as the whole-file search.
+inline constexpr std::string_view TRK =
+    "CREATE OR REPLACE MACRO trk(x) AS lower(replace(replace(replace(x, '\u0130', 'i'), 'I', 'i'), '\u0131', 'i'))";
+
+// The query engine's error. Its message is the code; DuckDB's own message never travels on
+// (it may hold the file's path), only the class name of the DuckDB error in `tur`.
+class SorguHatasi : public std::runtime_error {
+ public:
+  // "okunamadi": DuckDB cannot read the file as CSV; "tutarsiz": DuckDB's rows do not match
+  // the index; "yer": memory or temporary disk ran out; "iptal": interrupted (no failure);
+  // "diger": any other DuckDB error.
+  static constexpr std::array<std::string_view, 5> KODLAR{"okunamadi", "tutarsiz", "yer", "iptal", "diger"};
+
+  explicit SorguHatasi(std::string kod_, std::string tur_ = {})
+      : std::runtime_error(kod_), kod(std::move(kod_)), tur(std::move(tur_)) {}
+
+  std::string kod;
+  // DuckDB's error class name ("InterruptException", ...), or "sayi" (row-count mismatch) or
+  // "kopya" (query copy cancelled, thrown by the open document).
+  std::string tur;
+};
+
+// One filter condition: column index, operation of ISLEMLER, the value as typed, the column's
+// type tag.
+struct Kosul {
+  std::int64_t sutun = 0;
+  std::string islem;
+  std::string deger;
+  std::string tur;
+};
+
+// A sort: column index, ascending or not, the column's type tag.
+struct Siralama {
+  std::int64_t sutun = 0;
+  bool artan = true;
+  std::string tur;
+};
+
+// A value of the statistics map: none, integer, float, date-time or text.
+using Deger = std::variant<std::monostate, std::int64_t, double, turler::Tarih, std::string>;
+// Keys in insertion order: "satir", "bos", "dolu", "benzersiz", "en_kucuk", "en_buyuk" and,
+// for number columns, "toplam", "ortalama", "sayi_olmayan".
+using Istatistik = std::vector<std::pair<std::string, Deger>>;
+// Looks a key up in a statistics map; none when absent.
+const Deger* bul(const Istatistik& istatistik, std::string_view anahtar);
+
+// True when DuckDB must read a UTF-8 query copy: the encoding is not exactly "utf-8", or the
+// index met records that are not valid UTF-8.
+bool kopya_gerekli(const dizin::Dizin& d);
+
+// The SQL string literal of `s`: single quotes around it, inner single quotes doubled.
+std::string metin(std::string_view s);
+
+// The typed SQL expression of a text column under a type tag, or none for text (METIN, unknown
+// tags). Trims exactly the white space of turler::kirp; a cell that does not convert, and a
+// cell that would give NaN or infinity ("nan", "1e999", "infinity"), is NULL, never an error.
+// Numbers are DOUBLE, dates TIMESTAMP.
+std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::string_view tur);
+
+// The path as DuckDB's CSV reader must be given it: backslashes become slashes on Windows, and
+// the characters that DuckDB reads as a pattern (* ? [) are each enclosed in a one-character
+// class, so that the reader opens exactly this file ("rapor[1].csv" never reads "rapor1.csv").
+std::string duckdb_yolu(const std::filesystem::path& yol);
+
+// The CSV source text that reads a file with every column as text, named c0 .. c(n-1):
+// read_csv(<path>, delim=<ayrac>, header=..., ..., parallel=..., names=[...]). Used by the
+// query object and by the SQL session, so both read the file alike.
+std::string kaynak_metni(const std::filesystem::path& yol, std::string_view ayrac, bool baslik, bool cok_satirli,
+                         std::int64_t sutun_sayisi);
+
+// Blank-record offsets: for the i-th blank record number k >= ilk_veri (ascending),
+// G[i] = k - ilk_veri - i, the number of non-blank data rows before it.
+std::vector<std::int64_t> bos_esleme(const std::vector<std::int64_t>& bos_kayitlar, std::int64_t ilk_veri);
+
+// The record number of DuckDB row `dn` (1-based), `g` being the blank-record offsets.
+std::int64_t kayit_no(std::int64_t dn, const std::vector<std::int64_t>& g, std::int64_t ilk_veri);
+
+// The class name of a DuckDB error type ("InterruptException", "OutOfMemoryException",
+// "IOException", "InvalidInputException", "BinderException", ...).
+std::string duckdb_hata_turu(duckdb_error_type tur);
+// The same from a message that starts with DuckDB's "<Kind> Error: " prefix (a failed
+// prepare gives no type of its own); "Exception" when the prefix is unknown.
+std::string duckdb_hata_turu(std::string_view mesaj);
+// A failed statement's error as the query engine's code: interrupt -> "iptal"; message with
+// "invalid unicode" -> "okunamadi"; out of memory, or input/output with "space" -> "yer";
+// message with "csv error", or invalid input -> "okunamadi"; else "diger".
+SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj);
+
+// DuckDB's threads for a connection: `is_sayisi` when given and not zero, else
+// max(1, logical processors - 2).
+int is_sayisi_kurali(std::optional<int> is_sayisi);
+
+class Veritabani;
+
+// A connection of its own to the query object's database, for one thread. Closing (or
+// destroying) it is the owning thread's job; the database lives as long as any cursor does.
+class Imlec {
+ public:
+  explicit Imlec(std::shared_ptr<Veritabani> db);
+  ~Imlec();
+  Imlec(const Imlec&) = delete;
+  Imlec& operator=(const Imlec&) = delete;
+
+  void kapat();
+  bool acik() const { return con_ != nullptr; }
+  duckdb_connection baglanti() const { return con_; }
+
+ private:
+  std::shared_ptr<Veritabani> db_;
+  duckdb_connection con_ = nullptr;
+};
+
+class Sorgu;
+
+// Reads one view's record numbers page by page, in view order, through a cursor of its own
+// (the export of a filtered or sorted view). The pages keep coming from the view that was
+// current when it was made, even if a newer view is built meanwhile. Closes its cursor when
+// the last page has been read, on an error, and when destroyed.
+class SayfaImleci {
+ public:
+  SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu = 4096);
+  ~SayfaImleci();
+  SayfaImleci(const SayfaImleci&) = delete;
+  SayfaImleci& operator=(const SayfaImleci&) = delete;
+
+  std::int64_t toplam() const { return toplam_; }
+  // The next page of record numbers; none once the view is exhausted. A DuckDB error becomes
+  // SorguHatasi "diger" (and closes the cursor).
+  std::optional<std::vector<std::int64_t>> sonraki();
+  void kapat();
+
+ private:
+  std::unique_ptr<Imlec> imlec_;
+  std::shared_ptr<const std::vector<std::int64_t>> g_;
+  std::int64_t ilk_veri_;
+  std::string tablo_;
+  std::int64_t toplam_;
+  std::int64_t boy_;
+  std::int64_t bas_ = 0;
+};
+
+class Sorgu {
+ public:
+  // `dizin` must be complete. `gecici_klasor` is DuckDB's spill folder (created with its
+  // parents). `kaynak_yol` is the UTF-8 query copy, required when kopya_gerekli(*dizin).
+  // Throws std::invalid_argument "dizin bitmeden sorgu kurulmaz" /
+  // "bu dosya icin UTF-8 sorgu kopyasi gerekli"; DuckDB's and the OS's failures pass unchanged.
+  Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::int64_t sutun_sayisi,
+        const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
+        std::string bellek = "256MB", std::optional<std::filesystem::path> kaynak_yol = std::nullopt);
+  ~Sorgu();
+  Sorgu(const Sorgu&) = delete;
+  Sorgu& operator=(const Sorgu&) = delete;
+
+  const std::filesystem::path& yol() const { return yol_; }  // the file DuckDB reads
+  bool baslik() const { return baslik_; }
+  std::int64_t n() const { return n_; }
+  std::int64_t ilk_veri() const { return ilk_veri_; }
+  bool dogrulandi() const { return dogrulandi_; }
+  // Row count of the last view built; none before the first.
+  std::optional<std::int64_t> sonuc_sayisi() const;
+  // Serial number of the last view built (0 before the first); a view's pages can be pinned
+  // with it, see `sayfa`.
+  std::int64_t gorunum_no() const { return gorunum_no_.load(); }
+  const std::vector<std::int64_t>& g() const { return *g_; }
+
+  // The SQL source that reads the file.
+  std::string kaynak() const;
+  // "c%d"; std::out_of_range "sutun disi" unless 0 <= i < n.
+  std::string ham(std::int64_t i) const;
+  std::optional<std::string> turlu(std::int64_t i, std::string_view tur) const;
+
+  // One-time row-count check: SorguHatasi "tutarsiz"/"sayi" when DuckDB's rows differ from the
+  // index's data records less the skipped blank ones.
+  void dogrula();
+
+  // Builds the view of `kosullar` joined by `baglac` ("VE"/"VEYA") in the order of `siralama`
+  // (none: file order) into a result table of its own and returns its row count. The previous
+  // view stays readable until the next view replaces it. `iptal`, when given, is asked
+  // between steps and while DuckDB runs (as is the flag that iptal() sets).
+  std::int64_t gorunum(const std::vector<Kosul>& kosullar = {}, const std::optional<Siralama>& siralama = std::nullopt,
+                       std::string_view baglac = "VE", const std::function<bool()>& iptal = {});
+
+  // Record numbers of view positions bas .. bas+n-1 in view order (shorter past the end).
+  // Reads through `imlec`, or `okuyucu` when null. `gorunum` pins the view by its serial
+  // number (none: the latest). DuckDB errors become SorguHatasi "diger".
+  std::vector<std::int64_t> sayfa(std::int64_t bas, std::int64_t n, Imlec* imlec = nullptr,
+                                  std::optional<std::int64_t> gorunum = std::nullopt) const;
+  // 0-based view position of a record number; none for the header, a skipped blank record, or
+  // a record outside the view.
+  std::optional<std::int64_t> konum(std::int64_t kayit, Imlec& imlec,
+                                    std::optional<std::int64_t> gorunum = std::nullopt) const;
+  // DuckDB row number of a record; none for the header and skipped blank records.
+  std::optional<std::int64_t> dn_no(std::int64_t kayit) const;
+
+  // Statistics of one column read under `tur`.
+  Istatistik istatistik(std::int64_t sutun, std::string_view tur, const std::function<bool()>& iptal = {});
+
+  // The interface thread's cursor.
+  Imlec& okuyucu() { return *okuyucu_; }
+  // A new cursor for another thread, which closes it itself.
+  std::unique_ptr<Imlec> imlec() const;
+
+  // Interrupts the statement running on the main connection; a cancel that arrives between
+  // statements of a job, or before DuckDB starts, still stops that job with "iptal".
+  void iptal();
+  // Progress of the main connection's statement, 0..100, or -1.0 when none.
+  double ilerleme() const;
+  // Closes the reader cursor, then the connection.
+  void kapat();
+
+  // The typed value of a condition's text: a number for number tags, a date-time for date tags.
+  using TurluDeger = std::variant<std::monostate, double, turler::Tarih>;
+  static TurluDeger deger(std::string_view deger, std::string_view tur);
+  // The WHERE term of one condition; appends its parameter (if any) to `params`.
+  using Parametre = std::variant<std::string, double, turler::Tarih>;
+  std::string kosul(std::int64_t sutun, std::string_view islem, std::string_view deger, std::string_view tur,
+                    std::vector<Parametre>& params) const;
+
+ private:
+  friend class SayfaImleci;
+  struct Sonuc;
+  Sonuc calistir(const std::string& sql, const std::vector<Parametre>& params);
+  void iptal_bak();
+  std::string tablo_adi(std::optional<std::int64_t> gorunum) const;
+
+  std::shared_ptr<const dizin::Dizin> d_;
+  std::filesystem::path yol_;
+  bool baslik_;
+  std::int64_t n_;
+  std::int64_t ilk_veri_;
+  std::int64_t kayit_;
+  std::string ayrac_;
+  bool cok_satirli_;
+  std::vector<std::int64_t> bos_;  // blank record numbers >= ilk_veri, when n > 1
+  std::shared_ptr<const std::vector<std::int64_t>> g_;
+  std::shared_ptr<Veritabani> db_;
+  duckdb_connection con_ = nullptr;
+  std::unique_ptr<Imlec> okuyucu_;
+  bool dogrulandi_ = false;
+  std::atomic<std::int64_t> gorunum_no_{0};
+  std::atomic<std::int64_t> sonuc_sayisi_{-1};
+  std::atomic<bool> iptal_istendi_{false};
+  int is_derinligi_ = 0;
+  const std::function<bool()>* is_iptal_ = nullptr;
+};
+
+}  // namespace orvantis::sorgu
