@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace orvantis::gunluk {
@@ -168,5 +169,15 @@ bool korumali(F&& govde) noexcept {
     return false;
   }
 }
+
+namespace detay {
+// Between the log's sources: the fault handler writing to the open crash file, and the
+// frames of the current call stack, outermost first (empty where they cannot be had).
+bool cokme_isleyicisini_kur(int dosya, std::error_code& hata) noexcept;
+void cokme_isleyicisini_kaldir() noexcept;
+std::vector<Cerceve> cerceveler();
+// Python-like text of a float: shortest round-trip digits, fixed between 1e-4 and 1e16.
+std::string ondalik_metni(double d);
+}  // namespace detay
 
 }  // namespace orvantis::gunluk

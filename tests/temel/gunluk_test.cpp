@@ -1,0 +1,378 @@
+#include "orvantis/gunluk.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "orvantis/platform/adli_hata.h"
+#include "ortak/gecici_klasor.h"
+
+namespace orvantis::gunluk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GeciciKlasor;
+
+class TestHatasi : public std::runtime_error, public platform::AdliHata {
+ public:
+  TestHatasi() : std::runtime_error("/home/kullanici/gizli.csv") {}
+  const char* ad() const noexcept override { return "TestHatasi"; }
+};
+
+std::vector<std::string> satirlar(const fs::path& p) {
+  std::vector<std::string> v;
+  std::istringstream s(GeciciKlasor::oku(p));
+  for (std::string l; std::getline(s, l);) v.push_back(l);
+  return v;
+}
+
+// Each test gets its own data folder and a log that is not set up.
+class GunlukTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kapat();
+    setenv("LOCALAPPDATA", veri.yol().c_str(), 1);
+  }
+  void TearDown() override { kapat(); }
+
+  fs::path log() const { return klasor / "orvantis.log"; }
+
+  GeciciKlasor veri;
+  fs::path klasor = veri / "gunluk";
+};
+
+// Length of a line for the message `m`, line end counted as one.
+std::uintmax_t satir_uzunlugu(std::string_view m) {
+  return std::string_view("2025-03-07 14:05:09,042 INFO orvantis: ").size() + m.size() + 1;
+}
+
+TEST(Bicimle, Tablo) {
+  struct Durum {
+    std::optional<std::string> sonuc;
+    std::optional<std::string> beklenen;
+  };
+  const std::vector<Durum> durumlar = {
+      {bicimle("cikis sebep=%s", {"atexit"}), "cikis sebep=atexit"},
+      {bicimle("sayi=%d", {42}), "sayi=42"},
+      {bicimle("a=%s b=%d", {std::string("x"), -7}), "a=x b=-7"},
+      {bicimle("u=%s", {std::uint64_t{18446744073709551615ULL}}), "u=18446744073709551615"},
+      {bicimle("d=%d", {2.9}), "d=2"},
+      {bicimle("b=%s %d", {true, false}), "b=True 0"},
+      {bicimle("s=%s", {1.0}), "s=1.0"},
+      {bicimle("f=%.1f", {12.04}), "f=12.0"},
+      {bicimle("%% %s", {1}), "% 1"},
+      {bicimle("100% bitti", {}), "100% bitti"},  // no arguments: the text as it stands
+      {bicimle("%s %s", {1}), std::nullopt},      // too few
+      {bicimle("%s", {1, 2}), std::nullopt},      // too many
+      {bicimle("%d", {"metin"}), std::nullopt},   // not a number
+      {bicimle("%q", {1}), std::nullopt},         // unknown conversion
+      {bicimle("son %", {1}), std::nullopt},
+  };
+  for (std::size_t i = 0; i < durumlar.size(); ++i) EXPECT_EQ(durumlar[i].sonuc, durumlar[i].beklenen) << i;
+}
+
+TEST(OndalikMetni, PythonGibi) {
+  const std::vector<std::pair<double, std::string>> durumlar = {
+      {1.0, "1.0"},        {1000000.0, "1000000.0"}, {0.1, "0.1"},     {1e-05, "1e-05"},
+      {0.0001, "0.0001"},  {1.5e16, "1.5e+16"},      {1e15, "1000000000000000.0"},
+      {-2.5, "-2.5"},      {123.456, "123.456"},     {1e100, "1e+100"}, {0.1f, "0.10000000149011612"}};
+  for (auto& [d, beklenen] : durumlar) EXPECT_EQ(detay::ondalik_metni(d), beklenen) << beklenen;
+}
+
+TEST(IstisnaOzeti, CerceveliVeCercevesiz) {
+  std::vector<Cerceve> iz = {{"/kaynak/main.cpp", 12, "main"}, {"C:/a/ana_pencere.cpp", 40, "ac"}};
+  EXPECT_EQ(istisna_ozeti("SorguHatasi", &iz), "SorguHatasi @ main.cpp:12 main > ana_pencere.cpp:40 ac");
+  EXPECT_EQ(istisna_ozeti("SorguHatasi"), "SorguHatasi");
+  std::vector<Cerceve> bos;
+  EXPECT_EQ(istisna_ozeti("SorguHatasi", &bos), "SorguHatasi");
+}
+
+TEST(TurAdi, SabitAdlar) {
+  EXPECT_STREQ(tur_adi(TestHatasi()), "TestHatasi");
+  EXPECT_STREQ(tur_adi(std::system_error(std::make_error_code(std::errc::io_error))), "system_error");
+  EXPECT_STREQ(tur_adi(fs::filesystem_error("x", std::make_error_code(std::errc::io_error))), "filesystem_error");
+  EXPECT_STREQ(tur_adi(std::bad_alloc()), "bad_alloc");
+  EXPECT_STREQ(tur_adi(std::out_of_range("x")), "out_of_range");
+  EXPECT_STREQ(tur_adi(std::runtime_error("x")), "runtime_error");
+  struct Baska : std::exception {};
+  EXPECT_STREQ(tur_adi(Baska()), "exception");
+  EXPECT_STREQ(tur_adi(std::make_exception_ptr(7)), "bilinmeyen");
+  EXPECT_STREQ(tur_adi(std::make_exception_ptr(TestHatasi())), "TestHatasi");
+}
+
+TEST_F(GunlukTest, SatirBicimi) {
+  kur(klasor).warning("ayar gecersiz, varsayilan kullanildi: %s", "tema");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      v[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} WARNING orvantis: ayar gecersiz, varsayilan kullanildi: tema)")))
+      << v[0];
+  EXPECT_TRUE(fs::exists(klasor / "cokme.log"));
+}
+
+TEST_F(GunlukTest, VarsayilanKlasorVeriKlasorununGunlukKlasoru) {
+  get().info("merhaba");
+  EXPECT_EQ(satirlar(veri / "Orvantis" / "gunluk" / "orvantis.log").size(), 1u);
+}
+
+TEST_F(GunlukTest, IkinciKurIlkGunlukcuyuVerirBaskaKlasoreDokunmaz) {
+  Gunlukcu& a = kur(klasor);
+  Gunlukcu& b = kur(veri / "baska");
+  EXPECT_EQ(&a, &b);
+  b.info("x");
+  EXPECT_FALSE(fs::exists(veri / "baska"));
+  EXPECT_EQ(satirlar(log()).size(), 1u);
+}
+
+TEST_F(GunlukTest, ArgumanlarUymayanSatirKaybolurCagiranDevamEder) {
+  kur(klasor).info("sayi=%d", "metin");
+  get().info("sonra");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NE(v[0].find("sonra"), std::string::npos);
+}
+
+TEST_F(GunlukTest, DondurmeSiniri) {
+  const std::string m = "x";
+  const std::uintmax_t L = satir_uzunlugu(m);
+  struct Durum {
+    std::uintmax_t boyut;
+    bool dondurulur;
+  };
+  for (Durum d : {Durum{MAX_BAYT - L, true}, Durum{MAX_BAYT - L - 1, false}, Durum{MAX_BAYT + 5, true}}) {
+    kapat();
+    fs::remove_all(klasor);
+    fs::create_directories(klasor);
+    veri.yaz("gunluk/orvantis.log", std::string(d.boyut, 'a'));
+    kur(klasor).info("%s", m);
+    if (d.dondurulur) {
+      EXPECT_EQ(fs::file_size(klasor / "orvantis.log.1"), d.boyut);
+      EXPECT_EQ(fs::file_size(log()), L);
+    } else {
+      EXPECT_FALSE(fs::exists(klasor / "orvantis.log.1"));
+      EXPECT_EQ(fs::file_size(log()), d.boyut + L);
+    }
+  }
+}
+
+TEST_F(GunlukTest, BosGunlukHicDondurulmez) {
+  fs::create_directories(klasor);
+  veri.yaz("gunluk/orvantis.log", "");
+  kur(klasor).info("%s", std::string(MAX_BAYT + 100, 'u'));
+  EXPECT_FALSE(fs::exists(klasor / "orvantis.log.1"));
+  EXPECT_GT(fs::file_size(log()), MAX_BAYT);
+  // The next line rotates that one away.
+  get().info("sonraki");
+  EXPECT_GT(fs::file_size(klasor / "orvantis.log.1"), MAX_BAYT);
+  EXPECT_EQ(satirlar(log()).size(), 1u);
+}
+
+TEST_F(GunlukTest, DondurmeEnEskiYedegiAtar) {
+  fs::create_directories(klasor);
+  veri.yaz("gunluk/orvantis.log", std::string(MAX_BAYT, 'g'));
+  veri.yaz("gunluk/orvantis.log.1", "bir");
+  veri.yaz("gunluk/orvantis.log.2", "iki");
+  veri.yaz("gunluk/orvantis.log.3", "uc");
+  kur(klasor).info("yeni");
+  EXPECT_EQ(GeciciKlasor::oku(klasor / "orvantis.log.3"), "iki");
+  EXPECT_EQ(GeciciKlasor::oku(klasor / "orvantis.log.2"), "bir");
+  EXPECT_EQ(fs::file_size(klasor / "orvantis.log.1"), MAX_BAYT);
+  EXPECT_FALSE(fs::exists(klasor / "orvantis.log.4"));
+  EXPECT_EQ(satirlar(log()).size(), 1u);
+}
+
+TEST_F(GunlukTest, DondurulemeyenSatirKaybolurSonrakiDener) {
+  fs::create_directories(klasor);
+  veri.yaz("gunluk/orvantis.log", std::string(MAX_BAYT, 'g'));
+  // A full folder where the oldest backup lies cannot be deleted: the rotation fails.
+  veri.yaz("gunluk/orvantis.log.2", "iki");
+  fs::create_directories(klasor / "orvantis.log.3" / "dolu");
+  kur(klasor).info("kayip");
+  EXPECT_EQ(fs::file_size(log()), MAX_BAYT);
+  fs::remove_all(klasor / "orvantis.log.3");
+  get().info("ikinci");
+  EXPECT_EQ(fs::file_size(klasor / "orvantis.log.1"), MAX_BAYT);
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NE(v[0].find("ikinci"), std::string::npos);
+}
+
+TEST_F(GunlukTest, CikisIlkSebepKazanir) {
+  kur(klasor);
+  cikis("pencere_menusu");
+  cikis("pencere_kapat");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NE(v[0].find("INFO orvantis: cikis sebep=pencere_menusu"), std::string::npos);
+}
+
+TEST_F(GunlukTest, BilinmeyenSebepVeKapattanSonraYeniden) {
+  kur(klasor);
+  cikis("xyz");
+  kapat();
+  cikis("hata");  // sets the log up again, in the default folder
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NE(v[0].find("cikis sebep=bilinmeyen"), std::string::npos);
+  auto w = satirlar(veri / "Orvantis" / "gunluk" / "orvantis.log");
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_NE(w[0].find("cikis sebep=hata"), std::string::npos);
+}
+
+TEST_F(GunlukTest, SebeplerinHepsiOldugiGibiYazilir) {
+  for (std::string_view s : SEBEPLER) {
+    kapat();
+    fs::remove_all(klasor);
+    kur(klasor);
+    cikis(s);
+    auto v = satirlar(log());
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_TRUE(v[0].ends_with("cikis sebep=" + std::string(s))) << v[0];
+  }
+}
+
+TEST_F(GunlukTest, KlasorKurulamazsaDosyasizCalisir) {
+  veri.yaz("dosya", "x");
+  EXPECT_THROW(kur(veri / "dosya" / "gunluk"), std::system_error);
+  EXPECT_TRUE(dosyasiz());
+  EXPECT_TRUE(dosyasiz_hatasi());
+  // get() tries the default folder, which works here; it never throws.
+  veri.yaz("Orvantis", "bir dosya");
+  EXPECT_NO_THROW(get().info("dosyasiz"));
+  EXPECT_TRUE(dosyasiz());
+  fs::remove(veri / "Orvantis");
+  get().info("simdi dosyali");
+  EXPECT_FALSE(dosyasiz());
+  EXPECT_EQ(satirlar(veri / "Orvantis" / "gunluk" / "orvantis.log").size(), 1u);
+}
+
+TEST_F(GunlukTest, ThreadlerSatirlariKaristirmaz) {
+  kur(klasor);
+  const int THREAD = 8, SATIR = 2500;
+  const std::string dolgu(40, 'd');
+  std::vector<std::thread> t;
+  for (int i = 0; i < THREAD; ++i)
+    t.emplace_back([&, i] {
+      for (int j = 0; j < SATIR; ++j) get().info("thread=%d satir=%d %s", i, j, dolgu);
+    });
+  for (auto& x : t) x.join();
+  // Over a megabyte in all: at least one rotation happened in between.
+  ASSERT_TRUE(fs::exists(klasor / "orvantis.log.1"));
+  const std::regex bicim(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} INFO orvantis: thread=\d satir=\d+ d{40})");
+  std::size_t toplam = 0;
+  for (const char* ad : {"orvantis.log", "orvantis.log.1"}) {
+    EXPECT_LT(fs::file_size(klasor / ad), MAX_BAYT);
+    for (auto& l : satirlar(klasor / ad)) {
+      ++toplam;
+      EXPECT_TRUE(std::regex_match(l, bicim)) << l;
+    }
+  }
+  EXPECT_EQ(toplam, static_cast<std::size_t>(THREAD * SATIR));
+}
+
+TEST_F(GunlukTest, ThreadGovdesindenKacanHataTurAdiylaYazilir) {
+  kur(klasor);
+  bool sonuc = true;
+  std::thread t([&] { sonuc = korumali([] { throw TestHatasi(); }); });
+  t.join();
+  EXPECT_FALSE(sonuc);
+  get().info("devam");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_TRUE(v[0].ends_with("ERROR orvantis: thread istisnasi TestHatasi")) << v[0];
+  EXPECT_EQ(GeciciKlasor::oku(log()).find("gizli"), std::string::npos);
+}
+
+// The death tests run their statement in a forked child; the log is not set up before it.
+using GunlukOlumTest = GunlukTest;
+
+TEST_F(GunlukOlumTest, CikisYazilmadiysaAtexit) {
+  EXPECT_EXIT(
+      {
+        kur(klasor).info("bir");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_TRUE(v[1].ends_with("INFO orvantis: cikis sebep=atexit")) << v[1];
+}
+
+TEST_F(GunlukOlumTest, CikisYazildiysaAtexitYok) {
+  EXPECT_EXIT(
+      {
+        kur(klasor);
+        cikis("tek_ornek");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_TRUE(v[0].ends_with("cikis sebep=tek_ornek"));
+}
+
+[[gnu::noinline]] void at() { throw TestHatasi(); }
+
+TEST_F(GunlukOlumTest, AnaThreadteYakalanmayanHata) {
+  EXPECT_EXIT(
+      {
+        kur(klasor);
+        try {
+          at();
+        } catch (...) {
+          std::terminate();
+        }
+      },
+      ::testing::ExitedWithCode(1), "");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NE(v[0].find("ERROR orvantis: yakalanmamis istisna TestHatasi"), std::string::npos) << v[0];
+  if (v[0].find(" @ ") != std::string::npos) {
+    EXPECT_NE(v[0].find("gunluk_test.cpp:"), std::string::npos) << v[0];
+  }
+  EXPECT_TRUE(v[1].ends_with("cikis sebep=atexit"));
+  EXPECT_EQ(GeciciKlasor::oku(log()).find("gizli"), std::string::npos);
+}
+
+TEST_F(GunlukOlumTest, ThreaddenKacanHataIzleriyleYazilirVeCokmeDosyasinaGider) {
+  EXPECT_DEATH(
+      {
+        kur(klasor);
+        std::thread([] { at(); }).join();
+      },
+      "");
+  auto v = satirlar(log());
+  ASSERT_GE(v.size(), 1u);
+  EXPECT_NE(v[0].find("ERROR orvantis: thread istisnasi TestHatasi"), std::string::npos) << v[0];
+  // A thread's uncaught error reaches the handler before unwinding: the throw site is there.
+  if (v[0].find(" @ ") != std::string::npos) {
+    EXPECT_NE(v[0].find("gunluk_test.cpp:"), std::string::npos) << v[0];
+  }
+  EXPECT_EQ(GeciciKlasor::oku(log()).find("gizli"), std::string::npos);
+  EXPECT_NE(GeciciKlasor::oku(klasor / "cokme.log").find("Fatal error: Aborted"), std::string::npos);
+}
+
+TEST_F(GunlukOlumTest, CokmeDosyasi) {
+  fs::create_directories(klasor);
+  veri.yaz("gunluk/cokme.log", "eski\n");
+  EXPECT_DEATH(
+      {
+        kur(klasor);
+        std::raise(SIGSEGV);
+      },
+      "");
+  std::string c = GeciciKlasor::oku(klasor / "cokme.log");
+  EXPECT_EQ(c.rfind("eski\n", 0), 0u);  // appended
+  EXPECT_NE(c.find("Fatal error: Segmentation fault"), std::string::npos) << c;
+  EXPECT_NE(c.find("most recent call first"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvantis::gunluk
