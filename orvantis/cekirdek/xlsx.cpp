@@ -1,6 +1,9 @@
 #include "orvantis/cekirdek/xlsx.h"
 
 #include <minizip/zip.h>
+#ifdef _WIN32
+#include <minizip/iowin32.h>
+#endif
 #include <unicode/uchar.h>
 #include <zlib.h>
 
@@ -434,7 +437,14 @@ XlsxYazici::XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
                        const std::vector<std::string>& sutun_turleri, const std::optional<std::vector<double>>& genislikler,
                        int sikistirma) {
   errno = 0;
+#ifdef _WIN32
+  // Wide-character file calls, so that any file name the user chose can be created.
+  zlib_filefunc64_def islevler;
+  fill_win32_filefunc64W(&islevler);
+  zip_ = zipOpen2_64(yol.c_str(), APPEND_STATUS_CREATE, nullptr, &islevler);
+#else
   zip_ = zipOpen64(yol.c_str(), APPEND_STATUS_CREATE);
+#endif
   if (zip_ == nullptr) sistem_hatasi(errno, "xlsx dosyasi acilamadi");
   try {
     const std::size_t n = std::min(sutun_turleri.size(), EXCEL_SUTUN);

@@ -338,4 +338,22 @@ Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim
                 const std::vector<std::string>& korunanlar = {}, const Ilerleme& ilerleme = {},
                 const Iptal& iptal = {});
 
+// ---------------------------------------------------------------------------------------------
+// XLSX export
+
+// Targets of the workbooks of an export of `toplam` data rows: the target itself when one sheet
+// holds them all (also for 0 rows), else "<stem>_<k><ext>" in the target's folder for k = 1 ..
+// (only the last extension goes behind the number). A header takes one row of every sheet.
+std::vector<std::string> excel_parca_adlari(const std::string& hedef, std::int64_t toplam, bool baslik_var = true);
+
+// Writes `kaynak` into XLSX workbooks at the targets of excel_parca_adlari, each with the header
+// row (bold, frozen), the sheet name, the column type tags and widths. Every part is written to
+// a temporary file and all are moved over their targets at the end. Throws DisariHatasi
+// "kaynak_hedef" (with the first protected part's file name), "yer", "iptal" (or the source's
+// own); any other error passes through after every temporary workbook is deleted.
+Sonuc excel_aktar(Kaynak& kaynak, const std::string& hedef, const std::string& sayfa_adi,
+                  const std::vector<std::string>& sutun_turleri, const std::vector<std::string>& korunanlar = {},
+                  const Ilerleme& ilerleme = {}, const Iptal& iptal = {},
+                  const std::optional<std::vector<double>>& genislikler = std::nullopt);
+
 }  // namespace orvantis::disari
