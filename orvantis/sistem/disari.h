@@ -88,6 +88,7 @@ void adim(const Iptal& iptal, const Ilerleme& ilerleme, std::int64_t yapilan, st
 // character a target encoding cannot hold is written as one "?" and counted here.
 void sayaci_sifirla() noexcept;
 std::int64_t sayac() noexcept;
+void sayaca_ekle(std::int64_t n) noexcept;
 
 // Text encoding with the counting replacement (the program calls this policy "orvantis_say"):
 // UTF-8 text into "utf-8" (unchanged) or a Windows code page ("cp1254", "cp1252", ...), each
@@ -97,6 +98,10 @@ void kodla_say(std::string_view utf8, const std::string& kodlama, std::string& c
 
 // ---------------------------------------------------------------------------------------------
 // Output safety and temporary files
+
+// Paths travel as UTF-8 text; these turn them into file-system paths and back on every system.
+std::filesystem::path yol_yap(std::string_view utf8);
+std::string yol_metni(const std::filesystem::path& yol);
 
 // True when the two paths name the same file: same device and inode after following links when
 // both exist; otherwise the absolute, lexically normal paths compared case-insensitively.
@@ -153,12 +158,14 @@ class GeciciDosyalar {
   bool tamam_ = false;
 };
 
-// An output file written as bytes, closed by its destructor. Errors are std::system_error with
-// the errno. Small writes are gathered; a write of a batch goes to the file in one call.
+// An output file written as bytes, closed by its destructor (which writes what is gathered
+// and ignores any error; call kapat() to learn of one). Errors are std::system_error with
+// the errno. Writes below `toplama` bytes are gathered up to that size (0: every write goes
+// straight to the file); a write of a batch goes to the file in one call.
 class CikisDosyasi {
  public:
   enum class Kip { yeni, ekle };  // create or empty / append (created when missing)
-  CikisDosyasi(const std::filesystem::path& yol, Kip kip = Kip::yeni);
+  explicit CikisDosyasi(const std::filesystem::path& yol, Kip kip = Kip::yeni, std::size_t toplama = 262144);
   ~CikisDosyasi();
   CikisDosyasi(const CikisDosyasi&) = delete;
   CikisDosyasi& operator=(const CikisDosyasi&) = delete;
@@ -171,6 +178,7 @@ class CikisDosyasi {
  private:
   void bosalt();
   int fd_ = -1;
+  std::size_t toplama_;
   std::string tampon_;
 };
 
@@ -278,6 +286,7 @@ class SiraliKayitKaynagi : public KayitKaynagi {
   Iptal iptal_;
   Ilerleme ilerleme1_;
   std::function<void()> ikinci_;
+  bool kullanildi_ = false;  // a source serves one run
 };
 
 // Removes a folder with its contents; never throws. A missing folder is no error; any other
@@ -327,6 +336,7 @@ class CsvYazici {
   std::string satir_sonu_;
   std::string tampon_;  // field writer's text, reused for every batch
   std::string cikti_;   // encoded bytes of one batch, reused
+  std::string ara_;     // decoded text of a batch on its way to another code page, reused
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -355,5 +365,55 @@ Sonuc excel_aktar(Kaynak& kaynak, const std::string& hedef, const std::string& s
                   const std::vector<std::string>& sutun_turleri, const std::vector<std::string>& korunanlar = {},
                   const Ilerleme& ilerleme = {}, const Iptal& iptal = {},
                   const std::optional<std::vector<double>>& genislikler = std::nullopt);
+
+// ---------------------------------------------------------------------------------------------
+// Split and merge
+
+// Most characters (code points) of a file-name piece made by guvenli_ad, before a reserved
+// device name gets its leading "_".
+inline constexpr std::size_t GUVENLI_AD_KARAKTER = 60;
+
+// The Windows-safe file-name piece for a column value, and equally for a base name or the name
+// of empty values, which come from the user and from translations: white space trimmed at both
+// ends, each of < > : " / \ | ? * and U+0000-001F made "_", trailing dots and spaces removed,
+// cut to 60 characters, a reserved device name (CON, com1.txt, LPT9, ...) given a leading "_".
+// When nothing is left, `bos_adi` under the same rules, and "_" when that is empty too; so the
+// piece never holds a separator and is never empty, "." or "..". Pure.
+std::string guvenli_ad(std::string_view deger, std::string_view bos_adi);
+
+// Splits the whole file of the complete index `d` into consecutive parts of at most
+// `parca_satir` data records, "<ad>_<n>.csv" in `klasor` with n zero-padded to at least three
+// digits, each beginning with the header record when `ilk_veri` is 1. The base name goes through
+// guvenli_ad ("parca" when nothing is left) and every part name is cut, by bytes on a character
+// boundary, so that its temporary name fits the file system. Throws std::invalid_argument for
+// `parca_satir` < 1 before anything is tested or written; DisariHatasi "kaynak_hedef", "yer",
+// "iptal"; other errors pass through after every temporary part is deleted.
+Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_view ad, const CsvBicimi& bicim,
+                std::int64_t parca_satir, std::int64_t ilk_veri, const std::vector<std::string>& korunanlar = {},
+                const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
+
+// Distributes the data records of `d` over one file per value of column `sutun` (0-based),
+// "<ad>_<guvenli_ad(value, bos_adi)>.csv" in `klasor`; values whose paths differ only in letter
+// case share the file named after the first of them. At most AZAMI_PARCA_DOSYA files (the next
+// one fails with DisariHatasi "cok_parca", detail "1000"), ACIK_DOSYA of them open at once.
+// Sonuc::dosyalar is sorted by code point. Throws std::invalid_argument for `sutun` < 0;
+// DisariHatasi "yer", "kaynak_hedef" (tested as each file is first met), "cok_parca", "iptal";
+// other errors pass through after every temporary file is deleted.
+Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_view ad, const CsvBicimi& bicim,
+                std::int64_t sutun, std::int64_t ilk_veri, std::string_view bos_adi,
+                const std::vector<std::string>& korunanlar = {}, const Ilerleme& ilerleme = {},
+                const Iptal& iptal = {});
+
+// Writes the records of the complete indexes `dizinler`, in order, into `hedef`: with
+// `baslik_var` the header once (taken from the first input that has records) and the data
+// records of every input, whose headers must equal that one field by field after decoding and
+// trimming (inputs without records are exempt), else every record of every input. Each input is
+// written in its own write mode. The inputs are protected as targets. Throws
+// std::invalid_argument for an empty list; DisariHatasi "kaynak_hedef", "baslik_farkli" (detail:
+// the file name of the first differing input), "yer", "iptal"; other errors pass through after
+// the temporary file is deleted.
+Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, const std::string& hedef,
+                const CsvBicimi& bicim, bool baslik_var, const std::vector<std::string>& korunanlar = {},
+                const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
 
 }  // namespace orvantis::disari

@@ -1,0 +1,320 @@
+// The sorted view's record source: one sequential pass distributes the view's records into
+// bucket files by view position, then each bucket is read back, placed and handed out.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/gunluk.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/disari.h"
+
+namespace fs = std::filesystem;
+
+namespace orvantis::disari {
+
+namespace {
+
+std::atomic<std::int64_t> kova_bayt_ayari{0};  // 0: KOVA_BAYT
+
+// Open files kept free for the rest of the process while the buckets are open.
+constexpr std::uint64_t DOSYA_PAYI = 64;
+
+std::int64_t tavan_bolum(std::int64_t a, std::int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
+
+void le32(std::uint32_t v, std::string& o) {
+  char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+               static_cast<char>((v >> 24) & 0xFF)};
+  o.append(b, 4);
+}
+
+std::uint32_t le32_oku(const char* p) {
+  auto b = [&](int k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[k])); };
+  return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+}
+
+// The whole contents of a file.
+std::string dosyayi_oku(const fs::path& yol) {
+#ifdef _WIN32
+  int fd = ::_wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
+  std::string icerik;
+  try {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "fstat");
+    icerik.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t okunan = 0;
+    while (true) {
+      if (okunan == icerik.size()) icerik.resize(icerik.size() + 65536);
+#ifdef _WIN32
+      int n = ::_read(fd, icerik.data() + okunan, static_cast<unsigned>(std::min<std::size_t>(icerik.size() - okunan, 1u << 30)));
+#else
+      ssize_t n = ::read(fd, icerik.data() + okunan, icerik.size() - okunan);
+#endif
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "read");
+      }
+      if (n == 0) break;
+      okunan += static_cast<std::size_t>(n);
+    }
+    icerik.resize(okunan);
+  } catch (...) {
+#ifdef _WIN32
+    ::_close(fd);
+#else
+    ::close(fd);
+#endif
+    throw;
+  }
+#ifdef _WIN32
+  ::_close(fd);
+#else
+  ::close(fd);
+#endif
+  return icerik;
+}
+
+// One run of the sorted view: everything it creates lives here and goes with it.
+//
+// States: built (nothing read, nothing on disk) -> first request: view order read, buckets
+// sized, folder and bucket files made, pass 1 distributes the file -> pass 2 places one bucket
+// at a time and hands out its slots -> ended (clean-up done). The clean-up runs exactly once: at
+// the normal end, on an error or cancel, or when the consumer drops the sequence early.
+class Kosu {
+ public:
+  Kosu(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t tahmin, fs::path gecici_klasor,
+       std::int64_t ilk_veri, Iptal iptal, Ilerleme ilerleme1, std::function<void()> ikinci)
+      : d_(std::move(d)),
+        numaralar_(std::move(numaralar)),
+        tahmin_(tahmin),
+        gecici_klasor_(std::move(gecici_klasor)),
+        ilk_veri_(ilk_veri),
+        iptal_(std::move(iptal)),
+        ilerleme1_(std::move(ilerleme1)),
+        ikinci_(std::move(ikinci)) {}
+  ~Kosu() { temizle(); }
+  Kosu(const Kosu&) = delete;
+  Kosu& operator=(const Kosu&) = delete;
+
+  std::optional<KayitPartisi> sonraki() {
+    if (bitti_) return std::nullopt;
+    try {
+      if (!basladi_) {
+        basladi_ = true;
+        birinci_gecis();
+      }
+      while (true) {
+        if (konum_ < yerler_.size()) {
+          std::size_t son = std::min(yerler_.size(), konum_ + static_cast<std::size_t>(PARTI));
+          KayitPartisi parti(std::make_move_iterator(yerler_.begin() + static_cast<std::ptrdiff_t>(konum_)),
+                             std::make_move_iterator(yerler_.begin() + static_cast<std::ptrdiff_t>(son)));
+          konum_ = son;
+          return parti;
+        }
+        if (kova_ >= kova_sayisi_) {
+          temizle();
+          return std::nullopt;
+        }
+        yerlestir(kova_++);
+      }
+    } catch (...) {
+      temizle();
+      throw;
+    }
+  }
+
+ private:
+  void birinci_gecis() {
+    // View order: the position of every record of the view, -1 for the others.
+    const std::int64_t kayit = d_->kayit().value_or(d_->bilinen());
+    std::vector<std::int32_t> yer(static_cast<std::size_t>(kayit), -1);
+    std::int64_t sira = 0;
+    if (numaralar_) {
+      while (auto liste = numaralar_()) {
+        for (std::int64_t k : *liste) {
+          if (k < 0 || k >= kayit || sira > std::numeric_limits<std::int32_t>::max()) throw DisariHatasi("diger");
+          yer[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(sira++);
+        }
+      }
+    }
+    numaralar_ = nullptr;
+    sira_ = sira;
+
+    const std::int64_t kova_bayt = kova_bayt_ayari.load() > 0 ? kova_bayt_ayari.load() : KOVA_BAYT;
+    kova_sayisi_ = std::max<std::int64_t>(1, tavan_bolum(tahmin_, kova_bayt));
+    kova_satir_ = std::max<std::int64_t>(1, tavan_bolum(sira, kova_sayisi_));
+
+    yollar_hazirla();
+    // The buckets hold the view's bytes and 8 bytes of entry head per record.
+    yer_denetle(gecici_klasor_, tahmin_ + 8 * sira);
+    fs::path klasor = gecici_klasor_ / ("kova_" + platform::uuid_hex());
+    if (!fs::create_directory(klasor)) throw std::system_error(EEXIST, std::generic_category(), "mkdir");
+    klasor_ = klasor;
+
+    // Beyond the open-file limit the buckets are opened for each write instead of kept open.
+    const auto sinir = platform::acik_dosya_sinirini_yukselt();
+    acik_tut_ = static_cast<std::uint64_t>(kova_sayisi_) + DOSYA_PAYI <= sinir;
+    dosyalar_.resize(static_cast<std::size_t>(kova_sayisi_));
+    for (std::int64_t b = 0; b < kova_sayisi_; ++b) {
+      auto f = std::make_unique<CikisDosyasi>(kova_yolu(b), CikisDosyasi::Kip::yeni, 0);
+      if (acik_tut_) {
+        dosyalar_[static_cast<std::size_t>(b)] = std::move(f);
+      } else {
+        f->kapat();
+      }
+    }
+
+    // Pass 1.
+    const std::int64_t esik = std::max<std::int64_t>(1, KOVA_TAMPON / kova_sayisi_);
+    std::vector<std::string> tampon(static_cast<std::size_t>(kova_sayisi_));
+    for (std::int64_t bas = ilk_veri_; bas < kayit; bas += PARTI) {
+      adim(iptal_, {}, bas, kayit);
+      const std::int64_t n = std::min(PARTI, kayit - bas);
+      auto parti = d_->kayitlar(bas, n);
+      for (std::size_t j = 0; j < parti.size(); ++j) {
+        const std::int32_t s = yer[static_cast<std::size_t>(bas) + j];
+        if (s < 0) continue;
+        const std::string& r = parti[j];
+        if (r.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi("diger");
+        auto& t = tampon[static_cast<std::size_t>(s / kova_satir_)];
+        le32(static_cast<std::uint32_t>(s), t);
+        le32(static_cast<std::uint32_t>(r.size()), t);
+        t += r;
+        if (static_cast<std::int64_t>(t.size()) >= esik) {
+          kovaya_yaz(s / kova_satir_, t);
+          t.clear();
+        }
+      }
+      if (ilerleme1_) ilerleme1_(bas, kayit);
+    }
+    for (std::int64_t b = 0; b < kova_sayisi_; ++b) {
+      kovaya_yaz(b, tampon[static_cast<std::size_t>(b)]);
+      std::string().swap(tampon[static_cast<std::size_t>(b)]);
+      if (auto& f = dosyalar_[static_cast<std::size_t>(b)]) {
+        f->kapat();
+        f.reset();
+      }
+    }
+    std::vector<std::int32_t>().swap(yer);
+    if (ikinci_) ikinci_();
+  }
+
+  void yollar_hazirla() { fs::create_directories(gecici_klasor_); }
+
+  fs::path kova_yolu(std::int64_t b) const { return klasor_ / std::to_string(b); }
+
+  void kovaya_yaz(std::int64_t b, const std::string& veri) {
+    if (veri.empty()) return;
+    if (auto& f = dosyalar_[static_cast<std::size_t>(b)]) {
+      f->yaz(veri);
+      return;
+    }
+    CikisDosyasi f(kova_yolu(b), CikisDosyasi::Kip::ekle, 0);
+    f.yaz(veri);
+    f.kapat();
+  }
+
+  // Pass 2 for one bucket: read it whole, delete it, put each record into its slot.
+  void yerlestir(std::int64_t b) {
+    const fs::path yol = kova_yolu(b);
+    std::string icerik = dosyayi_oku(yol);
+    fs::remove(yol);
+    const std::int64_t taban = b * kova_satir_;
+    const std::int64_t adet = std::max<std::int64_t>(0, std::min(kova_satir_, sira_ - taban));
+    yerler_.assign(static_cast<std::size_t>(adet), std::string());
+    std::vector<char> dolu(static_cast<std::size_t>(adet), 0);
+    auto eksik = [b] { return DisariHatasi("diger", "kova " + std::to_string(b) + " eksik"); };
+    std::size_t o = 0;
+    while (o < icerik.size()) {
+      if (icerik.size() - o < 8) throw eksik();
+      const std::int64_t s = le32_oku(icerik.data() + o);
+      const std::size_t n = le32_oku(icerik.data() + o + 4);
+      if (icerik.size() - o - 8 < n || s < taban || s - taban >= adet) throw eksik();
+      auto i = static_cast<std::size_t>(s - taban);
+      yerler_[i].assign(icerik, o + 8, n);
+      dolu[i] = 1;
+      o += 8 + n;
+    }
+    std::string().swap(icerik);
+    if (std::find(dolu.begin(), dolu.end(), 0) != dolu.end()) throw eksik();
+    konum_ = 0;
+  }
+
+  void temizle() noexcept {
+    if (bitti_) return;
+    bitti_ = true;
+    dosyalar_.clear();  // closes what is still open
+    std::vector<std::string>().swap(yerler_);
+    if (!klasor_.empty()) klasoru_sil(klasor_);
+  }
+
+  std::shared_ptr<dizin::Dizin> d_;
+  Dizi<Numaralar> numaralar_;
+  std::int64_t tahmin_;
+  fs::path gecici_klasor_;
+  std::int64_t ilk_veri_;
+  Iptal iptal_;
+  Ilerleme ilerleme1_;
+  std::function<void()> ikinci_;
+
+  bool basladi_ = false;
+  bool bitti_ = false;
+  std::int64_t sira_ = 0;
+  std::int64_t kova_sayisi_ = 1;
+  std::int64_t kova_satir_ = 1;
+  bool acik_tut_ = true;
+  fs::path klasor_;
+  std::vector<std::unique_ptr<CikisDosyasi>> dosyalar_;
+  std::int64_t kova_ = 0;
+  std::vector<std::string> yerler_;
+  std::size_t konum_ = 0;
+};
+
+}  // namespace
+
+void kova_baytini_sabitle(std::optional<std::int64_t> bayt) { kova_bayt_ayari.store(bayt.value_or(0)); }
+
+void klasoru_sil(const fs::path& klasor) noexcept {
+  std::error_code e;
+  fs::remove_all(klasor, e);
+  if (e && e != std::errc::no_such_file_or_directory) gunluk::get().warning("kova klasoru silinemedi errno=%s", e.value());
+}
+
+SiraliKayitKaynagi::SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar,
+                                       std::int64_t toplam, std::optional<std::int64_t> baslik_kaydi,
+                                       std::filesystem::path gecici_klasor, std::int64_t ilk_veri, Iptal iptal,
+                                       Ilerleme ilerleme1, std::function<void()> ikinci_asama)
+    : KayitKaynagi(std::move(d), std::move(numaralar), toplam, baslik_kaydi),
+      gecici_klasor(std::move(gecici_klasor)),
+      ilk_veri(ilk_veri),
+      iptal_(std::move(iptal)),
+      ilerleme1_(std::move(ilerleme1)),
+      ikinci_(std::move(ikinci_asama)) {}
+
+Dizi<KayitPartisi> SiraliKayitKaynagi::ham_partiler() {
+  if (kullanildi_) return {};
+  kullanildi_ = true;
+  auto liste = std::move(numaralar);
+  numaralar = nullptr;
+  auto kosu = std::make_shared<Kosu>(d, std::move(liste), tahmini_boyut(), gecici_klasor, ilk_veri, iptal_,
+                                     ilerleme1_, ikinci_);
+  return [kosu]() { return kosu->sonraki(); };
+}
+
+}  // namespace orvantis::disari
