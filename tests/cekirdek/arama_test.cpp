@@ -1,0 +1,256 @@
+// The walk over an index: order, edges, encodings, a growing index, progress and cancel.
+#include "orvantis/cekirdek/arama.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvantis/platform/platform.h"
+#include "ortak/gecici_klasor.h"
+
+namespace a = orvantis::arama;
+namespace dz = orvantis::dizin;
+
+namespace {
+
+using Sonuc = std::optional<a::Konum>;
+constexpr auto YOK = std::nullopt;
+
+class AramaTest : public ::testing::Test {
+ protected:
+  void SetUp() override { orvantis::platform::ansi_kod_sayfasi_sabitle(1252); }
+  void TearDown() override { orvantis::platform::ansi_kod_sayfasi_sabitle(std::nullopt); }
+
+  std::shared_ptr<dz::Dizin> dizin(std::string_view icerik, std::int64_t blok = dz::BLOK,
+                                   std::optional<std::string> kodlama = std::nullopt, bool olustur = true) {
+    auto d = std::make_shared<dz::Dizin>(k_.yaz("f" + std::to_string(++sayac_) + ".csv", icerik), blok, kodlama, ';');
+    if (olustur) {
+      EXPECT_TRUE(d->olustur());
+    }
+    return d;
+  }
+
+  orvantis::test::GeciciKlasor k_;
+  int sayac_ = 0;
+};
+
+// Header, then records with Turkish letters, a doubled quote, a cell over two lines, a short
+// record and a quoted delimiter.
+const char* const ORNEK =
+    "ad;sehir;not\n"
+    "Ali;KIRŞEHİR;INFO\n"
+    "Veli;istanbul;İstanbul\n"
+    "Ayşe;ıstanbul;\"x \"\"q\"\" y\"\n"
+    "Can;s;\"iki\r\nsatir kırşehir\"\r\n"
+    "Kısa\n"
+    "Son;a;\"a;b\"";
+
+struct Durum {
+  std::string ifade;
+  bool duyarli;
+  std::int64_t kayit;
+  std::int64_t sutun;
+  bool ileri;
+  std::int64_t alt;
+  Sonuc beklenen;
+};
+
+TEST_F(AramaTest, SiraVeKenarlar) {
+  const std::vector<Durum> durumlar = {
+      {"info", false, 0, 0, true, 1, a::Konum{1, 2}},
+      {"INFO", true, 0, 0, true, 1, a::Konum{1, 2}},
+      {"info", true, 0, 0, true, 1, YOK},
+      {"kırşehir", false, 0, 0, true, 1, a::Konum{1, 1}},
+      {"kırşehir", false, 1, 1, true, 1, a::Konum{4, 2}},  // second line of a quoted cell
+      {"iki\r\nsatir", false, 0, 0, true, 1, a::Konum{4, 2}},
+      {"ISTANBUL", false, 0, 0, true, 1, a::Konum{2, 1}},
+      {"ISTANBUL", false, 2, 1, true, 1, a::Konum{2, 2}},  // the next match in the same record
+      {"ISTANBUL", false, 2, 2, true, 1, a::Konum{3, 1}},
+      {"ISTANBUL", false, 3, 1, true, 1, YOK},  // no wrap-around
+      {"ş", false, 0, 0, true, 1, a::Konum{1, 1}},
+      {"ş", false, 1, 1, true, 1, a::Konum{3, 0}},
+      {"ş", false, 3, 0, true, 1, a::Konum{4, 2}},
+      {"ş", false, 4, 2, true, 1, YOK},  // s is another letter
+      {"ad", false, 0, 0, true, 1, YOK},  // header skipped, also from record 0
+      {"ad", false, -1, 0, true, 0, a::Konum{0, 0}},
+      {"ad", false, 0, 0, true, 0, YOK},  // strictly after (0, 0)
+      {"ali", false, 0, 0, true, 1, a::Konum{1, 0}},  // from (alt - 1, 0): column 0 of record alt
+      {"ali", false, 1, 0, true, 1, YOK},
+      {"ali", false, 1, 1, false, 1, a::Konum{1, 0}},
+      {"ali", false, 1, 0, false, 1, YOK},  // backwards: only columns below the start
+      {"istanbul", false, 7, 0, false, 1, a::Konum{3, 1}},  // from bilinen: the last match
+      {"istanbul", false, 100, 0, false, 1, a::Konum{3, 1}},
+      {"istanbul", false, 3, 1, false, 1, a::Konum{2, 2}},
+      {"istanbul", false, 2, 2, false, 1, a::Konum{2, 1}},
+      {"istanbul", false, 2, 1, false, 1, YOK},
+      {"son", false, 6, a::SUTUN_SONU, true, 1, YOK},
+      {"son", false, 0, 0, true, 1, a::Konum{6, 0}},
+      {"\"q\"", false, 0, 0, true, 1, a::Konum{3, 2}},
+      {"x \"Q", false, 0, 0, true, 1, a::Konum{3, 2}},
+      {"a;b", false, 0, 0, true, 1, a::Konum{6, 2}},
+      {"n;a", false, 0, 0, true, 1, YOK},  // never across two fields
+      {"kısa", false, 5, 10, false, 1, a::Konum{5, 0}},  // start column beyond a short record
+      {"kısa", false, 5, -1, false, 1, YOK},
+      {"kısa", false, 5, a::SUTUN_BASI, true, 1, a::Konum{5, 0}},
+      {";", false, 0, 0, true, 0, a::Konum{6, 2}},
+  };
+  for (std::int64_t blok : {dz::BLOK, std::int64_t{16}}) {
+    auto d = dizin(ORNEK, blok);
+    ASSERT_EQ(d->bilinen(), 7);
+    for (const auto& c : durumlar) {
+      const a::Arama s(d, c.ifade, c.duyarli);
+      EXPECT_EQ(s.ara(c.kayit, c.sutun, c.ileri, c.alt), c.beklenen)
+          << c.ifade << " from " << c.kayit << "," << c.sutun << (c.ileri ? " forwards" : " backwards")
+          << " blok=" << blok;
+    }
+  }
+}
+
+TEST_F(AramaTest, DortIHerKodlamada) {
+  const std::string utf8 = "ı;I;İ;i;x;s\n";
+  const std::string cp1254 = "\xFD;I;\xDD;i;x;s\n";
+  for (const auto& [icerik, kodlama] :
+       std::vector<std::pair<std::string, std::string>>{{utf8, "utf-8"}, {cp1254, "cp1254"}}) {
+    auto d = dizin(icerik, dz::BLOK, kodlama);
+    for (const char* ifade : {"i", "I", "ı", "İ"}) {
+      const a::Arama s(d, ifade);
+      std::vector<std::int64_t> sutunlar;
+      for (Sonuc r = s.ara(-1, 0); r; r = s.ara(r->kayit, r->sutun)) sutunlar.push_back(r->sutun);
+      EXPECT_EQ(sutunlar, (std::vector<std::int64_t>{0, 1, 2, 3})) << kodlama << " " << ifade;
+    }
+  }
+}
+
+TEST_F(AramaTest, Utf8DosyadaTekBaytKayit) {
+  auto d = dizin("ad\nşeker\n\xDE"
+                 "EKER\n\xFE"
+                 "eker\nseker\n");
+  ASSERT_EQ(d->kodlama(), "utf-8");
+  const a::Arama katli(d, "şeker");
+  EXPECT_EQ(katli.ara(1, 0, true, 1), (a::Konum{2, 0}));
+  EXPECT_EQ(katli.ara(2, 0, true, 1), (a::Konum{3, 0}));
+  EXPECT_EQ(katli.ara(3, 0, true, 1), YOK);
+  const a::Arama duyarli(d, "şeker", true);
+  EXPECT_EQ(duyarli.ara(1, 0, true, 1), (a::Konum{3, 0}));
+}
+
+TEST_F(AramaTest, KesinYol) {
+  auto d = dizin("ad;b\nx;МОСКВА\n\"Москва \"\"Ω\"\"\";y\nмосква;Ω\n", 8);
+  const a::Arama s(d, "москва");
+  ASSERT_FALSE(s.hizli());
+  EXPECT_EQ(s.ara(0, 0, true, 1), (a::Konum{1, 1}));
+  EXPECT_EQ(s.ara(1, 1, true, 1), (a::Konum{2, 0}));
+  EXPECT_EQ(s.ara(4, 0, false, 1), (a::Konum{3, 0}));
+  const a::Arama tirnak(d, "москва \"ω\"");
+  ASSERT_FALSE(tirnak.hizli());
+  EXPECT_EQ(tirnak.ara(0, 0, true, 1), (a::Konum{2, 0}));
+  EXPECT_EQ(tirnak.ara(2, 0, true, 1), YOK);
+}
+
+TEST_F(AramaTest, BilinenAltinaInmezseDosyaAcilmaz) {
+  auto d = dizin("ad;b\n");
+  ASSERT_EQ(d->bilinen(), 1);
+  std::filesystem::remove(d->yol_yolu());
+  EXPECT_EQ(a::Arama(d, "ad").ara(0, 0, true, 1), YOK);
+  EXPECT_EQ(a::Arama(d, "ad").ara(5, 0, false, 1), YOK);
+  // With the header in reach the file is opened, and its absence is an error.
+  EXPECT_THROW(a::Arama(d, "ad").ara(-1, 0, true, 0), std::system_error);
+}
+
+TEST_F(AramaTest, BosDosya) {
+  auto d = dizin("");
+  EXPECT_EQ(a::Arama(d, "x").ara(-1, 0), YOK);
+  EXPECT_EQ(a::Arama(d, "x").ara(0, 0, false), YOK);
+}
+
+TEST_F(AramaTest, IlerlemeHer64Blokta) {
+  std::string icerik;
+  for (int i = 0; i < 130; ++i) icerik += "abcdefg\n";
+  auto d = dizin(icerik, 8);
+  ASSERT_EQ(d->blok_sayisi(), 130);
+  std::vector<std::pair<std::int64_t, std::int64_t>> cagrilar;
+  const auto kaydet = [&](std::int64_t t, std::int64_t n) { cagrilar.emplace_back(t, n); };
+  EXPECT_EQ(a::Arama(d, "yok").ara(-1, 0, true, 0, {}, kaydet), YOK);
+  EXPECT_EQ(cagrilar, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 130}, {64, 130}, {128, 130}}));
+  cagrilar.clear();
+  EXPECT_EQ(a::Arama(d, "yok").ara(129, 0, false, 0, {}, kaydet), YOK);
+  EXPECT_EQ(cagrilar, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 130}, {64, 130}, {128, 130}}));
+}
+
+TEST_F(AramaTest, Iptal) {
+  std::string icerik = "bir\n";
+  for (int i = 0; i < 10; ++i) icerik += "abcdefg\n";
+  icerik += "iki\n";
+  auto d = dizin(icerik, 8);
+  int ilerleme = 0;
+  const auto say = [&](std::int64_t, std::int64_t) { ++ilerleme; };
+  EXPECT_EQ(a::Arama(d, "bir").ara(-1, 0, true, 0, [] { return true; }, say), YOK);
+  EXPECT_EQ(ilerleme, 0);
+  // A cancel takes effect at the next block boundary: the block under way is finished.
+  int sorulan = 0;
+  const auto ikinci_blokta = [&] { return ++sorulan > 1; };
+  EXPECT_EQ(a::Arama(d, "bir").ara(-1, 0, true, 0, ikinci_blokta), (a::Konum{0, 0}));
+  sorulan = 0;
+  EXPECT_EQ(a::Arama(d, "iki").ara(-1, 0, true, 0, ikinci_blokta), YOK);
+  EXPECT_EQ(a::Arama(d, "iki").ara(-1, 0, true, 0), (a::Konum{11, 0}));
+}
+
+TEST_F(AramaTest, BuyuyenDizin) {
+  std::string icerik;
+  for (int i = 0; i < 40; ++i) icerik += "kayit" + std::to_string(1000 + i) + ";a\n";
+  icerik += "son;zzz";  // no line end: counted only when the pass ends
+  auto d = dizin(icerik, 32, std::nullopt, false);
+  bool bakildi = false;
+  d->olustur([&](std::int64_t okunan, std::int64_t) {
+    if (bakildi || okunan < 64) return;
+    bakildi = true;
+    const std::int64_t bilinen = d->bilinen();
+    ASSERT_GT(bilinen, 0);
+    ASSERT_LT(bilinen, 41);
+    const std::string son_bilinen = "kayit" + std::to_string(1000 + bilinen - 1);
+    const std::string ilk_bilinmeyen = "kayit" + std::to_string(1000 + bilinen);
+    EXPECT_EQ(a::Arama(d, son_bilinen).ara(-1, 0), (a::Konum{bilinen - 1, 0}));
+    EXPECT_EQ(a::Arama(d, ilk_bilinmeyen).ara(-1, 0), YOK);
+    EXPECT_EQ(a::Arama(d, "kayit").ara(1'000'000, 0, false), (a::Konum{bilinen - 1, 0}));
+    EXPECT_EQ(a::Arama(d, "zzz").ara(-1, 0), YOK);
+  });
+  EXPECT_TRUE(bakildi);
+  ASSERT_EQ(d->bilinen(), 41);
+  EXPECT_EQ(a::Arama(d, "zzz").ara(-1, 0), (a::Konum{40, 1}));
+  EXPECT_EQ(a::Arama(d, "ZZZ").ara(41, 0, false), (a::Konum{40, 1}));
+}
+
+TEST_F(AramaTest, DizinlemeyleAyniAnda) {
+  std::string icerik;
+  for (int i = 0; i < 20000; ++i) icerik += "r" + std::to_string(i) + ";\"x\"\"" + std::to_string(i % 7) + "\"\n";
+  icerik += "hedef;son\n";
+  auto d = dizin(icerik, 64, std::nullopt, false);
+  std::atomic<bool> bitti{false};
+  std::thread dizinci([&] {
+    d->olustur();
+    bitti = true;
+  });
+  const a::Arama s(d, "HEDEF");
+  const a::Arama uc(d, "x\"3");
+  while (!bitti) {
+    const std::int64_t once = d->bilinen();
+    const Sonuc r = s.ara(-1, 0);
+    if (r) {
+      EXPECT_EQ(*r, (a::Konum{20000, 0}));
+    }
+    const Sonuc u = uc.ara(1'000'000, 0, false);
+    if (u) {
+      EXPECT_EQ(u->kayit % 7, 3);
+      EXPECT_GE(u->kayit + 7, once);
+    }
+  }
+  dizinci.join();
+  EXPECT_EQ(s.ara(-1, 0), (a::Konum{20000, 0}));
+  EXPECT_EQ(uc.ara(1'000'000, 0, false), (a::Konum{19999 - (19999 - 3) % 7, 1}));
+}
+
+}  // namespace
