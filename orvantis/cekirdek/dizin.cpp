@@ -1,3 +1,481 @@
+// The record index: construction, the indexing pass, the block table and record access.
 #include "orvantis/cekirdek/dizin.h"
 
-namespace orvantis::dizin {}  // namespace orvantis::dizin
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace orvantis::dizin {
+
+namespace {
+
+[[noreturn]] void sistem_hatasi(int e, const char* ne) { throw std::system_error(e, std::generic_category(), ne); }
+
+// A read-only descriptor with positioned reads; no buffer of its own.
+class Tanitici {
+ public:
+  explicit Tanitici(const std::filesystem::path& yol) {
+#ifdef _WIN32
+    fd_ = _wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    fd_ = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (fd_ < 0) sistem_hatasi(errno, "dosya acilamadi");
+  }
+  ~Tanitici() { kapat(); }
+  Tanitici(const Tanitici&) = delete;
+  Tanitici& operator=(const Tanitici&) = delete;
+
+  void kapat() {
+    if (fd_ >= 0) {
+#ifdef _WIN32
+      _close(fd_);
+#else
+      ::close(fd_);
+#endif
+      fd_ = -1;
+    }
+  }
+  bool acik() const { return fd_ >= 0; }
+
+  // One read of up to n bytes at `konum`; 0 at the end of the file.
+  std::int64_t oku(char* hedef, std::int64_t n, std::int64_t konum) {
+    if (fd_ < 0) sistem_hatasi(EBADF, "dizin kapali");
+    for (;;) {
+#ifdef _WIN32
+      if (_lseeki64(fd_, konum, SEEK_SET) < 0) sistem_hatasi(errno, "konumlanamadi");
+      int r = _read(fd_, hedef, static_cast<unsigned>(std::min<std::int64_t>(n, 1 << 30)));
+#else
+      ssize_t r = ::pread(fd_, hedef, static_cast<size_t>(n), static_cast<off_t>(konum));
+#endif
+      if (r >= 0) return r;
+      if (errno != EINTR) sistem_hatasi(errno, "okunamadi");
+    }
+  }
+
+  // Reads until n bytes have come or the file ends.
+  std::int64_t tam_oku(char* hedef, std::int64_t n, std::int64_t konum) {
+    std::int64_t toplam = 0;
+    while (toplam < n) {
+      std::int64_t r = oku(hedef + toplam, n - toplam, konum + toplam);
+      if (r == 0) break;
+      toplam += r;
+    }
+    return toplam;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::int64_t dosya_boyutu(const std::filesystem::path& yol) {
+  std::error_code e;
+  auto n = std::filesystem::file_size(yol, e);
+  if (e) throw std::system_error(e, "dosya olculemedi");
+  return static_cast<std::int64_t>(n);
+}
+
+std::string oku_aralik(Tanitici& f, std::int64_t konum, std::int64_t n) {
+  std::string s(static_cast<size_t>(n), '\0');
+  s.resize(static_cast<size_t>(f.tam_oku(s.data(), n, konum)));
+  return s;
+}
+
+}  // namespace
+
+// Append-only list of 64-bit integers in segments that never move: segment i holds 2^(i+8)
+// entries. Only the pass writes; the length is published with release after the entry.
+struct Dizin::Liste {
+  static constexpr int ILK = 8;
+  static constexpr int SEGMENT = 48;
+  std::atomic<std::atomic<std::int64_t>*> segmentler[SEGMENT] = {};
+  std::atomic<std::int64_t> uzunluk{0};
+
+  ~Liste() {
+    for (auto& s : segmentler) delete[] s.load();
+  }
+  static void yer(std::int64_t k, int& s, std::int64_t& i) {
+    std::uint64_t x = static_cast<std::uint64_t>(k) + (1ULL << ILK);
+    s = 63 - std::countl_zero(x) - ILK;
+    i = static_cast<std::int64_t>(x - (1ULL << (s + ILK)));
+  }
+  std::int64_t boy() const { return uzunluk.load(std::memory_order_acquire); }
+  std::int64_t al(std::int64_t k) const {
+    int s;
+    std::int64_t i;
+    yer(k, s, i);
+    return segmentler[s].load(std::memory_order_acquire)[i].load(std::memory_order_relaxed);
+  }
+  void ekle(std::int64_t v) {
+    std::int64_t k = uzunluk.load(std::memory_order_relaxed);
+    int s;
+    std::int64_t i;
+    yer(k, s, i);
+    auto* seg = segmentler[s].load(std::memory_order_relaxed);
+    if (!seg) {
+      seg = new std::atomic<std::int64_t>[static_cast<size_t>(1ULL << (s + ILK))];
+      segmentler[s].store(seg, std::memory_order_release);
+    }
+    seg[i].store(v, std::memory_order_relaxed);
+    uzunluk.store(k + 1, std::memory_order_release);
+  }
+  void kes(std::int64_t n) { uzunluk.store(n, std::memory_order_release); }
+  std::int64_t son() const { return al(boy() - 1); }
+  std::vector<std::int64_t> kopya() const {
+    std::int64_t n = boy();
+    std::vector<std::int64_t> v(static_cast<size_t>(n));
+    for (std::int64_t k = 0; k < n; ++k) v[static_cast<size_t>(k)] = al(k);
+    return v;
+  }
+};
+
+struct Dizin::Dosya {
+  explicit Dosya(const std::filesystem::path& yol) : f(yol) {}
+  Tanitici f;
+};
+
+struct Dizin::Blok {
+  std::string veri;
+  std::vector<std::string_view> kayitlar;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Samples and delimiter detection
+
+std::vector<std::string> ornekler(const std::filesystem::path& yol, std::int64_t boyut) {
+  Tanitici f(yol);
+  std::vector<std::string> parcalar;
+  parcalar.push_back(oku_aralik(f, 0, ORNEK));
+  if (boyut > 3 * ORNEK) {
+    const std::int64_t pencere = ORNEK / 4;
+    for (std::int64_t konum : {boyut / 2, boyut - pencere}) {
+      std::string s = oku_aralik(f, konum, pencere);
+      size_t ilk = s.find('\n');
+      size_t son = s.rfind('\n');
+      if (ilk != std::string::npos && son > ilk) parcalar.push_back(s.substr(ilk + 1, son - ilk));
+    }
+  }
+  return parcalar;
+}
+
+char ayrac_bul(std::string_view govde, std::string_view kodlama) {
+  if (static_cast<std::int64_t>(govde.size()) > AYRAC_ORNEK) {
+    size_t k = govde.substr(0, static_cast<size_t>(AYRAC_ORNEK)).rfind('\n');
+    if (k != std::string_view::npos) govde = govde.substr(0, k + 1);
+  }
+  char en_iyi = ',';
+  double en_pay = -1.0;
+  std::int64_t en_mod = 0;
+  for (char aday : ADAYLAR) {
+    auto kayitlar = kayitlara_bol(govde, aday);
+    if (kayitlar.size() > 200) kayitlar.resize(200);
+    if (kayitlar.empty()) continue;
+    auto satirlar = coz(kayitlar, kodlama, aday);
+    std::map<std::int64_t, std::int64_t> sayim;  // field count -> rows; ascending, so ties go to the smallest
+    for (const auto& s : satirlar) ++sayim[static_cast<std::int64_t>(s.size())];
+    std::int64_t mod = 0, adet = 0;
+    for (auto [alan, n] : sayim) {
+      if (n > adet) {
+        mod = alan;
+        adet = n;
+      }
+    }
+    if (mod < 2) continue;
+    double pay = static_cast<double>(adet) / static_cast<double>(satirlar.size());
+    if (pay > en_pay || (pay == en_pay && mod > en_mod)) {
+      en_iyi = aday;
+      en_pay = pay;
+      en_mod = mod;
+    }
+  }
+  return en_iyi;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+Dizin::Dizin(const std::filesystem::path& yol, std::int64_t blok, std::optional<std::string> kodlama,
+             std::optional<char> ayrac)
+    : yol_(yol),
+      blok_(blok),
+      ofset_(std::make_unique<Liste>()),
+      ilk_(std::make_unique<Liste>()),
+      bos_(std::make_unique<Liste>()) {
+  if (blok < 1) throw std::invalid_argument("blok en az 1 bayt");
+  if (kodlama && !kodlama->empty() && !bilinen_kodlama(*kodlama)) throw std::invalid_argument("bilinmeyen kodlama");
+  auto u8 = yol_.u8string();
+  yol_metin_.assign(u8.begin(), u8.end());
+  boyut_ = dosya_boyutu(yol_);
+  std::vector<std::string> parcalar = ornekler(yol_, boyut_);
+  const std::string& bas = parcalar[0];
+  KodlamaSonucu k = kodlama_bul(parcalar);
+  kodlama_ = k.kodlama;
+  bom_ = k.bom;
+  if (kodlama && !kodlama->empty()) kodlama_ = *kodlama;
+  std::string_view govde = std::string_view(bas).substr(std::min<size_t>(static_cast<size_t>(bom_), bas.size()));
+  size_t son_lf = govde.rfind('\n');
+  if (son_lf != std::string_view::npos) govde = govde.substr(0, son_lf + 1);
+  ayrac_ = ayrac ? *ayrac : ayrac_bul(govde, kodlama_);
+  ofset_->ekle(bom_);
+  ilk_->ekle(0);
+  f_ = std::make_unique<Dosya>(yol_);
+}
+
+Dizin::~Dizin() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Block table
+
+std::int64_t Dizin::bilinen() const {
+  std::lock_guard<std::mutex> k(kilit_);
+  std::int64_t n = kayit_.load(std::memory_order_acquire);
+  return n >= 0 ? n : ilk_->son();
+}
+
+std::optional<std::int64_t> Dizin::kayit() const {
+  std::int64_t n = kayit_.load(std::memory_order_acquire);
+  if (n < 0) return std::nullopt;
+  return n;
+}
+
+std::int64_t Dizin::blok_sayisi() const { return ilk_->boy(); }
+std::int64_t Dizin::ofset_sayisi() const { return ofset_->boy(); }
+
+std::int64_t Dizin::ofset(std::int64_t k) const {
+  if (k < 0 || k >= ofset_->boy()) throw std::out_of_range("blok disi");
+  return ofset_->al(k);
+}
+
+std::int64_t Dizin::ilk(std::int64_t k) const {
+  if (k < 0 || k >= ilk_->boy()) throw std::out_of_range("blok disi");
+  return ilk_->al(k);
+}
+
+std::vector<std::int64_t> Dizin::ofsetler() const { return ofset_->kopya(); }
+std::vector<std::int64_t> Dizin::ilkler() const { return ilk_->kopya(); }
+std::vector<std::int64_t> Dizin::bos_kayitlar() const { return bos_->kopya(); }
+std::int64_t Dizin::bos_kayit_sayisi() const { return bos_->boy(); }
+
+std::int64_t Dizin::blok_bul(std::int64_t kayit_no) const {
+  // First entry of ilk greater than kayit_no, minus one.
+  std::int64_t alt = 0, ust = ilk_->boy();
+  while (alt < ust) {
+    std::int64_t orta = alt + (ust - alt) / 2;
+    if (ilk_->al(orta) <= kayit_no) {
+      alt = orta + 1;
+    } else {
+      ust = orta;
+    }
+  }
+  return std::max<std::int64_t>(alt - 1, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Indexing pass
+
+void Dizin::ek_bilgi(std::string_view veri, std::int64_t son, std::int64_t biten, std::int64_t ilk_no, bool sondaki,
+                     const Ipucu* ipucu) {
+  std::string_view aralik = veri.substr(0, static_cast<size_t>(son));
+  if (kodlama_ == "utf-8" && !utf8_gecersiz_.load(std::memory_order_relaxed) && !utf8_gecerli(aralik)) {
+    utf8_gecersiz_.store(true, std::memory_order_release);
+  }
+  if (!cok_satirli_.load(std::memory_order_relaxed)) {
+    std::int64_t lf = ipucu ? ipucu->lf : ic::lf_say(aralik);
+    bool tirnakli = sondaki && std::memchr(veri.data(), '"', veri.size()) != nullptr;
+    if (lf > biten || (sondaki && lf >= biten && tirnakli)) cok_satirli_.store(true, std::memory_order_release);
+  }
+  // Blank records: a split only where a blank-line pattern shows. A final record that is a
+  // lone CR (no line end after it) is blank too.
+  bool desen = aralik.substr(0, 1) == "\n" || aralik.substr(0, 2) == "\r\n";
+  if (!desen && ipucu) {
+    desen = ipucu->bos_deseni;
+  } else if (!desen) {
+    desen = aralik.find("\n\n") != std::string_view::npos || aralik.find("\n\r\n") != std::string_view::npos ||
+            (sondaki && (aralik == "\r" || (aralik.size() >= 2 && aralik.substr(aralik.size() - 2) == "\n\r")));
+  }
+  if (desen) {
+    auto kayitlar = kayitlara_bol(aralik, ayrac_);
+    for (size_t i = 0; i < kayitlar.size(); ++i) {
+      if (kayitlar[i].empty() || kayitlar[i] == "\r") bos_->ekle(ilk_no + static_cast<std::int64_t>(i));
+    }
+  }
+}
+
+bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
+  ofset_->kes(1);
+  ilk_->kes(1);
+  bos_->kes(0);
+  kayit_.store(-1, std::memory_order_release);
+  cok_satirli_.store(false, std::memory_order_release);
+  utf8_gecersiz_.store(false, std::memory_order_release);
+
+  Tanitici f(yol_);
+  std::int64_t sayi = 0;     // records counted so far
+  std::int64_t konum = bom_; // file position of the carry's first byte
+  std::int64_t okunan = bom_;
+  std::vector<char> tampon(static_cast<size_t>(std::min<std::int64_t>(blok_, boyut_) + 64));
+  std::int64_t tasima = 0;   // bytes carried at the front of tampon
+  // Parity scan state of the carry when it holds no record end, so it is not scanned again.
+  ic::TaramaDurumu durum;
+  ic::Tarama tarama;
+  std::int64_t taranan = 0;
+
+  while (okunan < boyut_) {
+    if (iptal && iptal()) return false;
+    std::int64_t istek = std::min(blok_, boyut_ - okunan);
+    if (static_cast<std::int64_t>(tampon.size()) < tasima + istek) {
+      tampon.resize(static_cast<size_t>(std::max<std::int64_t>(tasima + istek, 2 * static_cast<std::int64_t>(tampon.size()))));
+    }
+    std::int64_t r = f.oku(tampon.data() + tasima, istek, okunan);
+    if (r == 0) break;
+    okunan += r;
+    std::string_view veri(tampon.data(), static_cast<size_t>(tasima + r));
+    ic::tara(veri.substr(static_cast<size_t>(taranan)), taranan, durum, tarama);
+    taranan = static_cast<std::int64_t>(veri.size());
+
+    Sinir s;
+    bool parite_dogru = false, kesin_bakildi = false;
+    if (tarama.dis_lf > 0) {
+      if (tarama.tirnak == 0 || ic::rfc_uygun_sayili(veri, tarama.son, ayrac_, tarama.tirnak_son)) {
+        s = {tarama.dis_lf, tarama.son};
+        parite_dogru = true;
+      } else {
+        s = kesin_sinirlar(veri, ayrac_);
+        kesin_bakildi = true;
+      }
+    }
+    if (s.biten == 0 && static_cast<std::int64_t>(veri.size()) > AZAMI_TASIMA) {
+      if (!kesin_bakildi) s = kesin_sinirlar(veri, ayrac_);
+      if (s.biten == 0) {
+        // Cut by force, never inside a UTF-8 character.
+        std::int64_t n = static_cast<std::int64_t>(veri.size());
+        s = {1, kodlama_ == "utf-8" ? ic::karakter_siniri(veri, n) : n};
+      }
+    }
+    if (s.biten > 0) {
+      Ipucu ipucu{tarama.lf_son, tarama.ilk_bos >= 0 && tarama.ilk_bos < s.son};
+      ek_bilgi(veri, s.son, s.biten, sayi, false, parite_dogru ? &ipucu : nullptr);
+      sayi += s.biten;
+      konum += s.son;
+      ofset_->ekle(konum);
+      ilk_->ekle(sayi);
+      tasima = static_cast<std::int64_t>(veri.size()) - s.son;
+      std::memmove(tampon.data(), tampon.data() + s.son, static_cast<size_t>(tasima));
+      durum = {};
+      tarama = {};
+      taranan = 0;
+    } else {
+      tasima = static_cast<std::int64_t>(veri.size());
+    }
+    if (ilerleme) ilerleme(okunan, boyut_);
+  }
+  f.kapat();
+
+  if (tasima > 0) {
+    std::string_view veri(tampon.data(), static_cast<size_t>(tasima));
+    std::int64_t n = kalan_kayit_sayisi(veri, ayrac_);
+    ek_bilgi(veri, tasima, n, sayi, true);
+    sayi += n;
+  }
+  std::lock_guard<std::mutex> k(kilit_);
+  if (tasima == 0 && ilk_->boy() > 1) {
+    ilk_->kes(ilk_->boy() - 1);
+    ofset_->kes(ofset_->boy() - 1);
+  }
+  kayit_.store(sayi, std::memory_order_release);
+  onbellek_.clear();
+  sira_.clear();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record access
+
+std::vector<Satir> Dizin::ilk_kayitlar(std::int64_t n) const {
+  if (n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
+  std::string veri;
+  {
+    std::lock_guard<std::mutex> k(kilit_);
+    if (!f_) sistem_hatasi(EBADF, "dizin kapali");
+    veri = oku_aralik(f_->f, bom_, ORNEK);
+  }
+  if (static_cast<std::int64_t>(veri.size()) == ORNEK) {
+    size_t son = veri.rfind('\n');
+    if (son != std::string::npos) veri.resize(son + 1);
+  }
+  auto kayitlar = kayitlara_bol(veri, ayrac_);
+  if (static_cast<std::int64_t>(kayitlar.size()) > n) kayitlar.resize(static_cast<size_t>(n));
+  return coz(kayitlar, kodlama_, ayrac_);
+}
+
+std::shared_ptr<const Dizin::Blok> Dizin::blok_oku(std::int64_t k) const {
+  std::lock_guard<std::mutex> kl(kilit_);
+  auto it = onbellek_.find(k);
+  if (it != onbellek_.end()) return it->second;
+  if (!f_) sistem_hatasi(EBADF, "dizin kapali");
+  std::int64_t uzunluk = ilk_->boy();
+  std::int64_t bas = ofset_->al(k);
+  std::int64_t son = k + 1 < uzunluk ? ofset_->al(k + 1) : boyut_;
+  auto b = std::make_shared<Blok>();
+  b->veri = oku_aralik(f_->f, bas, son - bas);
+  b->kayitlar = kayitlara_bol(b->veri, ayrac_);
+  if (kayit_.load(std::memory_order_acquire) >= 0 || k + 1 < uzunluk) {
+    onbellek_[k] = b;
+    sira_.push_back(k);
+    if (sira_.size() > 32) {
+      onbellek_.erase(sira_.front());
+      sira_.erase(sira_.begin());
+    }
+  }
+  return b;
+}
+
+std::vector<std::string> Dizin::kayitlar(std::int64_t bas, std::int64_t n) const {
+  if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
+  std::vector<std::string> sonuc;
+  std::int64_t sinir = bilinen();
+  if (n > 0 && bas < sinir) sonuc.reserve(static_cast<size_t>(std::min(n, sinir - bas)));
+  while (n > 0 && bas < sinir) {
+    std::int64_t k = blok_bul(bas);
+    auto b = blok_oku(k);
+    std::int64_t i = bas - ilk_->al(k);
+    std::int64_t var = static_cast<std::int64_t>(b->kayitlar.size()) - i;
+    std::int64_t al = std::min({n, sinir - bas, var});
+    if (al <= 0) break;
+    for (std::int64_t j = 0; j < al; ++j) sonuc.emplace_back(b->kayitlar[static_cast<size_t>(i + j)]);
+    bas += al;
+    n -= al;
+  }
+  return sonuc;
+}
+
+std::vector<Satir> Dizin::satirlar(std::int64_t bas, std::int64_t n) const {
+  return coz(kayitlar(bas, n), kodlama_, ayrac_);
+}
+
+void Dizin::kapat() {
+  std::lock_guard<std::mutex> k(kilit_);
+  f_.reset();
+}
+
+bool Dizin::kapali() const {
+  std::lock_guard<std::mutex> k(kilit_);
+  return !f_;
+}
+
+std::int64_t Dizin::onbellekteki_blok() const {
+  std::lock_guard<std::mutex> k(kilit_);
+  return static_cast<std::int64_t>(onbellek_.size());
+}
+
+}  // namespace orvantis::dizin

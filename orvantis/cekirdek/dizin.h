@@ -236,7 +236,14 @@ class Dizin {
 
   struct Blok;  // one block's bytes and the views of its raw records
   std::shared_ptr<const Blok> blok_oku(std::int64_t k) const;
-  void ek_bilgi(std::string_view veri, std::int64_t son, std::int64_t biten, std::int64_t ilk_no, bool sondaki);
+  // What the pass's parity scan already knows of a block: its LF count and whether a blank-line
+  // pattern lies in it.
+  struct Ipucu {
+    std::int64_t lf;
+    bool bos_deseni;
+  };
+  void ek_bilgi(std::string_view veri, std::int64_t son, std::int64_t biten, std::int64_t ilk_no, bool sondaki,
+                const Ipucu* ipucu = nullptr);
 
   std::filesystem::path yol_;
   std::string yol_metin_;
@@ -258,5 +265,40 @@ class Dizin {
   mutable std::map<std::int64_t, std::shared_ptr<Blok>> onbellek_;  // guarded by kilit_
   mutable std::vector<std::int64_t> sira_;                          // guarded by kilit_
 };
+
+// ---------------------------------------------------------------------------------------------
+// Scan kernels shared by the indexing pass and the tests. Not for other modules.
+namespace ic {
+
+// State of a parity scan at the end of the bytes scanned so far, so that a carry that found no
+// record end is never scanned again.
+struct TaramaDurumu {
+  bool icerde = false;  // an odd number of quotes seen
+  bool lf = false;      // the last byte was LF
+  bool lf_cr = false;   // the last two bytes were LF CR
+};
+// Results of a parity scan, accumulated over successive calls; positions count from the start
+// of the first call's bytes.
+struct Tarama {
+  std::int64_t dis_lf = 0;       // LFs after an even number of quotes (record ends by parity)
+  std::int64_t son = 0;          // position just after the last of them (0: none)
+  std::int64_t tirnak = 0;       // quote bytes seen
+  std::int64_t lf = 0;           // LF bytes seen
+  std::int64_t tirnak_son = 0;   // quote bytes before `son`
+  std::int64_t lf_son = 0;       // LF bytes before `son`
+  std::int64_t ilk_bos = -1;     // position of the first LF that ends LF LF or LF CR LF
+};
+// Scans `parca`, which continues the bytes already scanned (its first byte has position `konum`).
+void tara(std::string_view parca, std::int64_t konum, TaramaDurumu& durum, Tarama& sonuc);
+// Placement check of veri[0, son) when the number of quotes in it is already known.
+bool rfc_uygun_sayili(std::string_view veri, std::int64_t son, char ayrac, std::int64_t tirnak);
+// Record ends of the exact reader over the complete lines of `veri`: positions just after them.
+std::vector<std::int64_t> kesin_sonlar(std::string_view veri, char ayrac);
+// Number of LF bytes.
+std::int64_t lf_say(std::string_view veri);
+// End of a block cut by force: `n`, moved back before a UTF-8 sequence that the cut would split.
+std::int64_t karakter_siniri(std::string_view veri, std::int64_t n);
+
+}  // namespace ic
 
 }  // namespace orvantis::dizin

@@ -1,0 +1,423 @@
+// Record boundaries under the quote rule and the split of bytes into raw records.
+//
+// The kernels classify 64 bytes at a time into bit masks (quote, LF, CR, delimiter); the quote
+// parity of every byte is a prefix XOR over the quote mask, so a chunk costs a few passes over
+// whole words and no step per byte. The exact reader runs only where the placement check fails.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "orvantis/cekirdek/dizin.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ORVANTIS_SSE2 1
+#endif
+
+namespace orvantis::dizin {
+
+namespace {
+
+constexpr char TIRNAK = '"';
+
+inline std::uint64_t onek_xor(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+inline std::uint64_t alt_bitler(int k) { return k >= 64 ? ~0ULL : ((1ULL << k) - 1); }
+
+// Masks of up to four byte values over 64 bytes at p (64 readable bytes).
+struct Sinif {
+  std::uint64_t a = 0, b = 0, c = 0, d = 0;
+};
+
+#ifdef ORVANTIS_SSE2
+inline std::uint64_t m16(__m128i v, __m128i x) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, x)));
+}
+#endif
+
+template <int K>
+inline Sinif siniflandir(const char* p, char ca, char cb, char cc, char cd) {
+  Sinif s;
+#ifdef ORVANTIS_SSE2
+  const __m128i xa = _mm_set1_epi8(ca), xb = _mm_set1_epi8(cb), xc = _mm_set1_epi8(cc), xd = _mm_set1_epi8(cd);
+  for (int j = 0; j < 4; ++j) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+    s.a |= m16(v, xa) << (16 * j);
+    if constexpr (K > 1) s.b |= m16(v, xb) << (16 * j);
+    if constexpr (K > 2) s.c |= m16(v, xc) << (16 * j);
+    if constexpr (K > 3) s.d |= m16(v, xd) << (16 * j);
+  }
+#else
+  for (int j = 0; j < 64; ++j) {
+    std::uint64_t bit = 1ULL << j;
+    if (p[j] == ca) s.a |= bit;
+    if (K > 1 && p[j] == cb) s.b |= bit;
+    if (K > 2 && p[j] == cc) s.c |= bit;
+    if (K > 3 && p[j] == cd) s.d |= bit;
+  }
+#endif
+  return s;
+}
+
+// Walks `veri` in 64-byte words; the last, partial word is copied into a zero-padded buffer
+// (zero is none of the bytes the kernels look for). f(word pointer, word start, valid bytes).
+template <class F>
+inline void kelimeler(std::string_view veri, F&& f) {
+  const char* p = veri.data();
+  size_t n = veri.size();
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    if (!f(p + i, i, 64)) return;
+  }
+  if (i < n) {
+    alignas(16) char son[64] = {};
+    std::memcpy(son, p + i, n - i);
+    f(son, i, static_cast<int>(n - i));
+  }
+}
+
+// Positions of the LFs outside quotes by parity (the record ends of the fast split).
+void dis_lf_konumlari(std::string_view veri, std::vector<std::int64_t>& konumlar) {
+  std::uint64_t icerde = 0;
+  kelimeler(veri, [&](const char* w, size_t i, int) {
+    Sinif s = siniflandir<2>(w, TIRNAK, '\n', 0, 0);
+    std::uint64_t pq = onek_xor(s.a) ^ icerde;
+    icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
+    std::uint64_t dis = s.b & ~pq;
+    while (dis) {
+      konumlar.push_back(static_cast<std::int64_t>(i) + std::countr_zero(dis));
+      dis &= dis - 1;
+    }
+    return true;
+  });
+}
+
+enum class Durum : unsigned char { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
+
+// The exact reader of the quote rule over veri[0, n): calls son(position after LF) at every
+// record end. A CR is an ordinary character (the reader sees it as a space).
+template <class F>
+void kesin_oku(std::string_view veri, size_t n, char ayrac, F&& son) {
+  const char* p = veri.data();
+  Durum d = Durum::KAYIT_BASI;
+  size_t i = 0;
+  while (i < n) {
+    char c = p[i];
+    switch (d) {
+      case Durum::KAYIT_BASI:
+      case Durum::ALAN_BASI:
+        if (c == TIRNAK) {
+          d = Durum::TIRNAKLI;
+        } else if (c == ayrac) {
+          d = Durum::ALAN_BASI;
+        } else if (c == '\n') {
+          son(static_cast<std::int64_t>(i + 1));
+          d = Durum::KAYIT_BASI;
+        } else {
+          d = Durum::TIRNAKSIZ;
+        }
+        ++i;
+        break;
+      case Durum::TIRNAKSIZ:
+        // Only the delimiter and LF matter here.
+        while (i < n && p[i] != ayrac && p[i] != '\n') ++i;
+        if (i < n) {
+          if (p[i] == '\n') {
+            son(static_cast<std::int64_t>(i + 1));
+            d = Durum::KAYIT_BASI;
+          } else {
+            d = Durum::ALAN_BASI;
+          }
+          ++i;
+        }
+        break;
+      case Durum::TIRNAKLI: {
+        const void* q = std::memchr(p + i, TIRNAK, n - i);
+        if (!q) {
+          i = n;
+        } else {
+          i = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
+          d = Durum::TIRNAKTA_TIRNAK;
+        }
+        break;
+      }
+      case Durum::TIRNAKTA_TIRNAK:
+        if (c == TIRNAK) {
+          d = Durum::TIRNAKLI;
+        } else if (c == ayrac) {
+          d = Durum::ALAN_BASI;
+        } else if (c == '\n') {
+          son(static_cast<std::int64_t>(i + 1));
+          d = Durum::KAYIT_BASI;
+        } else {
+          d = Durum::TIRNAKSIZ;
+        }
+        ++i;
+        break;
+    }
+  }
+}
+
+// Length up to and including the last LF (only complete lines go to the exact reader).
+size_t tam_satirlar(std::string_view veri) {
+  size_t k = veri.rfind('\n');
+  return k == std::string_view::npos ? 0 : k + 1;
+}
+
+bool tirnak_var(std::string_view veri) { return std::memchr(veri.data(), TIRNAK, veri.size()) != nullptr; }
+
+std::int64_t tirnak_say(std::string_view veri) {
+  std::int64_t n = 0;
+  kelimeler(veri, [&](const char* w, size_t, int) {
+    n += std::popcount(siniflandir<1>(w, TIRNAK, 0, 0, 0).a);
+    return true;
+  });
+  return n;
+}
+
+}  // namespace
+
+namespace ic {
+
+void tara(std::string_view parca, std::int64_t konum, TaramaDurumu& durum, Tarama& s) {
+  std::uint64_t icerde = durum.icerde ? ~0ULL : 0;
+  // Masks of the previous word, for the blank-line patterns that cross a word boundary.
+  std::uint64_t onceki_lf = (durum.lf ? 1ULL << 63 : 0) | (durum.lf_cr ? 1ULL << 62 : 0);
+  std::uint64_t onceki_cr = durum.lf_cr ? 1ULL << 63 : 0;
+  kelimeler(parca, [&](const char* w, size_t i, int) {
+    Sinif m = siniflandir<3>(w, TIRNAK, '\n', '\r', 0);
+    std::uint64_t q = m.a, lf = m.b, cr = m.c;
+    std::uint64_t pq = onek_xor(q) ^ icerde;
+    icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
+    std::uint64_t dis = lf & ~pq;
+    if (dis) {
+      int b = 63 - std::countl_zero(dis);
+      s.son = konum + static_cast<std::int64_t>(i) + b + 1;
+      s.lf_son = s.lf + std::popcount(lf & alt_bitler(b + 1));
+      s.tirnak_son = s.tirnak + std::popcount(q & alt_bitler(b + 1));
+      s.dis_lf += std::popcount(dis);
+    }
+    if (s.ilk_bos < 0 && lf) {
+      std::uint64_t lf1 = (lf << 1) | (onceki_lf >> 63);
+      std::uint64_t lf2 = (lf << 2) | (onceki_lf >> 62);
+      std::uint64_t cr1 = (cr << 1) | (onceki_cr >> 63);
+      std::uint64_t bos = (lf & lf1) | (lf & cr1 & lf2);
+      if (bos) s.ilk_bos = konum + static_cast<std::int64_t>(i) + std::countr_zero(bos);
+    }
+    onceki_lf = lf;
+    onceki_cr = cr;
+    s.lf += std::popcount(lf);
+    s.tirnak += std::popcount(q);
+    return true;
+  });
+  durum.icerde = icerde != 0;
+  size_t n = parca.size();
+  if (n >= 2) {
+    durum.lf_cr = parca[n - 2] == '\n' && parca[n - 1] == '\r';
+    durum.lf = parca[n - 1] == '\n';
+  } else if (n == 1) {
+    durum.lf_cr = durum.lf && parca[0] == '\r';
+    durum.lf = parca[0] == '\n';
+  }
+}
+
+bool rfc_uygun_sayili(std::string_view veri, std::int64_t son, char ayrac, std::int64_t tirnak) {
+  if (tirnak == 0) return true;
+  if (rfc_tek_tek(veri, son, ayrac)) return true;
+  // The bulk check accepts every range the per-quote check accepts, so only a rejected range
+  // with many quotes needs it.
+  if (tirnak < TEK_TEK_SINIRI) return false;
+  return rfc_toplu(veri, son, ayrac);
+}
+
+std::vector<std::int64_t> kesin_sonlar(std::string_view veri, char ayrac) {
+  std::vector<std::int64_t> sonlar;
+  kesin_oku(veri, tam_satirlar(veri), ayrac, [&](std::int64_t k) { sonlar.push_back(k); });
+  return sonlar;
+}
+
+std::int64_t lf_say(std::string_view veri) {
+  std::int64_t n = 0;
+  kelimeler(veri, [&](const char* w, size_t, int) {
+    n += std::popcount(siniflandir<1>(w, '\n', 0, 0, 0).a);
+    return true;
+  });
+  return n;
+}
+
+std::int64_t karakter_siniri(std::string_view veri, std::int64_t n) {
+  auto p = reinterpret_cast<const unsigned char*>(veri.data());
+  // Find the lead byte of the last sequence within three bytes of the cut.
+  for (std::int64_t j = n - 1; j >= 0 && j >= n - 3; --j) {
+    unsigned char b = p[j];
+    if (b < 0x80) return n;
+    if (b >= 0xC0) {
+      int gerek = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      // Cut before the sequence when it would continue past the cut; never down to nothing.
+      if (n - j < gerek && j > 0) return j;
+      return n;
+    }
+  }
+  return n;
+}
+
+}  // namespace ic
+
+Sinir parite(std::string_view veri) {
+  ic::TaramaDurumu d;
+  ic::Tarama t;
+  ic::tara(veri, 0, d, t);
+  if (t.dis_lf == 0) return {0, 0};
+  return {t.dis_lf, t.son};
+}
+
+bool rfc_tek_tek(std::string_view veri, std::int64_t son, char ayrac) {
+  // A quote that makes the parity odd opens a field: its left neighbour must be the range start,
+  // the delimiter, an LF or a closing quote (a doubled quote). A quote that makes it even
+  // closes: its right neighbour must be a quote, the delimiter, an LF, a CR or the range end.
+  std::string_view aralik = veri.substr(0, static_cast<size_t>(son));
+  std::uint64_t icerde = 0;
+  std::uint64_t onceki_kapayan = 0;
+  bool iyi = true;
+  kelimeler(aralik, [&](const char* w, size_t i, int gecerli) {
+    Sinif m = siniflandir<4>(w, TIRNAK, ayrac, '\n', '\r');
+    std::uint64_t q = m.a;
+    std::uint64_t pq = onek_xor(q) ^ icerde;
+    icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
+    if (q) {
+      std::uint64_t acan = q & pq, kapayan = q & ~pq;
+      std::uint64_t sol = ((m.b | m.c | kapayan) << 1) | (onceki_kapayan >> 63) | (i == 0 ? 1ULL : 0);
+      std::uint64_t sag_sinif = q | m.b | m.c | m.d;
+      std::uint64_t sag = sag_sinif >> 1;
+      if (gecerli == 64) {
+        size_t j = i + 64;
+        if (j >= aralik.size()) {
+          sag |= 1ULL << 63;
+        } else {
+          char c = aralik[j];
+          if (c == TIRNAK || c == ayrac || c == '\n' || c == '\r') sag |= 1ULL << 63;
+        }
+      } else {
+        sag |= 1ULL << (gecerli - 1);
+      }
+      if ((acan & ~sol) || (kapayan & ~sag)) {
+        iyi = false;
+        return false;
+      }
+      onceki_kapayan = kapayan;
+    } else {
+      onceki_kapayan = 0;
+    }
+    return true;
+  });
+  return iyi && icerde == 0;
+}
+
+bool rfc_toplu(std::string_view veri, std::int64_t son, char ayrac) {
+  // Runs of quotes: an even run vanishes (doubled quotes, empty quoted fields), an odd run
+  // leaves one quote between the bytes around the run. That quote opens (O) when text follows
+  // it, else closes (C) when text or a CR precedes it; text on both sides of an opener rejects.
+  // The remaining quotes must read O C O C ..., an even number, where unmarked quotes fit anywhere.
+  const char* p = veri.data();
+  size_t n = static_cast<size_t>(son);
+  auto metin_mi = [&](char c) { return c != TIRNAK && c != ayrac && c != '\n' && c != '\r'; };
+  std::int64_t sira = 0;
+  size_t i = 0;
+  while (i < n) {
+    const void* q = std::memchr(p + i, TIRNAK, n - i);
+    if (!q) break;
+    size_t bas = static_cast<size_t>(static_cast<const char*>(q) - p);
+    size_t bit = bas;
+    while (bit < n && p[bit] == TIRNAK) ++bit;
+    i = bit;
+    if ((bit - bas) % 2 == 0) continue;
+    bool sag_metin = bit < n && metin_mi(p[bit]);
+    bool sol_metin = bas > 0 && (metin_mi(p[bas - 1]) || p[bas - 1] == '\r');
+    if (sag_metin) {
+      if (sol_metin) return false;
+      if (sira % 2 == 1) return false;  // an opener at an odd index
+    } else if (sol_metin) {
+      if (sira % 2 == 0) return false;  // a closer at an even index
+    }
+    ++sira;
+  }
+  return sira % 2 == 0;
+}
+
+bool rfc_uygun(std::string_view veri, std::int64_t son, char ayrac) {
+  return ic::rfc_uygun_sayili(veri, son, ayrac, tirnak_say(veri.substr(0, static_cast<size_t>(son))));
+}
+
+Sinir kesin_sinirlar(std::string_view veri, char ayrac) {
+  Sinir s;
+  kesin_oku(veri, tam_satirlar(veri), ayrac, [&](std::int64_t k) {
+    ++s.biten;
+    s.son = k;
+  });
+  return s;
+}
+
+Sinir sinirlar(std::string_view veri, char ayrac) {
+  ic::TaramaDurumu d;
+  ic::Tarama t;
+  ic::tara(veri, 0, d, t);
+  if (t.dis_lf == 0) return {0, 0};
+  if (t.tirnak == 0 || ic::rfc_uygun_sayili(veri, t.son, ayrac, t.tirnak_son)) return {t.dis_lf, t.son};
+  return kesin_sinirlar(veri, ayrac);
+}
+
+std::int64_t kalan_kayit_sayisi(std::string_view tasima, char ayrac) {
+  std::int64_t sayi = 0;
+  std::int64_t son = 0;
+  if (tirnak_var(tasima)) {
+    kesin_oku(tasima, tam_satirlar(tasima), ayrac, [&](std::int64_t k) {
+      ++sayi;
+      son = k;
+    });
+  } else {
+    sayi = ic::lf_say(tasima);
+    son = static_cast<std::int64_t>(tam_satirlar(tasima));
+  }
+  if (son < static_cast<std::int64_t>(tasima.size())) ++sayi;
+  return sayi;
+}
+
+std::vector<std::string_view> kayitlara_bol(std::string_view buf, char ayrac) {
+  std::vector<std::string_view> kayitlar;
+  if (buf.empty()) return kayitlar;
+  std::vector<std::int64_t> lfler;  // positions of the LFs that end records
+  if (!tirnak_var(buf)) {
+    const char* p = buf.data();
+    size_t i = 0;
+    while (const void* q = std::memchr(p + i, '\n', buf.size() - i)) {
+      size_t k = static_cast<size_t>(static_cast<const char*>(q) - p);
+      kayitlar.push_back(buf.substr(i, k - i));
+      i = k + 1;
+    }
+    if (i < buf.size()) kayitlar.push_back(buf.substr(i));
+    return kayitlar;
+  }
+  if (rfc_uygun(buf, static_cast<std::int64_t>(buf.size()), ayrac)) {
+    dis_lf_konumlari(buf, lfler);
+  } else {
+    kesin_oku(buf, tam_satirlar(buf), ayrac, [&](std::int64_t k) { lfler.push_back(k - 1); });
+  }
+  kayitlar.reserve(lfler.size() + 1);
+  size_t a = 0;
+  for (std::int64_t k : lfler) {
+    kayitlar.push_back(buf.substr(a, static_cast<size_t>(k) - a));
+    a = static_cast<size_t>(k) + 1;
+  }
+  if (a < buf.size()) kayitlar.push_back(buf.substr(a));
+  return kayitlar;
+}
+
+}  // namespace orvantis::dizin
