@@ -1,0 +1,105 @@
+// Merge of files that share a header into one CSV file, each input in its own write mode.
+#include <algorithm>
+#include <stdexcept>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/sistem/disari.h"
+
+namespace fs = std::filesystem;
+
+namespace orvantis::disari {
+
+namespace {
+
+// Header fields of record 0, decoded with the input's own encoding and delimiter and trimmed,
+// so that quoting, delimiter, encoding and spaces around a name do not count.
+std::vector<std::string> baslik_alanlari(const dizin::Dizin& d) {
+  auto kayit = d.kayitlar(0, 1);
+  std::vector<std::string> alanlar;
+  if (kayit.empty()) return alanlar;
+  auto satirlar = dizin::coz(kayit, d.kodlama(), d.ayrac());
+  for (const auto& alan : satirlar.front()) alanlar.emplace_back(turler::kirp(alan));
+  return alanlar;
+}
+
+std::int64_t kayit_sayisi(const dizin::Dizin& d) {
+  auto k = d.kayit();
+  if (!k) throw std::logic_error("dizin tamamlanmamis");
+  return *k;
+}
+
+}  // namespace
+
+Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, const std::string& hedef,
+                const CsvBicimi& bicim, bool baslik_var, const std::vector<std::string>& korunanlar,
+                const Ilerleme& ilerleme, const Iptal& iptal) {
+  if (dizinler.empty()) throw std::invalid_argument("birlestirilecek dosya yok");
+  std::vector<std::int64_t> kayitlar;
+  for (const auto& d : dizinler) {
+    if (!d) throw std::invalid_argument("bos dizin");
+    kayitlar.push_back(kayit_sayisi(*d));
+  }
+
+  std::vector<std::string> korunan;
+  for (const auto& d : dizinler) korunan.push_back(d->yol());
+  korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());
+  hedef_denetle({hedef}, korunan);
+
+  const std::int64_t ilk_veri = baslik_var ? 1 : 0;
+  // The header comes from the first input that has records; inputs without records are exempt
+  // from the comparison, also when the first of them is empty.
+  std::size_t kaynak_baslik = dizinler.size();
+  if (baslik_var) {
+    std::vector<std::string> referans;
+    for (std::size_t i = 0; i < dizinler.size(); ++i) {
+      if (kayitlar[i] == 0) continue;
+      if (kaynak_baslik == dizinler.size()) {
+        kaynak_baslik = i;
+        referans = baslik_alanlari(*dizinler[i]);
+      } else if (baslik_alanlari(*dizinler[i]) != referans) {
+        throw DisariHatasi("baslik_farkli", yol_metni(yol_yap(dizinler[i]->yol()).filename()));
+      }
+    }
+  }
+
+  std::int64_t boyut = 0, toplam = 0;
+  for (std::size_t i = 0; i < dizinler.size(); ++i) {
+    boyut += dizinler[i]->boyut();
+    toplam += std::max<std::int64_t>(0, kayitlar[i] - ilk_veri);
+  }
+  fs::path klasor = yol_yap(hedef).parent_path();
+  yer_denetle(klasor.empty() ? fs::path(".") : klasor, static_cast<std::int64_t>(static_cast<double>(boyut) * 1.2));
+
+  sayaci_sifirla();
+  GeciciDosyalar gecici;  // declared before the output, so it is closed before deletion
+  std::int64_t yazilan = 0;
+  bool ham_hepsi = true;
+  CikisDosyasi f(yol_yap(gecici.yol(hedef)));
+  for (std::size_t i = 0; i < dizinler.size(); ++i) {
+    const dizin::Dizin& d = *dizinler[i];
+    const std::int64_t kayit = kayitlar[i];
+    const std::string kip = yazim_kipi(d, bicim);
+    ham_hepsi = ham_hepsi && kip == "ham";
+    // Only the first writer may put the byte-order mark, so the output has one, at its start.
+    CsvYazici yazici(f, bicim, i == 0);
+    if (i == kaynak_baslik) yazici.kayitlar(d, d.kayitlar(0, 1), kip);
+    for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
+      adim(iptal, {}, yazilan, toplam);
+      KayitPartisi parti = d.kayitlar(bas, std::min<std::int64_t>(PARTI, kayit - bas));
+      yazici.kayitlar(d, parti, kip);
+      yazilan += static_cast<std::int64_t>(parti.size());
+      adim({}, ilerleme, yazilan, toplam);
+    }
+  }
+  f.kapat();
+
+  Sonuc sonuc;
+  sonuc.dosyalar = gecici.tamamla();
+  sonuc.kayit = yazilan;
+  sonuc.degistirilen_karakter = sayac();
+  sonuc.ham = ham_hepsi;
+  return sonuc;
+}
+
+}  // namespace orvantis::disari

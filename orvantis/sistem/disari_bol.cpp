@@ -1,0 +1,395 @@
+// Split of a file by row count and by column value, and the Windows-safe name pieces of the
+// part files.
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <charconv>
+#include <list>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/sistem/disari.h"
+
+namespace fs = std::filesystem;
+
+namespace orvantis::disari {
+
+namespace {
+
+// One code point of UTF-8 text at `i`, advancing `i`. A byte that starts no valid sequence
+// counts as U+FFFD, so a damaged name never yields a separator or a dot by accident.
+char32_t sonraki(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int uzunluk = 0;
+  char32_t c = 0;
+  char32_t en_az = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    uzunluk = 2, c = b0 & 0x1F, en_az = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    uzunluk = 3, c = b0 & 0x0F, en_az = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    uzunluk = 4, c = b0 & 0x07, en_az = 0x10000;
+  }
+  if (uzunluk == 0 || i + uzunluk > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (int k = 1; k < uzunluk; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < en_az || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += uzunluk;
+  return c;
+}
+
+void ekle(std::string& o, char32_t c) {
+  if (c < 0x80) {
+    o += static_cast<char>(c);
+  } else if (c < 0x800) {
+    o += static_cast<char>(0xC0 | (c >> 6));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    o += static_cast<char>(0xE0 | (c >> 12));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    o += static_cast<char>(0xF0 | (c >> 18));
+    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::u32string kod_noktalari(std::string_view s) {
+  std::u32string o;
+  o.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) o += sonraki(s, i);
+  return o;
+}
+
+std::string utf8(std::u32string_view s) {
+  std::string o;
+  o.reserve(s.size());
+  for (char32_t c : s) ekle(o, c);
+  return o;
+}
+
+bool yasak_mi(char32_t c) {
+  switch (c) {
+    case U'<': case U'>': case U':': case U'"': case U'/': case U'\\': case U'|': case U'?': case U'*':
+      return true;
+    default:
+      return c <= 0x1F;
+  }
+}
+
+bool ayrilmis_mi(std::u32string_view govde) {
+  static constexpr std::string_view AYRILMIS[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                                  "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                                  "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+  if (govde.size() < 3 || govde.size() > 4) return false;
+  std::string buyuk;
+  for (char32_t c : govde) {
+    if (c >= 0x80) return false;  // the device names are ASCII; nothing else can match them
+    buyuk += (c >= U'a' && c <= U'z') ? static_cast<char>(c - 32) : static_cast<char>(c);
+  }
+  for (auto a : AYRILMIS)
+    if (a == buyuk) return true;
+  return false;
+}
+
+// The rules without the empty-name fallback: empty when nothing safe is left.
+std::u32string guvenli_govde(std::string_view deger) {
+  std::u32string s = kod_noktalari(deger);
+  std::size_t bas = 0, son = s.size();
+  while (bas < son && turler::bosluk_mu(s[bas])) ++bas;
+  while (son > bas && turler::bosluk_mu(s[son - 1])) --son;
+  s = s.substr(bas, son - bas);
+  for (char32_t& c : s)
+    if (yasak_mi(c)) c = U'_';
+  while (!s.empty() && (s.back() == U'.' || s.back() == U' ')) s.pop_back();
+  if (s.size() > GUVENLI_AD_KARAKTER) s.resize(GUVENLI_AD_KARAKTER);
+  if (s.empty()) return s;
+  const auto nokta = s.find(U'.');
+  if (ayrilmis_mi(std::u32string_view(s).substr(0, nokta))) s.insert(s.begin(), U'_');
+  return s;
+}
+
+
+// Longest file name in bytes that most file systems take (NAME_MAX; 255 UTF-16 units on NTFS
+// hold at least as much), less what the temporary name adds around it: "." name "." 8 hex
+// digits ".yaziliyor".
+constexpr std::size_t AZAMI_AD_BAYT = 255 - (1 + 1 + 8 + 10);
+
+// `s` cut to at most `sinir` bytes, never inside a UTF-8 sequence.
+std::string bayt_kes(std::string s, std::size_t sinir) {
+  if (s.size() <= sinir) return s;
+  std::size_t n = sinir;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  s.resize(n);
+  return s;
+}
+
+// The record count of a complete index; a job never runs on one whose pass has not ended.
+std::int64_t kayit_sayisi(const dizin::Dizin& d) {
+  auto k = d.kayit();
+  if (!k) throw std::logic_error("dizin tamamlanmamis");
+  return *k;
+}
+
+std::string yol_birlestir(const std::string& klasor, const std::string& ad) {
+  return yol_metni(yol_yap(klasor) / yol_yap(ad));
+}
+
+std::int64_t bos_yer_ihtiyaci(std::int64_t boyut) {
+  return static_cast<std::int64_t>(static_cast<double>(boyut) * 1.2);
+}
+
+}  // namespace
+
+std::string guvenli_ad(std::string_view deger, std::string_view bos_adi) {
+  std::u32string s = guvenli_govde(deger);
+  if (s.empty()) s = guvenli_govde(bos_adi);
+  if (s.empty()) return "_";
+  return utf8(s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Split by row count
+
+Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_view ad, const CsvBicimi& bicim,
+                std::int64_t parca_satir, std::int64_t ilk_veri, const std::vector<std::string>& korunanlar,
+                const Ilerleme& ilerleme, const Iptal& iptal) {
+  if (parca_satir < 1) throw std::invalid_argument("parca_satir en az 1 olmali");
+  const std::int64_t kayit = kayit_sayisi(d);
+  const std::int64_t toplam = std::max<std::int64_t>(0, kayit - ilk_veri);
+  const std::int64_t adet = toplam == 0 ? 1 : (toplam - 1) / parca_satir + 1;
+  const int hane = std::max<int>(3, static_cast<int>(std::to_string(adet).size()));
+
+  std::vector<std::string> adlar;
+  adlar.reserve(static_cast<std::size_t>(adet));
+  const std::string govde = guvenli_ad(ad, "parca");
+  for (std::int64_t i = 1; i <= adet; ++i) {
+    std::string no = std::to_string(i);
+    std::string ek = "_" + std::string(static_cast<std::size_t>(std::max<int>(0, hane - static_cast<int>(no.size()))), '0') +
+                     no + ".csv";
+    adlar.push_back(yol_birlestir(klasor, bayt_kes(govde, AZAMI_AD_BAYT - ek.size()) + ek));
+  }
+
+  std::vector<std::string> korunan{d.yol()};
+  korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());
+  hedef_denetle(adlar, korunan);
+  yer_denetle(yol_yap(klasor), bos_yer_ihtiyaci(d.boyut()));
+
+  const std::string kip = yazim_kipi(d, bicim);
+  sayaci_sifirla();
+  GeciciDosyalar gecici;  // declared before the part files, so they are closed before deletion
+  std::int64_t yazilan = 0;
+  KayitPartisi baslik;
+  if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
+
+  for (std::int64_t i = 0; i < adet; ++i) {
+    // i * parca_satir stays below toplam for every part but the first, so it cannot overflow.
+    const std::int64_t bas = ilk_veri + i * parca_satir;
+    const std::int64_t son = bas + std::min<std::int64_t>(parca_satir, std::max<std::int64_t>(0, kayit - bas));
+    CikisDosyasi f(yol_yap(gecici.yol(adlar[static_cast<std::size_t>(i)])));
+    CsvYazici yazici(f, bicim);
+    if (!baslik.empty()) yazici.kayitlar(d, baslik, kip);
+    for (std::int64_t k = bas; k < son; k += PARTI) {
+      adim(iptal, {}, yazilan, toplam);
+      KayitPartisi parti = d.kayitlar(k, std::min<std::int64_t>(PARTI, son - k));
+      yazici.kayitlar(d, parti, kip);
+      yazilan += static_cast<std::int64_t>(parti.size());
+      adim({}, ilerleme, yazilan, toplam);
+    }
+    f.kapat();
+  }
+
+  Sonuc sonuc;
+  sonuc.dosyalar = gecici.tamamla();
+  sonuc.kayit = yazilan;
+  sonuc.degistirilen_karakter = sayac();
+  sonuc.ham = kip == "ham";
+  return sonuc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Split by column value
+
+namespace {
+
+// One output file of a split by value, from its first record to its move over the target.
+struct Parca {
+  std::string hedef;
+  std::string gecici;
+  bool yeni = true;  // its temporary file has not been created yet
+  std::unique_ptr<CikisDosyasi> f;
+  std::unique_ptr<CsvYazici> yazici;
+  std::list<std::size_t>::iterator sira;  // its place among the open files, while open
+};
+
+// The output files of one split: the file limit, the open-file limit with least-recently-used
+// closing, and the header at the start of each new file.
+class Parcalar {
+ public:
+  Parcalar(const dizin::Dizin& d, const CsvBicimi& bicim, const std::string& kip, const KayitPartisi& baslik)
+      : d_(d), bicim_(bicim), kip_(kip), baslik_(baslik) {}
+
+  std::vector<Parca> liste;
+
+  // Writer of part `i`, opening or reopening its file as needed.
+  CsvYazici& dosya(std::size_t i) {
+    Parca& p = liste[i];
+    if (p.f) {
+      acik_.splice(acik_.end(), acik_, p.sira);
+      return *p.yazici;
+    }
+    if (static_cast<std::int64_t>(acik_.size()) >= ACIK_DOSYA) kapat(acik_.front());
+    const bool yeni = p.yeni;
+    p.f = std::make_unique<CikisDosyasi>(yol_yap(p.gecici), yeni ? CikisDosyasi::Kip::yeni : CikisDosyasi::Kip::ekle);
+    p.yeni = false;
+    p.yazici = std::make_unique<CsvYazici>(*p.f, bicim_, yeni);
+    if (yeni && !baslik_.empty()) p.yazici->kayitlar(d_, baslik_, kip_);
+    p.sira = acik_.insert(acik_.end(), i);
+    return *p.yazici;
+  }
+
+  // Closes every open file, least recently used first.
+  void hepsini_kapat() {
+    while (!acik_.empty()) kapat(acik_.front());
+  }
+
+ private:
+  void kapat(std::size_t i) {
+    Parca& p = liste[i];
+    acik_.erase(p.sira);
+    p.yazici.reset();
+    auto f = std::move(p.f);
+    f->kapat();
+  }
+
+  const dizin::Dizin& d_;
+  const CsvBicimi& bicim_;
+  const std::string& kip_;
+  const KayitPartisi& baslik_;
+  std::list<std::size_t> acik_;  // open parts, least recently used first
+};
+
+}  // namespace
+
+Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_view ad, const CsvBicimi& bicim,
+                std::int64_t sutun, std::int64_t ilk_veri, std::string_view bos_adi,
+                const std::vector<std::string>& korunanlar, const Ilerleme& ilerleme, const Iptal& iptal) {
+  if (sutun < 0) throw std::invalid_argument("sutun negatif");
+  const std::int64_t kayit = kayit_sayisi(d);
+  const std::int64_t toplam = std::max<std::int64_t>(0, kayit - ilk_veri);
+  yer_denetle(yol_yap(klasor), bos_yer_ihtiyaci(d.boyut()));
+
+  const std::string kip = yazim_kipi(d, bicim);
+  sayaci_sifirla();
+  // The base name keeps at most half of a file name, so that values stay apart in the other half.
+  const std::string govde = bayt_kes(guvenli_ad(ad, "parca"), (AZAMI_AD_BAYT - 5) / 2);
+  const std::size_t deger_bayt = AZAMI_AD_BAYT - govde.size() - 5;  // "_" and ".csv"
+  std::vector<std::string> korunan{d.yol()};
+  korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());
+
+  GeciciDosyalar gecici;  // declared before the part files, so they are closed before deletion
+  KayitPartisi baslik;
+  if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
+  Parcalar parcalar(d, bicim, kip, baslik);
+  std::unordered_map<std::string, std::size_t> anahtarlar;  // case-insensitive path -> part
+  std::unordered_map<std::string, std::size_t> adlar;       // exact value -> part, a bounded cache
+  std::int64_t yazilan = 0;
+  const bool cozulmus = kip != "ham" && kip != "kod";
+
+  // Per batch: the parts it touches in order of first appearance, each with its items.
+  std::vector<std::size_t> grup_sirasi;
+  std::vector<KayitPartisi> grup_kayit;
+  std::vector<std::vector<dizin::Satir>> grup_satir;
+  std::vector<std::size_t> grup_no;  // part -> index in the batch's groups, or -1
+
+  for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
+    adim(iptal, {}, yazilan, toplam);
+    KayitPartisi parti = d.kayitlar(bas, std::min<std::int64_t>(PARTI, kayit - bas));
+    std::vector<dizin::Satir> satirlar = dizin::coz(parti, d.kodlama(), d.ayrac());
+    grup_sirasi.clear();
+    for (std::size_t r = 0; r < parti.size(); ++r) {
+      const auto& satir = satirlar[r];
+      static const std::string bos;
+      const std::string& deger = static_cast<std::size_t>(sutun) < satir.size() ? satir[static_cast<std::size_t>(sutun)] : bos;
+      std::size_t no;
+      if (auto it = adlar.find(deger); it != adlar.end()) {
+        no = it->second;
+      } else {
+        std::string hedef =
+            yol_birlestir(klasor, govde + "_" + bayt_kes(guvenli_ad(deger, bos_adi), deger_bayt) + ".csv");
+        std::string anahtar = kucuk_yol(hedef);
+        if (auto a = anahtarlar.find(anahtar); a != anahtarlar.end()) {
+          no = a->second;
+        } else {
+          if (static_cast<std::int64_t>(parcalar.liste.size()) >= AZAMI_PARCA_DOSYA)
+            throw DisariHatasi("cok_parca", std::to_string(AZAMI_PARCA_DOSYA));
+          hedef_denetle({hedef}, korunan);
+          no = parcalar.liste.size();
+          Parca p;
+          p.gecici = gecici.yol(hedef);
+          p.hedef = std::move(hedef);
+          parcalar.liste.push_back(std::move(p));
+          anahtarlar.emplace(std::move(anahtar), no);
+          grup_no.push_back(static_cast<std::size_t>(-1));
+        }
+        if (static_cast<std::int64_t>(adlar.size()) >= AD_ONBELLEK) adlar.clear();
+        adlar.emplace(deger, no);
+      }
+      std::size_t& g = grup_no[no];
+      if (g == static_cast<std::size_t>(-1)) {
+        g = grup_sirasi.size();
+        grup_sirasi.push_back(no);
+        if (grup_kayit.size() <= g) grup_kayit.resize(g + 1), grup_satir.resize(g + 1);
+        grup_kayit[g].clear();
+        grup_satir[g].clear();
+      }
+      if (cozulmus) {
+        grup_satir[g].push_back(std::move(satirlar[r]));
+      } else {
+        grup_kayit[g].push_back(std::move(parti[r]));
+      }
+    }
+    for (std::size_t g = 0; g < grup_sirasi.size(); ++g) {
+      CsvYazici& yazici = parcalar.dosya(grup_sirasi[g]);
+      if (cozulmus) {
+        yazici.satirlar(grup_satir[g]);
+      } else {
+        yazici.kayitlar(d, grup_kayit[g], kip);
+      }
+      grup_no[grup_sirasi[g]] = static_cast<std::size_t>(-1);
+    }
+    yazilan += static_cast<std::int64_t>(parti.size());
+    adim({}, ilerleme, yazilan, toplam);
+  }
+  parcalar.hepsini_kapat();
+
+  Sonuc sonuc;
+  sonuc.dosyalar = gecici.tamamla();
+  std::sort(sonuc.dosyalar.begin(), sonuc.dosyalar.end());
+  sonuc.kayit = yazilan;
+  sonuc.degistirilen_karakter = sayac();
+  sonuc.ham = kip == "ham";
+  return sonuc;
+}
+
+}  // namespace orvantis::disari
