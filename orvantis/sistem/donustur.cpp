@@ -1,19 +1,290 @@
 #include "orvantis/sistem/donustur.h"
 
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/gunluk.h"
+#include "orvantis/platform/platform.h"
 
 namespace orvantis::donustur {
 
-std::optional<std::string> kodlama_bom(const std::filesystem::path&) { throw std::logic_error("yapilmadi"); }
-bool utf8_kopya(const std::filesystem::path&, const std::filesystem::path&, const Ilerleme&, const Iptal&) {
-  throw std::logic_error("yapilmadi");
+namespace {
+
+[[noreturn]] void sistem_hatasi(int e) { throw std::system_error(e ? e : EIO, std::generic_category()); }
+
+// A stdio file that closes itself; errors keep their errno.
+class Dosya {
+ public:
+  Dosya(const std::filesystem::path& yol, const char* kip) {
+    errno = 0;
+#ifdef _WIN32
+    std::wstring k(kip, kip + std::char_traits<char>::length(kip));
+    f_ = _wfopen(yol.c_str(), k.c_str());
+#else
+    f_ = std::fopen(yol.c_str(), kip);
+#endif
+    if (!f_) sistem_hatasi(errno);
+  }
+  ~Dosya() {
+    if (f_) std::fclose(f_);
+  }
+  Dosya(const Dosya&) = delete;
+  Dosya& operator=(const Dosya&) = delete;
+
+  std::size_t oku(char* hedef, std::size_t n) {
+    errno = 0;
+    const std::size_t r = std::fread(hedef, 1, n, f_);
+    if (r < n && std::ferror(f_)) sistem_hatasi(errno);
+    return r;
+  }
+  void yaz(std::string_view veri) {
+    if (veri.empty()) return;
+    errno = 0;
+    if (std::fwrite(veri.data(), 1, veri.size(), f_) != veri.size()) sistem_hatasi(errno);
+  }
+  void git(std::int64_t konum) {
+    errno = 0;
+#ifdef _WIN32
+    if (_fseeki64(f_, konum, SEEK_SET) != 0) sistem_hatasi(errno);
+#else
+    if (fseeko(f_, static_cast<off_t>(konum), SEEK_SET) != 0) sistem_hatasi(errno);
+#endif
+  }
+  void kapat() {
+    if (!f_) return;
+    errno = 0;
+    const int r = std::fclose(f_);
+    f_ = nullptr;
+    if (r != 0) sistem_hatasi(errno);
+  }
+  void bosalt() {
+    errno = 0;
+    if (std::fflush(f_) != 0) sistem_hatasi(errno);
+  }
+
+ private:
+  std::FILE* f_ = nullptr;
+};
+
+void utf8_ekle(std::string& o, char32_t c) {
+  if (c < 0x80) {
+    o += static_cast<char>(c);
+  } else if (c < 0x800) {
+    o += static_cast<char>(0xC0 | (c >> 6));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    o += static_cast<char>(0xE0 | (c >> 12));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    o += static_cast<char>(0xF0 | (c >> 18));
+    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
-bool sorgu_kopyasi(const dizin::Dizin&, const std::filesystem::path&, const Ilerleme&, const Iptal&) {
-  throw std::logic_error("yapilmadi");
-}
+
+constexpr char32_t YEDEK = 0xFFFD;
+
+// Incremental UTF-16/32 decoder with replacement. A unit, or a surrogate pair, cut by the end
+// of one input stays until the next; the final call flushes what is left as U+FFFD.
+class Cozucu {
+ public:
+  // The byte-order mark at the start of the input is consumed, never written.
+  Cozucu(int birim, bool buyuk_sonlu) : birim_(birim), buyuk_(buyuk_sonlu), atla_(static_cast<std::size_t>(birim)) {}
+
+  void coz(std::string_view veri, bool son, std::string& cikti) {
+    const std::size_t atlanan = std::min(atla_, veri.size());
+    atla_ -= atlanan;
+    artik_.append(veri.substr(atlanan));
+    std::size_t i = 0;
+    const std::size_t b = static_cast<std::size_t>(birim_);
+    for (; i + b <= artik_.size(); i += b) {
+      const char32_t u = birim_al(i);
+      if (birim_ == 4) {
+        cikti_ekle(cikti, (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) ? YEDEK : u);
+        continue;
+      }
+      if (yuksek_) {
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+          cikti_ekle(cikti, 0x10000 + ((*yuksek_ - 0xD800) << 10) + (u - 0xDC00));
+          yuksek_.reset();
+          continue;
+        }
+        cikti_ekle(cikti, YEDEK);  // a high surrogate without its low half
+        yuksek_.reset();
+      }
+      if (u >= 0xD800 && u <= 0xDBFF) {
+        yuksek_ = u;
+      } else if (u >= 0xDC00 && u <= 0xDFFF) {
+        cikti_ekle(cikti, YEDEK);
+      } else {
+        cikti_ekle(cikti, u);
+      }
+    }
+    artik_.erase(0, i);
+    if (son) {
+      if (yuksek_) cikti_ekle(cikti, YEDEK);
+      yuksek_.reset();
+      if (!artik_.empty()) cikti_ekle(cikti, YEDEK);
+      artik_.clear();
+    }
+  }
+
+ private:
+  char32_t birim_al(std::size_t i) const {
+    char32_t u = 0;
+    for (int k = 0; k < birim_; ++k) {
+      const auto bayt = static_cast<unsigned char>(artik_[i + static_cast<std::size_t>(buyuk_ ? k : birim_ - 1 - k)]);
+      u = (u << 8) | bayt;
+    }
+    return u;
+  }
+  static void cikti_ekle(std::string& o, char32_t c) { utf8_ekle(o, c); }
+
+  int birim_;
+  bool buyuk_;
+  std::size_t atla_;
+  std::string artik_;
+  std::optional<char32_t> yuksek_;
+};
+
+}  // namespace
+
 namespace detay {
-std::string karisik_blok(std::string_view, char) { throw std::logic_error("yapilmadi"); }
-void yarim_sil(const std::filesystem::path&) noexcept {}
+
+void yarim_sil(const std::filesystem::path& hedef) noexcept {
+  std::error_code e;
+  std::filesystem::remove(hedef, e);
+  if (e && e != std::errc::no_such_file_or_directory) gunluk::get().warning("yarim kopya silinemedi errno=%s", e.value());
+}
+
+std::string karisik_blok(std::string_view ham, char ayrac) {
+  const std::vector<std::string_view> kayitlar = dizin::kayitlara_bol(ham, ayrac);
+  std::size_t uzunluk = 0;
+  for (std::size_t i = 0; i < kayitlar.size(); ++i) {
+    if (i) {
+      if (uzunluk >= ham.size() || ham[uzunluk] != '\n') throw std::runtime_error("kayit sinirlari blokla uyusmuyor");
+      ++uzunluk;
+    }
+    if (ham.substr(uzunluk, kayitlar[i].size()) != kayitlar[i])
+      throw std::runtime_error("kayit sinirlari blokla uyusmuyor");
+    uzunluk += kayitlar[i].size();
+  }
+  std::string o;
+  o.reserve(ham.size() + ham.size() / 4);
+  for (std::size_t i = 0; i < kayitlar.size(); ++i) {
+    if (i) o += '\n';
+    o += dizin::kayit_metni(kayitlar[i], "utf-8");
+  }
+  // What follows the last record is its line end, or nothing at the end of the file.
+  for (char c : ham.substr(uzunluk)) {
+    if (static_cast<unsigned char>(c) >= 0x80) throw std::runtime_error("kayit sinirlari blokla uyusmuyor");
+    o += c;
+  }
+  return o;
+}
+
 }  // namespace detay
+
+std::optional<std::string> kodlama_bom(const std::filesystem::path& yol) {
+  Dosya f(yol, "rb");
+  unsigned char b[4] = {};
+  const std::size_t n = f.oku(reinterpret_cast<char*>(b), 4);
+  if (n >= 4 && ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
+                 (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)))
+    return "utf-32";
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) return "utf-16";
+  return std::nullopt;
+}
+
+bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path& hedef, const Ilerleme& ilerleme,
+                const Iptal& iptal) {
+  const auto tur = kodlama_bom(kaynak);
+  if (!tur) throw std::invalid_argument("BOM yok");
+  const auto boyut = static_cast<std::int64_t>(std::filesystem::file_size(kaynak));
+  try {
+    Dosya giris(kaynak, "rb");
+    Dosya cikis(hedef, "wb");
+    // The mark tells the byte order (00 00 FE FF and FE FF are big-endian); the decoder
+    // consumes it, and a later U+FEFF is an ordinary character.
+    unsigned char ilk = 0;
+    {
+      Dosya bas(kaynak, "rb");
+      bas.oku(reinterpret_cast<char*>(&ilk), 1);
+    }
+    Cozucu cozucu(*tur == "utf-32" ? 4 : 2, ilk == 0x00 || ilk == 0xFE);
+    std::vector<char> tampon(static_cast<std::size_t>(PARCA));
+    std::int64_t okunan = 0;
+    std::string metin;
+    for (;;) {
+      if (iptal && iptal()) {
+        cikis.kapat();
+        detay::yarim_sil(hedef);
+        return false;
+      }
+      const std::size_t n = giris.oku(tampon.data(), tampon.size());
+      metin.clear();
+      cozucu.coz(std::string_view(tampon.data(), n), n == 0, metin);
+      cikis.yaz(metin);
+      okunan += static_cast<std::int64_t>(n);
+      if (ilerleme) ilerleme(okunan, boyut);
+      if (n == 0) break;
+    }
+    cikis.bosalt();
+    cikis.kapat();
+    platform::diske_yaz(hedef);
+    return true;
+  } catch (...) {
+    detay::yarim_sil(hedef);
+    throw;
+  }
+}
+
+bool sorgu_kopyasi(const dizin::Dizin& d, const std::filesystem::path& hedef, const Ilerleme& ilerleme,
+                   const Iptal& iptal) {
+  std::vector<std::int64_t> sinirlar = d.ofsetler();
+  sinirlar.push_back(d.boyut());
+  const std::int64_t n = static_cast<std::int64_t>(sinirlar.size());
+  const std::string kodlama = d.kodlama();
+  const bool utf8 = kodlama == "utf-8";
+  try {
+    Dosya giris(d.yol_yolu(), "rb");
+    Dosya cikis(hedef, "wb");
+    std::string ham;
+    for (std::int64_t k = 0; k < n - 1; k += 32) {
+      if (iptal && iptal()) {
+        cikis.kapat();
+        detay::yarim_sil(hedef);
+        return false;
+      }
+      const std::int64_t bas = sinirlar[static_cast<std::size_t>(k)];
+      const std::int64_t son = sinirlar[static_cast<std::size_t>(std::min(k + 32, n - 1))];
+      ham.resize(static_cast<std::size_t>(son - bas));
+      giris.git(bas);
+      if (giris.oku(ham.data(), ham.size()) != ham.size()) sistem_hatasi(EIO);  // the file shrank
+      if (!utf8) {
+        cikis.yaz(dizin::degistirerek_coz(ham, kodlama));
+      } else if (dizin::utf8_gecerli(ham)) {
+        cikis.yaz(ham);
+      } else {
+        cikis.yaz(detay::karisik_blok(ham, d.ayrac()));
+      }
+      if (ilerleme) ilerleme(son, d.boyut());
+    }
+    cikis.bosalt();
+    cikis.kapat();
+    platform::diske_yaz(hedef);
+    return true;
+  } catch (...) {
+    detay::yarim_sil(hedef);
+    throw;
+  }
+}
 
 }  // namespace orvantis::donustur

@@ -258,9 +258,12 @@ std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::stri
   } else {
     return std::nullopt;
   }
-  // DuckDB's casts read "nan", "inf", "1e999" and "infinity" as values that no cell of the
-  // table is; such cells are not numbers or dates, as for turler::sayi and turler::tarih.
-  return "(CASE WHEN isfinite(" + ifade + ") THEN " + ifade + " END)";
+  // DuckDB's casts read "nan", "inf", "1e999", "infinity" and "epoch" as values that no cell
+  // of the table is (and strptime turns such words into 1900-01-01); those cells are not
+  // numbers or dates, as for turler::sayi and turler::tarih.
+  std::string kosul = "isfinite(" + ifade + ")";
+  if (tur == turler::TARIH_TR || tur == turler::TARIH_ISO) kosul = "ascii(" + ham + ") BETWEEN 48 AND 57 AND " + kosul;
+  return "(CASE WHEN " + kosul + " THEN " + ifade + " END)";
 }
 
 std::string duckdb_yolu(const std::filesystem::path& yol) {

@@ -1,0 +1,424 @@
+// The query object against real DuckDB over small fixtures: filters, sorts, paging through the
+// blank-record list, positions, statistics, error codes and cancel.
+#include "orvantis/sistem/sorgu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "ortak/gecici_klasor.h"
+
+using namespace orvantis;
+using namespace orvantis::sorgu;
+using Liste = std::vector<std::int64_t>;
+
+namespace {
+
+std::shared_ptr<dizin::Dizin> dizinle(const std::filesystem::path& yol) {
+  auto d = std::make_shared<dizin::Dizin>(yol);
+  EXPECT_TRUE(d->olustur());
+  return d;
+}
+
+struct Kurulum {
+  test::GeciciKlasor k;
+  std::shared_ptr<dizin::Dizin> d;
+  std::unique_ptr<Sorgu> s;
+
+  Kurulum(std::string_view icerik, std::int64_t sutun, bool baslik = true, std::string_view ad = "veri.csv",
+          int is = 2) {
+    d = dizinle(k.yaz(ad, icerik));
+    s = std::make_unique<Sorgu>(d, baslik, sutun, k / "duckdb", is);
+  }
+  // Every record number of the current view, in view order.
+  Liste hepsi() { return s->sayfa(0, 1'000'000); }
+};
+
+// text, Turkish number, Turkish date
+constexpr std::string_view KARISIK =
+    "ad;tutar;tarih\n"
+    "\u0130zmir;1.234,5;01.02.2024\n"
+    "izmir;12,5;15.01.2024 13:45\n"
+    " IZMIR ;abc;\n"
+    "\u0131zm\u0131r;;02.02.2024\n"
+    "Ankara;12,50;31.12.2023\n"
+    "\u00e7ay;-3;xx\n";
+
+Kosul ad(std::string islem, std::string deger) { return {0, std::move(islem), std::move(deger), std::string(turler::METIN)}; }
+Kosul tutar(std::string islem, std::string deger) {
+  return {1, std::move(islem), std::move(deger), std::string(turler::SAYI_TR)};
+}
+Kosul tarih(std::string islem, std::string deger) {
+  return {2, std::move(islem), std::move(deger), std::string(turler::TARIH_TR)};
+}
+
+}  // namespace
+
+TEST(Sorgu, HerIslemMetinSayiTarih) {
+  Kurulum t(KARISIK, 3);
+  struct {
+    Kosul kosul;
+    Liste beklenen;
+  } tablo[] = {
+      {ad("icerir", "izm"), {1, 2, 3, 4}},
+      {ad("icerir", "\u0130ZM"), {1, 2, 3, 4}},
+      {ad("icermez", "izm"), {5, 6}},
+      {ad("icerir", ""), {1, 2, 3, 4, 5, 6}},
+      {ad("icermez", ""), {}},
+      {ad("esit", " \u0130zmir "), {1, 2, 3, 4}},
+      {ad("esit_degil", "izmir"), {5, 6}},
+      {ad("bos", ""), {}},
+      {tutar("bos", ""), {4}},
+      {tarih("bos", ""), {3}},
+      {tutar("bos_degil", ""), {1, 2, 3, 5, 6}},
+      {tutar("esit", "12,5"), {2, 5}},
+      {tutar("esit", "abc"), {3}},
+      {tutar("esit_degil", "12,5"), {1, 6}},
+      {tutar("buyuk", "12,5"), {1}},
+      {tutar("kucuk", "12,5"), {6}},
+      {tarih("buyuk", "01.02.2024"), {4}},
+      {tarih("kucuk", "01.02.2024 00:00"), {2, 5}},
+      {tarih("esit", "15.01.2024 13:45"), {2}},
+      // A value that does not parse on a date column is compared as text under tr.
+      {tarih("esit", "xx"), {6}},
+  };
+  for (const auto& c : tablo) {
+    const std::int64_t n = t.s->gorunum({c.kosul});
+    EXPECT_EQ(t.hepsi(), c.beklenen) << c.kosul.islem << " " << c.kosul.deger << " sutun " << c.kosul.sutun;
+    EXPECT_EQ(n, static_cast<std::int64_t>(c.beklenen.size()));
+    EXPECT_EQ(t.s->sonuc_sayisi(), n);
+  }
+  EXPECT_THROW(t.s->gorunum({ad("benzer", "x")}), std::invalid_argument);
+  EXPECT_THROW(t.s->gorunum({ad("esit", "x")}, std::nullopt, "YA"), std::invalid_argument);
+  EXPECT_THROW(t.s->gorunum({{7, "esit", "x", "metin"}}), std::out_of_range);
+}
+
+TEST(Sorgu, VeVeyaSekizKosul) {
+  std::string icerik = "a;b\n";
+  for (int i = 0; i < 20; ++i) icerik += "k" + std::to_string(i) + ";" + std::to_string(i % 3) + "\n";
+  Kurulum t(icerik, 2);
+  std::vector<Kosul> veya, ve;
+  for (int i = 0; i < 8; ++i) veya.push_back({0, "esit", "K" + std::to_string(i * 2), "metin"});
+  EXPECT_EQ(t.s->gorunum(veya, std::nullopt, "VEYA"), 8);
+  EXPECT_EQ(t.hepsi(), (Liste{1, 3, 5, 7, 9, 11, 13, 15}));
+  for (int i = 0; i < 7; ++i) ve.push_back({0, "icermez", "k" + std::to_string(i), "metin"});
+  ve.push_back({1, "esit", "2", std::string(turler::SAYI_EN)});
+  // Records whose name holds none of k0..k6 (k7..k19 minus those containing k1: k10..k19) and b = 2.
+  EXPECT_EQ(t.s->gorunum(ve, std::nullopt, "VE"), 1);
+  EXPECT_EQ(t.hepsi(), (Liste{9}));
+  // One condition: VEYA is VE.
+  EXPECT_EQ(t.s->gorunum({veya[0]}, std::nullopt, "VEYA"), 1);
+}
+
+TEST(Sorgu, SiralamaEsitlerVeBoslar) {
+  Kurulum t(KARISIK, 3);
+  t.s->gorunum({}, Siralama{1, true, std::string(turler::SAYI_TR)});
+  EXPECT_EQ(t.hepsi(), (Liste{6, 2, 5, 1, 3, 4}));
+  t.s->gorunum({}, Siralama{1, false, std::string(turler::SAYI_TR)});
+  EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
+  t.s->gorunum({}, Siralama{2, true, std::string(turler::TARIH_TR)});
+  EXPECT_EQ(t.hepsi(), (Liste{5, 2, 1, 4, 3, 6}));
+  // Filter and sort together: the sort column is not among the conditions.
+  t.s->gorunum({ad("icerir", "izm")}, Siralama{2, false, std::string(turler::TARIH_TR)});
+  EXPECT_EQ(t.hepsi(), (Liste{4, 1, 2, 3}));
+}
+
+TEST(Sorgu, MetinSiralamasiTurkce) {
+  Kurulum t("a,b\ndal,1\n\u00e7ay,2\ncam,3\n,4\n\u0131rmak,5\nirmak,6\nx\n", 2);
+  t.s->gorunum({}, Siralama{0, true, "metin"});
+  // tr: c < ç < d < ı < i; the empty cell (NULL to DuckDB) and the missing field sort last.
+  EXPECT_EQ(t.hepsi(), (Liste{3, 2, 1, 5, 6, 7, 4}));
+  t.s->gorunum({}, Siralama{1, false, "metin"});
+  EXPECT_EQ(t.hepsi(), (Liste{6, 5, 4, 3, 2, 1, 7}));
+}
+
+TEST(Sorgu, BosKayitlarVeBaslik) {
+  // Records: 0 header, 5 and 9 blank (one a lone CR).
+  const std::string icerik = "a,b,c\n1,x,y\n2,x,y\n3,x,y\n4,x,y\n\n6,x,y\n7,x,y\n8,x,y\n\r\n10,x,y\n11,x,y\n";
+  Kurulum t(icerik, 3);
+  EXPECT_EQ(t.s->g(), (Liste{4, 7}));
+  EXPECT_EQ(t.s->gorunum(), 9);
+  EXPECT_EQ(t.hepsi(), (Liste{1, 2, 3, 4, 6, 7, 8, 10, 11}));
+  EXPECT_EQ(t.s->sayfa(3, 3), (Liste{4, 6, 7}));
+  EXPECT_TRUE(t.s->sayfa(0, 0).empty());
+  EXPECT_TRUE(t.s->sayfa(9, 5).empty());
+  EXPECT_EQ(t.s->dn_no(0), std::nullopt);
+  EXPECT_EQ(t.s->dn_no(5), std::nullopt);
+  EXPECT_EQ(t.s->dn_no(9), std::nullopt);
+  EXPECT_EQ(t.s->dn_no(10), 8);
+  EXPECT_EQ(t.s->dn_no(6), 5);
+  EXPECT_EQ(t.s->konum(1, t.s->okuyucu()), 0);
+  EXPECT_EQ(t.s->konum(5, t.s->okuyucu()), std::nullopt);
+  EXPECT_EQ(t.s->konum(11, t.s->okuyucu()), 8);
+  // Filtered: positions of removed records are none.
+  t.s->gorunum({{0, "buyuk", "7", std::string(turler::SAYI_EN)}});
+  EXPECT_EQ(t.hepsi(), (Liste{8, 10, 11}));
+  EXPECT_EQ(t.s->konum(8, t.s->okuyucu()), 0);
+  EXPECT_EQ(t.s->konum(7, t.s->okuyucu()), std::nullopt);
+  // For every row, dn_no of its record gives the row back.
+  t.s->gorunum();
+  const Liste hepsi = t.hepsi();
+  for (std::size_t i = 0; i < hepsi.size(); ++i) EXPECT_EQ(t.s->dn_no(hepsi[i]), static_cast<std::int64_t>(i) + 1);
+}
+
+TEST(Sorgu, BaslikKapaliVeTekSutunBosSatirlar) {
+  Kurulum a("x,y\n\n1,2\n", 2, false);
+  EXPECT_EQ(a.s->gorunum(), 2);
+  EXPECT_EQ(a.hepsi(), (Liste{0, 2}));
+  // One column: blank lines are rows of their own, nothing is skipped.
+  Kurulum b("a\n1\n\n2\n\n", 1);
+  EXPECT_TRUE(b.s->g().empty());
+  EXPECT_EQ(b.s->gorunum(), 4);
+  EXPECT_EQ(b.hepsi(), (Liste{1, 2, 3, 4}));
+  const Istatistik ist = b.s->istatistik(0, "metin");
+  EXPECT_EQ(std::get<std::int64_t>(*bul(ist, "satir")), 4);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(ist, "bos")), 2);
+  // Column count 0 means one column.
+  Kurulum c("a\n1\n", 0);
+  EXPECT_EQ(c.s->n(), 1);
+}
+
+TEST(Sorgu, Istatistik) {
+  Kurulum t("s;m;t;b\n1.000;a;01.02.2024;\n2,5; a;15.01.2024 13:45;\nabc;A;;\n;;x;\n", 4);
+  const Istatistik sayi = t.s->istatistik(0, turler::SAYI_TR);
+  ASSERT_EQ(sayi.size(), 9u);
+  EXPECT_EQ(sayi[0].first, "satir");
+  EXPECT_EQ(std::get<std::int64_t>(*bul(sayi, "satir")), 4);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(sayi, "bos")), 1);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(sayi, "dolu")), 3);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(sayi, "benzersiz")), 3);
+  EXPECT_EQ(std::get<double>(*bul(sayi, "en_kucuk")), 2.5);
+  EXPECT_EQ(std::get<double>(*bul(sayi, "en_buyuk")), 1000.0);
+  EXPECT_EQ(std::get<double>(*bul(sayi, "toplam")), 1002.5);
+  EXPECT_EQ(std::get<double>(*bul(sayi, "ortalama")), 501.25);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(sayi, "sayi_olmayan")), 1);
+
+  const Istatistik metin_ = t.s->istatistik(1, "metin");
+  ASSERT_EQ(metin_.size(), 6u);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(metin_, "benzersiz")), 2);
+  EXPECT_EQ(std::get<std::string>(*bul(metin_, "en_kucuk")), "a");
+
+  const Istatistik tarih_ = t.s->istatistik(2, turler::TARIH_TR);
+  ASSERT_EQ(tarih_.size(), 6u);
+  EXPECT_EQ(std::get<turler::Tarih>(*bul(tarih_, "en_kucuk")), (turler::Tarih{2024, 1, 15, 13, 45, 0}));
+  EXPECT_EQ(std::get<turler::Tarih>(*bul(tarih_, "en_buyuk")), (turler::Tarih{2024, 2, 1, 0, 0, 0}));
+
+  // All empty, including missing trailing fields.
+  const Istatistik bos = t.s->istatistik(3, turler::SAYI_EN);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "bos")), 4);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "dolu")), 0);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "benzersiz")), 0);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(*bul(bos, "en_kucuk")));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(*bul(bos, "toplam")));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(*bul(bos, "ortalama")));
+  EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "sayi_olmayan")), 0);
+  EXPECT_THROW(t.s->istatistik(4, "metin"), std::out_of_range);
+}
+
+TEST(Sorgu, TurkceMetinIstatistigi) {
+  Kurulum t("a\ncam\n\u00e7ay\ndal\n", 1);
+  const Istatistik i = t.s->istatistik(0, "metin");
+  EXPECT_EQ(std::get<std::string>(*bul(i, "en_kucuk")), "cam");
+  EXPECT_EQ(std::get<std::string>(*bul(i, "en_buyuk")), "dal");
+}
+
+TEST(Sorgu, KurulusHatalari) {
+  test::GeciciKlasor k;
+  auto bitmemis = std::make_shared<dizin::Dizin>(k.yaz("a.csv", "a,b\n1,2\n"));
+  EXPECT_THROW(Sorgu(bitmemis, true, 2, k / "db"), std::invalid_argument);
+  auto cp = dizinle(k.yaz("cp.csv", "ad;\xDE\x65hir\n\xFDzmir;\xC7\x61nakkale\n"));
+  ASSERT_EQ(cp->kodlama(), "cp1254");
+  EXPECT_TRUE(kopya_gerekli(*cp));
+  try {
+    Sorgu s(cp, true, 2, k / "db");
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "bu dosya icin UTF-8 sorgu kopyasi gerekli");
+  }
+  // DuckDB reading the code-page bytes as UTF-8 cannot read the file.
+  Sorgu s(cp, true, 2, k / "db", 1, "256MB", cp->yol_yolu());
+  EXPECT_EQ(s.yol(), cp->yol_yolu());
+  try {
+    s.gorunum();
+    FAIL();
+  } catch (const SorguHatasi& e) {
+    EXPECT_EQ(e.kod, "okunamadi") << e.tur;
+  }
+  EXPECT_FALSE(kopya_gerekli(*dizinle(k.yaz("u.csv", "\xEF\xBB\xBF\x61,b\n1,2\n"))));
+}
+
+// A Windows-1254 file is read through its UTF-8 query copy, with the index's record numbers.
+TEST(Sorgu, Cp1254SorguKopyasi) {
+  test::GeciciKlasor k;
+  auto d = dizinle(k.yaz("cp.csv", "ad;tutar\r\n\xDE\x65hir;\x80\x35\r\n\r\n\"\xFDzmir\n\x81\";2\n"));
+  ASSERT_EQ(d->kodlama(), "cp1254");
+  const auto kopya = k.yaz("kopya.csv", "ad;tutar\r\n\u015Eehir;\u20AC5\r\n\r\n\"\u0131zmir\n\uFFFD\";2\n");
+  Sorgu s(d, true, 2, k / "db", 1, "256MB", kopya);
+  EXPECT_EQ(s.yol(), kopya);
+  EXPECT_EQ(s.gorunum({{0, "icerir", "\u0130ZM", "metin"}}), 1);
+  EXPECT_EQ(s.sayfa(0, 10), (Liste{3}));
+  EXPECT_EQ(s.gorunum({}, Siralama{0, true, "metin"}), 2);
+  EXPECT_EQ(s.sayfa(0, 10), (Liste{3, 1}));
+}
+
+TEST(Sorgu, TutarsizSatirSayisi) {
+  test::GeciciKlasor k;
+  auto d = dizinle(k.yaz("a.csv", "a,b\n1,2\n3,4\n"));
+  const auto baska = k.yaz("b.csv", "a,b\n1,2\n3,4\n5,6\n");
+  Sorgu s(d, true, 2, k / "db", 1, "256MB", baska);
+  for (int i = 0; i < 2; ++i) {
+    try {
+      s.gorunum();
+      FAIL();
+    } catch (const SorguHatasi& e) {
+      EXPECT_EQ(e.kod, "tutarsiz");
+      EXPECT_EQ(e.tur, "sayi");
+    }
+    EXPECT_FALSE(s.dogrulandi());
+  }
+}
+
+TEST(Sorgu, BellekYetmezse) {
+  std::string icerik = "a,b\n";
+  for (int i = 0; i < 200000; ++i) icerik += std::to_string(i * 7919 % 200000) + ",metin" + std::to_string(i) + "\n";
+  test::GeciciKlasor k;
+  auto d = dizinle(k.yaz("a.csv", icerik));
+  Sorgu s(d, true, 2, k / "db", 1, "1MB");
+  try {
+    s.gorunum({}, Siralama{1, true, "metin"});
+    s.istatistik(1, "metin");
+    FAIL() << "bellek siniri asilmadi";
+  } catch (const SorguHatasi& e) {
+    EXPECT_EQ(e.kod, "yer") << e.tur;
+  }
+}
+
+TEST(Sorgu, DesenKarakterliDosyaAdi) {
+  test::GeciciKlasor k;
+  k.yaz("rapor1.csv", "a,b\n1,2\n");
+  auto d = dizinle(k.yaz("rapor[1].csv", "a,b\n1,2\n3,4\n5,6\n"));
+  Sorgu s(d, true, 2, k / "db", 1);
+  EXPECT_EQ(s.gorunum(), 3);
+}
+
+TEST(Sorgu, OncekiGorunumGecisteOkunur) {
+  Kurulum t(KARISIK, 3);
+  EXPECT_EQ(t.s->gorunum_no(), 0);
+  EXPECT_EQ(t.s->sonuc_sayisi(), std::nullopt);
+  EXPECT_THROW(t.s->sayfa(0, 10), SorguHatasi);
+  t.s->gorunum({tutar("esit", "12,5")});
+  const std::int64_t a = t.s->gorunum_no();
+  t.s->gorunum({}, Siralama{1, false, std::string(turler::SAYI_TR)});
+  // The previous view still answers until the caller has switched; the latest is the new one.
+  EXPECT_EQ(t.s->sayfa(0, 10, nullptr, a), (Liste{2, 5}));
+  EXPECT_EQ(t.s->konum(5, t.s->okuyucu(), a), 1);
+  EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
+  // A failed view leaves the last one in place.
+  EXPECT_THROW(t.s->gorunum({ad("esit", "x")}, std::nullopt, "YA"), std::invalid_argument);
+  EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
+  EXPECT_EQ(t.s->sonuc_sayisi(), 6);
+  // A page cursor keeps reading the view it was made for.
+  SayfaImleci sayfalar(*t.s, 4);
+  t.s->gorunum({ad("esit", "ankara")});
+  EXPECT_EQ(sayfalar.toplam(), 6);
+  EXPECT_EQ(sayfalar.sonraki(), (Liste{1, 2, 5, 6}));
+  EXPECT_EQ(sayfalar.sonraki(), (Liste{3, 4}));
+  EXPECT_EQ(sayfalar.sonraki(), std::nullopt);
+  EXPECT_EQ(t.hepsi(), (Liste{5}));
+  EXPECT_THROW(t.s->sayfa(0, 10, nullptr, a), SorguHatasi);  // two views later it is gone
+}
+
+TEST(Sorgu, IptalKaybolmaz) {
+  Kurulum t(KARISIK, 3);
+  EXPECT_EQ(t.s->ilerleme(), -1.0);
+  // A cancel before the job starts stops it.
+  t.s->iptal();
+  try {
+    t.s->gorunum();
+    FAIL();
+  } catch (const SorguHatasi& e) {
+    EXPECT_EQ(e.kod, "iptal");
+    EXPECT_EQ(e.tur, "InterruptException");
+  }
+  // The job that the cancel hit has ended: the next one runs.
+  EXPECT_EQ(t.s->gorunum(), 6);
+  // The caller's own cancel test, asked between the statements of a job.
+  int sorulan = 0;
+  EXPECT_THROW(t.s->istatistik(0, "metin", [&] { return ++sorulan > 0; }), SorguHatasi);
+  EXPECT_GT(sorulan, 0);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(t.s->istatistik(0, "metin"), "satir")), 6);
+}
+
+// A large file read by several DuckDB threads: every row of a sorted, filtered view must be the
+// index's record in the right place, and cancelling from another thread stops the job.
+TEST(Sorgu, CokIsParcacikliBuyukDosya) {
+  constexpr int N = 300000;
+  std::mt19937 rng(7);
+  std::vector<std::int64_t> deger(N + 64);
+  std::vector<bool> bos_mu(N + 64, false);
+  std::string icerik = "no;deger;metin\n";
+  std::int64_t kayit = 1;
+  for (int i = 0; i < N; ++i, ++kayit) {
+    if (rng() % 5000 == 0) {
+      icerik += (rng() % 2) ? "\n" : "\r\n";
+      bos_mu[kayit] = true;
+      ++kayit;
+    }
+    deger[kayit] = rng() % 1000;
+    icerik += std::to_string(kayit) + ";" + std::to_string(deger[kayit]) + ";\"t" + std::to_string(i) + "\"\n";
+  }
+  const std::int64_t kayit_sayisi = kayit;
+  Kurulum t(icerik, 3, true, "buyuk.csv", 4);
+  ASSERT_EQ(t.d->kayit(), kayit_sayisi);
+  ASSERT_FALSE(t.s->g().empty());
+
+  // deger < 500, sorted by deger descending, ties in file order.
+  Liste beklenen;
+  for (std::int64_t r = 1; r < kayit_sayisi; ++r)
+    if (!bos_mu[r] && deger[r] < 500) beklenen.push_back(r);
+  std::stable_sort(beklenen.begin(), beklenen.end(), [&](auto a, auto b) { return deger[a] > deger[b]; });
+
+  const std::int64_t n = t.s->gorunum({{1, "kucuk", "500", std::string(turler::SAYI_EN)}},
+                                      Siralama{1, false, std::string(turler::SAYI_EN)});
+  ASSERT_EQ(n, static_cast<std::int64_t>(beklenen.size()));
+  Liste okunan;
+  SayfaImleci sayfalar(*t.s);
+  while (auto p = sayfalar.sonraki()) okunan.insert(okunan.end(), p->begin(), p->end());
+  ASSERT_EQ(okunan, beklenen);
+  // Sampled rows hold the index's records: the first field is the record's own number.
+  for (std::int64_t konum : {std::int64_t{0}, n / 3, n / 2, n - 1}) {
+    const Liste r = t.s->sayfa(konum, 1);
+    ASSERT_EQ(r.size(), 1u);
+    const auto satir = t.d->satirlar(r[0], 1);
+    ASSERT_EQ(satir.size(), 1u);
+    EXPECT_EQ(satir[0][0], std::to_string(r[0]));
+    EXPECT_EQ(t.s->konum(r[0], t.s->okuyucu()), konum);
+  }
+  // Unfiltered file order through the blank-record list.
+  ASSERT_EQ(t.s->gorunum(), kayit_sayisi - 1 - static_cast<std::int64_t>(t.s->g().size()));
+  for (std::int64_t konum : {std::int64_t{0}, std::int64_t{12345}, std::int64_t{200000}}) {
+    const auto r = t.s->sayfa(konum, 1).at(0);
+    EXPECT_EQ(t.d->satirlar(r, 1).at(0).at(0), std::to_string(r));
+  }
+
+  // Cancel from another thread while the job runs (or before it starts): never lost.
+  auto is = std::async(std::launch::async, [&] { return t.s->gorunum({}, Siralama{2, true, "metin"}); });
+  t.s->iptal();
+  try {
+    is.get();
+    FAIL() << "iptal kayboldu";
+  } catch (const SorguHatasi& e) {
+    EXPECT_EQ(e.kod, "iptal");
+  }
+  EXPECT_EQ(t.hepsi().size(), static_cast<std::size_t>(kayit_sayisi - 1 - static_cast<std::int64_t>(t.s->g().size())));
+}
