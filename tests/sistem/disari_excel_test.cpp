@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/sistem/disari.h"
@@ -235,6 +236,48 @@ TEST(ExcelAktar, MoreRowsThanAnnouncedFailsAndCleansUp) {
   kay->toplam = 5;
   EXPECT_THROW(excel_aktar(*kay, (k / "a.xlsx").string(), "Veri", {}), std::length_error);
   EXPECT_TRUE(dosyalar(k.yol()).empty());
+}
+
+// The open file is protected even when the caller names nothing: here it is the second part.
+TEST(ExcelAktar, OpenFileAsPartTwoIsRefused) {
+  GeciciKlasor k;
+  const auto acik = k.yaz("ad_2.xlsx", "h\n1\n");
+  auto d = std::make_shared<orvantis::dizin::Dizin>(acik);
+  ASSERT_TRUE(d->olustur());
+  KayitKaynagi kay(d, dosya_sirasi(d, 1), 1048576, 0);
+  try {
+    excel_aktar(kay, (k / "ad.xlsx").string(), "ad", {});
+    FAIL() << "not refused";
+  } catch (const DisariHatasi& e) {
+    EXPECT_EQ(e.kod(), "kaynak_hedef");
+    EXPECT_EQ(e.ayrinti(), "ad_2.xlsx");
+  }
+  EXPECT_EQ(dosyalar(k.yol()), std::vector<std::string>{"ad_2.xlsx"});
+}
+
+// The records of a file, decoded and typed by their columns.
+TEST(ExcelAktar, RecordsOfAFile) {
+  GeciciKlasor k;
+  const auto csv = k.yaz("veri.csv", "ad;tutar;tarih\r\nAnkara;12,5;01.01.2024\r\n\"a;b\";06100;31.02.2026\r\n");
+  auto d = std::make_shared<orvantis::dizin::Dizin>(csv);
+  ASSERT_TRUE(d->olustur());
+  KayitKaynagi kay(d, dosya_sirasi(d, 1), *d->kayit() - 1, 0);
+  const std::string hedef = (k / "veri.xlsx").string();
+  const Sonuc s = excel_aktar(kay, hedef, "veri",
+                              {std::string(turler::METIN), std::string(turler::SAYI_TR), std::string(turler::TARIH_TR)});
+  EXPECT_EQ(s.kayit, 2);
+  const std::string x = sayfa(hedef);
+  const auto a = x.find("<sheetData>");
+  ASSERT_NE(a, std::string::npos);
+  EXPECT_EQ(x.substr(a),
+            "<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\" t=\"inlineStr\"><is><t>ad</t></is></c>"
+            "<c r=\"B1\" s=\"3\" t=\"inlineStr\"><is><t>tutar</t></is></c>"
+            "<c r=\"C1\" s=\"3\" t=\"inlineStr\"><is><t>tarih</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ankara</t></is></c><c r=\"B2\"><v>12.5</v></c>"
+            "<c r=\"C2\" s=\"1\"><v>45292.0</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>a;b</t></is></c>"
+            "<c r=\"B3\" t=\"inlineStr\"><is><t>06100</t></is></c>"
+            "<c r=\"C3\" t=\"inlineStr\"><is><t>31.02.2026</t></is></c></row></sheetData></worksheet>");
 }
 
 // An SQL result: sheet "SQL", no tags, typed values as typed cells, widths none.
