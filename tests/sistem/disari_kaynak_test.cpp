@@ -1,0 +1,227 @@
+// Record and row sources, and the CSV export of an index's records in each write mode.
+#include <gtest/gtest.h>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/sistem/disari.h"
+#include "ortak/gecici_klasor.h"
+
+namespace fs = std::filesystem;
+using namespace orvantis::disari;
+using orvantis::dizin::Dizin;
+using orvantis::test::GeciciKlasor;
+
+namespace {
+
+std::string s(const fs::path& p) { return yol_metni(p); }
+
+std::shared_ptr<Dizin> dizin_ac(const fs::path& p, std::optional<std::string> kodlama = std::nullopt,
+                                std::optional<char> ayrac = std::nullopt) {
+  auto d = std::make_shared<Dizin>(p, 64, kodlama, ayrac);  // small blocks: records cross them
+  EXPECT_TRUE(d->olustur());
+  return d;
+}
+
+Dizi<Numaralar> listeler(std::vector<Numaralar> l) {
+  return [l = std::move(l), i = std::size_t{0}]() mutable -> std::optional<Numaralar> {
+    if (i >= l.size()) return std::nullopt;
+    return l[i++];
+  };
+}
+
+std::vector<KayitPartisi> hepsi(Dizi<KayitPartisi> dizi) {
+  std::vector<KayitPartisi> o;
+  while (dizi)
+    if (auto p = dizi()) o.push_back(std::move(*p));
+    else break;
+  return o;
+}
+
+std::vector<std::string> klasordekiler(const fs::path& k) {
+  std::vector<std::string> adlar;
+  for (const auto& e : fs::directory_iterator(k)) adlar.push_back(s(e.path().filename()));
+  std::sort(adlar.begin(), adlar.end());
+  return adlar;
+}
+
+std::string sayilar(int n) {
+  std::string o;
+  for (int i = 0; i < n; ++i) o += std::to_string(i) + "\n";
+  return o;
+}
+
+}  // namespace
+
+TEST(DisariKaynak, DosyaSirasi) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", sayilar(10000)));
+  ASSERT_EQ(d->kayit(), 10000);
+  auto dizi = dosya_sirasi(d, 1);
+  std::vector<std::pair<std::int64_t, std::size_t>> bas_uzunluk;
+  while (auto l = dizi()) {
+    for (std::size_t i = 1; i < l->size(); ++i) ASSERT_EQ((*l)[i], (*l)[0] + static_cast<std::int64_t>(i));
+    bas_uzunluk.emplace_back(l->front(), l->size());
+  }
+  EXPECT_EQ(bas_uzunluk, (std::vector<std::pair<std::int64_t, std::size_t>>{{1, 4096}, {4097, 4096}, {8193, 1807}}));
+}
+
+TEST(DisariKaynak, YalnizBaslikVeBasliksiz) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", "ad;soyad\n"));
+  KayitKaynagi tek(d, dosya_sirasi(d, 1), 0, 0);
+  EXPECT_TRUE(hepsi(tek.ham_partiler()).empty());
+  EXPECT_EQ(tek.basliklar(), (std::vector<std::string>{"ad", "soyad"}));
+
+  KayitKaynagi basliksiz(d, dosya_sirasi(d, 0), 1);
+  EXPECT_FALSE(basliksiz.basliklar());
+  EXPECT_EQ(hepsi(basliksiz.ham_partiler()), (std::vector<KayitPartisi>{{"ad;soyad"}}));
+}
+
+TEST(DisariKaynak, GorunumSayfalari) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", sayilar(20)));
+  KayitKaynagi g(d, listeler({{5, 6, 7, 8}, {}, {9, 11, 12}, {15}}), 8);
+  EXPECT_EQ(hepsi(g.ham_partiler()), (std::vector<KayitPartisi>{{"5", "6", "7", "8"}, {"9", "11", "12"}, {"15"}}));
+  EXPECT_TRUE(hepsi(g.ham_partiler()).empty());  // read once
+
+  // A list whose ends look like a run but whose middle is not is still read number by number.
+  KayitKaynagi b(d, listeler({{3, 9, 5}}), 3);
+  EXPECT_EQ(hepsi(b.ham_partiler()), (std::vector<KayitPartisi>{{"3", "9", "5"}}));
+
+  KayitKaynagi c(d, listeler({{2, 3}}), 2, 0);
+  auto p = c.partiler();
+  auto ilk = p();
+  ASSERT_TRUE(ilk);
+  ASSERT_EQ(ilk->size(), 2u);
+  EXPECT_EQ(std::get<std::string>((*ilk)[1][0]), "3");
+  EXPECT_FALSE(p());
+}
+
+TEST(DisariKaynak, DizinDisiNumaraDiger) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", sayilar(20)));
+  for (Numaralar kotu : {Numaralar{-1}, Numaralar{3, 20}, Numaralar{19, 20, 21}}) {
+    KayitKaynagi g(d, listeler({kotu}), 1);
+    try {
+      hepsi(g.ham_partiler());
+      FAIL();
+    } catch (const DisariHatasi& h) {
+      EXPECT_EQ(h.kod(), "diger");
+    }
+  }
+}
+
+TEST(DisariKaynak, TahminiBoyut) {
+  GeciciKlasor k;
+  std::string on;
+  for (int i = 0; i < 10; ++i) on += "abcdefghi\n";  // 10 records of 10 bytes
+  auto d = dizin_ac(k.yaz("a.csv", on));
+  struct Durum {
+    std::int64_t toplam, tahmin;
+  } durumlar[] = {{9, 100}, {4, 50}, {0, 10}, {20, 100}, {2, 30}};
+  for (const auto& x : durumlar) EXPECT_EQ(KayitKaynagi(d, {}, x.toplam).tahmini_boyut(), x.tahmin) << x.toplam;
+
+  auto bos = dizin_ac(k.yaz("bos.csv", ""));
+  EXPECT_EQ(KayitKaynagi(bos, {}, 0).tahmini_boyut(), 0);
+}
+
+TEST(DisariKaynak, SatirKaynagi) {
+  SatirKaynagi r([n = 0]() mutable -> std::optional<SatirPartisi> {
+    if (n++) return std::nullopt;
+    return SatirPartisi{Satir{std::int64_t{1}}};
+  }, 1, std::vector<std::string>{"x", "y"});
+  EXPECT_EQ(r.tahmini_boyut(), 0);
+  EXPECT_EQ(r.basliklar(), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(r.kayit_kaynagi(), nullptr);
+  auto p = r.partiler();
+  EXPECT_TRUE(p());
+  EXPECT_FALSE(p());
+  EXPECT_FALSE(r.partiler());  // given away with the first reading
+}
+
+TEST(DisariKaynak, SayfaSirasi) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> cagri;
+  auto dizi = sayfa_sirasi([&](std::int64_t bas, std::int64_t n) {
+    cagri.emplace_back(bas, n);
+    Numaralar o;
+    for (std::int64_t i = bas; i < std::min<std::int64_t>(bas + n, 5000); ++i) o.push_back(i * 2);
+    return o;
+  });
+  std::vector<std::size_t> boylar;
+  while (auto l = dizi()) boylar.push_back(l->size());
+  EXPECT_EQ(boylar, (std::vector<std::size_t>{4096, 904}));
+  EXPECT_EQ(cagri, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 4096}, {4096, 4096}}));
+}
+
+TEST(DisariKaynak, KorunanlaraDizinDosyasiEklenir) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", "x\n"));
+  KayitKaynagi kk(d, {}, 0);
+  EXPECT_EQ(kaynak_korunanlari(kk, {}), std::vector<std::string>{d->yol()});
+  EXPECT_EQ(kaynak_korunanlari(kk, {"u"}), (std::vector<std::string>{"u", d->yol()}));
+  SatirKaynagi r({}, 0);
+  EXPECT_EQ(kaynak_korunanlari(r, {"u"}), std::vector<std::string>{"u"});
+}
+
+// Each fixture exported whole (header record 0 when it has one) in one format.
+TEST(DisariKaynak, DosyaAktarimiKiplerde) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Durum {
+    const char* ad;
+    std::string dosya;
+    std::optional<std::string> kodlama;  // forced index encoding
+    CsvBicimi bicim;
+    bool baslik;
+    std::string kip;
+    std::string beklenen;
+    std::int64_t degisen;
+  } durumlar[] = {
+      {"bom utf-8-sig", bom + "a;b\r\n1;ş\r\n", {}, {"utf-8-sig", ";", {}}, true, "ham", bom + "a;b\r\n1;ş\r\n", 0},
+      {"bom utf-8", bom + "a;b\r\n1;ş\r\n", {}, {"utf-8", ";", {}}, true, "ham", "a;b\r\n1;ş\r\n", 0},
+      {"karisik satir sonu", "a;b\n1;2\r\n3;4", {}, {"utf-8", ";", {}}, true, "ham", "a;b\n1;2\r\n3;4\n", 0},
+      {"cp1254 -> utf-8-sig", "ad;\xFE" "ehir\n\xDD;\x81\n", "cp1254", {"utf-8-sig", ";", {}}, true, "kod",
+       bom + "ad;şehir\nİ;\xEF\xBF\xBD\n", 0},
+      {"cp1254 -> cp1252", "ad\n\xFE\x81\xE7\n", "cp1254", {"cp1252", ";", {}}, true, "kod", "ad\n??\xE7\n", 2},
+      {"acik CRLF", "a;\"b\"\r\n\r\n\"x\"\"\";\"\"\r\n", {}, {"utf-8", ";", "\r\n"}, true, "coz",
+       "a;b\r\n\r\n\"x\"\"\";\r\n", 0},
+      {"baska ayrac", "a;b\n1;x,y\n", {}, {"utf-8", ",", {}}, true, "coz", "a,b\r\n1,\"x,y\"\r\n", 0},
+      {"LF acik", "a;b\r\n1;2", {}, {"utf-8", ";", "\n"}, true, "coz", "a;b\n1;2\n", 0},
+      {"cok satirli ham", "a;b\n\"x\r\ny\";z\n", {}, {"utf-8", ";", {}}, true, "ham", "a;b\n\"x\r\ny\";z\n", 0},
+      {"cok satirli coz", "a;b\n\"x\r\ny\";z\n", {}, {"utf-8", "|", {}}, true, "coz", "a|b\r\n\"x\r\ny\"|z\r\n", 0},
+      {"gecersiz utf-8", "ad\nş\n\xFE\xFD\n", "utf-8", {"utf-8", ";", {}}, true, "kod", "ad\nş\nşı\n", 0},
+      {"basliksiz", "1;2\n3;4\n", {}, {"utf-8", ";", {}}, false, "ham", "1;2\n3;4\n", 0},
+      {"bos", "", {}, {"utf-8-sig", ";", "\r\n"}, false, "coz", bom, 0},
+  };
+  for (const auto& x : durumlar) {
+    GeciciKlasor k;
+    auto d = dizin_ac(k.yaz("kaynak.csv", x.dosya), x.kodlama, ';');
+    EXPECT_EQ(yazim_kipi(*d, x.bicim), x.kip) << x.ad;
+    const std::int64_t ilk = x.baslik ? 1 : 0;
+    const std::int64_t kayit = *d->kayit();
+    KayitKaynagi kaynak(d, dosya_sirasi(d, ilk), std::max<std::int64_t>(0, kayit - ilk),
+                        x.baslik && kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt);
+    auto hedef = s(k / "hedef.csv");
+    Sonuc r = csv_aktar(kaynak, hedef, x.bicim);
+    EXPECT_EQ(GeciciKlasor::oku(hedef), x.beklenen) << x.ad;
+    EXPECT_EQ(r.ham, x.kip == "ham") << x.ad;
+    EXPECT_EQ(r.kayit, std::max<std::int64_t>(0, kayit - ilk)) << x.ad;
+    EXPECT_EQ(r.degistirilen_karakter, x.degisen) << x.ad;
+  }
+}
+
+TEST(DisariKaynak, AcikDosyaHedefOlamaz) {
+  GeciciKlasor k;
+  auto yol = k.yaz("Veri.csv", "a\n1\n");
+  auto d = dizin_ac(yol);
+  for (const auto& hedef : {s(yol), s(k / "VERI.CSV"), s(k.yol()) + "/./Veri.csv"}) {
+    KayitKaynagi kaynak(d, dosya_sirasi(d, 1), 1, 0);
+    try {
+      csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+      FAIL() << hedef;
+    } catch (const DisariHatasi& h) {
+      EXPECT_EQ(h.kod(), "kaynak_hedef");
+      EXPECT_EQ(h.ayrinti(), s(yol_yap(hedef).filename()));
+    }
+  }
+  EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"Veri.csv"});
+  EXPECT_EQ(GeciciKlasor::oku(yol), "a\n1\n");
+}

@@ -1,0 +1,264 @@
+// The sorted view's bucket sort: order, byte identity, bucket cuts, progress, cancel, clean-up,
+// consistency checks, free space and more buckets than open files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <numeric>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/sistem/disari.h"
+#include "ortak/gecici_klasor.h"
+
+namespace fs = std::filesystem;
+using namespace orvantis::disari;
+using orvantis::dizin::Dizin;
+using orvantis::test::GeciciKlasor;
+
+namespace {
+
+std::string s(const fs::path& p) { return yol_metni(p); }
+
+std::shared_ptr<Dizin> dizin_ac(const fs::path& p) {
+  auto d = std::make_shared<Dizin>(p, 256, std::nullopt, ';');
+  EXPECT_TRUE(d->olustur());
+  return d;
+}
+
+Dizi<Numaralar> sayfalar(Numaralar hepsi, std::size_t sayfa = PARTI) {
+  return [hepsi = std::move(hepsi), sayfa, i = std::size_t{0}]() mutable -> std::optional<Numaralar> {
+    if (i >= hepsi.size()) return std::nullopt;
+    std::size_t son = std::min(hepsi.size(), i + sayfa);
+    Numaralar o(hepsi.begin() + static_cast<std::ptrdiff_t>(i), hepsi.begin() + static_cast<std::ptrdiff_t>(son));
+    i = son;
+    return o;
+  };
+}
+
+Numaralar ters(std::int64_t ilk, std::int64_t son) {
+  Numaralar n;
+  for (std::int64_t k = son - 1; k >= ilk; --k) n.push_back(k);
+  return n;
+}
+
+std::vector<std::string> klasordekiler(const fs::path& k) {
+  std::vector<std::string> adlar;
+  if (!fs::exists(k)) return adlar;
+  for (const auto& e : fs::directory_iterator(k)) adlar.push_back(s(e.path().filename()));
+  std::sort(adlar.begin(), adlar.end());
+  return adlar;
+}
+
+// A CRLF file with a header, multi-line quoted records and a blank record.
+std::string ornek_dosya(int n) {
+  std::string o = "no;metin\r\n";
+  for (int i = 0; i < n; ++i) {
+    if (i % 7 == 3)
+      o += std::to_string(i) + ";\"iki\r\nsatir " + std::to_string(i) + "\"\r\n";
+    else if (i % 11 == 5)
+      o += "\r\n";
+    else
+      o += std::to_string(i) + ";ş" + std::string(static_cast<std::size_t>(i % 13), 'x') + "\r\n";
+  }
+  return o;
+}
+
+struct KovaAyari {
+  explicit KovaAyari(std::int64_t b) { kova_baytini_sabitle(b); }
+  ~KovaAyari() { kova_baytini_sabitle(std::nullopt); }
+};
+
+}  // namespace
+
+TEST(DisariSirali, TersGorunumBaytiBaytinaAyni) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(3000)));
+  const std::int64_t kayit = *d->kayit();
+  for (std::int64_t kova : {KOVA_BAYT, std::int64_t{2000}}) {  // one bucket, then many
+    KovaAyari ayar(kova);
+    auto gecici = k / "gecici";
+    SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, gecici, 1);
+    auto hedef = s(k / "ters.csv");
+    Sonuc r = csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+    EXPECT_TRUE(r.ham);
+    EXPECT_EQ(r.kayit, kayit - 1);
+    std::string beklenen = "no;metin\r\n";
+    auto hepsi = d->kayitlar(0, kayit);
+    for (std::int64_t i = kayit - 1; i >= 1; --i) beklenen += hepsi[static_cast<std::size_t>(i)] + "\n";
+    EXPECT_EQ(GeciciKlasor::oku(hedef), beklenen) << kova;
+    EXPECT_TRUE(klasordekiler(gecici).empty());
+  }
+}
+
+TEST(DisariSirali, KovaSinirlariPartileriKeser) {
+  GeciciKlasor k;
+  std::string dosya;
+  for (int i = 0; i < 10; ++i) dosya += "abcdefghi\n";
+  auto d = dizin_ac(k.yaz("v.csv", dosya));
+  auto boylar = [&](Numaralar gorunum) {
+    SiraliKayitKaynagi kaynak(d, sayfalar(gorunum), static_cast<std::int64_t>(gorunum.size()), std::nullopt,
+                              k / "g", 0);
+    std::vector<std::size_t> o;
+    auto dizi = kaynak.ham_partiler();
+    while (auto p = dizi()) o.push_back(p->size());
+    return o;
+  };
+  Numaralar on(10);
+  std::iota(on.begin(), on.end(), 0);
+  // Ten records of a 100-byte file estimate 100 bytes.
+  {
+    KovaAyari ayar(100);
+    EXPECT_EQ(boylar(on), std::vector<std::size_t>{10});
+  }
+  {
+    KovaAyari ayar(99);
+    EXPECT_EQ(boylar(on), (std::vector<std::size_t>{5, 5}));
+  }
+  {
+    // Four records estimate 50 bytes; three buckets hold 2, 2 and 0 positions.
+    KovaAyari ayar(17);
+    EXPECT_EQ(boylar({9, 0, 4, 2}), (std::vector<std::size_t>{2, 2}));
+  }
+}
+
+TEST(DisariSirali, BirinciGecisIlerlemesi) {
+  GeciciKlasor k;
+  std::string dosya = "baslik\n";
+  for (int i = 1; i < 10000; ++i) dosya += std::to_string(i) + "\n";
+  auto d = dizin_ac(k.yaz("v.csv", dosya));
+  ASSERT_EQ(d->kayit(), 10000);
+  std::vector<std::pair<std::int64_t, std::int64_t>> ilerleme;
+  int ikinci = 0;
+  SiraliKayitKaynagi kaynak(
+      d, sayfalar(ters(1, 10000)), 9999, 0, k / "g", 1, {},
+      [&](std::int64_t a, std::int64_t b) { ilerleme.emplace_back(a, b); }, [&] { ++ikinci; });
+  auto dizi = kaynak.ham_partiler();
+  std::vector<std::string> ilk_kayitlar;
+  while (auto p = dizi()) ilk_kayitlar.push_back(p->front());
+  EXPECT_EQ(ilerleme,
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 10000}, {4097, 10000}, {8193, 10000}}));
+  EXPECT_EQ(ikinci, 1);
+  EXPECT_EQ(ilk_kayitlar, (std::vector<std::string>{"9999", "5903", "1807"}));
+}
+
+TEST(DisariSirali, BosGorunum) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("v.csv", "a\n1\n2\n"));
+  int ilerleme = 0, ikinci = 0;
+  SiraliKayitKaynagi kaynak(
+      d, sayfalar({}), 0, 0, k / "g", 1, {}, [&](std::int64_t, std::int64_t) { ++ilerleme; }, [&] { ++ikinci; });
+  auto dizi = kaynak.ham_partiler();
+  EXPECT_FALSE(dizi());
+  EXPECT_EQ(ilerleme, 1);
+  EXPECT_EQ(ikinci, 1);
+  EXPECT_TRUE(fs::exists(k / "g"));
+  EXPECT_TRUE(klasordekiler(k / "g").empty());
+  EXPECT_FALSE(kaynak.ham_partiler());  // one run per source
+}
+
+TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(20000)));
+  const std::int64_t kayit = *d->kayit();
+  KovaAyari ayar(20000);
+  for (int hangi : {1, 3}) {
+    int soru = 0;
+    SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1,
+                              [&] { return ++soru == hangi; });
+    auto hedef = s(k / "h.csv");
+    try {
+      csv_aktar(kaynak, hedef);
+      FAIL();
+    } catch (const DisariHatasi& h) {
+      EXPECT_EQ(h.kod(), "iptal");
+    }
+    EXPECT_TRUE(klasordekiler(k / "g").empty()) << hangi;
+    EXPECT_EQ(klasordekiler(k.yol()), (std::vector<std::string>{"g", "v.csv"}));
+  }
+  // The consumer stops after its first batch (its own cancel) and drops the sequence.
+  SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+  int parti = 0;
+  try {
+    csv_aktar(kaynak, s(k / "h.csv"), {}, {}, {}, [&] { return ++parti == 2; });
+    FAIL();
+  } catch (const DisariHatasi& h) {
+    EXPECT_EQ(h.kod(), "iptal");
+  }
+  EXPECT_TRUE(klasordekiler(k / "g").empty());
+  EXPECT_EQ(klasordekiler(k.yol()), (std::vector<std::string>{"g", "v.csv"}));
+}
+
+TEST(DisariSirali, TutarsizGorunumDiger) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("v.csv", "a\n1\n2\n3\n4\n"));
+  struct Durum {
+    Numaralar gorunum;
+    std::string ayrinti;
+  } durumlar[] = {
+      {{1, 2, 2, 3}, "kova 0 eksik"},  // named twice: the earlier position stays empty
+      {{0, 1}, "kova 0 eksik"},        // the header record is never distributed
+      {{1, 5}, ""},                    // beyond the index
+      {{-1}, ""},
+  };
+  for (const auto& x : durumlar) {
+    SiraliKayitKaynagi kaynak(d, sayfalar(x.gorunum), static_cast<std::int64_t>(x.gorunum.size()), 0, k / "g", 1);
+    auto dizi = kaynak.ham_partiler();
+    try {
+      dizi();
+      ADD_FAILURE() << x.ayrinti;
+    } catch (const DisariHatasi& h) {
+      EXPECT_EQ(h.kod(), "diger");
+      EXPECT_EQ(h.ayrinti(), x.ayrinti);
+    }
+    EXPECT_TRUE(klasordekiler(k / "g").empty());
+  }
+}
+
+TEST(DisariSirali, BosYerKayitBasinaSekizBayt) {
+  GeciciKlasor k;
+  std::string dosya;
+  for (int i = 0; i < 10; ++i) dosya += "abcdefghi\n";
+  auto d = dizin_ac(k.yaz("v.csv", dosya));
+  std::int64_t bos = 0;
+  bos_yer_sorgusunu_sabitle([&](const fs::path&) { return bos; });
+  for (auto [fazla, gecer] : {std::pair{0, true}, {-1, false}}) {
+    bos = YER_PAYI + 100 + 8 * 10 + fazla;  // estimate 100 bytes, 10 records
+    SiraliKayitKaynagi kaynak(d, sayfalar({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), 10, std::nullopt, k / "g", 0);
+    auto dizi = kaynak.ham_partiler();
+    if (gecer) {
+      EXPECT_TRUE(dizi());
+    } else {
+      try {
+        dizi();
+        ADD_FAILURE();
+      } catch (const DisariHatasi& h) {
+        EXPECT_EQ(h.kod(), "yer");
+      }
+    }
+  }
+  bos_yer_sorgusunu_sabitle(nullptr);
+  EXPECT_TRUE(klasordekiler(k / "g").empty());
+}
+
+// More buckets than the process may open files: the buckets are opened for each write.
+TEST(DisariSiraliOlum, AcikDosyaSinirindanFazlaKova) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(5000)));
+  const std::int64_t kayit = *d->kayit();
+  std::string beklenen = "no;metin\r\n";
+  auto hepsi = d->kayitlar(0, kayit);
+  for (std::int64_t i = kayit - 1; i >= 1; --i) beklenen += hepsi[static_cast<std::size_t>(i)] + "\n";
+  auto hedef = s(k / "ters.csv");
+  auto cocuk = [&] {
+        rlimit r{48, 48};
+        if (setrlimit(RLIMIT_NOFILE, &r) != 0) std::_Exit(3);
+        kova_baytini_sabitle(200);  // about 300 buckets
+        SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+        try {
+          csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+        } catch (...) {
+          std::_Exit(2);
+        }
+        std::_Exit(GeciciKlasor::oku(hedef) == beklenen && klasordekiler(k / "g").empty() ? 0 : 1);
+      };
+  EXPECT_EXIT(cocuk(), ::testing::ExitedWithCode(0), "");
+}
