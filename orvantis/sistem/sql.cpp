@@ -1,3 +1,754 @@
 #include "orvantis/sistem/sql.h"
 
-namespace orvantis::sql {}  // namespace orvantis::sql
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/sistem/sorgu.h"
+
+namespace orvantis::sql {
+
+struct Imlec::Veritabani {
+  duckdb_database db = nullptr;
+  ~Veritabani() {
+    if (db) duckdb_close(&db);
+  }
+};
+
+// How the page statement reads the stored result: its SQL text for each paging form.
+struct SqlOturumu::SayfaBicimi {
+  std::string rowid_ile;   // by row number
+  std::string offset_ile;  // by LIMIT/OFFSET, when a column is named rowid
+  bool rowid = true;
+  std::vector<bool> diger;  // per column: read as the text form of a kind without a value type
+};
+
+namespace {
+
+// Result and statement handles that free themselves.
+struct Sonuc {
+  duckdb_result r{};
+  bool dolu = false;
+  Sonuc() = default;
+  Sonuc(const Sonuc&) = delete;
+  Sonuc& operator=(const Sonuc&) = delete;
+  ~Sonuc() {
+    if (dolu) duckdb_destroy_result(&r);
+  }
+};
+
+struct Hazir {
+  duckdb_prepared_statement p = nullptr;
+  Hazir() = default;
+  Hazir(const Hazir&) = delete;
+  Hazir& operator=(const Hazir&) = delete;
+  ~Hazir() {
+    if (p) duckdb_destroy_prepare(&p);
+  }
+};
+
+struct Cikarilan {
+  duckdb_extracted_statements e = nullptr;
+  Cikarilan() = default;
+  Cikarilan(const Cikarilan&) = delete;
+  Cikarilan& operator=(const Cikarilan&) = delete;
+  ~Cikarilan() {
+    if (e) duckdb_destroy_extracted(&e);
+  }
+};
+
+// DuckDB reads SQL as a C string: a NUL would silently cut the text.
+const std::string& nulsuz(const std::string& sql) {
+  if (sql.find('\0') != std::string::npos) throw std::invalid_argument("SQL metninde NUL karakteri");
+  return sql;
+}
+
+// Runs one SQL text of our own; DuckDB's message passes on as it is.
+void yurut_metin(duckdb_connection con, const std::string& sql) {
+  Sonuc s;
+  const bool basarili = duckdb_query(con, nulsuz(sql).c_str(), &s.r) == DuckDBSuccess;
+  s.dolu = true;
+  if (!basarili) {
+    const char* m = duckdb_result_error(&s.r);
+    throw std::runtime_error(m ? m : "DuckDB hatasi");
+  }
+}
+
+std::string ilk_satir(std::string_view m) {
+  const auto i = m.find_first_of("\r\n");
+  return std::string(i == std::string_view::npos ? m : m.substr(0, i));
+}
+
+// A DuckDB failure of the user's statement as the session's code.
+SqlHatasi hata(duckdb_error_type tur, std::string_view mesaj) {
+  const std::string sinif = sorgu::duckdb_hata_turu(tur);
+  if (tur == DUCKDB_ERROR_INTERRUPT) return SqlHatasi("iptal", {}, sinif);
+  if (tur == DUCKDB_ERROR_OUT_OF_MEMORY) return SqlHatasi("yer", {}, sinif);
+  return SqlHatasi("sorgu", ilk_satir(mesaj), sinif);
+}
+
+// The same when only the message is known (a failed parse or prepare); its "<Kind> Error:"
+// prefix names the type.
+SqlHatasi hata(std::string_view mesaj) {
+  const std::string sinif = sorgu::duckdb_hata_turu(mesaj);
+  if (sinif == "InterruptException") return SqlHatasi("iptal", {}, sinif);
+  if (sinif == "OutOfMemoryException") return SqlHatasi("yer", {}, sinif);
+  return SqlHatasi("sorgu", ilk_satir(mesaj), sinif);
+}
+
+std::string yol_metni(const std::filesystem::path& yol) {
+  const auto u8 = yol.u8string();
+  std::string s(u8.begin(), u8.end());
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string kucuk(std::string_view s) {
+  std::string o;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(o);
+  return o;
+}
+
+// The statement kinds the session runs: queries, and changes to the session's own in-memory
+// tables, views, macros and sequences. Every other kind is refused before it runs, whatever
+// DuckDB's lock-down would make of it: COPY and EXPORT write files (COPY even the source file),
+// ATTACH/DETACH/COPY DATABASE reach other databases, LOAD/INSTALL/UPDATE EXTENSIONS load code,
+// SET/RESET/PRAGMA/CALL change settings and variables (PRAGMA even past the lock), transaction
+// control would hold our own statements in the user's transaction, PREPARE/EXECUTE and EXPLAIN
+// (ANALYZE) would run a statement whose kind is hidden behind their own.
+bool izinli(duckdb_statement_type tur) {
+  switch (tur) {
+    case DUCKDB_STATEMENT_TYPE_SELECT:
+    case DUCKDB_STATEMENT_TYPE_INSERT:
+    case DUCKDB_STATEMENT_TYPE_UPDATE:
+    case DUCKDB_STATEMENT_TYPE_DELETE:
+    case DUCKDB_STATEMENT_TYPE_CREATE:
+    case DUCKDB_STATEMENT_TYPE_CREATE_FUNC:
+    case DUCKDB_STATEMENT_TYPE_DROP:
+    case DUCKDB_STATEMENT_TYPE_ALTER:
+    case DUCKDB_STATEMENT_TYPE_ANALYZE:
+    case DUCKDB_STATEMENT_TYPE_VACUUM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string yasak_metni() { return std::string(YASAK_ANAHTARI); }
+
+// How a result column is read for a page: directly from DuckDB's vectors, or as DuckDB's text
+// of the value (an ENUM as text, every kind without a value type of ours as DigerDeger).
+enum class Okuma { dogrudan, metin, diger };
+
+Okuma okuma_bicimi(duckdb_type tur) {
+  switch (tur) {
+    case DUCKDB_TYPE_BOOLEAN:
+    case DUCKDB_TYPE_TINYINT:
+    case DUCKDB_TYPE_SMALLINT:
+    case DUCKDB_TYPE_INTEGER:
+    case DUCKDB_TYPE_BIGINT:
+    case DUCKDB_TYPE_UTINYINT:
+    case DUCKDB_TYPE_USMALLINT:
+    case DUCKDB_TYPE_UINTEGER:
+    case DUCKDB_TYPE_UBIGINT:
+    case DUCKDB_TYPE_HUGEINT:
+    case DUCKDB_TYPE_UHUGEINT:
+    case DUCKDB_TYPE_FLOAT:
+    case DUCKDB_TYPE_DOUBLE:
+    case DUCKDB_TYPE_DECIMAL:
+    case DUCKDB_TYPE_DATE:
+    case DUCKDB_TYPE_TIMESTAMP:
+    case DUCKDB_TYPE_TIMESTAMP_S:
+    case DUCKDB_TYPE_TIMESTAMP_MS:
+    case DUCKDB_TYPE_TIMESTAMP_NS:
+    case DUCKDB_TYPE_TIMESTAMP_TZ:
+    case DUCKDB_TYPE_VARCHAR:
+      return Okuma::dogrudan;
+    case DUCKDB_TYPE_ENUM:
+      return Okuma::metin;
+    default:
+      return Okuma::diger;
+  }
+}
+
+// Decimal digits of the unsigned 128-bit number hi * 2^64 + lo.
+std::string u128_metni(std::uint64_t hi, std::uint64_t lo) {
+  if (hi == 0) return std::to_string(lo);
+  std::uint32_t p[4] = {static_cast<std::uint32_t>(hi >> 32), static_cast<std::uint32_t>(hi),
+                        static_cast<std::uint32_t>(lo >> 32), static_cast<std::uint32_t>(lo)};
+  std::string d;
+  while (p[0] | p[1] | p[2] | p[3]) {
+    std::uint64_t kalan = 0;
+    for (auto& parca : p) {
+      const std::uint64_t x = (kalan << 32) | parca;
+      parca = static_cast<std::uint32_t>(x / 10);
+      kalan = x % 10;
+    }
+    d += static_cast<char>('0' + kalan);
+  }
+  std::reverse(d.begin(), d.end());
+  return d;
+}
+
+// Decimal text of a signed 128-bit number.
+std::string i128_metni(std::int64_t ust, std::uint64_t alt) {
+  if (ust >= 0) return u128_metni(static_cast<std::uint64_t>(ust), alt);
+  // Two's complement negation of the 128 bits.
+  std::uint64_t lo = ~alt + 1;
+  std::uint64_t hi = ~static_cast<std::uint64_t>(ust) + (lo == 0 ? 1 : 0);
+  return "-" + u128_metni(hi, lo);
+}
+
+// A whole number as the narrowest value: a 64-bit integer when it fits, else its text.
+Deger tamsayi(std::int64_t ust, std::uint64_t alt) {
+  constexpr std::uint64_t isaret = std::uint64_t{1} << 63;
+  if ((ust == 0 && alt < isaret) || (ust == -1 && alt >= isaret)) return static_cast<std::int64_t>(alt);
+  return xlsx::BuyukTamsayi{i128_metni(ust, alt)};
+}
+
+// The exact text of a DECIMAL: digits of the unscaled value with the point `olcek` places
+// from the right ("12.50", "-0.05", "3").
+std::string ondalik_metni(std::string_view rakamlar, std::uint8_t olcek) {
+  std::string o;
+  if (rakamlar.substr(0, 1) == "-") {
+    o = "-";
+    rakamlar.remove_prefix(1);
+  }
+  if (olcek == 0) return o.append(rakamlar);
+  if (rakamlar.size() <= olcek) o.append(olcek + 1 - rakamlar.size(), '0');
+  o.append(rakamlar);
+  o.insert(o.size() - olcek, 1, '.');
+  return o;
+}
+
+Deger tarih_degeri(duckdb_date g) {
+  if (!duckdb_is_finite_date(g)) return xlsx::DigerDeger{g.days > 0 ? "infinity" : "-infinity"};
+  const duckdb_date_struct t = duckdb_from_date(g);
+  xlsx::TarihSaat o;
+  o.yil = t.year;
+  o.ay = t.month;
+  o.gun = t.day;
+  return o;
+}
+
+// A timestamp in microseconds; `dilimli` for TIMESTAMP WITH TIME ZONE (DuckDB keeps UTC).
+Deger zaman_degeri(std::int64_t mikro, bool sonlu, bool dilimli) {
+  if (!sonlu) return xlsx::DigerDeger{mikro > 0 ? "infinity" : "-infinity"};
+  const duckdb_timestamp_struct t = duckdb_from_timestamp(duckdb_timestamp{mikro});
+  xlsx::TarihSaat o;
+  o.yil = t.date.year;
+  o.ay = t.date.month;
+  o.gun = t.date.day;
+  o.saat = t.time.hour;
+  o.dakika = t.time.min;
+  o.saniye = t.time.sec;
+  o.mikro = t.time.micros;
+  o.saatli = true;
+  if (dilimli) o.dilim_dakika = 0;
+  return o;
+}
+
+std::string dize(duckdb_string_t* s) { return std::string(duckdb_string_t_data(s), duckdb_string_t_length(*s)); }
+
+// Appends the rows of one result chunk, each value typed as DuckDB delivers it.
+void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std::vector<Satir>& satirlar) {
+  const idx_t sutun = duckdb_data_chunk_get_column_count(parca);
+  const idx_t boy = duckdb_data_chunk_get_size(parca);
+  const std::size_t ilk = satirlar.size();
+  satirlar.resize(ilk + boy, Satir(sutun));
+  for (idx_t c = 0; c < sutun; ++c) {
+    duckdb_vector v = duckdb_data_chunk_get_vector(parca, c);
+    duckdb_logical_type lt = duckdb_vector_get_column_type(v);
+    const duckdb_type tur = duckdb_get_type_id(lt);
+    const bool diger_metin = c < diger.size() && diger[c];
+    std::uint8_t olcek = 0;
+    duckdb_type ic_tur = DUCKDB_TYPE_INVALID;
+    if (tur == DUCKDB_TYPE_DECIMAL) {
+      olcek = duckdb_decimal_scale(lt);
+      ic_tur = duckdb_decimal_internal_type(lt);
+    }
+    duckdb_destroy_logical_type(&lt);
+    void* veri = duckdb_vector_get_data(v);
+    std::uint64_t* gecerli = duckdb_vector_get_validity(v);
+    for (idx_t r = 0; r < boy; ++r) {
+      Deger& d = satirlar[ilk + r][c];
+      if (gecerli && !duckdb_validity_row_is_valid(gecerli, r)) continue;  // NULL stays std::monostate
+      switch (tur) {
+        case DUCKDB_TYPE_BOOLEAN: d = static_cast<const bool*>(veri)[r]; break;
+        case DUCKDB_TYPE_TINYINT: d = std::int64_t{static_cast<const std::int8_t*>(veri)[r]}; break;
+        case DUCKDB_TYPE_SMALLINT: d = std::int64_t{static_cast<const std::int16_t*>(veri)[r]}; break;
+        case DUCKDB_TYPE_INTEGER: d = std::int64_t{static_cast<const std::int32_t*>(veri)[r]}; break;
+        case DUCKDB_TYPE_BIGINT: d = static_cast<const std::int64_t*>(veri)[r]; break;
+        case DUCKDB_TYPE_UTINYINT: d = std::int64_t{static_cast<const std::uint8_t*>(veri)[r]}; break;
+        case DUCKDB_TYPE_USMALLINT: d = std::int64_t{static_cast<const std::uint16_t*>(veri)[r]}; break;
+        case DUCKDB_TYPE_UINTEGER: d = std::int64_t{static_cast<const std::uint32_t*>(veri)[r]}; break;
+        case DUCKDB_TYPE_UBIGINT: d = tamsayi(0, static_cast<const std::uint64_t*>(veri)[r]); break;
+        case DUCKDB_TYPE_HUGEINT: {
+          const auto h = static_cast<const duckdb_hugeint*>(veri)[r];
+          d = tamsayi(h.upper, h.lower);
+          break;
+        }
+        case DUCKDB_TYPE_UHUGEINT: {
+          const auto h = static_cast<const duckdb_uhugeint*>(veri)[r];
+          if (h.upper == 0)
+            d = tamsayi(0, h.lower);
+          else
+            d = xlsx::BuyukTamsayi{u128_metni(h.upper, h.lower)};
+          break;
+        }
+        case DUCKDB_TYPE_FLOAT: d = static_cast<double>(static_cast<const float*>(veri)[r]); break;
+        case DUCKDB_TYPE_DOUBLE: d = static_cast<const double*>(veri)[r]; break;
+        case DUCKDB_TYPE_DECIMAL: {
+          std::string rakamlar;
+          switch (ic_tur) {
+            case DUCKDB_TYPE_SMALLINT: rakamlar = std::to_string(static_cast<const std::int16_t*>(veri)[r]); break;
+            case DUCKDB_TYPE_INTEGER: rakamlar = std::to_string(static_cast<const std::int32_t*>(veri)[r]); break;
+            case DUCKDB_TYPE_BIGINT: rakamlar = std::to_string(static_cast<const std::int64_t*>(veri)[r]); break;
+            default: {
+              const auto h = static_cast<const duckdb_hugeint*>(veri)[r];
+              rakamlar = i128_metni(h.upper, h.lower);
+            }
+          }
+          d = xlsx::Ondalik{ondalik_metni(rakamlar, olcek)};
+          break;
+        }
+        case DUCKDB_TYPE_DATE: d = tarih_degeri(static_cast<const duckdb_date*>(veri)[r]); break;
+        case DUCKDB_TYPE_TIMESTAMP:
+        case DUCKDB_TYPE_TIMESTAMP_TZ: {
+          const auto t = static_cast<const duckdb_timestamp*>(veri)[r];
+          d = zaman_degeri(t.micros, duckdb_is_finite_timestamp(t), tur == DUCKDB_TYPE_TIMESTAMP_TZ);
+          break;
+        }
+        case DUCKDB_TYPE_TIMESTAMP_S: {
+          const auto t = static_cast<const duckdb_timestamp_s*>(veri)[r];
+          const bool sonlu = duckdb_is_finite_timestamp_s(t);
+          d = zaman_degeri(sonlu ? t.seconds * 1000000 : t.seconds, sonlu, false);
+          break;
+        }
+        case DUCKDB_TYPE_TIMESTAMP_MS: {
+          const auto t = static_cast<const duckdb_timestamp_ms*>(veri)[r];
+          const bool sonlu = duckdb_is_finite_timestamp_ms(t);
+          d = zaman_degeri(sonlu ? t.millis * 1000 : t.millis, sonlu, false);
+          break;
+        }
+        case DUCKDB_TYPE_TIMESTAMP_NS: {
+          const auto t = static_cast<const duckdb_timestamp_ns*>(veri)[r];
+          const bool sonlu = duckdb_is_finite_timestamp_ns(t);
+          std::int64_t mikro = t.nanos / 1000;
+          if (t.nanos < 0 && t.nanos % 1000 != 0) --mikro;  // floor, so that the fraction stays positive
+          d = zaman_degeri(sonlu ? mikro : t.nanos, sonlu, false);
+          break;
+        }
+        case DUCKDB_TYPE_VARCHAR:
+          if (diger_metin)
+            d = xlsx::DigerDeger{dize(&static_cast<duckdb_string_t*>(veri)[r])};
+          else
+            d = dize(&static_cast<duckdb_string_t*>(veri)[r]);
+          break;
+        default:
+          // Only reached when the stored table was changed behind the session's back: the page
+          // statement casts every other kind to text.
+          d = xlsx::DigerDeger{"?"};
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Names.
+
+std::string kimlik(std::string_view ad) {
+  std::string o = "\"";
+  for (char c : ad) {
+    if (c == '"') o += '"';
+    o += c;
+  }
+  return o + "\"";
+}
+
+std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, const BosAdi& bos_adi) {
+  std::vector<std::string> sonuc;
+  std::set<std::string> verilen;
+  sonuc.reserve(adlar.size());
+  for (std::size_t i = 0; i < adlar.size(); ++i) {
+    std::string ad;
+    for (char c : turler::kirp(adlar[i])) {
+      if (c == '\0')
+        ad += "\xEF\xBF\xBD";
+      else
+        ad += c;
+    }
+    if (ad.empty()) {
+      const auto konum = static_cast<std::int64_t>(i) + 1;
+      ad = bos_adi ? bos_adi(konum) : "c" + std::to_string(konum);
+    }
+    std::string aday = ad;
+    for (std::int64_t k = 2; verilen.count(kucuk(aday)); ++k) aday = ad + "_" + std::to_string(k);
+    verilen.insert(kucuk(aday));
+    sonuc.push_back(std::move(aday));
+  }
+  return sonuc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursors.
+
+Imlec::~Imlec() { kapat(); }
+
+Imlec::Imlec(Imlec&& o) noexcept : db_(std::move(o.db_)), con_(std::exchange(o.con_, nullptr)) {}
+
+Imlec& Imlec::operator=(Imlec&& o) noexcept {
+  if (this != &o) {
+    kapat();
+    db_ = std::move(o.db_);
+    con_ = std::exchange(o.con_, nullptr);
+  }
+  return *this;
+}
+
+void Imlec::kapat() {
+  if (con_) duckdb_disconnect(&con_);
+  con_ = nullptr;
+  db_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and lock-down.
+
+SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var,
+                       bool cok_satirli, const std::vector<std::string>& sutun_adlari,
+                       const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+                       const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek) {
+  std::filesystem::create_directories(gecici_klasor);
+
+  duckdb_config ayar = nullptr;
+  if (duckdb_create_config(&ayar) == DuckDBError) throw std::runtime_error("DuckDB ayari kurulamadi");
+  struct AyarSil {
+    duckdb_config& a;
+    ~AyarSil() { duckdb_destroy_config(&a); }
+  } ayar_sil{ayar};
+  const std::string is = std::to_string(sorgu::is_sayisi_kurali(is_sayisi));
+  const std::string gecici = yol_metni(gecici_klasor);
+  const std::pair<const char*, const std::string> secenekler[] = {
+      {"autoinstall_known_extensions", "false"},
+      {"autoload_known_extensions", "false"},
+      {"allow_community_extensions", "false"},
+      {"allow_unsigned_extensions", "false"},
+      {"allow_persistent_secrets", "false"},
+      {"threads", is},
+      {"memory_limit", bellek},
+      {"temp_directory", gecici},
+  };
+  for (const auto& [ad, deger] : secenekler) {
+    if (duckdb_set_config(ayar, ad, nulsuz(deger).c_str()) == DuckDBError)
+      throw std::runtime_error(std::string("DuckDB ayari reddetti: ") + ad);
+  }
+  auto db = std::make_shared<Imlec::Veritabani>();
+  char* acma_hatasi = nullptr;
+  if (duckdb_open_ext(nullptr, &db->db, ayar, &acma_hatasi) == DuckDBError) {
+    const std::string m = acma_hatasi ? acma_hatasi : "DuckDB acilamadi";
+    if (acma_hatasi) duckdb_free(acma_hatasi);
+    db->db = nullptr;
+    throw std::runtime_error(m);
+  }
+  duckdb_connection con = nullptr;
+  if (duckdb_connect(db->db, &con) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
+  Imlec ana(db, con);  // closes the connection and the database again if a later step fails
+
+  yurut_metin(con, "SET enable_progress_bar = true");
+  yurut_metin(con, "SET enable_progress_bar_print = false");
+  yurut_metin(con, std::string(sorgu::TRK));
+
+  const std::int64_t n = std::max<std::int64_t>(1, static_cast<std::int64_t>(sutun_adlari.size()));
+  std::vector<std::string> adlar = sutun_adlari;
+  adlar.resize(static_cast<std::size_t>(n));
+  adlar_ = tekil_adlar(adlar, bos_adi);
+
+  const std::string okuyucu_metni = sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, cok_satirli, n);
+  std::string metin_sutunlari;
+  std::string turlu_sutunlar;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::string ham = "c" + std::to_string(i);
+    const std::string ad = kimlik(adlar_[static_cast<std::size_t>(i)]);
+    if (i) {
+      metin_sutunlari += ", ";
+      turlu_sutunlar += ", ";
+    }
+    metin_sutunlari += ham + " AS " + ad;
+    std::optional<std::string> ifade;
+    if (static_cast<std::size_t>(i) < sutun_turleri.size())
+      ifade = sorgu::turlu_ifade(ham, sutun_turleri[static_cast<std::size_t>(i)]);
+    turlu_sutunlar += ifade.value_or(ham) + " AS " + ad;
+  }
+  yurut_metin(con, "CREATE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + okuyucu_metni);
+  yurut_metin(con, "CREATE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + okuyucu_metni);
+
+  // Only now that the views exist: from here on the database opens the source file and nothing
+  // else, and no setting can change any more.
+  // The reader names the file with DuckDB's pattern characters enclosed ("a[[]1].csv"), and
+  // DuckDB checks that text as well as the file it opens: both are allowed, nothing else.
+  std::string izinli_yollar = sorgu::metin(yol_metni(kaynak_yol));
+  if (sorgu::duckdb_yolu(kaynak_yol) != yol_metni(kaynak_yol))
+    izinli_yollar += ", " + sorgu::metin(sorgu::duckdb_yolu(kaynak_yol));
+  yurut_metin(con, "SET allowed_paths = [" + izinli_yollar + "]");
+  yurut_metin(con, "SET enable_external_access = false");
+  yurut_metin(con, "SET lock_configuration = true");
+
+  duckdb_connection okuyucu = nullptr;
+  if (duckdb_connect(db->db, &okuyucu) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
+  okuyucu_ = Imlec(db, okuyucu);
+  db_ = std::move(db);
+  con_ = std::exchange(ana.con_, nullptr);
+  ana.db_.reset();
+  rowid_ = true;
+}
+
+SqlOturumu::~SqlOturumu() { kapat(); }
+
+// ---------------------------------------------------------------------------------------------
+// Statements.
+
+void SqlOturumu::iptal_bak() {
+  if (iptal_istendi_.load()) throw SqlHatasi("iptal", {}, "InterruptException");
+}
+
+// Runs a prepared statement on the main connection task by task, so that a cancel is seen even
+// when DuckDB's own interrupt came before the statement started. With `iptal_edilebilir` false
+// (the steps after a result is stored) an interrupt is not honoured: the step runs again.
+duckdb_result SqlOturumu::yurut(duckdb_prepared_statement hazir, bool iptal_edilebilir) {
+  for (int deneme = 0;; ++deneme) {
+    if (iptal_edilebilir) iptal_bak();
+    duckdb_pending_result bekleyen = nullptr;
+    if (duckdb_pending_prepared(hazir, &bekleyen) == DuckDBError) {
+      const char* m = bekleyen ? duckdb_pending_error(bekleyen) : nullptr;
+      const std::string mesaj = m ? m : "Error: DuckDB";
+      duckdb_destroy_pending(&bekleyen);
+      throw hata(mesaj);
+    }
+    std::optional<std::string> hata_mesaji;
+    for (bool bitti = false; !bitti;) {
+      if (iptal_edilebilir && iptal_istendi_.load()) {
+        duckdb_destroy_pending(&bekleyen);
+        iptal_bak();
+      }
+      switch (duckdb_pending_execute_task(bekleyen)) {
+        case DUCKDB_PENDING_RESULT_READY:
+          bitti = true;
+          break;
+        case DUCKDB_PENDING_ERROR: {
+          // The pending result keeps only the message; its prefix names the error's type.
+          const char* m = duckdb_pending_error(bekleyen);
+          hata_mesaji = m ? m : "Error: DuckDB";
+          bitti = true;
+          break;
+        }
+        case DUCKDB_PENDING_NO_TASKS_AVAILABLE:
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          break;
+        default:
+          break;
+      }
+    }
+    std::optional<SqlHatasi> h;
+    if (hata_mesaji) {
+      duckdb_destroy_pending(&bekleyen);
+      h = hata(*hata_mesaji);
+    } else {
+      duckdb_result r{};
+      const bool basarili = duckdb_execute_pending(bekleyen, &r) == DuckDBSuccess;
+      duckdb_destroy_pending(&bekleyen);
+      if (basarili) return r;
+      const char* m = duckdb_result_error(&r);
+      h = hata(duckdb_result_error_type(&r), m ? m : "");
+      duckdb_destroy_result(&r);
+    }
+    if (h->kod == "iptal" && !iptal_edilebilir && deneme < 8) continue;
+    throw *h;
+  }
+}
+
+SqlSonucu SqlOturumu::calistir(std::string_view sql) {
+  if (!con_) throw std::logic_error("SQL oturumu kapali");
+  // A cancel belongs to the statement it reaches: whatever happens, this run consumes it.
+  struct IptalTuket {
+    std::atomic<bool>& bayrak;
+    ~IptalTuket() { bayrak = false; }
+  } tuket{iptal_istendi_};
+
+  const std::string metin(sql);
+  if (metin.find('\0') != std::string::npos)
+    throw SqlHatasi("sorgu", "Parser Error: the statement holds a NUL character", "ParserException");
+
+  Cikarilan ex;
+  const idx_t kac = duckdb_extract_statements(con_, metin.c_str(), &ex.e);
+  if (kac == 0) {
+    const char* m = duckdb_extract_statements_error(ex.e);
+    if (m && *m) throw hata(std::string_view(m));
+    throw SqlHatasi("tek_ifade");
+  }
+  if (kac != 1) throw SqlHatasi("tek_ifade");
+
+  Hazir kullanici;
+  if (duckdb_prepare_extracted_statement(con_, ex.e, 0, &kullanici.p) == DuckDBError) {
+    const char* m = duckdb_prepare_error(kullanici.p);
+    throw hata(std::string_view(m ? m : "Error: DuckDB"));
+  }
+  const duckdb_statement_type tur = duckdb_prepared_statement_type(kullanici.p);
+  if (!izinli(tur)) throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
+
+  if (tur != DUCKDB_STATEMENT_TYPE_SELECT) {
+    duckdb_result r = yurut(kullanici.p, true);
+    duckdb_destroy_result(&r);
+    return SqlSonucu{{}, 0, true};
+  }
+
+  // The query is stored through DuckDB's query() table function, which takes the user's text
+  // as a string literal and accepts exactly one SELECT: the text is never pasted into ours.
+  const std::string tablo = kimlik(SONUC);
+  {
+    Hazir sakla;
+    const std::string s = "CREATE OR REPLACE TABLE " + tablo + " AS FROM system.main.query(" + sorgu::metin(metin) + ")";
+    if (duckdb_prepare(con_, s.c_str(), &sakla.p) == DuckDBError) {
+      const char* m = duckdb_prepare_error(sakla.p);
+      throw hata(std::string_view(m ? m : "Error: DuckDB"));
+    }
+    duckdb_result r = yurut(sakla.p, true);
+    duckdb_destroy_result(&r);
+  }
+
+  // Stored: from here on a cancel no longer applies, the new result stands.
+  auto bicim = std::make_shared<SayfaBicimi>();
+  SqlSonucu sonuc;
+  std::string liste;
+  {
+    Hazir adlar;
+    const std::string s = "SELECT * FROM " + tablo + " LIMIT 0";
+    if (duckdb_prepare(con_, s.c_str(), &adlar.p) == DuckDBError)
+      throw hata(std::string_view(duckdb_prepare_error(adlar.p) ? duckdb_prepare_error(adlar.p) : "Error: DuckDB"));
+    Sonuc r;
+    r.r = yurut(adlar.p, false);
+    r.dolu = true;
+    const idx_t sutun = duckdb_column_count(&r.r);
+    for (idx_t i = 0; i < sutun; ++i) {
+      const char* ad = duckdb_column_name(&r.r, i);
+      sonuc.sutunlar.emplace_back(ad ? ad : "");
+      if (kucuk(sonuc.sutunlar.back()) == "rowid") bicim->rowid = false;
+      duckdb_logical_type lt = duckdb_column_logical_type(&r.r, i);
+      const Okuma okuma = okuma_bicimi(duckdb_get_type_id(lt));
+      duckdb_destroy_logical_type(&lt);
+      bicim->diger.push_back(okuma == Okuma::diger);
+      if (i) liste += ", ";
+      liste += okuma == Okuma::dogrudan ? kimlik(sonuc.sutunlar.back())
+                                             : "CAST(" + kimlik(sonuc.sutunlar.back()) + " AS VARCHAR)";
+    }
+  }
+  if (liste.empty()) liste = "*";
+  bicim->rowid_ile = "SELECT " + liste + " FROM " + tablo + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
+  bicim->offset_ile = "SELECT " + liste + " FROM " + tablo + " LIMIT ? OFFSET ?";
+  {
+    Hazir say;
+    const std::string s = "SELECT count(*) FROM " + tablo;
+    if (duckdb_prepare(con_, s.c_str(), &say.p) == DuckDBError)
+      throw hata(std::string_view(duckdb_prepare_error(say.p) ? duckdb_prepare_error(say.p) : "Error: DuckDB"));
+    Sonuc r;
+    r.r = yurut(say.p, false);
+    r.dolu = true;
+    sonuc.satir = duckdb_value_int64(&r.r, 0, 0);
+  }
+  rowid_ = bicim->rowid;
+  {
+    std::lock_guard kilit(bicim_kilidi_);
+    bicim_ = std::move(bicim);
+  }
+  return sonuc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages, cursors, interrupt, progress, closing.
+
+std::vector<Satir> SqlOturumu::sayfa(std::int64_t bas, std::int64_t n, Imlec* imlec) {
+  if (bas < 0 || n < 0) throw std::out_of_range("negatif satir ya da sayi");
+  duckdb_connection con = imlec ? imlec->baglanti() : okuyucu_.baglanti();
+  if (!con) throw std::logic_error("imlec kapali");
+  std::shared_ptr<const SayfaBicimi> bicim;
+  {
+    std::lock_guard kilit(bicim_kilidi_);
+    bicim = bicim_;
+  }
+  const std::string tablo = kimlik(SONUC);
+  const bool rowid = bicim ? bicim->rowid : rowid_.load();
+  std::string s = bicim ? (rowid ? bicim->rowid_ile : bicim->offset_ile)
+                        : (rowid ? "SELECT * FROM " + tablo + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid"
+                                 : "SELECT * FROM " + tablo + " LIMIT ? OFFSET ?");
+  Hazir h;
+  if (duckdb_prepare(con, s.c_str(), &h.p) == DuckDBError) {
+    const char* m = duckdb_prepare_error(h.p);
+    throw std::runtime_error(m ? m : "DuckDB hatasi");
+  }
+  const std::int64_t son = n > std::numeric_limits<std::int64_t>::max() - bas ? std::numeric_limits<std::int64_t>::max()
+                                                                               : bas + n;
+  if (rowid) {
+    duckdb_bind_int64(h.p, 1, bas);
+    duckdb_bind_int64(h.p, 2, son);
+  } else {
+    duckdb_bind_int64(h.p, 1, n);
+    duckdb_bind_int64(h.p, 2, bas);
+  }
+  Sonuc r;
+  const bool basarili = duckdb_execute_prepared(h.p, &r.r) == DuckDBSuccess;
+  r.dolu = true;
+  if (!basarili) {
+    const char* m = duckdb_result_error(&r.r);
+    throw std::runtime_error(m ? m : "DuckDB hatasi");
+  }
+  std::vector<Satir> satirlar;
+  for (;;) {
+    duckdb_data_chunk parca = duckdb_fetch_chunk(r.r);
+    if (!parca) break;
+    satirlara_ekle(parca, bicim ? bicim->diger : std::vector<bool>{}, satirlar);
+    duckdb_destroy_data_chunk(&parca);
+  }
+  return satirlar;
+}
+
+Imlec SqlOturumu::imlec() {
+  std::lock_guard kilit(con_kilidi_);
+  if (!db_) throw std::logic_error("SQL oturumu kapali");
+  duckdb_connection con = nullptr;
+  if (duckdb_connect(db_->db, &con) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
+  return Imlec(db_, con);
+}
+
+void SqlOturumu::iptal() {
+  iptal_istendi_ = true;
+  std::lock_guard kilit(con_kilidi_);
+  if (con_) duckdb_interrupt(con_);
+}
+
+double SqlOturumu::ilerleme() {
+  std::lock_guard kilit(con_kilidi_);
+  if (!con_) return -1.0;
+  const duckdb_query_progress_type p = duckdb_query_progress(con_);
+  return p.percentage;
+}
+
+void SqlOturumu::kapat() {
+  std::lock_guard kilit(con_kilidi_);
+  okuyucu_.kapat();
+  if (con_) duckdb_disconnect(&con_);
+  con_ = nullptr;
+  db_.reset();
+}
+
+}  // namespace orvantis::sql

@@ -1,3 +1,181 @@
 #pragma once
+// The locked SQL session: the user's own SQL over the open file, in an in-memory DuckDB
+// database of its own. The file is shown through two views, `veri` (number and date columns
+// typed) and `veri_metin` (every column as stored), under the header names made unique; after
+// set-up the database may open the source file and nothing else, and its settings are locked.
+// A query's result is stored in the table `_sonuc` and read back in pages.
+//
+// On top of DuckDB's lock-down, `calistir` refuses before running every kind of statement that
+// could write or delete a file, attach a database, load code, change a setting or a variable
+// or open a transaction (COPY, EXPORT, ATTACH, PRAGMA, SET, CALL, BEGIN, ...): it decides by
+// the type DuckDB gives the prepared statement, and runs only queries and the statements that
+// change the session's own in-memory tables, views and macros.
+//
+// Threads: one thread at a time runs `calistir` on the main connection; the interface thread
+// may meanwhile call `iptal` and `ilerleme` and pages through `okuyucu`; any other thread
+// takes its own cursor from `imlec()` and closes it itself. No cursor serves two threads.
+// `kapat` runs after the statement thread and every export have been stopped.
+#include <duckdb.h>
 
-namespace orvantis::sql {}  // namespace orvantis::sql
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvantis/cekirdek/xlsx.h"
+
+namespace orvantis::sql {
+
+// The table that holds the last stored query result. Users may query it by this name.
+inline constexpr std::string_view SONUC = "_sonuc";
+
+// A value of a result cell: SQL NULL (std::monostate), text, boolean, 64-bit integer, double,
+// DECIMAL as its exact text, an integer beyond 64 bits as its text, a date or date-time, or the
+// text form of any other kind. The export engine and the workbook writer take it as it is.
+using Deger = xlsx::Deger;
+using Satir = std::vector<Deger>;
+
+// The outcome of one statement. For a query: the stored table's column names and row count;
+// for any other statement: no columns, 0 rows and `komut` true.
+struct SqlSonucu {
+  std::vector<std::string> sutunlar;
+  std::int64_t satir = 0;
+  bool komut = false;
+};
+
+// The error of `calistir`. Its message is the code. `metin` is for the user (for "sorgu" the
+// first line of DuckDB's message, or the refusal text of a statement the session does not
+// run); it may hold a path, so only `kod` and `tur` are ever logged.
+class SqlHatasi : public std::runtime_error {
+ public:
+  // "iptal": interrupted; "tek_ifade": the text holds no statement or more than one; "sorgu":
+  // DuckDB refused or failed it, or the session refuses its kind; "yer": out of memory.
+  static constexpr std::array<std::string_view, 4> KODLAR{"iptal", "tek_ifade", "sorgu", "yer"};
+
+  explicit SqlHatasi(std::string kod_, std::string metin_ = {}, std::string tur_ = {})
+      : std::runtime_error(kod_), kod(std::move(kod_)), metin(std::move(metin_)), tur(std::move(tur_)) {}
+
+  std::string kod;
+  std::string metin;
+  // DuckDB's error class name ("InterruptException", "BinderException", ...), "yasak" for a
+  // statement kind the session refuses, empty for "tek_ifade".
+  std::string tur;
+};
+
+// The `tur` of a refused statement.
+inline constexpr std::string_view YASAK = "yasak";
+// The interface-text key of the refusal message (the SQL window shows it as `metin`).
+inline constexpr std::string_view YASAK_ANAHTARI = "sql.hata.yasak";
+
+// Quotes an SQL identifier: double quotes around it, inner double quotes doubled.
+std::string kimlik(std::string_view ad);
+
+// The name of a column whose header name is empty, from its position counted from 1.
+using BosAdi = std::function<std::string(std::int64_t)>;
+
+// Unique column names: each name stripped of white space at both ends (a NUL becomes U+FFFD,
+// since no SQL text can carry it); an empty one becomes bos_adi(position from 1) ("c%d" when
+// `bos_adi` is empty); a name already handed out, compared case-insensitively (Unicode, no
+// Turkish rule), becomes "<name>_<k>" with the first free k from 2.
+std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, const BosAdi& bos_adi = {});
+
+class SqlOturumu;
+
+// A further connection to a session's database, for one thread. Closing (or destroying) it is
+// that thread's job; the database lives on while any cursor is open.
+class Imlec {
+ public:
+  Imlec() = default;
+  ~Imlec();
+  Imlec(Imlec&& o) noexcept;
+  Imlec& operator=(Imlec&& o) noexcept;
+  Imlec(const Imlec&) = delete;
+  Imlec& operator=(const Imlec&) = delete;
+
+  void kapat();
+  bool acik() const { return con_ != nullptr; }
+  duckdb_connection baglanti() const { return con_; }
+
+ private:
+  friend class SqlOturumu;
+  struct Veritabani;
+  Imlec(std::shared_ptr<Veritabani> db, duckdb_connection con) : db_(std::move(db)), con_(con) {}
+
+  std::shared_ptr<Veritabani> db_;
+  duckdb_connection con_ = nullptr;
+};
+
+class SqlOturumu {
+ public:
+  // Builds and locks a session over `kaynak_yol` (the UTF-8 file DuckDB reads: the user's file
+  // or its query copy). `sutun_adlari`: header names, one per column (empty for an unnamed
+  // column); `sutun_turleri`: type tags per column, may be shorter. `gecici_klasor`: DuckDB's
+  // spill folder, created with its parents first; it belongs to the caller, who removes it
+  // after kapat(). `is_sayisi` none or 0: max(1, logical processors - 2).
+  // DuckDB's and the operating system's errors pass unchanged (std::runtime_error,
+  // std::system_error); whatever was opened is closed again.
+  SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var, bool cok_satirli,
+             const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+             const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi = {},
+             std::optional<int> is_sayisi = std::nullopt, const std::string& bellek = "256MB");
+  ~SqlOturumu();
+  SqlOturumu(const SqlOturumu&) = delete;
+  SqlOturumu& operator=(const SqlOturumu&) = delete;
+
+  // The unique column names of both views, one per column, at least one.
+  const std::vector<std::string>& adlar() const { return adlar_; }
+  // The interface thread's cursor.
+  Imlec& okuyucu() { return okuyucu_; }
+
+  // Runs the one statement of `sql` (see the header comment for what is refused). A query's
+  // result replaces `_sonuc`; any other statement's result is dropped. Throws SqlHatasi; a
+  // failure leaves the previous `_sonuc` as it was. A cancel (iptal) that arrives before or
+  // while this runs stops it with "iptal" as long as the result is not stored yet.
+  SqlSonucu calistir(std::string_view sql);
+
+  // Rows bas .. bas+n-1 (from 0) of `_sonuc` in the query's order; fewer at its end, none
+  // beyond it. Reads through `imlec`, or `okuyucu` when null. DuckDB's errors pass unchanged
+  // (std::runtime_error); a negative bas or n is std::out_of_range.
+  std::vector<Satir> sayfa(std::int64_t bas, std::int64_t n, Imlec* imlec = nullptr);
+
+  // A new cursor for a thread other than the interface thread.
+  Imlec imlec();
+
+  // Interrupts the statement running on the main connection (from any thread).
+  void iptal();
+  // Progress of the main connection's statement, 0..100, or a negative value (-1.0) when there
+  // is none or DuckDB cannot tell.
+  double ilerleme();
+  // Closes the reader cursor, then the main connection. Nothing is called afterwards.
+  void kapat();
+
+ private:
+  struct SayfaBicimi;
+  duckdb_result yurut(duckdb_prepared_statement hazir, bool iptal_edilebilir);
+  void iptal_bak();
+
+  std::vector<std::string> adlar_;
+  std::shared_ptr<Imlec::Veritabani> db_;
+  duckdb_connection con_ = nullptr;
+  Imlec okuyucu_;
+  // Paging by row number (true) or by offset (a column of the result is named rowid).
+  std::atomic<bool> rowid_{true};
+  // The page statement of the stored result; replaced with each stored query.
+  std::shared_ptr<const SayfaBicimi> bicim_;
+  std::mutex bicim_kilidi_;
+  // Guards the main connection's handle against kapat() while another thread interrupts it or
+  // reads its progress.
+  std::mutex con_kilidi_;
+  // Set by iptal(); consumed by the statement it stops (or by the end of the running one).
+  std::atomic<bool> iptal_istendi_{false};
+};
+
+}  // namespace orvantis::sql
