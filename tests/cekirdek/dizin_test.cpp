@@ -1,0 +1,329 @@
+// The record index: construction, the indexing pass, the block table, record access, the block
+// cache, closing, and readers running against a pass.
+#include "orvantis/cekirdek/dizin.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "ortak/gecici_klasor.h"
+#include "orvantis/platform/platform.h"
+
+namespace d = orvantis::dizin;
+using V = std::vector<std::int64_t>;
+
+namespace {
+
+class DizinTest : public ::testing::Test {
+ protected:
+  orvantis::test::GeciciKlasor k;
+  std::filesystem::path yaz(const std::string& v) { return k.yaz("f.csv", v); }
+};
+
+TEST_F(DizinTest, BosDosya) {
+  d::Dizin dz(yaz(""));
+  EXPECT_EQ(dz.kodlama(), "utf-8");
+  EXPECT_EQ(dz.ayrac(), ',');
+  int cagri = 0;
+  EXPECT_TRUE(dz.olustur([&](std::int64_t, std::int64_t) { ++cagri; }, [&] { ++cagri; return false; }));
+  EXPECT_EQ(cagri, 0);
+  EXPECT_EQ(dz.kayit(), 0);
+  EXPECT_EQ(dz.bilinen(), 0);
+  EXPECT_EQ(dz.ofsetler(), V{0});
+  EXPECT_EQ(dz.ilkler(), V{0});
+  EXPECT_TRUE(dz.ilk_kayitlar().empty());
+}
+
+TEST_F(DizinTest, YalnizBom) {
+  d::Dizin dz(yaz("\xEF\xBB\xBF"));
+  EXPECT_EQ(dz.bom(), 3);
+  EXPECT_TRUE(dz.olustur());
+  EXPECT_EQ(dz.kayit(), 0);
+  EXPECT_EQ(dz.ofsetler(), V{3});
+  EXPECT_EQ(dz.ilkler(), V{0});
+}
+
+TEST_F(DizinTest, BlokTablosu) {
+  struct Durum {
+    std::string veri;
+    std::int64_t blok;
+    V ofset, ilk;
+    std::int64_t kayit;
+  };
+  const std::vector<Durum> durumlar = {
+      {"a,b\nc,d\n", d::BLOK, {0}, {0}, 2},
+      {"a,b\nc,d", d::BLOK, {0, 4}, {0, 1}, 2},
+      {"a,b\nc,d\ne,f\n", 4, {0, 4, 8}, {0, 1, 2}, 3},
+      {"\xEF\xBB\xBF" "a\nb\n", 2, {3, 5}, {0, 1}, 2},
+      {"uzun-bir-kayit\nx\n", 4, {0, 15}, {0, 1}, 2},
+  };
+  for (const auto& c : durumlar) {
+    d::Dizin dz(yaz(c.veri), c.blok);
+    ASSERT_TRUE(dz.olustur());
+    EXPECT_EQ(dz.ofsetler(), c.ofset) << c.veri;
+    EXPECT_EQ(dz.ilkler(), c.ilk) << c.veri;
+    EXPECT_EQ(dz.kayit(), c.kayit) << c.veri;
+    EXPECT_EQ(dz.bilinen(), c.kayit) << c.veri;
+  }
+}
+
+TEST_F(DizinTest, BosKayitlar) {
+  const std::vector<std::tuple<std::string, std::int64_t, V>> durumlar = {
+      {"x\n\ny\n", d::BLOK, {1}},
+      {"x\r\n\r\ny\r\n", d::BLOK, {1}},
+      {"\nx\n", d::BLOK, {0}},
+      {"x\n\ny\n\n\nz", 2, {1, 3, 4}},
+      {"aaaa\n\r\nbbbb\n", 5, {1}},
+      // A final record that is a lone CR is blank.
+      {"a\n\r", d::BLOK, {1}},
+      {"\r", d::BLOK, {0}},
+      {"a\n\r", 2, {1}},
+      {"\"x\n\n\"\ny\n", d::BLOK, {}},
+  };
+  for (const auto& [v, blok, beklenen] : durumlar) {
+    d::Dizin dz(yaz(v), blok, std::nullopt, ',');
+    ASSERT_TRUE(dz.olustur());
+    EXPECT_EQ(dz.bos_kayitlar(), beklenen) << v << " blok=" << blok;
+  }
+}
+
+TEST_F(DizinTest, Bayraklar) {
+  {
+    d::Dizin dz(yaz("a,\"b\nc\"\nd,e\n"), d::BLOK, std::nullopt, ',');
+    dz.olustur();
+    EXPECT_TRUE(dz.cok_satirli());
+  }
+  {
+    d::Dizin dz(yaz("a,b\nc,d\n"));
+    dz.olustur();
+    EXPECT_FALSE(dz.cok_satirli());
+  }
+  {
+    // The bytes left at the end: a quote and as many LFs as records.
+    d::Dizin dz(yaz("a,\"b\nc"), d::BLOK, std::nullopt, ',');
+    dz.olustur();
+    EXPECT_TRUE(dz.cok_satirli());
+  }
+  // One invalid byte in the fifth block of a UTF-8 file.
+  std::string v;
+  for (int i = 0; i < 8; ++i) v += i == 4 ? "ab\xFF" "cdef\n" : "abc\xC5\x9F" "ef\n";
+  {
+    d::Dizin dz(yaz(v), 8, std::string("utf-8"));
+    dz.olustur();
+    EXPECT_TRUE(dz.utf8_gecersiz());
+  }
+  {
+    d::Dizin dz(yaz(v), 8, std::string("cp1254"));
+    dz.olustur();
+    EXPECT_FALSE(dz.utf8_gecersiz());
+  }
+}
+
+TEST_F(DizinTest, KodlamaVeAyracZorlama) {
+  auto p = yaz("\xEF\xBB\xBF" "a;b\n\xDD;\xFD\n");
+  d::Dizin dz(p, d::BLOK, std::string("cp1254"), ';');
+  EXPECT_EQ(dz.bom(), 3);
+  EXPECT_EQ(dz.kodlama(), "cp1254");
+  EXPECT_EQ(dz.ayrac(), ';');
+  dz.olustur();
+  EXPECT_EQ(dz.satirlar(1, 1), (std::vector<d::Satir>{{"\xC4\xB0", "\xC4\xB1"}}));
+  auto u16 = k.yaz("u16.csv", std::string("\xFF\xFE" "a\0,\0b\0", 8));
+  EXPECT_THROW(d::Dizin(u16, d::BLOK, std::string("cp1254")), d::DesteklenmeyenKodlama);
+  try {
+    d::Dizin yok(k / "yok.csv");
+    FAIL();
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), ENOENT);
+  }
+  EXPECT_THROW(d::Dizin(p, d::BLOK, std::string("latin1")), std::invalid_argument);
+  EXPECT_THROW(d::Dizin(p, 0), std::invalid_argument);
+}
+
+TEST_F(DizinTest, IlerlemeVeIptal) {
+  std::string v;
+  for (int i = 0; i < 100; ++i) v += "satir " + std::to_string(i) + "\n";
+  d::Dizin dz(yaz(v), 64);
+  EXPECT_FALSE(dz.olustur({}, [] { return true; }));
+  EXPECT_EQ(dz.ofsetler(), V{0});
+  EXPECT_FALSE(dz.kayit().has_value());
+  std::int64_t son_okunan = 0;
+  bool kayit_vardi = false;
+  EXPECT_TRUE(dz.olustur([&](std::int64_t okunan, std::int64_t boyut) {
+    EXPECT_EQ(boyut, static_cast<std::int64_t>(v.size()));
+    EXPECT_GT(okunan, son_okunan);
+    son_okunan = okunan;
+    kayit_vardi = kayit_vardi || dz.kayit().has_value();
+  }));
+  EXPECT_EQ(son_okunan, static_cast<std::int64_t>(v.size()));
+  EXPECT_FALSE(kayit_vardi);
+  EXPECT_EQ(dz.kayit(), 100);
+  // Cancelled in the middle: the blocks found stay readable.
+  int adim = 0;
+  EXPECT_FALSE(dz.olustur({}, [&] { return ++adim > 5; }));
+  EXPECT_GT(dz.bilinen(), 0);
+  EXPECT_EQ(dz.kayitlar(0, 1)[0], "satir 0");
+}
+
+TEST_F(DizinTest, UzunIlkKayit) {
+  std::string v = std::string(100, 'x') + "\nb\n";
+  d::Dizin dz(yaz(v), 16);
+  std::vector<std::int64_t> bilinenler;
+  dz.olustur([&](std::int64_t okunan, std::int64_t) {
+    if (okunan <= 96) bilinenler.push_back(dz.bilinen());
+  });
+  for (auto b : bilinenler) EXPECT_EQ(b, 0);
+  EXPECT_EQ(dz.ilk_kayitlar(5).size(), 2u);
+}
+
+TEST_F(DizinTest, KayitErisimi) {
+  std::string v;
+  for (int i = 0; i < 50; ++i) v += "r" + std::to_string(i) + ",\"q\"\"" + std::to_string(i) + "\"\r\n";
+  d::Dizin dz(yaz(v), 32);
+  EXPECT_TRUE(dz.kayitlar(0, 10).empty());
+  dz.olustur();
+  EXPECT_EQ(dz.kayit(), 50);
+  EXPECT_TRUE(dz.kayitlar(0, 0).empty());
+  EXPECT_TRUE(dz.kayitlar(50, 10).empty());
+  try {
+    dz.kayitlar(-1, 5);
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "negatif kayit no ya da sayi");
+  }
+  EXPECT_THROW(dz.kayitlar(3, -1), std::invalid_argument);
+  EXPECT_THROW(dz.satirlar(-1, 1), std::invalid_argument);
+  auto k = dz.kayitlar(7, 30);
+  ASSERT_EQ(k.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(k[i], "r" + std::to_string(i + 7) + ",\"q\"\"" + std::to_string(i + 7) + "\"\r");
+  EXPECT_EQ(dz.kayitlar(45, 100).size(), 5u);
+  auto s = dz.satirlar(3, 1);
+  EXPECT_EQ(s[0], (d::Satir{"r3", "q\"3"}));
+  auto ilk = dz.ilk_kayitlar(2);
+  ASSERT_EQ(ilk.size(), 2u);
+  EXPECT_EQ(ilk[1], (d::Satir{"r1", "q\"1"}));
+}
+
+TEST_F(DizinTest, OnbellekVeKapat) {
+  std::string v;
+  for (int i = 0; i < 40; ++i) v += "kayit-" + std::to_string(100 + i) + "\n";  // 10 bytes each
+  d::Dizin dz(yaz(v), 10);
+  dz.olustur();
+  ASSERT_EQ(dz.blok_sayisi(), 40);
+  EXPECT_EQ(dz.onbellekteki_blok(), 0);
+  for (int i = 0; i < 33; ++i) dz.kayitlar(i, 1);
+  EXPECT_EQ(dz.onbellekteki_blok(), 32);
+  dz.kapat();
+  dz.kapat();
+  EXPECT_TRUE(dz.kapali());
+  // Block 0 was evicted, block 32 is cached.
+  EXPECT_EQ(dz.kayitlar(32, 1)[0], "kayit-132");
+  try {
+    dz.kayitlar(0, 1);
+    FAIL();
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EBADF);
+  }
+  EXPECT_THROW(dz.ilk_kayitlar(), std::system_error);
+  EXPECT_EQ(dz.bilinen(), 40);
+  EXPECT_EQ(dz.kayit(), 40);
+}
+
+TEST_F(DizinTest, KuculenDosya) {
+  std::string v;
+  for (int i = 0; i < 1000; ++i) v += "satir,numara," + std::to_string(i) + "\n";
+  auto p = yaz(v);
+  d::Dizin dz(p, 512);
+  std::filesystem::resize_file(p, v.size() / 2);
+  EXPECT_TRUE(dz.olustur());
+  ASSERT_TRUE(dz.kayit().has_value());
+  EXPECT_GT(*dz.kayit(), 0);
+  EXPECT_LT(*dz.kayit(), 1000);
+  auto son = dz.kayitlar(*dz.kayit() - 1, 5);
+  EXPECT_LE(son.size(), 1u);
+  // A block that the shorter file no longer holds gives fewer records, never an error.
+  EXPECT_NO_THROW(dz.kayitlar(0, 2000));
+}
+
+// A record longer than the carry limit with no end is cut by force, never inside a character.
+TEST_F(DizinTest, ZorlaKesimUtf8Bolmez) {
+  const std::int64_t blok = 1 << 20;
+  const std::int64_t kesim = d::AZAMI_TASIMA + blok;  // the first carry longer than the limit
+  std::string v = "\"";
+  v.reserve(static_cast<size_t>(kesim + 64));
+  while (static_cast<std::int64_t>(v.size()) < kesim - 1) v += "ab\n";
+  v.resize(static_cast<size_t>(kesim - 1), 'a');
+  v += "\xC5\x9F" "x\ny\n";  // ş straddles the cut
+  d::Dizin dz(yaz(v), blok, std::string("utf-8"), ',');
+  EXPECT_TRUE(dz.olustur());
+  EXPECT_FALSE(dz.utf8_gecersiz());
+  EXPECT_EQ(dz.ofsetler(), (V{0, kesim - 1}));
+  EXPECT_EQ(dz.kayit(), 3);
+  EXPECT_EQ(dz.kayitlar(1, 2), (std::vector<std::string>{"\xC5\x9F" "x", "y"}));
+  EXPECT_TRUE(dz.cok_satirli());
+}
+
+// Readers take records while the pass runs; every record they get is the right one, and they
+// never read past what was published. Run under ThreadSanitizer as well.
+TEST_F(DizinTest, GecisSirasindaOkuyucular) {
+  std::mt19937 r(3);
+  std::string v;
+  std::vector<std::string> beklenen;
+  for (int i = 0; i < 20000; ++i) {
+    std::string k = "k" + std::to_string(i) + (r() % 5 == 0 ? ",\"a\nb\"\"c\"" : ",d") + (r() % 7 == 0 ? "\r" : "");
+    if (r() % 50 == 0) k = "";
+    beklenen.push_back(k);
+    v += k + "\n";
+  }
+  d::Dizin dz(yaz(v), 512, std::nullopt, ',');
+  std::atomic<bool> bitti{false};
+  std::atomic<int> hata{0};
+  std::atomic<int> gecis_icinde{0};  // reads made while the pass was still running
+  std::vector<std::thread> okuyucular;
+  for (int t = 0; t < 3; ++t) {
+    okuyucular.emplace_back([&, t] {
+      std::mt19937 rr(static_cast<unsigned>(t));
+      try {
+        while (!bitti.load()) {
+          std::int64_t b = dz.bilinen();
+          if (b == 0) continue;
+          std::int64_t bas = static_cast<std::int64_t>(rr() % static_cast<unsigned>(b));
+          bool erken = !dz.kayit().has_value();
+          auto k = dz.kayitlar(bas, 300);
+          if (erken) ++gecis_icinde;
+          if (static_cast<std::int64_t>(k.size()) < std::min<std::int64_t>(300, b - bas)) ++hata;
+          for (size_t j = 0; j < k.size(); ++j) {
+            if (k[j] != beklenen[static_cast<size_t>(bas) + j]) ++hata;
+          }
+          auto bos = dz.bos_kayitlar();
+          for (auto n : bos) {
+            if (!beklenen[static_cast<size_t>(n)].empty()) ++hata;
+          }
+          dz.satirlar(bas, 10);
+        }
+      } catch (...) {
+        ++hata;
+      }
+    });
+  }
+  bool tamam = false;
+  std::thread gecis([&] {
+    tamam = dz.olustur([](std::int64_t, std::int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(50)); });
+    bitti = true;
+  });
+  gecis.join();
+  for (auto& o : okuyucular) o.join();
+  EXPECT_TRUE(tamam);
+  EXPECT_EQ(hata.load(), 0);
+  EXPECT_GT(gecis_icinde.load(), 0);
+  EXPECT_EQ(dz.kayit(), 20000);
+  EXPECT_EQ(dz.kayitlar(0, 30000), beklenen);
+}
+
+}  // namespace
