@@ -4,6 +4,7 @@
 #include <minizip/unzip.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -204,15 +205,24 @@ TEST(XlsxYazici, PackageEntriesAndTexts) {
 }
 
 TEST(XlsxYazici, NumbersInXmlIgnoreTheCLocale) {
-  // Under a Turkish locale printf would write "12,0"; the widths must stay "12.0".
-  const char* tr = nullptr;
-  for (const char* ad : {"tr_TR.UTF-8", "tr_TR.utf8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-    if (std::setlocale(LC_ALL, ad) != nullptr) {
-      tr = ad;
-      break;
-    }
+  // Under a Turkish C locale printf would write "12,0"; the widths must stay "12.0". Without an
+  // installed Turkish locale one is compiled into the test's folder.
+  GeciciKlasor yerel;
+  bool tr = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+  if (!tr && std::system("command -v localedef >/dev/null 2>&1") == 0) {
+    const std::string komut =
+        "localedef -i tr_TR -f UTF-8 " + (yerel / "tr_TR.UTF-8").string() + " >/dev/null 2>&1";
+    std::system(komut.c_str());
+    setenv("LOCPATH", yerel.yol().c_str(), 1);
+    tr = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
   }
-  if (tr == nullptr) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+  if (!tr) {
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "no Turkish locale and no localedef on this machine";
+  }
+  char b[16];
+  std::snprintf(b, sizeof b, "%.1f", 12.0);
+  EXPECT_STREQ(b, "12,0");  // the locale is in force
   GeciciKlasor k;
   const auto yol = k / "a.xlsx";
   {
@@ -222,6 +232,7 @@ TEST(XlsxYazici, NumbersInXmlIgnoreTheCLocale) {
     y.kapat();
   }
   std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
   const std::string s = sayfa(yol);
   EXPECT_NE(s.find("width=\"12.0\""), std::string::npos);
   EXPECT_NE(s.find("<v>12.5</v>"), std::string::npos);
@@ -242,6 +253,18 @@ TEST(XlsxYazici, NoHeaderNoWidths) {
     EXPECT_EQ(satirlar(yol), "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
     EXPECT_NE(girdi(yol, "xl/workbook.xml").find("name=\"Sheet1\""), std::string::npos);
   }
+}
+
+TEST(XlsxYazici, AtMostOneColPerSheetColumn) {
+  GeciciKlasor k;
+  const auto yol = k / "a.xlsx";
+  XlsxYazici y(yol, "S", std::nullopt, {}, std::vector<double>(EXCEL_SUTUN + 5, 9.96));
+  y.kapat();
+  const std::string s = sayfa(yol);
+  std::size_t n = 0;
+  for (std::size_t i = 0; (i = s.find("<col ", i)) != std::string::npos; ++i) ++n;
+  EXPECT_EQ(n, EXCEL_SUTUN);
+  EXPECT_NE(s.find("<col min=\"16384\" max=\"16384\" width=\"10.0\" customWidth=\"1\"/></cols>"), std::string::npos);
 }
 
 TEST(XlsxYazici, EmptyHeaderListFreezesAndLeavesRowOneEmpty) {
