@@ -38,10 +38,15 @@ fs::path klasor_kilitli(const Durum& d) {
 // UTF-8, a byte-order mark, not JSON, not an object): such a file counts as missing for this
 // lookup and is tried again at the next. Values that are not texts (null included) are absent.
 std::optional<Harita> dosya_oku(const fs::path& yol) {
-  std::ifstream f(yol, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::string baytlar((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return std::nullopt;
+  std::string baytlar;
+  try {
+    std::ifstream f(yol, std::ios::binary);
+    if (!f) return std::nullopt;
+    baytlar.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (f.bad()) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a read error of the stream, e.g. the name is a folder
+  }
   if (baytlar.starts_with("\xEF\xBB\xBF") || !utf8_gecerli(baytlar)) return std::nullopt;
   nlohmann::json j = nlohmann::json::parse(baytlar, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;

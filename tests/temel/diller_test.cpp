@@ -119,6 +119,14 @@ TEST_F(DillerTest, KullanilamayanDosyaYokSayilirVeYenidenDenenir) {
   }
 }
 
+TEST_F(DillerTest, KlasorOlanDilDosyasiYokSayilir) {
+  fs::remove(k / "tr.json");
+  fs::create_directories(k / "tr.json");
+  ayarla_dil("tr");
+  EXPECT_EQ(D("ortak"), "common");
+  EXPECT_EQ(dil_adi("tr"), "tr");
+}
+
 TEST_F(DillerTest, SistemDili) {
   for (auto [lang, beklenen] : {std::pair{"tr_TR.UTF-8", "tr"}, std::pair{"de_DE.UTF-8", "en"},
                                 std::pair{"en_US.UTF-8", "en"}, std::pair{"C", "en"}}) {
