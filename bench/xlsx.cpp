@@ -2,6 +2,8 @@
 // the header, column types from the first records) to XLSX workbooks and prints one JSON line.
 // With --karsilastir the same cells are written again with libxlsxwriter in constant-memory mode
 // (when the program was built with it) and a second line gives its figures.
+#include "orvantis/cekirdek/xlsx.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include "alt_komut.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
-#include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/sistem/disari.h"
 
 #ifdef ORVANTIS_XLSXWRITER
@@ -159,7 +160,8 @@ int excel(const std::vector<std::string>& argumanlar) {
 
   disari::KayitKaynagi kaynak(d, disari::dosya_sirasi(d, 1), kayit - 1, 0);
   const auto bas = Saat::now();
-  const disari::Sonuc s = disari::excel_aktar(kaynak, konum[1], std::filesystem::path(konum[0]).stem().string(), turler_);
+  const disari::Sonuc s =
+      disari::excel_aktar(kaynak, konum[1], std::filesystem::path(konum[0]).stem().string(), turler_);
   const double sn = saniye_gecti(bas);
   std::string dosyalar = "[";
   for (std::size_t i = 0; i < s.dosyalar.size(); ++i) dosyalar += (i ? "," : "") + json_metin(s.dosyalar[i]);

@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -73,7 +74,8 @@ constexpr std::string_view STILLER =
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
 
-constexpr std::string_view SAYFA_BAS = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+constexpr std::string_view SAYFA_BAS =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
 constexpr std::string_view DONDURULMUS =
     "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
     "state=\"frozen\"/></sheetView></sheetViews>";
@@ -195,16 +197,23 @@ void xml_ekle(std::string& o, std::string_view s) {
     const char c = s[i];
     const auto b = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': o += "&amp;"; continue;
-      case '<': o += "&lt;"; continue;
-      case '>': o += "&gt;"; continue;
+      case '&':
+        o += "&amp;";
+        continue;
+      case '<':
+        o += "&lt;";
+        continue;
+      case '>':
+        o += "&gt;";
+        continue;
       case '_':
         if (kacis_dizisi(s, i)) {
           o += "_x005F_";
           continue;
         }
         break;
-      default: break;
+      default:
+        break;
     }
     if (gecersiz_ascii(b)) {
       hex4_ekle(o, b);
@@ -367,9 +376,9 @@ std::size_t anlamli_rakam(std::string_view s) {
   return s.size() - i;
 }
 
-tm yerel_zaman() {
+std::tm yerel_zaman() {
   const std::time_t simdi = std::time(nullptr);
-  tm t{};
+  std::tm t{};
 #ifdef _WIN32
   localtime_s(&t, &simdi);
 #else
@@ -434,8 +443,8 @@ std::string kesirli_metin(double v) {
 
 XlsxYazici::XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
                        const std::optional<std::vector<std::string>>& basliklar,
-                       const std::vector<std::string>& sutun_turleri, const std::optional<std::vector<double>>& genislikler,
-                       int sikistirma) {
+                       const std::vector<std::string>& sutun_turleri,
+                       const std::optional<std::vector<double>>& genislikler, int sikistirma) {
   errno = 0;
 #ifdef _WIN32
   // Wide-character file calls, so that any file name the user chose can be created.
@@ -451,7 +460,7 @@ XlsxYazici::XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
     turler_.assign(sutun_turleri.begin(), sutun_turleri.begin() + static_cast<std::ptrdiff_t>(n));
 
     auto ac = [&](const char* ad_, bool zip64) {
-      const tm t = yerel_zaman();
+      const std::tm t = yerel_zaman();
       zip_fileinfo bilgi{};
       bilgi.tmz_date.tm_sec = static_cast<uInt>(t.tm_sec);
       bilgi.tmz_date.tm_min = static_cast<uInt>(t.tm_min);
@@ -460,9 +469,9 @@ XlsxYazici::XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
       bilgi.tmz_date.tm_mon = static_cast<uInt>(t.tm_mon);
       bilgi.tmz_date.tm_year = static_cast<uInt>(t.tm_year + 1900);
       errno = 0;
-      const int r = zipOpenNewFileInZip4_64(zip_, ad_, &bilgi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, sikistirma,
-                                            0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0,
-                                            zip64 ? 1 : 0);
+      const int r =
+          zipOpenNewFileInZip4_64(zip_, ad_, &bilgi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, sikistirma, 0,
+                                  -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, zip64 ? 1 : 0);
       if (r != ZIP_OK) sistem_hatasi(errno, "xlsx girdisi acilamadi");
       sayfa_acik_ = true;
     };
@@ -610,8 +619,8 @@ void XlsxYazici::metin_hucre(std::string_view harf, std::string_view r, std::str
   }
   char32_t ilk;
   kod_noktasi(deger, 0, ilk);
-  const bool koru = turler::bosluk_mu(ilk) || turler::bosluk_mu(son_kod_noktasi(deger)) ||
-                    deger.find('\n') != std::string_view::npos;
+  const bool koru =
+      turler::bosluk_mu(ilk) || turler::bosluk_mu(son_kod_noktasi(deger)) || deger.find('\n') != std::string_view::npos;
   std::string& o = tampon_;
   o += "<c r=\"";
   o += harf;

@@ -28,9 +28,9 @@ struct TarihSaat {
   int saat = 0;
   int dakika = 0;
   int saniye = 0;
-  int mikro = 0;                            // microseconds 0..999999
-  bool saatli = false;                      // a date-time (true) or a date (false)
-  std::optional<int> dilim_dakika;          // offset from UTC in minutes when it has a time zone
+  int mikro = 0;                    // microseconds 0..999999
+  bool saatli = false;              // a date-time (true) or a date (false)
+  std::optional<int> dilim_dakika;  // offset from UTC in minutes when it has a time zone
 };
 struct Ondalik {  // a DECIMAL, as its exact decimal text ("1.10", "-3")
   std::string metin;
@@ -41,8 +41,8 @@ struct BuyukTamsayi {  // an integer beyond 64 bits (HUGEINT, UBIGINT), as its d
 struct DigerDeger {  // any other kind (time of day, interval, blob, list ...): its text form
   std::string metin;
 };
-using Deger = std::variant<std::monostate, std::string, bool, std::int64_t, double, Ondalik, BuyukTamsayi,
-                           TarihSaat, DigerDeger>;
+using Deger =
+    std::variant<std::monostate, std::string, bool, std::int64_t, double, Ondalik, BuyukTamsayi, TarihSaat, DigerDeger>;
 
 // Column letters of a 0-based column index: 0 -> A, 25 -> Z, 26 -> AA, 16383 -> XFD.
 std::string sutun_harfi(std::size_t i);
@@ -76,8 +76,7 @@ class XlsxYazici {
   // `genislikler` are column widths in characters. `sikistirma` is the deflate level 0..9.
   // Throws std::system_error when the file cannot be created or written.
   XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
-             const std::optional<std::vector<std::string>>& basliklar,
-             const std::vector<std::string>& sutun_turleri,
+             const std::optional<std::vector<std::string>>& basliklar, const std::vector<std::string>& sutun_turleri,
              const std::optional<std::vector<double>>& genislikler = std::nullopt, int sikistirma = 1);
   ~XlsxYazici();
   XlsxYazici(const XlsxYazici&) = delete;
@@ -96,7 +95,7 @@ class XlsxYazici {
   // Harmless after kapat(). Passes on a failure to close the sheet entry.
   void iptal();
 
-  std::int64_t satir_no() const { return satir_no_; }        // rows written, header included
+  std::int64_t satir_no() const { return satir_no_; }            // rows written, header included
   std::int64_t kesilen_hucre() const { return kesilen_hucre_; }  // texts cut to EXCEL_HUCRE
   std::int64_t kesilen_sutun() const { return kesilen_sutun_; }  // rows cut to EXCEL_SUTUN
 

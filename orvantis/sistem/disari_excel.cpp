@@ -1,4 +1,5 @@
 // XLSX export: a source written into workbooks of at most EXCEL_SATIR rows each.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>

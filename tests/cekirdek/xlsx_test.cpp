@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "orvantis/cekirdek/turler.h"
 #include "ortak/gecici_klasor.h"
+#include "orvantis/cekirdek/turler.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ std::string satirlar(const std::filesystem::path& yol) {
 }
 
 TEST(SutunHarfi, BijectiveBase26) {
-  const std::pair<std::size_t, const char*> durumlar[] = {
-      {0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
+  const std::pair<std::size_t, const char*> durumlar[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {51, "AZ"},
+                                                          {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
   for (auto [i, h] : durumlar) EXPECT_EQ(sutun_harfi(i), h) << i;
 }
 
@@ -109,7 +109,9 @@ TEST(Xml, Escaping) {
       {"_xab1F_", "_x005F_xab1F_"},
       {"_x004_", "_x004_"},
       {"_x0041_x0042_", "_x005F_x0041_x005F_x0042_"},
-      {std::string("a\x01" "b"), "a_x0001_b"},
+      {std::string("a\x01"
+                   "b"),
+       "a_x0001_b"},
       {std::string("\x1f\x0b\x0c"), "_x001F__x000B__x000C_"},
       {std::string("nul\0x", 5), "nul_x0000_x"},
       {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
@@ -123,11 +125,23 @@ TEST(Xml, Escaping) {
 
 TEST(KesirliMetin, ShortestRoundTripLayout) {
   const std::pair<double, const char*> durumlar[] = {
-      {0.1, "0.1"},       {0.0001, "0.0001"},   {0.00001, "1e-05"},       {45292.5, "45292.5"},
-      {3.0, "3.0"},       {0.0, "0.0"},         {-2.5, "-2.5"},           {0.1 + 0.2, "0.30000000000000004"},
-      {1e15, "1000000000000000.0"},             {1e16, "1e+16"},          {1.5e16, "1.5e+16"},
-      {123456.789, "123456.789"},               {1e100, "1e+100"},        {-1.25e-7, "-1.25e-07"},
-      {45292.43767361111, "45292.43767361111"}, {1.0 / 0.0, "inf"},       {-1.0 / 0.0, "-inf"},
+      {0.1, "0.1"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {45292.5, "45292.5"},
+      {3.0, "3.0"},
+      {0.0, "0.0"},
+      {-2.5, "-2.5"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {1.5e16, "1.5e+16"},
+      {123456.789, "123456.789"},
+      {1e100, "1e+100"},
+      {-1.25e-7, "-1.25e-07"},
+      {45292.43767361111, "45292.43767361111"},
+      {1.0 / 0.0, "inf"},
+      {-1.0 / 0.0, "-inf"},
   };
   for (auto [v, beklenen] : durumlar) EXPECT_EQ(kesirli_metin(v), beklenen) << beklenen;
 }
@@ -172,9 +186,8 @@ TEST(XlsxYazici, PackageEntriesAndTexts) {
     EXPECT_EQ(y.satir_no(), 1);
     y.kapat();
   }
-  EXPECT_EQ(girdiler(yol), (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels",
-                                                      "xl/_rels/workbook.xml.rels", "xl/workbook.xml",
-                                                      "xl/styles.xml", "xl/worksheets/sheet1.xml"}));
+  EXPECT_EQ(girdiler(yol), (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels",
+                                                     "xl/workbook.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml"}));
   EXPECT_EQ(girdi(yol, "xl/workbook.xml"),
             std::string(BILDIRIM) +
                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -210,8 +223,7 @@ TEST(XlsxYazici, NumbersInXmlIgnoreTheCLocale) {
   GeciciKlasor yerel;
   bool tr = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
   if (!tr && std::system("command -v localedef >/dev/null 2>&1") == 0) {
-    const std::string komut =
-        "localedef -i tr_TR -f UTF-8 " + (yerel / "tr_TR.UTF-8").string() + " >/dev/null 2>&1";
+    const std::string komut = "localedef -i tr_TR -f UTF-8 " + (yerel / "tr_TR.UTF-8").string() + " >/dev/null 2>&1";
     std::system(komut.c_str());
     setenv("LOCPATH", yerel.yol().c_str(), 1);
     tr = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
@@ -241,7 +253,8 @@ TEST(XlsxYazici, NumbersInXmlIgnoreTheCLocale) {
 
 TEST(XlsxYazici, NoHeaderNoWidths) {
   GeciciKlasor k;
-  for (const auto& genislik : {std::optional<std::vector<double>>{}, std::optional<std::vector<double>>(std::vector<double>{})}) {
+  for (const auto& genislik :
+       {std::optional<std::vector<double>>{}, std::optional<std::vector<double>>(std::vector<double>{})}) {
     const auto yol = k / "a.xlsx";
     XlsxYazici y(yol, "", std::nullopt, {}, genislik);
     EXPECT_EQ(y.satir_no(), 0);

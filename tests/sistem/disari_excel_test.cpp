@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/sistem/disari.h"
-#include "ortak/gecici_klasor.h"
 
 namespace {
 
@@ -128,7 +128,9 @@ TEST(ExcelAktar, PartsAtTheRowLimit) {
       const std::string x = sayfa(s.dosyalar[p]);
       EXPECT_EQ(satir_sayisi(x), d.satirlar[p]) << d.toplam << " part " << p;
       EXPECT_EQ(x.find("state=\"frozen\"") != std::string::npos, d.baslik);
-      if (d.baslik) EXPECT_NE(x.find("<row r=\"1\"><c r=\"A1\" s=\"3\""), std::string::npos);
+      if (d.baslik) {
+        EXPECT_NE(x.find("<row r=\"1\"><c r=\"A1\" s=\"3\""), std::string::npos);
+      }
     }
     std::vector<std::string> beklenen;
     for (const auto& f : s.dosyalar) beklenen.push_back(std::filesystem::path(f).filename().string());
@@ -205,7 +207,8 @@ TEST(ExcelAktar, FreeSpaceNeedIsTheEstimate) {
   const std::int64_t boyut = 1000000;
   for (const std::int64_t bos : {boyut + YER_PAYI, boyut + YER_PAYI - 1}) {
     bos_yer_sorgusunu_sabitle([bos](const std::filesystem::path&) { return bos; });
-    auto kay = kaynak(1, [](std::int64_t) { return Satir{Deger{std::string("x")}}; }, std::nullopt, boyut);
+    auto kay = kaynak(
+        1, [](std::int64_t) { return Satir{Deger{std::string("x")}}; }, std::nullopt, boyut);
     const std::string hedef = (k / "y.xlsx").string();
     if (bos >= boyut + YER_PAYI) {
       EXPECT_EQ(excel_aktar(*kay, hedef, "Veri", {}).kayit, 1);
@@ -263,8 +266,8 @@ TEST(ExcelAktar, RecordsOfAFile) {
   ASSERT_TRUE(d->olustur());
   KayitKaynagi kay(d, dosya_sirasi(d, 1), *d->kayit() - 1, 0);
   const std::string hedef = (k / "veri.xlsx").string();
-  const Sonuc s = excel_aktar(kay, hedef, "veri",
-                              {std::string(turler::METIN), std::string(turler::SAYI_TR), std::string(turler::TARIH_TR)});
+  const Sonuc s = excel_aktar(
+      kay, hedef, "veri", {std::string(turler::METIN), std::string(turler::SAYI_TR), std::string(turler::TARIH_TR)});
   EXPECT_EQ(s.kayit, 2);
   const std::string x = sayfa(hedef);
   const auto a = x.find("<sheetData>");
@@ -286,7 +289,10 @@ TEST(ExcelAktar, SqlResultTypedValues) {
   xlsx::TarihSaat t;
   t.yil = 2024;
   auto kay = kaynak(
-      1, [&](std::int64_t) { return Satir{Deger{std::int64_t{7}}, Deger{std::monostate{}}, Deger{t}, Deger{true}}; },
+      1,
+      [&](std::int64_t) {
+        return Satir{Deger{std::int64_t{7}}, Deger{std::monostate{}}, Deger{t}, Deger{true}};
+      },
       Basliklar{{"n", "bos", "t", "b"}});
   const std::string hedef = (k / "sql.xlsx").string();
   excel_aktar(*kay, hedef, "SQL", {});
