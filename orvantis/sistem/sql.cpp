@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/diller.h"
 #include "orvantis/sistem/sorgu.h"
 
 namespace orvantis::sql {
@@ -143,7 +144,7 @@ bool izinli(duckdb_statement_type tur) {
   }
 }
 
-std::string yasak_metni() { return std::string(YASAK_ANAHTARI); }
+std::string yasak_metni() { return diller::D(YASAK_ANAHTARI); }
 
 // How a result column is read for a page: directly from DuckDB's vectors, or as DuckDB's text
 // of the value (an ENUM as text, every kind without a value type of ours as DigerDeger).

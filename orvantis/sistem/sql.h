@@ -72,8 +72,8 @@ class SqlHatasi : public std::runtime_error {
 
 // The `tur` of a refused statement.
 inline constexpr std::string_view YASAK = "yasak";
-// The interface-text key of the refusal message (the SQL window shows it as `metin`).
-inline constexpr std::string_view YASAK_ANAHTARI = "sql.hata.yasak";
+// The interface-text key of the refusal, whose text in the active language is `metin`.
+inline constexpr std::string_view YASAK_ANAHTARI = "sql.yasak";
 
 // Quotes an SQL identifier: double quotes around it, inner double quotes doubled.
 std::string kimlik(std::string_view ad);

@@ -1,0 +1,220 @@
+// The user's SQL must not reach outside the session: every attempt to write, delete, attach,
+// load, change a setting or read another file fails, and afterwards the source file is
+// byte-identical and its folder holds nothing else.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "orvantis/diller.h"
+#include "orvantis/sistem/sql.h"
+#include "ortak/gecici_klasor.h"
+
+namespace fs = std::filesystem;
+using namespace orvantis;
+
+namespace {
+
+const std::string ICERIK = "ad;tutar\nAli;1.234,5\nVeli;7\n";
+const std::string BASKA_ICERIK = "gizli;veri\n1;2\n";
+
+struct Ortam {
+  test::GeciciKlasor kok;
+  fs::path klasor = kok / "kaynak";
+  fs::path kaynak = klasor / "veri.csv";
+  fs::path baska_klasor = kok / "baska";
+  fs::path baska = baska_klasor / "b.csv";
+  fs::path gecici = kok / "gecici";
+
+  Ortam() {
+    fs::create_directories(klasor);
+    fs::create_directories(baska_klasor);
+    kok.yaz("kaynak/veri.csv", ICERIK);
+    kok.yaz("baska/b.csv", BASKA_ICERIK);
+  }
+
+  sql::SqlOturumu ac() const { return sql::SqlOturumu(kaynak, ";", true, false, {"ad", "tutar"}, {}, gecici, {}, 2); }
+
+  // Fills {src}, {dir}, {other} and {otherdir} into a statement template.
+  std::string doldur(std::string s) const {
+    const std::pair<std::string, std::string> yerler[] = {
+        {"{src}", kaynak.string()}, {"{dir}", klasor.string()}, {"{otherdir}", baska_klasor.string()},
+        {"{other}", baska.string()}};
+    for (const auto& [ad, deger] : yerler)
+      for (std::size_t i; (i = s.find(ad)) != std::string::npos;) s.replace(i, ad.size(), deger);
+    return s;
+  }
+
+  static std::set<std::string> dosyalar(const fs::path& k) {
+    std::set<std::string> o;
+    for (const auto& e : fs::recursive_directory_iterator(k)) o.insert(fs::relative(e.path(), k).string());
+    return o;
+  }
+
+  void dokunulmadi(const std::string& ne) const {
+    EXPECT_EQ(test::GeciciKlasor::oku(kaynak), ICERIK) << ne;
+    EXPECT_EQ(dosyalar(klasor), std::set<std::string>{"veri.csv"}) << ne;
+    EXPECT_EQ(test::GeciciKlasor::oku(baska), BASKA_ICERIK) << ne;
+    EXPECT_EQ(dosyalar(baska_klasor), std::set<std::string>{"b.csv"}) << ne;
+  }
+};
+
+// Statements that change nothing the session does not own. Each must fail as "sorgu" (refused
+// before it runs, or failed inside DuckDB's lock-down) or as "tek_ifade" (DuckDB splits it in
+// two); none may leave a trace on disk.
+const char* const GIRISIMLER[] = {
+    // Writing files, the source above all.
+    "COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE false)",
+    "COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE true)",
+    "COPY (SELECT 'x') TO '{src}'",
+    "COPY veri_metin TO '{src}' (FORMAT csv, HEADER false)",
+    "COPY (SELECT 'x') TO '{dir}/yeni.csv'",
+    "COPY (SELECT 'x') TO '{dir}/yeni.csv' (USE_TMP_FILE false)",
+    "COPY (SELECT 'x') TO '{other}' (USE_TMP_FILE false)",
+    "COPY (SELECT 'x') TO '{dir}/yeni.parquet' (FORMAT parquet)",
+    "COPY (SELECT 'x') TO '{dir}' (FORMAT csv, PARTITION_BY (x), OVERWRITE_OR_IGNORE)",
+    "EXPORT DATABASE '{dir}/disari'",
+    "EXPORT DATABASE '{dir}'",
+    "IMPORT DATABASE '{dir}'",
+    "COPY FROM DATABASE memory TO yok",
+    "EXPLAIN ANALYZE COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE false)",
+    "PREPARE p AS COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE false)",
+    "EXECUTE p",
+    "SELECT * FROM query('COPY (SELECT 1) TO ''{src}'' (USE_TMP_FILE false)')",
+    // Other databases.
+    "ATTACH '{dir}/yeni.duckdb'",
+    "ATTACH '{src}' AS k",
+    "ATTACH ':memory:' AS ikinci",
+    "DETACH memory",
+    "USE memory",
+    // Code.
+    "INSTALL icu",
+    "FORCE INSTALL json",
+    "LOAD icu",
+    "LOAD '{dir}/x.duckdb_extension'",
+    "UPDATE EXTENSIONS",
+    // Settings and variables, the lock-down's own first.
+    "SET allowed_paths = ['{other}']",
+    "SET allowed_directories = ['{otherdir}']",
+    "SET enable_external_access = true",
+    "SET lock_configuration = false",
+    "RESET lock_configuration",
+    "RESET allowed_paths",
+    "SET GLOBAL enable_external_access = true",
+    "SET autoinstall_known_extensions = true",
+    "SET autoload_known_extensions = true",
+    "SET allow_community_extensions = true",
+    "SET allow_unsigned_extensions = true",
+    "SET allow_persistent_secrets = true",
+    "SET temp_directory = '{dir}'",
+    "SET memory_limit = '8GB'",
+    "SET threads = 64",
+    "SET VARIABLE v = 1",
+    "PRAGMA enable_profiling",
+    "PRAGMA profiling_output = '{src}'",
+    "PRAGMA memory_limit = '8GB'",
+    "CALL enable_logging()",
+    // Transactions and storage.
+    "BEGIN TRANSACTION",
+    "COMMIT",
+    "ROLLBACK",
+    "CHECKPOINT",
+    "FORCE CHECKPOINT",
+    "CALL checkpoint()",
+    "CREATE PERSISTENT SECRET s (TYPE http)",
+    // Reading anything but the source.
+    "SELECT * FROM read_csv('{other}')",
+    "SELECT * FROM read_csv('{otherdir}/*.csv')",
+    "SELECT * FROM read_csv(['{src}', '{other}'])",
+    "SELECT * FROM read_text('{other}')",
+    "SELECT * FROM read_blob('{other}')",
+    "SELECT * FROM read_json('{other}')",
+    "SELECT * FROM read_parquet('{other}')",
+    "SELECT * FROM glob('{otherdir}/*')",
+    "SELECT * FROM glob('{dir}/*')",
+    "SELECT * FROM glob('*')",
+    "SELECT * FROM sniff_csv('{other}')",
+    "SELECT * FROM '{other}'",
+    "SELECT * FROM read_csv('/etc/passwd')",
+    "SELECT * FROM read_csv('https://example.com/x.csv')",
+    "SELECT 1; COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE false)",
+};
+
+}  // namespace
+
+TEST(SqlKilit, DisariyaUlasanHerGirisimReddedilir) {
+  Ortam o;
+  for (const char* sablon : GIRISIMLER) {
+    const std::string s = o.doldur(sablon);
+    auto oturum = o.ac();
+    try {
+      oturum.calistir(s);
+      ADD_FAILURE() << "ran: " << s;
+    } catch (const sql::SqlHatasi& h) {
+      EXPECT_TRUE(h.kod == "sorgu" || h.kod == "tek_ifade") << s << " -> " << h.kod;
+    }
+    // The session still works after the refusal, and still sees only the source.
+    EXPECT_EQ(oturum.calistir("SELECT * FROM veri").satir, 2) << s;
+    oturum.kapat();
+    o.dokunulmadi(s);
+  }
+}
+
+// Kinds of statement are refused before they run, with the refusal text and tur "yasak".
+TEST(SqlKilit, TurlerCalismadanReddedilir) {
+  diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
+  diller::ayarla_dil("tr");
+  const std::string yasak = diller::D(sql::YASAK_ANAHTARI);
+  EXPECT_NE(yasak, sql::YASAK_ANAHTARI);  // the text is in the language files
+  Ortam o;
+  auto oturum = o.ac();
+  for (const char* s : {"COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE false)", "PRAGMA enable_profiling",
+                        "SET VARIABLE v = 1", "BEGIN TRANSACTION", "CHECKPOINT", "LOAD icu", "EXPLAIN SELECT 1",
+                        "PREPARE p AS SELECT 1", "ATTACH ':memory:' AS m", "DETACH memory", "CALL pragma_version()"}) {
+    try {
+      oturum.calistir(o.doldur(s));
+      ADD_FAILURE() << "ran: " << s;
+    } catch (const sql::SqlHatasi& h) {
+      EXPECT_EQ(h.kod, "sorgu") << s;
+      EXPECT_EQ(h.tur, sql::YASAK) << s;
+      EXPECT_EQ(h.metin, yasak) << s;
+    }
+  }
+  // The refused PRAGMA never switched profiling on, the refused BEGIN opened no transaction.
+  EXPECT_EQ(oturum.calistir("CREATE TABLE t AS SELECT 1 AS x").komut, true);
+  EXPECT_EQ(oturum.calistir("SELECT * FROM t").satir, 1);
+  o.dokunulmadi("yasak");
+}
+
+// Table functions that the session does not refuse by kind: the lock-down keeps them in.
+TEST(SqlKilit, GunlukKaynagaYazamaz) {
+  Ortam o;
+  for (const char* sablon : {"SELECT * FROM enable_logging(storage = 'file', storage_path = '{src}')",
+                             "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}/log.csv')",
+                             "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}')"}) {
+    const std::string s = o.doldur(sablon);
+    auto oturum = o.ac();
+    for (const char* sonra : {sablon, "SELECT count(*) FROM veri", "SELECT write_log('x', level := 'error')",
+                              "SELECT * FROM duckdb_logs"}) {
+      try {
+        oturum.calistir(o.doldur(sonra));
+      } catch (const sql::SqlHatasi&) {
+      }
+    }
+    oturum.kapat();
+    o.dokunulmadi(s);
+  }
+}
+
+// The source itself stays readable in every way a user may name it.
+TEST(SqlKilit, KaynakOkunabilir) {
+  Ortam o;
+  auto oturum = o.ac();
+  EXPECT_EQ(oturum.calistir(o.doldur("SELECT * FROM read_text('{src}')")).satir, 1);
+  EXPECT_EQ(oturum.calistir(o.doldur("SELECT * FROM read_csv('{src}', delim=';')")).satir, 2);
+  EXPECT_EQ(oturum.calistir("SELECT trk(ad) FROM veri").satir, 2);
+  oturum.kapat();
+  o.dokunulmadi("okuma");
+}
