@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -120,12 +121,17 @@ void ansi_kod_sayfasi_sabitle(std::optional<int> kod_sayfasi) {
 
 std::optional<std::string> paket_aile_adi() {
 #ifdef _WIN32
+  constexpr LONG PAKET_YOK = 15700;  // APPMODEL_ERROR_NO_PACKAGE
   UINT32 uz = 0;
   LONG r = GetCurrentPackageFamilyName(&uz, nullptr);
-  if (r != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;  // 15700: not packaged
+  if (r == PAKET_YOK) return std::nullopt;
+  if (r != ERROR_INSUFFICIENT_BUFFER)
+    throw std::system_error(static_cast<int>(r), std::system_category(), "GetCurrentPackageFamilyName");
   std::wstring ad(uz, L'\0');
-  if (GetCurrentPackageFamilyName(&uz, ad.data()) != ERROR_SUCCESS) return std::nullopt;
-  ad.resize(uz > 0 ? uz - 1 : 0);
+  r = GetCurrentPackageFamilyName(&uz, ad.data());
+  if (r != ERROR_SUCCESS)
+    throw std::system_error(static_cast<int>(r), std::system_category(), "GetCurrentPackageFamilyName");
+  ad.resize(std::wstring_view(ad.c_str()).size());  // up to the first null
   int n = WideCharToMultiByte(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), nullptr, 0, nullptr, nullptr);
   std::string s(n, '\0');
   WideCharToMultiByte(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), s.data(), n, nullptr, nullptr);

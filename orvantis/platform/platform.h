@@ -29,6 +29,8 @@ int ansi_kod_sayfasi();
 void ansi_kod_sayfasi_sabitle(std::optional<int> kod_sayfasi);
 
 // Store-package family name of this process, or none when it does not run from a package.
+// Throws std::system_error (the return code, "GetCurrentPackageFamilyName") when Windows
+// answers otherwise than expected.
 std::optional<std::string> paket_aile_adi();
 
 // 32 lower-case hexadecimal digits of a random (version 4) UUID.
