@@ -8,7 +8,7 @@ paketler=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-translations-l10n
   qt6-qpa-plugins
   libicu-dev libminizip-dev zlib1g-dev nlohmann-json3-dev libfmt-dev
-  libgtest-dev
+  libgtest-dev libxlsxwriter-dev
   python3 python3-openpyxl libreoffice-calc-nogui
 )
 
