@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <list>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -289,6 +291,42 @@ class Parcalar {
   std::list<std::size_t> acik_;  // open parts, least recently used first
 };
 
+// Lets the name cache be searched with a view of the value, without copying it.
+struct MetinOzeti {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+std::string_view alan_degeri(const dizin::Satir& satir, std::size_t sutun) {
+  return sutun < satir.size() ? std::string_view(satir[sutun]) : std::string_view();
+}
+
+// Field `sutun` of a raw record read without the quote rule, for records where that gives
+// exactly what the index's decoder gives: no quote, no CR or LF once one final CR is dropped,
+// and (under UTF-8) valid UTF-8, so that no fallback code page applies. The fields are then the
+// runs between delimiters; a code page decodes the field alone into `tampon`, since it maps every
+// ASCII byte to itself and no other byte to a delimiter. None for every other record.
+std::optional<std::string_view> hizli_deger(std::string_view kayit, std::size_t sutun, char ayrac,
+                                            const std::string& kodlama, bool utf8_denetle, std::string& tampon) {
+  if (!kayit.empty() && kayit.back() == '\r') kayit.remove_suffix(1);
+  for (char ozel : {'"', '\r', '\n'})
+    if (kayit.find(ozel) != std::string_view::npos) return std::nullopt;
+  const bool utf8 = kodlama == "utf-8";
+  if (utf8 && utf8_denetle && !dizin::utf8_gecerli(kayit)) return std::nullopt;
+  std::size_t bas = 0;
+  for (std::size_t k = 0; k < sutun; ++k) {
+    const std::size_t p = kayit.find(ayrac, bas);
+    if (p == std::string_view::npos) return std::string_view();  // fewer fields: an empty value
+    bas = p + 1;
+  }
+  std::size_t son = kayit.find(ayrac, bas);
+  if (son == std::string_view::npos) son = kayit.size();
+  const std::string_view alan = kayit.substr(bas, son - bas);
+  if (utf8) return alan;
+  tampon = dizin::kayit_metni(alan, kodlama);
+  return std::string_view(tampon);
+}
+
 }  // namespace
 
 Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_view ad, const CsvBicimi& bicim,
@@ -312,9 +350,14 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
   Parcalar parcalar(d, bicim, kip, baslik);
   std::unordered_map<std::string, std::size_t> anahtarlar;  // case-insensitive path -> part
-  std::unordered_map<std::string, std::size_t> adlar;       // exact value -> part, a bounded cache
+  std::unordered_map<std::string, std::size_t, MetinOzeti, std::equal_to<>> adlar;  // value -> part, bounded
   std::int64_t yazilan = 0;
   const bool cozulmus = kip != "ham" && kip != "kod";
+  const auto sutun_no = static_cast<std::size_t>(sutun);
+  // The pass found every record valid UTF-8 unless it says otherwise.
+  const bool utf8_denetle = d.utf8_gecersiz();
+  std::string tampon;
+  dizin::Satir kesin;
 
   // Per batch: the parts it touches in order of first appearance, each with its items.
   std::vector<std::size_t> grup_sirasi;
@@ -325,12 +368,21 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
     adim(iptal, {}, yazilan, toplam);
     KayitPartisi parti = d.kayitlar(bas, std::min<std::int64_t>(PARTI, kayit - bas));
-    std::vector<dizin::Satir> satirlar = dizin::coz(parti, d.kodlama(), d.ayrac());
+    // Rows are needed whole only when they are written field by field; otherwise the value is
+    // read straight from records that need no quote rule, and decoded exactly for the others.
+    std::vector<dizin::Satir> satirlar;
+    if (cozulmus) satirlar = dizin::coz(parti, d.kodlama(), d.ayrac());
     grup_sirasi.clear();
     for (std::size_t r = 0; r < parti.size(); ++r) {
-      const auto& satir = satirlar[r];
-      static const std::string bos;
-      const std::string& deger = static_cast<std::size_t>(sutun) < satir.size() ? satir[static_cast<std::size_t>(sutun)] : bos;
+      std::string_view deger;
+      if (cozulmus) {
+        deger = alan_degeri(satirlar[r], sutun_no);
+      } else if (auto h = hizli_deger(parti[r], sutun_no, d.ayrac(), d.kodlama(), utf8_denetle, tampon)) {
+        deger = *h;
+      } else {
+        kesin = std::move(dizin::coz(std::vector<std::string_view>{parti[r]}, d.kodlama(), d.ayrac()).front());
+        deger = alan_degeri(kesin, sutun_no);
+      }
       std::size_t no;
       if (auto it = adlar.find(deger); it != adlar.end()) {
         no = it->second;
@@ -353,7 +405,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
           grup_no.push_back(static_cast<std::size_t>(-1));
         }
         if (static_cast<std::int64_t>(adlar.size()) >= AD_ONBELLEK) adlar.clear();
-        adlar.emplace(deger, no);
+        adlar.emplace(std::string(deger), no);
       }
       std::size_t& g = grup_no[no];
       if (g == static_cast<std::size_t>(-1)) {

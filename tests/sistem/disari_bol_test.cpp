@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -131,7 +132,7 @@ TEST(BolSatir, HaneGenisligi) {
   struct Durum {
     int veri;
     std::string ilk, son;
-  } durumlar[] = {{999, "p_001.csv", "p_999.csv"}, {1000, "p_0001.csv", "p_1000.csv"}};
+  } durumlar[] = {{1000, "p_0001.csv", "p_1000.csv"}};  // 999 parts keep three digits (see above)
   for (const auto& d : durumlar) {
     GeciciKlasor k;
     fs::create_directory(k / "c");
@@ -297,6 +298,50 @@ TEST(BolSutun, AyniAdaDusenDegerler) {
   EXPECT_EQ(GeciciKlasor::oku(k / "p_bos.csv"), "no;d\n6;\n7;   \n8\n\n");
   EXPECT_EQ(GeciciKlasor::oku(k / ("p_" + uzun + ".csv")), "no;d\n9;" + uzun + "1\n10;" + uzun + "2\n");
   EXPECT_EQ(s.kayit, 11);
+}
+
+// Values are read straight from records that need no quote rule; every other record is decoded
+// exactly. Whatever the records hold, the files must be those the exact decoder gives.
+TEST(BolSutun, DegerlerKesinCozumleAyni) {
+  const std::vector<std::string> parcalar = {
+      "a", "A", "\xC4\xB0zmir", "izmir", "\"q;x\"", "\"q\"\"y\"", "\"sat\r\nir\"", " b ", "", "x\ry",
+      "\xFE\xF0", "c\"d", "\"\"", "con", "e.", "\"e\"", "\xE2\x82\xAC"};
+  for (std::string kodlama : {"utf-8", "cp1254"}) {
+    std::mt19937 rastgele(42);
+    std::string icerik = "no;d;z\n";
+    for (int i = 0; i < 3000; ++i) {
+      const int alan = static_cast<int>(rastgele() % 4);
+      std::string kayit = std::to_string(i);
+      for (int a = 0; a < alan; ++a) kayit += ";" + parcalar[rastgele() % parcalar.size()];
+      icerik += kayit + (rastgele() % 3 == 0 ? "\r\n" : "\n");
+    }
+    GeciciKlasor k;
+    fs::create_directory(k / "c");
+    auto d = std::make_shared<dizin::Dizin>(k.yaz("kaynak.csv", icerik), dizin::BLOK, kodlama, ';');
+    ASSERT_TRUE(d->olustur());
+    CsvBicimi bicim{kodlama == "utf-8" ? "utf-8" : "cp1254", ";", std::nullopt};
+    auto s = bol_sutun(*d, yol_metni(k / "c"), "p", bicim, 1, 1, "bos");
+    // The UTF-8 file holds Windows-1254 records, which are re-encoded; the code page is copied.
+    EXPECT_EQ(s.ham, kodlama == "cp1254");
+    auto yazilan = [&](const std::string& kayit) { return (s.ham ? kayit : dizin::kayit_metni(kayit, "utf-8")) + "\n"; };
+
+    auto kayitlar = d->kayitlar(1, *d->kayit() - 1);
+    auto satirlar = dizin::coz(kayitlar, d->kodlama(), d->ayrac());
+    std::map<std::string, std::string> ad_of;    // key -> first file name
+    std::map<std::string, std::string> beklenen;  // file name -> contents
+    const std::string baslik = yazilan(d->kayitlar(0, 1).front());
+    for (std::size_t r = 0; r < kayitlar.size(); ++r) {
+      const std::string deger = satirlar[r].size() > 1 ? satirlar[r][1] : "";
+      const std::string ad = "p_" + guvenli_ad(deger, "bos") + ".csv";
+      const std::string anahtar = kucuk_yol(ad);
+      if (!ad_of.count(anahtar)) ad_of[anahtar] = ad, beklenen[ad] = baslik;
+      beklenen[ad_of[anahtar]] += yazilan(kayitlar[r]);
+    }
+    std::map<std::string, std::string> bulunan;
+    for (const auto& ad : dosyalar(k / "c")) bulunan[ad] = GeciciKlasor::oku(k / "c" / ad);
+    EXPECT_EQ(bulunan.size(), beklenen.size()) << kodlama;
+    EXPECT_TRUE(bulunan == beklenen) << kodlama;
+  }
 }
 
 TEST(BolSutun, AyrilmisAdlar) {
