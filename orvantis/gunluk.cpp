@@ -245,6 +245,18 @@ bool ana_thread_mi() {
         get().error("yakalanmamis istisna %s", ozet);
       else
         get().error("thread istisnasi %s", ozet);
+      if (e && ana_thread_mi()) {
+        // The full report, message included, goes to standard error only (never the log).
+        std::string rapor = "orvantis: yakalanmamis istisna " + ozet;
+        try {
+          std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+          rapor += ": ";
+          rapor += x.what();
+        } catch (...) {
+        }
+        stderr_notu(rapor.c_str());
+      }
     } catch (...) {
     }
     if (e && ana_thread_mi()) std::exit(1);
