@@ -3,10 +3,13 @@
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/stringpiece.h>
+#include <unicode/uchar.h>
 
 #include <map>
 #include <mutex>
 #include <set>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <cstring>
 #include <filesystem>
@@ -196,33 +199,173 @@ std::string kucuk_harf(std::string_view s) {
 
 }  // namespace
 
-std::string katla(std::string_view metin) {
-  bool ascii = true;
-  for (char c : metin) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
+namespace {
+
+// A well-formed UTF-8 character at `i`: its code point and length; false for an ill-formed byte.
+bool karakter_oku(std::string_view s, std::size_t i, char32_t& c, std::size_t& uz) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  int ek;
+  char32_t alt;
+  if (b0 < 0x80) {
+    c = b0, uz = 1;
+    return true;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    ek = 1, c = b0 & 0x1F, alt = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    ek = 2, c = b0 & 0x0F, alt = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    ek = 3, c = b0 & 0x07, alt = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + static_cast<std::size_t>(ek) >= s.size()) return false;
+  for (int k = 1; k <= ek; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return false;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < alt || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  uz = static_cast<std::size_t>(ek) + 1;
+  return true;
+}
+
+bool harf_mi(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED); }
+bool gecilir_mi(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASE_IGNORABLE); }
+
+// Final_Sigma of the Unicode standard: a cased letter before the sigma and none after it, with
+// case-ignorable characters passed over on both sides.
+bool son_sigma_mi(std::string_view s, std::size_t bas, std::size_t son) {
+  bool once_harf = false;
+  for (std::size_t i = bas; i > 0;) {
+    std::size_t k = i - 1;
+    while (k > 0 && i - k < 4 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
+    char32_t c;
+    std::size_t uz;
+    if (!karakter_oku(s, k, c, uz) || k + uz != i) break;
+    if (!gecilir_mi(c)) {
+      once_harf = harf_mi(c);
       break;
     }
+    i = k;
   }
-  if (ascii) {
-    std::string o(metin);
-    for (char& c : o)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return o;
+  if (!once_harf) return false;
+  for (std::size_t i = son; i < s.size();) {
+    char32_t c;
+    std::size_t uz;
+    if (!karakter_oku(s, i, c, uz)) break;
+    if (!gecilir_mi(c)) return !harf_mi(c);
+    i += uz;
   }
-  // İ, I and ı become i before lower-casing, so that İ never becomes i with a combining dot.
-  std::string s;
-  s.reserve(metin.size());
-  for (std::size_t i = 0; i < metin.size(); ++i) {
-    const char c = metin[i];
-    if (c == '\xC4' && i + 1 < metin.size() && (metin[i + 1] == '\xB0' || metin[i + 1] == '\xB1')) {
-      s += 'i';
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// With İ (and I, ı) replaced first, root full lower case equals the simple per-character lower
+// case except for the final sigma, so this is a character loop rather than a whole-string call.
+// katla into `o`, written through a pointer: a lower-case character is never more than one and
+// a half times as long as its capital in UTF-8, so twice the input always suffices.
+void katla_yaz(std::string_view metin, std::string& o) {
+  o.resize(metin.size() * 2 + 4);
+  char* y = o.data();
+  const std::size_t n = metin.size();
+  for (std::size_t i = 0; i < n;) {
+    const char b = metin[i];
+    if (static_cast<unsigned char>(b) < 0x80) {
+      *y++ = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : b;
       ++i;
-    } else {
-      s += c == 'I' ? 'i' : c;
+      continue;
     }
+    char32_t c;
+    std::size_t uz;
+    if (!karakter_oku(metin, i, c, uz)) {
+      *y++ = b;  // an ill-formed byte stays as it is
+      ++i;
+      continue;
+    }
+    char32_t k;
+    if (c == 0x130 || c == 0x131) {
+      k = 'i';
+    } else if (c == 0x3A3) {
+      k = son_sigma_mi(metin, i, i + uz) ? 0x3C2 : 0x3C3;
+    } else {
+      k = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+    }
+    if (k < 0x80) {
+      *y++ = static_cast<char>(k);
+    } else if (k < 0x800) {
+      *y++ = static_cast<char>(0xC0 | (k >> 6));
+      *y++ = static_cast<char>(0x80 | (k & 0x3F));
+    } else if (k < 0x10000) {
+      *y++ = static_cast<char>(0xE0 | (k >> 12));
+      *y++ = static_cast<char>(0x80 | ((k >> 6) & 0x3F));
+      *y++ = static_cast<char>(0x80 | (k & 0x3F));
+    } else {
+      *y++ = static_cast<char>(0xF0 | (k >> 18));
+      *y++ = static_cast<char>(0x80 | ((k >> 12) & 0x3F));
+      *y++ = static_cast<char>(0x80 | ((k >> 6) & 0x3F));
+      *y++ = static_cast<char>(0x80 | (k & 0x3F));
+    }
+    i += uz;
   }
-  return kucuk_harf(s);
+  o.resize(static_cast<std::size_t>(y - o.data()));
+}
+
+// Folded text of every byte of a code page (U+FFFD for an undefined byte). Per byte equals per
+// text except around a capital sigma, which the caller checks for.
+struct TekBaytKatlama {
+  std::array<std::string, 256> metin;
+  std::array<bool, 256> sigma{};
+};
+
+const TekBaytKatlama& tek_bayt_katlama(std::string_view kodlama) {
+  static std::mutex kilit;
+  static std::map<std::string, std::unique_ptr<const TekBaytKatlama>, std::less<>> katlamalar;
+  std::lock_guard<std::mutex> l(kilit);
+  const auto bul = katlamalar.find(kodlama);
+  if (bul != katlamalar.end()) return *bul->second;
+  const auto no = dizin::kod_sayfasi_no(kodlama);
+  if (!no) throw std::invalid_argument("bilinmeyen kodlama: " + std::string(kodlama));
+  const auto& cozum = dizin::kod_sayfasi_tablosu(*no);
+  auto k = std::make_unique<TekBaytKatlama>();
+  for (int b = 0; b < 256; ++b) {
+    std::string ch;
+    utf8_ekle(ch, cozum[b]);
+    katla_yaz(ch, k->metin[b]);
+    k->sigma[b] = cozum[b] == 0x3A3;
+  }
+  return *katlamalar.emplace(std::string(kodlama), std::move(k)).first->second;
+}
+
+// katla(degistirerek_coz(parca, kodlama)), the exact path's view of raw bytes, into `o`.
+void katli_coz(std::string_view parca, std::string_view kodlama, std::string& o) {
+  if (kodlama == "utf-8") {
+    if (dizin::utf8_gecerli(parca)) {
+      katla_yaz(parca, o);
+    } else {
+      katla_yaz(dizin::degistirerek_coz(parca, kodlama), o);
+    }
+    return;
+  }
+  const TekBaytKatlama& t = tek_bayt_katlama(kodlama);
+  o.clear();
+  for (unsigned char b : parca) {
+    if (t.sigma[b]) {
+      katla_yaz(dizin::degistirerek_coz(parca, kodlama), o);
+      return;
+    }
+    o += t.metin[b];
+  }
+}
+
+}  // namespace
+
+std::string katla(std::string_view metin) {
+  std::string o;
+  katla_yaz(metin, o);
+  return o;
 }
 
 const std::array<unsigned char, 256>& tablo(std::string_view kodlama) {
@@ -336,6 +479,127 @@ struct BlokBilgisi {
   std::int64_t ilk_no = 0;
 };
 
+
+// Block prefilter by anchor. Rather than building the skeleton of a whole block, each needle
+// picks one of its bytes whose raw forms (every byte that the table maps onto it) are rare in the
+// file, the block is scanned for those raw bytes, and only around a hit is a small window turned
+// into its skeleton and searched. The answer is exactly that of searching the whole skeleton:
+// every byte of a match comes from one raw byte of its preimage (or from the İ/ı pair, whose lead
+// byte C4 stands in the preimage of i), and a match spans at most two raw bytes per skeleton byte.
+struct Capa {
+  const Igne* igne = nullptr;
+  const std::array<unsigned char, 256>* t = nullptr;  // none for a case-sensitive search
+  bool utf8 = false;                                  // skeleton under "utf-8": lengths change
+  std::size_t konum = 0;                              // the anchor's index in the needle
+  std::array<unsigned char, 8> baytlar{};
+  int adet = 0;
+};
+
+// Preimage of needle byte `hedef`; false when it has more than eight bytes.
+bool on_goruntu(const std::array<unsigned char, 256>* t, bool utf8, unsigned char hedef, Capa& c) {
+  c.adet = 0;
+  for (int b = 0; b < 256; ++b) {
+    const bool eslesir = t ? (*t)[b] == hedef : b == hedef;
+    if (!eslesir) continue;
+    if (c.adet == 8) return false;
+    c.baytlar[c.adet++] = static_cast<unsigned char>(b);
+  }
+  if (utf8 && hedef == 'i') {
+    if (c.adet == 8) return false;
+    c.baytlar[c.adet++] = 0xC4;
+  }
+  return c.adet > 0;
+}
+
+// Anchors for every needle, chosen by the byte counts of a sample block; empty when some needle
+// has no anchor rare enough, in which case whole skeletons are searched instead.
+std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
+  std::array<std::uint64_t, 256> sayim{};
+  for (unsigned char b : ornek) ++sayim[b];
+  std::vector<Capa> capalar;
+  for (const Igne& i : s.igneler()) {
+    Capa en_iyi;
+    std::uint64_t en_az = UINT64_MAX;
+    const auto* t = s.duyarli() ? nullptr : &tablo(i.kodlama);
+    const bool utf8 = !s.duyarli() && i.kodlama == "utf-8";
+    for (std::size_t j = 0; j < i.baytlar.size(); ++j) {
+      Capa c;
+      c.igne = &i;
+      c.t = t;
+      c.utf8 = utf8;
+      c.konum = j;
+      if (!on_goruntu(t, utf8, static_cast<unsigned char>(i.baytlar[j]), c)) continue;
+      std::uint64_t puan = 0;
+      for (int k = 0; k < c.adet; ++k) puan += sayim[c.baytlar[k]];
+      if (puan < en_az) {
+        en_az = puan;
+        en_iyi = c;
+      }
+    }
+    // An anchor on more than one byte in 32 makes the windows cost more than a whole skeleton.
+    if (en_iyi.igne == nullptr || en_az * 32 > ornek.size()) return {};
+    capalar.push_back(en_iyi);
+  }
+  return capalar;
+}
+
+// First position at or after `i` that holds one of the anchor's bytes; n when none.
+std::size_t capa_bul(const unsigned char* d, std::size_t n, std::size_t i, const Capa& c) {
+#ifdef ORVANTIS_SSE2
+  __m128i v[8];
+  for (int k = 0; k < c.adet; ++k) v[k] = _mm_set1_epi8(static_cast<char>(c.baytlar[k]));
+  while (i + 32 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 16));
+    __m128i mx = _mm_cmpeq_epi8(x, v[0]);
+    __m128i my = _mm_cmpeq_epi8(y, v[0]);
+    for (int k = 1; k < c.adet; ++k) {
+      mx = _mm_or_si128(mx, _mm_cmpeq_epi8(x, v[k]));
+      my = _mm_or_si128(my, _mm_cmpeq_epi8(y, v[k]));
+    }
+    const auto maske = static_cast<std::uint32_t>(_mm_movemask_epi8(mx)) |
+                       (static_cast<std::uint32_t>(_mm_movemask_epi8(my)) << 16);
+    if (maske != 0) return i + static_cast<std::size_t>(std::countr_zero(maske));
+    i += 32;
+  }
+#endif
+  for (; i < n; ++i)
+    for (int k = 0; k < c.adet; ++k)
+      if (d[i] == c.baytlar[k]) return i;
+  return n;
+}
+
+bool capada_var_mi(std::string_view parca, std::size_t p, const Capa& c, std::string& tampon) {
+  const std::string& igne = c.igne->baytlar;
+  const std::size_t m = igne.size();
+  const std::size_t j = c.konum;
+  const std::size_t n = parca.size();
+  if (!c.utf8) {
+    if (p < j || p - j + m > n) return false;
+    const auto* d = reinterpret_cast<const unsigned char*>(parca.data()) + (p - j);
+    for (std::size_t k = 0; k < m; ++k) {
+      const unsigned char b = c.t ? (*c.t)[d[k]] : d[k];
+      if (b != static_cast<unsigned char>(igne[k])) return false;
+    }
+    return true;
+  }
+  std::size_t bas = p >= 2 * j ? p - 2 * j : 0;
+  // Never cut the İ/ı pair at the window's start.
+  if (bas > 0 && parca[bas - 1] == '\xC4' && (parca[bas] == '\xB0' || parca[bas] == '\xB1')) --bas;
+  const std::size_t son = std::min(n, p + 2 * (m - j) + 1);
+  iskelet_yaz(parca.substr(bas, son - bas), "utf-8", tampon);
+  return icinde(tampon, igne);
+}
+
+bool capali_aday_mi(std::string_view parca, const std::vector<Capa>& capalar, std::string& tampon) {
+  const auto* d = reinterpret_cast<const unsigned char*>(parca.data());
+  for (const Capa& c : capalar) {
+    for (std::size_t i = capa_bul(d, parca.size(), 0, c); i < parca.size(); i = capa_bul(d, parca.size(), i + 1, c))
+      if (capada_var_mi(parca, i, c, tampon)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Arama::Arama(std::shared_ptr<const dizin::Dizin> d, std::string ifade, bool duyarli)
@@ -400,8 +664,9 @@ bool Arama::aday_mi(std::string_view parca) const {
     return false;
   }
   // Exact path: the whole text decoded in every encoding of the search and folded.
+  std::string metin;
   for (const std::string& k : kodlamalar_) {
-    const std::string metin = katla(dizin::degistirerek_coz(parca, k));
+    katli_coz(parca, k, metin);
     for (const std::string& b : katli_bicimler_)
       if (metin.find(b) != std::string::npos) return true;
   }
@@ -472,6 +737,9 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
 
   Dosya f(d.yol_yolu());
   std::string tampon;
+  std::string pencere;
+  std::vector<Capa> capalar;
+  bool capalar_secildi = false;
   const std::string& kodlama = d.kodlama();
   const char ayrac = d.ayrac();
   for (std::int64_t adim = 0; adim < toplam; ++adim) {
@@ -501,7 +769,11 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
     if (ileri && b.ilk_no >= sinir) break;  // nothing further can count
 
     f.oku(b.bas, b.son, tampon);
-    if (!aday_mi(tampon)) continue;
+    if (hizli_ && !capalar_secildi) {
+      capalar = capalari_sec(*this, tampon);
+      capalar_secildi = true;
+    }
+    if (!(capalar.empty() ? aday_mi(tampon) : capali_aday_mi(tampon, capalar, pencere))) continue;
 
     const std::vector<std::string_view> kayitlar = dizin::kayitlara_bol(tampon, ayrac);
     const auto adet = static_cast<std::int64_t>(kayitlar.size());

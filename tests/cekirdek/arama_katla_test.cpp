@@ -1,5 +1,7 @@
 // Folding, skeletons, the safety check and how a search sets itself up.
 #include <gtest/gtest.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 
 #include <memory>
 #include <string>
@@ -34,6 +36,60 @@ TEST(Katla, Tablo) {
       {"a\xC4", "a\xC4"},  // a cut character survives
   };
   for (const auto& [girdi, beklenen] : durumlar) EXPECT_EQ(a::katla(girdi), beklenen) << girdi;
+}
+
+// The reference: İ, I and ı replaced, then ICU's whole-string root lower case.
+std::string referans(const std::string& s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 2, "\xC4\xB0") == 0 || s.compare(i, 2, "\xC4\xB1") == 0) {
+      r += 'i';
+      ++i;
+    } else {
+      r += s[i] == 'I' ? 'i' : s[i];
+    }
+  }
+  std::string o;
+  icu::StringByteSink<std::string> hedef(&o);
+  UErrorCode hata = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(r.data(), static_cast<int32_t>(r.size())), hedef, nullptr, hata);
+  return o;
+}
+
+std::string utf8(char32_t c) {
+  std::string o;
+  if (c < 0x80) {
+    o += static_cast<char>(c);
+  } else if (c < 0x800) {
+    o += static_cast<char>(0xC0 | (c >> 6));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    o += static_cast<char>(0xE0 | (c >> 12));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    o += static_cast<char>(0xF0 | (c >> 18));
+    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return o;
+}
+
+TEST(Katla, HerKarakterIcuIleAyni) {
+  int farkli = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string s = "x" + utf8(c) + "\xCE\xA3";  // a sigma after it tests its casing too
+    if (a::katla(s) != referans(s) && ++farkli < 10) ADD_FAILURE() << std::hex << static_cast<unsigned>(c);
+  }
+  EXPECT_EQ(farkli, 0);
+}
+
+TEST(Katla, SonSigmaBaglami) {
+  for (const char* s : {"Σ", "ΑΣ", "ΑΣΑ", "Α.Σ", "Α'Σ", "ΑΣ'Α", "ΑΣ'", "ΑΣ\u0301", "ΑΣ\u0301Β", "'Σ", "1Σ", "ΑΣ Σ",
+                        "ΣΑΣ", "İΣ", "ıΣ", "IΣ", "ΑΣ\u00adΒ", "ǅΣ", "ΑΣΣ"})
+    EXPECT_EQ(a::katla(s), referans(s)) << s;
 }
 
 TEST(Iskelet, Utf8Tablosu) {

@@ -254,3 +254,64 @@ TEST_F(AramaTest, DizinlemeyleAyniAnda) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every match of a text, in file order, by decoding every record and testing every cell.
+std::vector<a::Konum> tum_eslesmeler(const dz::Dizin& d, const std::string& ifade, bool duyarli) {
+  std::vector<a::Konum> r;
+  const std::string aranan = duyarli ? ifade : a::katla(ifade);
+  const auto satirlar = d.satirlar(0, d.bilinen());
+  for (std::size_t k = 0; k < satirlar.size(); ++k)
+    for (std::size_t s = 0; s < satirlar[k].size(); ++s) {
+      const std::string& h = satirlar[k][s];
+      if (!h.empty() && (duyarli ? h : a::katla(h)).find(aranan) != std::string::npos)
+        r.push_back({static_cast<std::int64_t>(k), static_cast<std::int64_t>(s)});
+    }
+  return r;
+}
+
+TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
+  // Filler of a few letters, with rare words in many spellings: large blocks in which the
+  // anchors of the needles are rare, and every case form, quote form and encoding once in a while.
+  const std::vector<std::string> nadir = {"KIRŞEHİR", "kırşehir", "Kirsehir", "ıİiI",      "ŞEKER",
+                                          "şeker",    "\xDE" "EKER", "\xFE" "eker", "\"a \"\"q\"\" b\"",
+                                          "ΟΔΟΣ",     "οδος",     "Odos",     "İSTANBUL", "istanbul"};
+  std::uint32_t tohum = 12345;
+  const auto rastgele = [&](std::uint32_t n) {
+    tohum = tohum * 1664525u + 1013904223u;
+    return (tohum >> 8) % n;
+  };
+  std::string icerik = "bir;iki;uc\n";
+  while (icerik.size() < 150'000) {
+    for (int s = 0; s < 3; ++s) {
+      if (s) icerik += ';';
+      if (rastgele(60) == 0) {
+        icerik += nadir[rastgele(static_cast<std::uint32_t>(nadir.size()))];
+      } else {
+        for (std::uint32_t n = 1 + rastgele(12); n > 0; --n) icerik += "abcdefgh  "[rastgele(10)];
+      }
+    }
+    icerik += '\n';
+  }
+  auto d = dizin(icerik);
+  ASSERT_EQ(d->kodlama(), "utf-8");
+  for (const std::string ifade : {"kırşehir", "KIRS", "i", "iı", "şeker", "ŞEK", "q\"", "\"q\" b", "οδος", "ΟΔΟΣ",
+                                   "istanbul", "h;i", "xyz", "gh a"}) {
+    for (bool duyarli : {false, true}) {
+      const std::vector<a::Konum> beklenen = tum_eslesmeler(*d, ifade, duyarli);
+      const a::Arama s(d, ifade, duyarli);
+      std::vector<a::Konum> ileri;
+      for (Sonuc r = s.ara(-1, 0); r && ileri.size() <= beklenen.size(); r = s.ara(r->kayit, r->sutun))
+        ileri.push_back(*r);
+      EXPECT_EQ(ileri, beklenen) << ifade << (duyarli ? " case-sensitive" : "");
+      std::vector<a::Konum> geri;
+      for (Sonuc r = s.ara(d->bilinen(), 0, false); r && geri.size() <= beklenen.size();
+           r = s.ara(r->kayit, r->sutun, false))
+        geri.insert(geri.begin(), *r);
+      EXPECT_EQ(geri, beklenen) << ifade << (duyarli ? " case-sensitive, backwards" : " backwards");
+    }
+  }
+}
+
+}  // namespace
