@@ -178,7 +178,8 @@ class Veritabani {
     duckdb_config ayar = nullptr;
     if (duckdb_create_config(&ayar) == DuckDBError) throw std::runtime_error("duckdb ayari kurulamadi");
     const std::string is_metin = std::to_string(is_sayisi);
-    const std::string gecici_metin = gecici.generic_string();
+    const auto u8 = gecici.u8string();  // DuckDB takes UTF-8 paths on every system
+    const std::string gecici_metin(u8.begin(), u8.end());
     const std::pair<const char*, const char*> ciftler[] = {
         {"autoinstall_known_extensions", "false"},
         {"autoload_known_extensions", "false"},
@@ -586,12 +587,14 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   std::string where;
   for (std::size_t i = 0; i < terimler.size(); ++i) where += (i ? birlestir : " WHERE ") + terimler[i];
 
-  // Positions follow an explicit order (the sort key, then the row number): numbering an
-  // ordered subquery with an empty window would rest on an order DuckDB does not promise.
+  // The view's rows are written in an explicit order (the sort key, then the row number), and
+  // DuckDB keeps that order on insert, so a row's position is its rowid. Numbering an ordered
+  // subquery with an empty window would rest on an order DuckDB does not promise, and a
+  // window with ORDER BY runs out of 256 MB on tens of millions of rows where ORDER BY spills.
   const std::int64_t yeni_no = gorunum_no_.load() + 1;
   const std::string tablo = "sonuc_" + std::to_string(yeni_no);
-  const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT row_number() OVER (ORDER BY " + sira +
-                          ") - 1 AS konum, dn FROM (SELECT " + secim + " FROM " + kaynak() + ")" + where;
+  const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT dn FROM (SELECT " + secim + " FROM " +
+                          kaynak() + ")" + where + " ORDER BY " + sira;
   calistir(sql, params);
   std::int64_t sayi = 0;
   try {
@@ -625,7 +628,7 @@ std::vector<std::int64_t> Sorgu::sayfa(std::int64_t bas, std::int64_t n, Imlec* 
   Imlec& im = imlec ? *imlec : *okuyucu_;
   if (!im.acik()) throw SorguHatasi("diger", "ConnectionException");
   if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi("diger", "CatalogException");
-  const std::string sql = "SELECT dn FROM " + tablo_adi(gorunum) + " WHERE konum >= ? AND konum < ? ORDER BY konum";
+  const std::string sql = "SELECT dn FROM " + tablo_adi(gorunum) + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
   duckdb_result r;
   imlecte_calistir(im.baglanti(), sql.c_str(), {bas, bas + n}, r);
   std::vector<std::int64_t> dnler = tamsayilar(r);
@@ -651,7 +654,7 @@ std::optional<std::int64_t> Sorgu::konum(std::int64_t kayit, Imlec& imlec,
   if (!dn) return std::nullopt;
   if (!imlec.acik()) throw SorguHatasi("diger", "ConnectionException");
   if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi("diger", "CatalogException");
-  const std::string sql = "SELECT konum FROM " + tablo_adi(gorunum) + " WHERE dn = ?";
+  const std::string sql = "SELECT rowid FROM " + tablo_adi(gorunum) + " WHERE dn = ?";
   duckdb_result r;
   imlecte_calistir(imlec.baglanti(), sql.c_str(), {*dn}, r);
   std::vector<std::int64_t> k = tamsayilar(r);
@@ -755,7 +758,7 @@ std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
     kapat();
     return std::nullopt;
   }
-  const std::string sql = "SELECT dn FROM " + tablo_ + " WHERE konum >= ? AND konum < ? ORDER BY konum";
+  const std::string sql = "SELECT dn FROM " + tablo_ + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
   duckdb_result r;
   try {
     imlecte_calistir(imlec_->baglanti(), sql.c_str(), {bas_, bas_ + boy_}, r);

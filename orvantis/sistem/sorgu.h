@@ -214,8 +214,10 @@ class Sorgu {
   void dogrula();
 
   // Builds the view of `kosullar` joined by `baglac` ("VE"/"VEYA") in the order of `siralama`
-  // (none: file order) into a result table of its own and returns its row count. The previous
-  // view stays readable until the next view replaces it. `iptal`, when given, is asked
+  // (none: file order) and returns its row count. Each view is a table of its own,
+  // sonuc_<gorunum_no>, holding the DuckDB row numbers `dn` (1-based, file order) in view
+  // order; a row's 0-based view position is its rowid. The previous view stays readable until
+  // the next one replaces it; a view that fails leaves the last one in place. `iptal`, when given, is asked
   // between steps and while DuckDB runs (as is the flag that iptal() sets).
   std::int64_t gorunum(const std::vector<Kosul>& kosullar = {}, const std::optional<Siralama>& siralama = std::nullopt,
                        std::string_view baglac = "VE", const std::function<bool()>& iptal = {});

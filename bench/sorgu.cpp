@@ -1,0 +1,157 @@
+// gorunum: index a file, build a filtered/sorted view through the query object, and time the
+// same ORDER BY run directly in DuckDB over the same read_csv for comparison.
+#include <duckdb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "alt_komut.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/donustur.h"
+#include "orvantis/sistem/sorgu.h"
+
+namespace orvantis::bench {
+namespace {
+
+using Saat = std::chrono::steady_clock;
+
+double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
+
+std::string sayi_metni(double x) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", x);
+  return b;
+}
+
+// The column types of the document: inferred from the first records, as on opening.
+std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
+  const auto satirlar = d.ilk_kayitlar(1000);
+  std::vector<std::string> turler_;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<std::optional<std::string>> degerler;
+    for (std::size_t r = 1; r < satirlar.size(); ++r)
+      degerler.push_back(static_cast<std::size_t>(i) < satirlar[r].size() ? std::optional(satirlar[r][i])
+                                                                          : std::nullopt);
+    turler_.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string>>(degerler)));
+  }
+  return turler_;
+}
+
+// The same sort as plain DuckDB SQL on a database with the same settings; seconds.
+double duckdb_ile(const sorgu::Sorgu& s, const std::filesystem::path& gecici, const std::string& anahtar,
+                  bool artan) {
+  duckdb_config ayar;
+  duckdb_create_config(&ayar);
+  const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
+  duckdb_set_config(ayar, "threads", is.c_str());
+  duckdb_set_config(ayar, "memory_limit", "256MB");
+  duckdb_set_config(ayar, "temp_directory", gecici.string().c_str());
+  duckdb_set_config(ayar, "autoinstall_known_extensions", "false");
+  duckdb_set_config(ayar, "autoload_known_extensions", "false");
+  duckdb_database db;
+  duckdb_connection con;
+  if (duckdb_open_ext(nullptr, &db, ayar, nullptr) == DuckDBError) throw std::runtime_error("duckdb");
+  duckdb_destroy_config(&ayar);
+  duckdb_connect(db, &con);
+  const std::string sql = "CREATE TABLE duz AS SELECT dn FROM (SELECT row_number() OVER () AS dn, " + anahtar +
+                          " AS v FROM " + s.kaynak() + ") ORDER BY v " + (artan ? "ASC" : "DESC") + " NULLS LAST, dn";
+  const auto bas = Saat::now();
+  duckdb_result r;
+  const bool ok = duckdb_query(con, sql.c_str(), &r) == DuckDBSuccess;
+  const double sure = gecen(bas);
+  if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
+  duckdb_destroy_result(&r);
+  duckdb_disconnect(&con);
+  duckdb_close(&db);
+  return sure;
+}
+
+int gorunum(const std::vector<std::string>& a) {
+  if (a.empty()) throw std::invalid_argument("FILE gerekli");
+  std::optional<std::int64_t> sirala;
+  bool azalan = false;
+  std::optional<std::int64_t> sayfa;
+  std::vector<sorgu::Kosul> kosullar;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--sirala" && i + 1 < a.size()) {
+      sirala = std::stoll(a[++i]);
+    } else if (a[i] == "--azalan") {
+      azalan = true;
+    } else if (a[i] == "--sayfa" && i + 1 < a.size()) {
+      sayfa = std::stoll(a[++i]);
+    } else if (a[i] == "--filtre" && i + 3 < a.size()) {
+      kosullar.push_back({std::stoll(a[i + 1]), a[i + 2], a[i + 3], ""});
+      i += 3;
+    } else {
+      throw std::invalid_argument("bilinmeyen secenek " + a[i]);
+    }
+  }
+  auto d = std::make_shared<dizin::Dizin>(a[0]);
+  if (!d->olustur()) throw std::runtime_error("dizin kesildi");
+  const auto ilk = d->ilk_kayitlar(1);
+  const std::int64_t n = ilk.empty() ? 1 : static_cast<std::int64_t>(ilk[0].size());
+  const auto turler_ = sutun_turleri(*d, n);
+  for (auto& k : kosullar) k.tur = turler_.at(static_cast<std::size_t>(k.sutun));
+
+  const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
+  std::filesystem::create_directories(gecici);
+  std::optional<std::filesystem::path> kopya;
+  if (sorgu::kopya_gerekli(*d)) {
+    kopya = gecici / "sorgu.csv";
+    donustur::sorgu_kopyasi(*d, *kopya);
+  }
+  int sonuc = 0;
+  try {
+    sorgu::Sorgu s(d, true, n, gecici / "duckdb", std::nullopt, "256MB", kopya);
+    s.dogrula();
+    std::optional<sorgu::Siralama> siralama;
+    if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, turler_.at(static_cast<std::size_t>(*sirala))};
+    const auto bas = Saat::now();
+    const std::int64_t satir = s.gorunum(kosullar, siralama);
+    const double saniye = gecen(bas);
+    double duckdb_saniye = -1.0;
+    if (siralama && kosullar.empty()) {
+      const std::string anahtar = sorgu::turlu_ifade("c" + std::to_string(*sirala), siralama->tur)
+                                      .value_or("c" + std::to_string(*sirala) + " COLLATE tr");
+      duckdb_saniye = duckdb_ile(s, gecici / "duckdb2", anahtar, !azalan);
+    }
+    std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) + ", \"kayit\": " +
+                         std::to_string(*d->kayit()) + ", \"satir\": " + std::to_string(satir) +
+                         ", \"saniye\": " + sayi_metni(saniye) + ", \"duckdb_saniye\": " + sayi_metni(duckdb_saniye);
+    std::string satir2;
+    if (sayfa) {
+      const auto pb = Saat::now();
+      const auto kayitlar = s.sayfa(*sayfa, 1024);
+      satir1 += ", \"sayfa_ms\": " + sayi_metni(gecen(pb) * 1000.0);
+      satir2 = "[";
+      for (std::size_t i = 0; i < kayitlar.size(); ++i) satir2 += (i ? ", " : "") + std::to_string(kayitlar[i]);
+      satir2 += "]";
+    }
+    satir1 += ", \"tepe_bellek_mb\": " + sayi_metni(tepe_bellek_mb()) + "}";
+    std::printf("%s\n", satir1.c_str());
+    if (sayfa) std::printf("%s\n", satir2.c_str());
+    s.kapat();
+  } catch (...) {
+    sonuc = 1;
+    std::error_code e;
+    std::filesystem::remove_all(gecici, e);
+    throw;
+  }
+  std::error_code e;
+  std::filesystem::remove_all(gecici, e);
+  return sonuc;
+}
+
+}  // namespace
+
+ALT_KOMUT("gorunum", "FILE [--sirala COLUMN] [--azalan] [--filtre COLUMN OPERATION VALUE]... [--sayfa N]", gorunum);
+
+}  // namespace orvantis::bench
