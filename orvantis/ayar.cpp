@@ -1,5 +1,8 @@
 #include "orvantis/ayar.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +10,6 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
@@ -225,7 +226,8 @@ std::string normal_yol(std::string_view yol) {
 
 }  // namespace
 
-GecersizAyar::GecersizAyar(std::string_view anahtar) : std::invalid_argument("gecersiz ayar: " + std::string(anahtar)) {}
+GecersizAyar::GecersizAyar(std::string_view anahtar)
+    : std::invalid_argument("gecersiz ayar: " + std::string(anahtar)) {}
 
 std::string json_metni(const Harita& a, std::string_view satir_sonu) {
   std::string s = "{";

@@ -30,9 +30,7 @@ Durum& durum() {
   return d;
 }
 
-fs::path klasor_kilitli(const Durum& d) {
-  return d.klasor ? *d.klasor : platform::program_klasoru() / "diller";
-}
+fs::path klasor_kilitli(const Durum& d) { return d.klasor ? *d.klasor : platform::program_klasoru() / "diller"; }
 
 // A language file's texts, or none when the file exists but cannot be used (unreadable, not
 // UTF-8, a byte-order mark, not JSON, not an object): such a file counts as missing for this

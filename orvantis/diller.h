@@ -26,8 +26,7 @@ class Alan {
   Alan(std::string s) : metin_(std::move(s)) {}
   Alan(std::string_view s) : metin_(s) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  Alan(T v) : metin_(std::to_string(v)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Alan(T v) : metin_(std::to_string(v)) {}
 
   const std::string& metin() const { return metin_; }
 

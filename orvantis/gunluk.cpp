@@ -97,7 +97,7 @@ struct Durum {
   std::mutex yazma_kilidi;    // formatting-to-disk of one line, rotation included
   std::atomic<bool> kurulu{false};
   fs::path log_yolu;
-  int log_fd = -1;     // -1 after a failed rotation: reopened at the next line
+  int log_fd = -1;  // -1 after a failed rotation: reopened at the next line
   int cokme_fd = -1;
   bool cokme_kurulu = false;
   std::atomic<bool> cikis_yazildi{false};
@@ -136,7 +136,8 @@ std::string zaman_damgasi() {
 #endif
   std::string s = "0000-00-00 00:00:00,000";
   auto koy = [&s](std::size_t konum, int deger, int basamak) {
-    for (int i = basamak - 1; i >= 0; --i, deger /= 10) s[konum + static_cast<std::size_t>(i)] = static_cast<char>('0' + deger % 10);
+    for (int i = basamak - 1; i >= 0; --i, deger /= 10)
+      s[konum + static_cast<std::size_t>(i)] = static_cast<char>('0' + deger % 10);
   };
   koy(0, yt.tm_year + 1900, 4);
   koy(5, yt.tm_mon + 1, 2);

@@ -36,9 +36,9 @@ inline constexpr int YEDEK = 3;
 //   tek_ornek       a second instance handed over oz_denetim     the self-check ended
 //   kurulum         accepted, no caller uses it   hata           the event loop ended non-zero
 //   atexit          the process ended normally without any reason written
-inline constexpr std::array<std::string_view, 9> SEBEPLER = {
-    "pencere_menusu", "pencere_kapat", "oturum_kapanisi", "kapat_komutu", "tek_ornek",
-    "oz_denetim",     "kurulum",       "hata",            "atexit"};
+inline constexpr std::array<std::string_view, 9> SEBEPLER = {"pencere_menusu", "pencere_kapat", "oturum_kapanisi",
+                                                             "kapat_komutu",   "tek_ornek",     "oz_denetim",
+                                                             "kurulum",        "hata",          "atexit"};
 
 enum class Seviye { INFO, WARNING, ERROR };
 
@@ -57,8 +57,7 @@ class Arguman {
   template <std::signed_integral T>
   Arguman(T v) : tur_(Tur::TAMSAYI), i_(v) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  Arguman(T v) : tur_(Tur::ISARETSIZ), u_(v) {}
+  requires(!std::same_as<T, bool>) Arguman(T v) : tur_(Tur::ISARETSIZ), u_(v) {}
   template <std::floating_point T>
   Arguman(T v) : tur_(Tur::ONDALIK), d_(static_cast<double>(v)) {}
   Arguman(const std::filesystem::path&) = delete;

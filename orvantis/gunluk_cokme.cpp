@@ -133,7 +133,7 @@ bool cokme_isleyicisini_kur(int dosya, std::error_code& hata) noexcept {
     hata = std::error_code(errno, std::generic_category());
     return false;
   }
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_sigaction = &isleyici;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&sa.sa_mask);

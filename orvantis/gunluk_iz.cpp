@@ -22,7 +22,8 @@ namespace {
 constexpr std::size_t AZAMI_CERCEVE = 32;
 
 backtrace_state* durum() {
-  static backtrace_state* d = backtrace_create_state(nullptr, 1, [](void*, const char*, int) {}, nullptr);
+  static backtrace_state* d = backtrace_create_state(
+      nullptr, 1, [](void*, const char*, int) {}, nullptr);
   return d;
 }
 
@@ -69,7 +70,9 @@ std::vector<Cerceve> cerceveler() {
   static std::mutex kilit;  // libbacktrace's state is shared; one reader at a time
   std::lock_guard k(kilit);
   std::vector<Cerceve> iz;
-  if (backtrace_state* d = durum()) backtrace_full(d, 0, &cerceve_ekle, [](void*, const char*, int) {}, &iz);
+  if (backtrace_state* d = durum())
+    backtrace_full(
+        d, 0, &cerceve_ekle, [](void*, const char*, int) {}, &iz);
   // libbacktrace gives the innermost call first; the summary reads from the outermost.
   return std::vector<Cerceve>(iz.rbegin(), iz.rend());
 }

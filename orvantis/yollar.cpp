@@ -58,7 +58,8 @@ fs::path hazirla(const fs::path& klasor) {
   fs::create_directories(klasor, e);
   // Two threads preparing the same folder at once: the loser sees it existing, which is fine.
   if (e && !fs::is_directory(klasor)) throw std::system_error(e, "hazirla");
-  if (!e && !fs::is_directory(klasor)) throw std::system_error(std::make_error_code(std::errc::not_a_directory), "hazirla");
+  if (!e && !fs::is_directory(klasor))
+    throw std::system_error(std::make_error_code(std::errc::not_a_directory), "hazirla");
   return klasor;
 }
 

@@ -1,8 +1,9 @@
 #include "orvantis/sistem/paket.h"
 
-#include <cstdlib>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <cstdlib>
 
 #include "orvantis/platform/platform.h"
 
@@ -86,7 +87,8 @@ std::optional<std::vector<std::string>> altindaki_parcalar(std::string_view yol,
   if (y.kok != k.kok || y.parcalar.size() < k.parcalar.size()) return std::nullopt;
   for (std::size_t i = 0; i < k.parcalar.size(); ++i)
     if (katla(y.parcalar[i]) != katla(k.parcalar[i])) return std::nullopt;
-  return std::vector<std::string>(y.parcalar.begin() + static_cast<std::ptrdiff_t>(k.parcalar.size()), y.parcalar.end());
+  return std::vector<std::string>(y.parcalar.begin() + static_cast<std::ptrdiff_t>(k.parcalar.size()),
+                                  y.parcalar.end());
 }
 
 fs::path disaridan_yol(const fs::path& yol, const std::optional<std::string>& aile, const std::string& yerel) {

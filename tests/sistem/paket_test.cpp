@@ -40,7 +40,8 @@ TEST(Paket, WindowsYolKurallari) {
       {"\\x", "", std::nullopt},
       {"x\\y", "", std::vector<std::string>{"x", "y"}},
   };
-  for (const auto& d : durumlar) EXPECT_EQ(altindaki_parcalar(d.yol, d.klasor), d.beklenen) << d.yol << " | " << d.klasor;
+  for (const auto& d : durumlar)
+    EXPECT_EQ(altindaki_parcalar(d.yol, d.klasor), d.beklenen) << d.yol << " | " << d.klasor;
 }
 
 TEST(Paket, IkizVarsaOnuVerir) {

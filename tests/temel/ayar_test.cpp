@@ -100,8 +100,9 @@ TEST_F(AyarTest, GecersizDegerlerSiraylaUyarilir) {
   EXPECT_EQ(get("pencere"), Deger());
   EXPECT_EQ(get("dil"), Deger());
   EXPECT_EQ(liste("son_dosyalar"), Liste{});
-  EXPECT_EQ(uyarilar(), (Liste{"ayar gecersiz, varsayilan kullanildi: tema", "ayar gecersiz, varsayilan kullanildi: pencere",
-                               "ayar gecersiz, varsayilan kullanildi: son_dosyalar"}));
+  EXPECT_EQ(uyarilar(),
+            (Liste{"ayar gecersiz, varsayilan kullanildi: tema", "ayar gecersiz, varsayilan kullanildi: pencere",
+                   "ayar gecersiz, varsayilan kullanildi: son_dosyalar"}));
 }
 
 TEST_F(AyarTest, DokuzDosyaButunuyleReddedilir) {
@@ -193,10 +194,10 @@ TEST_F(AyarTest, GecersizAyarlaFirlatirHicbirSeyDegismez) {
     Deger deger;
   };
   const std::vector<Durum> durumlar = {
-      {"dil", std::string("xx")},   {"dil", std::string("TR")},      {"dil", Liste{}},
-      {"tema", std::string("Koyu")}, {"tema", std::monostate{}},      {"pencere", Liste{}},
-      {"son_dosyalar", std::string("a")}, {"son_dosyalar", Liste(9, "a")},
-      {"son_dosyalar", Liste{"\xC3"}},     {"baska", std::string("x")}};
+      {"dil", std::string("xx")},         {"dil", std::string("TR")},      {"dil", Liste{}},
+      {"tema", std::string("Koyu")},      {"tema", std::monostate{}},      {"pencere", Liste{}},
+      {"son_dosyalar", std::string("a")}, {"son_dosyalar", Liste(9, "a")}, {"son_dosyalar", Liste{"\xC3"}},
+      {"baska", std::string("x")}};
   for (const auto& d : durumlar) {
     try {
       ayarla(d.anahtar, d.deger);

@@ -40,8 +40,8 @@ TEST_F(DillerTest, GeriDusus) {
   EXPECT_EQ(D("ortak"), "ortak");
   EXPECT_EQ(D("yalniz_en"), "only english");
   EXPECT_EQ(D("yok_deger"), "from english");  // null counts as absent
-  EXPECT_EQ(D("bos"), "");                     // an empty text is found
-  EXPECT_EQ(D("sayi"), "sayi");                // a number is no text
+  EXPECT_EQ(D("bos"), "");                    // an empty text is found
+  EXPECT_EQ(D("sayi"), "sayi");               // a number is no text
   EXPECT_EQ(D("hic.yok", {{"n", 1}}), "hic.yok");
 }
 
@@ -140,11 +140,21 @@ TEST_F(DillerTest, SistemDili) {
 }
 
 TEST(Utf8, Kesin) {
-  const std::vector<std::pair<std::string, bool>> durumlar = {
-      {"", true},         {"abc", true},          {"ç\xC4\xB1", true},     {"\xF0\x9F\x98\x80", true},
-      {"\xC0\x80", false}, {"\xC1\xBF", false},    {"\xE0\x80\x80", false}, {"\xED\xA0\x80", false},
-      {"\xF0\x80\x80\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
-      {"\xE2\x82", false}, {"\xE2\x82\x41", false}, {"\x80", false},        {"\xEF\xBF\xBF", true}};
+  const std::vector<std::pair<std::string, bool>> durumlar = {{"", true},
+                                                              {"abc", true},
+                                                              {"ç\xC4\xB1", true},
+                                                              {"\xF0\x9F\x98\x80", true},
+                                                              {"\xC0\x80", false},
+                                                              {"\xC1\xBF", false},
+                                                              {"\xE0\x80\x80", false},
+                                                              {"\xED\xA0\x80", false},
+                                                              {"\xF0\x80\x80\x80", false},
+                                                              {"\xF4\x90\x80\x80", false},
+                                                              {"\xF5\x80\x80\x80", false},
+                                                              {"\xE2\x82", false},
+                                                              {"\xE2\x82\x41", false},
+                                                              {"\x80", false},
+                                                              {"\xEF\xBF\xBF", true}};
   for (auto& [b, beklenen] : durumlar) EXPECT_EQ(utf8_gecerli(b), beklenen) << testing::PrintToString(b);
 }
 

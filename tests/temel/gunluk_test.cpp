@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "orvantis/platform/adli_hata.h"
 #include "ortak/gecici_klasor.h"
+#include "orvantis/platform/adli_hata.h"
 
 namespace orvantis::gunluk {
 namespace {
@@ -79,10 +79,17 @@ TEST(Bicimle, Tablo) {
 }
 
 TEST(OndalikMetni, PythonGibi) {
-  const std::vector<std::pair<double, std::string>> durumlar = {
-      {1.0, "1.0"},        {1000000.0, "1000000.0"}, {0.1, "0.1"},     {1e-05, "1e-05"},
-      {0.0001, "0.0001"},  {1.5e16, "1.5e+16"},      {1e15, "1000000000000000.0"},
-      {-2.5, "-2.5"},      {123.456, "123.456"},     {1e100, "1e+100"}, {0.1f, "0.10000000149011612"}};
+  const std::vector<std::pair<double, std::string>> durumlar = {{1.0, "1.0"},
+                                                                {1000000.0, "1000000.0"},
+                                                                {0.1, "0.1"},
+                                                                {1e-05, "1e-05"},
+                                                                {0.0001, "0.0001"},
+                                                                {1.5e16, "1.5e+16"},
+                                                                {1e15, "1000000000000000.0"},
+                                                                {-2.5, "-2.5"},
+                                                                {123.456, "123.456"},
+                                                                {1e100, "1e+100"},
+                                                                {0.1f, "0.10000000149011612"}};
   for (auto& [d, beklenen] : durumlar) EXPECT_EQ(detay::ondalik_metni(d), beklenen) << beklenen;
 }
 
@@ -112,7 +119,9 @@ TEST_F(GunlukTest, SatirBicimi) {
   auto v = satirlar(log());
   ASSERT_EQ(v.size(), 1u);
   EXPECT_TRUE(std::regex_match(
-      v[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} WARNING orvantis: ayar gecersiz, varsayilan kullanildi: tema)")))
+      v[0],
+      std::regex(
+          R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} WARNING orvantis: ayar gecersiz, varsayilan kullanildi: tema)")))
       << v[0];
   EXPECT_TRUE(fs::exists(klasor / "cokme.log"));
 }

@@ -79,7 +79,7 @@ TEST(Platform, UuidHex) {
     std::string u = uuid_hex();
     ASSERT_EQ(u.size(), 32u);
     for (char c : u) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << u;
-    EXPECT_EQ(u[12], '4');                                   // version 4
+    EXPECT_EQ(u[12], '4');                                          // version 4
     EXPECT_NE(std::string("89ab").find(u[16]), std::string::npos);  // variant 10
     gorulen.insert(u);
   }

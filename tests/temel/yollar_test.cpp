@@ -1,10 +1,9 @@
 #include "orvantis/yollar.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
-
-#include <unistd.h>
 
 #include "ortak/gecici_klasor.h"
 
