@@ -76,13 +76,14 @@ int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is) {
   for (std::size_t i = 0; i < s.dosyalar.size(); ++i) dosyalar += (i ? ", " : "") + json_metin(s.dosyalar[i]);
   dosyalar += "]";
   const double mb = static_cast<double>(bayt) / (1024.0 * 1024.0);
-  std::printf("{\"komut\": \"%s\", \"dosyalar\": %s, \"kayit\": %lld, \"degistirilen_karakter\": %lld, "
-              "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
-              "\"tepe_mb\": %s}\n",
-              komut, dosyalar.c_str(), static_cast<long long>(s.kayit),
-              static_cast<long long>(s.degistirilen_karakter), static_cast<long long>(s.kesilen_hucre),
-              s.ham ? "true" : "false", sayi_metni(saniye).c_str(), sayi_metni(saniye > 0 ? mb / saniye : 0).c_str(),
-              sayi_metni(dizin_saniye).c_str(), sayi_metni(tepe_bellek_mb()).c_str());
+  std::printf(
+      "{\"komut\": \"%s\", \"dosyalar\": %s, \"kayit\": %lld, \"degistirilen_karakter\": %lld, "
+      "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
+      "\"tepe_mb\": %s}\n",
+      komut, dosyalar.c_str(), static_cast<long long>(s.kayit), static_cast<long long>(s.degistirilen_karakter),
+      static_cast<long long>(s.kesilen_hucre), s.ham ? "true" : "false", sayi_metni(saniye).c_str(),
+      sayi_metni(saniye > 0 ? mb / saniye : 0).c_str(), sayi_metni(dizin_saniye).c_str(),
+      sayi_metni(tepe_bellek_mb()).c_str());
   return 0;
 }
 
@@ -109,8 +110,9 @@ int birlestir(const std::vector<std::string>& a) {
     bayt += dizinler.back()->boyut();
   }
   const auto bicim = kaynak_bicimi(*dizinler.front());
-  return calistir("birlestir", bayt, dizin_saniye,
-                  [&] { return disari::birlestir(dizinler, a[0], bicim, true, std::vector<std::string>(a.begin() + 1, a.end())); });
+  return calistir("birlestir", bayt, dizin_saniye, [&] {
+    return disari::birlestir(dizinler, a[0], bicim, true, std::vector<std::string>(a.begin() + 1, a.end()));
+  });
 }
 
 }  // namespace

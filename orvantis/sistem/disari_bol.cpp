@@ -1,20 +1,16 @@
 // Split of a file by row count and by column value, and the Windows-safe name pieces of the
 // part files.
-#include <unicode/uchar.h>
-
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <list>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/sistem/disari.h"
-
-namespace fs = std::filesystem;
 
 namespace orvantis::disari {
 
@@ -91,12 +87,7 @@ std::string utf8(std::u32string_view s) {
 }
 
 bool yasak_mi(char32_t c) {
-  switch (c) {
-    case U'<': case U'>': case U':': case U'"': case U'/': case U'\\': case U'|': case U'?': case U'*':
-      return true;
-    default:
-      return c <= 0x1F;
-  }
+  return c <= 0x1F || std::u32string_view(U"<>:\"/\\|?*").find(c) != std::u32string_view::npos;
 }
 
 bool ayrilmis_mi(std::u32string_view govde) {
@@ -130,7 +121,6 @@ std::u32string guvenli_govde(std::string_view deger) {
   if (ayrilmis_mi(std::u32string_view(s).substr(0, nokta))) s.insert(s.begin(), U'_');
   return s;
 }
-
 
 // Longest file name in bytes that most file systems take (NAME_MAX; 255 UTF-16 units on NTFS
 // hold at least as much), less what the temporary name adds around it: "." name "." 8 hex
@@ -187,7 +177,8 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   const std::string govde = guvenli_ad(ad, "parca");
   for (std::int64_t i = 1; i <= adet; ++i) {
     std::string no = std::to_string(i);
-    std::string ek = "_" + std::string(static_cast<std::size_t>(std::max<int>(0, hane - static_cast<int>(no.size()))), '0') +
+    std::string ek = "_" +
+                     std::string(static_cast<std::size_t>(std::max<int>(0, hane - static_cast<int>(no.size()))), '0') +
                      no + ".csv";
     adlar.push_back(yol_birlestir(klasor, bayt_kes(govde, AZAMI_AD_BAYT - ek.size()) + ek));
   }
@@ -349,7 +340,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   KayitPartisi baslik;
   if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
   Parcalar parcalar(d, bicim, kip, baslik);
-  std::unordered_map<std::string, std::size_t> anahtarlar;  // case-insensitive path -> part
+  std::unordered_map<std::string, std::size_t> anahtarlar;                          // case-insensitive path -> part
   std::unordered_map<std::string, std::size_t, MetinOzeti, std::equal_to<>> adlar;  // value -> part, bounded
   std::int64_t yazilan = 0;
   const bool cozulmus = kip != "ham" && kip != "kod";

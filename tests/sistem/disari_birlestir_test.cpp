@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
-#include "ortak/gecici_klasor.h"
 
 namespace {
 
@@ -64,11 +64,19 @@ TEST(Birlestir, BaslikBirKezVeriSirayla) {
 
 TEST(Birlestir, FarkliAyracVeKodlama) {
   GeciciKlasor k;
-  Dizinler d{dizin_ac(k.yaz("a.csv", "ad;\xC5\x9F" "ehir\n1;\xC4\xB0zmir\n")),
-             dizin_ac(k.yaz("b.csv", "ad,\xFE" "ehir\r\n2,I\xF0" "d\xFDr\r\n"), "cp1254", ',')};
+  Dizinler d{dizin_ac(k.yaz("a.csv",
+                            "ad;\xC5\x9F"
+                            "ehir\n1;\xC4\xB0zmir\n")),
+             dizin_ac(k.yaz("b.csv",
+                            "ad,\xFE"
+                            "ehir\r\n2,I\xF0"
+                            "d\xFDr\r\n"),
+                      "cp1254", ',')};
   auto s = birlestir(d, yol_metni(k / "t.csv"), CsvBicimi{"utf-8-sig", ";", std::nullopt}, true);
-  EXPECT_EQ(GeciciKlasor::oku(k / "t.csv"),
-            BOM + "ad;\xC5\x9F" "ehir\n1;\xC4\xB0zmir\n2;I\xC4\x9F" "d\xC4\xB1r\r\n");
+  EXPECT_EQ(GeciciKlasor::oku(k / "t.csv"), BOM +
+                                                "ad;\xC5\x9F"
+                                                "ehir\n1;\xC4\xB0zmir\n2;I\xC4\x9F"
+                                                "d\xC4\xB1r\r\n");
   EXPECT_FALSE(s.ham);
   EXPECT_EQ(s.kayit, 2);
 }
@@ -78,12 +86,12 @@ TEST(Birlestir, BaslikKarsilastirma) {
     std::string ikinci;
     bool esit;
   } durumlar[] = {
-      {"\"ad\";il\n", true},     // quoted and bare are the same field
-      {" ad ;\til\n", true},     // white space around a name does not count
-      {"ad;il\r\n", true},       // nor the carriage return of a CRLF line
-      {"Ad;il\n", false},        // letter case counts
-      {"ad;i l\n", false},       // inner white space counts
-      {"ad;il;\n", false},       // one more field, even an empty one
+      {"\"ad\";il\n", true},  // quoted and bare are the same field
+      {" ad ;\til\n", true},  // white space around a name does not count
+      {"ad;il\r\n", true},    // nor the carriage return of a CRLF line
+      {"Ad;il\n", false},     // letter case counts
+      {"ad;i l\n", false},    // inner white space counts
+      {"ad;il;\n", false},    // one more field, even an empty one
       {"ad\n", false},
   };
   for (const auto& du : durumlar) {
@@ -113,8 +121,8 @@ TEST(Birlestir, IlkFarkliGirdiAdlandirilir) {
 
 TEST(Birlestir, IlkGirdiBossaBaslikIlkKayitliGirdiden) {
   GeciciKlasor k;
-  Dizinler d{dizin_ac(k.yaz("bos.csv", "")), dizin_ac(k.yaz("a.csv", "ad;il\n1;x\n")),
-             dizin_ac(k.yaz("bos2.csv", "")), dizin_ac(k.yaz("b.csv", "ad;il\n2;y\n"))};
+  Dizinler d{dizin_ac(k.yaz("bos.csv", "")), dizin_ac(k.yaz("a.csv", "ad;il\n1;x\n")), dizin_ac(k.yaz("bos2.csv", "")),
+             dizin_ac(k.yaz("b.csv", "ad;il\n2;y\n"))};
   auto s = birlestir(d, yol_metni(k / "t.csv"), CsvBicimi{"utf-8-sig", ";", std::nullopt}, true);
   EXPECT_EQ(GeciciKlasor::oku(k / "t.csv"), BOM + "ad;il\n1;x\n2;y\n");
   EXPECT_EQ(s.kayit, 2);

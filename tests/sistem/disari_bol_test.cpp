@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
-#include "ortak/gecici_klasor.h"
 
 namespace {
 
@@ -44,9 +44,7 @@ std::string satirlar(int bas, int son, const std::string& on = "r") {
   return s;
 }
 
-bool utf8_sinirinda(const std::string& s) {
-  return s.empty() || (static_cast<unsigned char>(s.back()) & 0xC0) != 0xC0;
-}
+bool utf8_sinirinda(const std::string& s) { return s.empty() || (static_cast<unsigned char>(s.back()) & 0xC0) != 0xC0; }
 
 // ---------------------------------------------------------------------------------------------
 // guvenli_ad
@@ -61,7 +59,10 @@ TEST(GuvenliAd, Kurallar) {
       {"\xC2\xA0\xE3\x80\x80x\x1C", "bos", "x"},  // no-break space, ideographic space, U+001C
       {"a/b", "bos", "a_b"},
       {"a\\b:c*d?e\"f<g>h|i", "bos", "a_b_c_d_e_f_g_h_i"},
-      {"a\x01" "b\x1F" "c", "bos", "a_b_c"},
+      {"a\x01"
+       "b\x1F"
+       "c",
+       "bos", "a_b_c"},
       {"x...", "bos", "x"},
       {"x. . ", "bos", "x"},
       {".x", "bos", ".x"},
@@ -79,7 +80,7 @@ TEST(GuvenliAd, Kurallar) {
       {"COM0", "bos", "COM0"},
       {"LPT10", "bos", "LPT10"},
       {a60 + "bbb", "bos", a60},
-      {std::string(59, 'a') + " b", "bos", std::string(59, 'a') + " "},  // cut after trimming
+      {std::string(59, 'a') + " b", "bos", std::string(59, 'a') + " "},               // cut after trimming
       {"\xC5\x9F" + std::string(70, 'x'), "bos", "\xC5\x9F" + std::string(59, 'x')},  // characters, not bytes
       // The name for empty values comes from a translation and goes through the same rules.
       {"", "../bo\xC5\x9F", ".._bo\xC5\x9F"},
@@ -183,12 +184,8 @@ TEST(BolSatir, AdlarKlasordenCikamaz) {
   struct Durum {
     std::string ad, beklenen;
   } durumlar[] = {
-      {"../kacak", ".._kacak_001.csv"},
-      {"a/b\\c", "a_b_c_001.csv"},
-      {"con", "_con_001.csv"},
-      {"rapor. ", "rapor_001.csv"},
-      {"  ", "parca_001.csv"},
-      {"..", "parca_001.csv"},
+      {"../kacak", ".._kacak_001.csv"}, {"a/b\\c", "a_b_c_001.csv"}, {"con", "_con_001.csv"},
+      {"rapor. ", "rapor_001.csv"},     {"  ", "parca_001.csv"},     {"..", "parca_001.csv"},
   };
   for (const auto& d : durumlar) {
     GeciciKlasor k;
@@ -251,12 +248,13 @@ TEST(BolSatir, IptalHicbirParcaBirakmaz) {
   std::vector<std::int64_t> ilerlemeler;
   try {
     // Part 1 takes batches of 4096 and 904 records; the fourth question comes inside part 2.
-    bol_satir(*d, yol_metni(k / "c"), "p", AYNI, 5000, 1, {},
-              [&](std::int64_t y, std::int64_t t) {
-                ilerlemeler.push_back(y);
-                EXPECT_EQ(t, 15000);
-              },
-              [&] { return ++soru == 4; });
+    bol_satir(
+        *d, yol_metni(k / "c"), "p", AYNI, 5000, 1, {},
+        [&](std::int64_t y, std::int64_t t) {
+          ilerlemeler.push_back(y);
+          EXPECT_EQ(t, 15000);
+        },
+        [&] { return ++soru == 4; });
     FAIL();
   } catch (const DisariHatasi& e) {
     EXPECT_EQ(e.kod(), "iptal");
@@ -289,8 +287,8 @@ TEST(BolSutun, OrnekAdlandirma) {
 TEST(BolSutun, AyniAdaDusenDegerler) {
   GeciciKlasor k;
   const std::string uzun(60, 'u');
-  auto d = dizin_ac(k.yaz("kaynak.csv",
-                          "no;d\n1;x\n2;x..\n3;x  \n4; x\n5;\"x\"\n6;\n7;   \n8\n\n9;" + uzun + "1\n10;" + uzun + "2\n"));
+  auto d = dizin_ac(k.yaz(
+      "kaynak.csv", "no;d\n1;x\n2;x..\n3;x  \n4; x\n5;\"x\"\n6;\n7;   \n8\n\n9;" + uzun + "1\n10;" + uzun + "2\n"));
   auto s = bol_sutun(*d, yol_metni(k.yol()), "p", AYNI, 1, 1, "bos");
   EXPECT_EQ(dosyalar(k.yol()), (std::vector<std::string>{"kaynak.csv", "p_bos.csv", "p_" + uzun + ".csv", "p_x.csv"}));
   EXPECT_EQ(GeciciKlasor::oku(k / "p_x.csv"), "no;d\n1;x\n2;x..\n3;x  \n4; x\n5;\"x\"\n");
@@ -304,8 +302,8 @@ TEST(BolSutun, AyniAdaDusenDegerler) {
 // exactly. Whatever the records hold, the files must be those the exact decoder gives.
 TEST(BolSutun, DegerlerKesinCozumleAyni) {
   const std::vector<std::string> parcalar = {
-      "a", "A", "\xC4\xB0zmir", "izmir", "\"q;x\"", "\"q\"\"y\"", "\"sat\r\nir\"", " b ", "", "x\ry",
-      "\xFE\xF0", "c\"d", "\"\"", "con", "e.", "\"e\"", "\xE2\x82\xAC"};
+      "a",    "A",        "\xC4\xB0zmir", "izmir", "\"q;x\"", "\"q\"\"y\"", "\"sat\r\nir\"", " b ",         "",
+      "x\ry", "\xFE\xF0", "c\"d",         "\"\"",  "con",     "e.",         "\"e\"",         "\xE2\x82\xAC"};
   for (std::string kodlama : {"utf-8", "cp1254"}) {
     std::mt19937 rastgele(42);
     std::string icerik = "no;d;z\n";
@@ -323,11 +321,13 @@ TEST(BolSutun, DegerlerKesinCozumleAyni) {
     auto s = bol_sutun(*d, yol_metni(k / "c"), "p", bicim, 1, 1, "bos");
     // The UTF-8 file holds Windows-1254 records, which are re-encoded; the code page is copied.
     EXPECT_EQ(s.ham, kodlama == "cp1254");
-    auto yazilan = [&](const std::string& kayit) { return (s.ham ? kayit : dizin::kayit_metni(kayit, "utf-8")) + "\n"; };
+    auto yazilan = [&](const std::string& kayit) {
+      return (s.ham ? kayit : dizin::kayit_metni(kayit, "utf-8")) + "\n";
+    };
 
     auto kayitlar = d->kayitlar(1, *d->kayit() - 1);
     auto satirlar = dizin::coz(kayitlar, d->kodlama(), d->ayrac());
-    std::map<std::string, std::string> ad_of;    // key -> first file name
+    std::map<std::string, std::string> ad_of;     // key -> first file name
     std::map<std::string, std::string> beklenen;  // file name -> contents
     const std::string baslik = yazilan(d->kayitlar(0, 1).front());
     for (std::size_t r = 0; r < kayitlar.size(); ++r) {
@@ -352,8 +352,8 @@ TEST(BolSutun, AyrilmisAdlar) {
     auto v = dosyalar(k.yol());
     return std::set<std::string>(v.begin(), v.end());
   }();
-  EXPECT_EQ(adlar, (std::set<std::string>{"kaynak.csv", "p__con.csv", "p__Com1.txt.csv", "p__LPT9.csv",
-                                          "p_CONSOLE.csv", "p_COM0.csv"}));
+  EXPECT_EQ(adlar, (std::set<std::string>{"kaynak.csv", "p__con.csv", "p__Com1.txt.csv", "p__LPT9.csv", "p_CONSOLE.csv",
+                                          "p_COM0.csv"}));
 }
 
 TEST(BolSutun, AltmisDortDosyadanFazlaIceIce) {
