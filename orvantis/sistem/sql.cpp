@@ -465,7 +465,7 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
   }
   duckdb_connection con = nullptr;
   if (duckdb_connect(db->db, &con) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
-  Imlec ana(db, con);  // closes the connection and the database again if a later step fails
+  Imlec ana_baglanti(db, con);  // closes the connection and the database again if a later step fails
 
   yurut_metin(con, "SET enable_progress_bar = true");
   yurut_metin(con, "SET enable_progress_bar_print = false");
@@ -510,8 +510,7 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
   if (duckdb_connect(db->db, &okuyucu) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
   okuyucu_ = Imlec(db, okuyucu);
   db_ = std::move(db);
-  con_ = std::exchange(ana.con_, nullptr);
-  ana.db_.reset();
+  ana_ = std::make_shared<Imlec>(std::move(ana_baglanti));
   rowid_ = true;
 }
 
@@ -579,8 +578,15 @@ duckdb_result SqlOturumu::yurut(duckdb_prepared_statement hazir, bool iptal_edil
   }
 }
 
+std::shared_ptr<Imlec> SqlOturumu::ana() const {
+  std::lock_guard kilit(con_kilidi_);
+  return ana_;
+}
+
 SqlSonucu SqlOturumu::calistir(std::string_view sql) {
-  if (!con_) throw std::logic_error("SQL oturumu kapali");
+  const std::shared_ptr<Imlec> ana_baglanti = ana();
+  if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
+  const duckdb_connection con = ana_baglanti->baglanti();
   // A cancel belongs to the statement it reaches: whatever happens, this run consumes it.
   struct IptalTuket {
     std::atomic<bool>& bayrak;
@@ -592,7 +598,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
     throw SqlHatasi("sorgu", "Parser Error: the statement holds a NUL character", "ParserException");
 
   Cikarilan ex;
-  const idx_t kac = duckdb_extract_statements(con_, metin.c_str(), &ex.e);
+  const idx_t kac = duckdb_extract_statements(con, metin.c_str(), &ex.e);
   if (kac == 0) {
     const char* m = duckdb_extract_statements_error(ex.e);
     if (m && *m) throw hata(std::string_view(m));
@@ -601,7 +607,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   if (kac != 1) throw SqlHatasi("tek_ifade");
 
   Hazir kullanici;
-  if (duckdb_prepare_extracted_statement(con_, ex.e, 0, &kullanici.p) == DuckDBError) {
+  if (duckdb_prepare_extracted_statement(con, ex.e, 0, &kullanici.p) == DuckDBError) {
     const char* m = duckdb_prepare_error(kullanici.p);
     throw hata(std::string_view(m ? m : "Error: DuckDB"));
   }
@@ -620,7 +626,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   {
     Hazir sakla;
     const std::string s = "CREATE OR REPLACE TABLE " + tablo + " AS FROM system.main.query(" + sorgu::metin(metin) + ")";
-    if (duckdb_prepare(con_, s.c_str(), &sakla.p) == DuckDBError) {
+    if (duckdb_prepare(con, s.c_str(), &sakla.p) == DuckDBError) {
       const char* m = duckdb_prepare_error(sakla.p);
       throw hata(std::string_view(m ? m : "Error: DuckDB"));
     }
@@ -635,7 +641,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   {
     Hazir adlar;
     const std::string s = "SELECT * FROM " + tablo + " LIMIT 0";
-    if (duckdb_prepare(con_, s.c_str(), &adlar.p) == DuckDBError)
+    if (duckdb_prepare(con, s.c_str(), &adlar.p) == DuckDBError)
       throw hata(std::string_view(duckdb_prepare_error(adlar.p) ? duckdb_prepare_error(adlar.p) : "Error: DuckDB"));
     Sonuc r;
     r.r = yurut(adlar.p, false);
@@ -660,7 +666,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   {
     Hazir say;
     const std::string s = "SELECT count(*) FROM " + tablo;
-    if (duckdb_prepare(con_, s.c_str(), &say.p) == DuckDBError)
+    if (duckdb_prepare(con, s.c_str(), &say.p) == DuckDBError)
       throw hata(std::string_view(duckdb_prepare_error(say.p) ? duckdb_prepare_error(say.p) : "Error: DuckDB"));
     Sonuc r;
     r.r = yurut(say.p, false);
@@ -734,21 +740,20 @@ Imlec SqlOturumu::imlec() {
 void SqlOturumu::iptal() {
   iptal_istendi_ = true;
   std::lock_guard kilit(con_kilidi_);
-  if (con_) duckdb_interrupt(con_);
+  if (ana_) duckdb_interrupt(ana_->baglanti());
 }
 
 double SqlOturumu::ilerleme() {
   std::lock_guard kilit(con_kilidi_);
-  if (!con_) return -1.0;
-  const duckdb_query_progress_type p = duckdb_query_progress(con_);
+  if (!ana_) return -1.0;
+  const duckdb_query_progress_type p = duckdb_query_progress(ana_->baglanti());
   return p.percentage;
 }
 
 void SqlOturumu::kapat() {
   std::lock_guard kilit(con_kilidi_);
   okuyucu_.kapat();
-  if (con_) duckdb_disconnect(&con_);
-  con_ = nullptr;
+  ana_.reset();
   db_.reset();
 }
 

@@ -160,20 +160,22 @@ class SqlOturumu {
  private:
   struct SayfaBicimi;
   duckdb_result yurut(duckdb_prepared_statement hazir, bool iptal_edilebilir);
+  std::shared_ptr<Imlec> ana() const;
   void iptal_bak();
 
   std::vector<std::string> adlar_;
   std::shared_ptr<Imlec::Veritabani> db_;
-  duckdb_connection con_ = nullptr;
+  // The main connection. A statement still running when kapat() comes keeps its own reference,
+  // so the connection is closed only once that statement has returned.
+  std::shared_ptr<Imlec> ana_;
   Imlec okuyucu_;
   // Paging by row number (true) or by offset (a column of the result is named rowid).
   std::atomic<bool> rowid_{true};
   // The page statement of the stored result; replaced with each stored query.
   std::shared_ptr<const SayfaBicimi> bicim_;
   std::mutex bicim_kilidi_;
-  // Guards the main connection's handle against kapat() while another thread interrupts it or
-  // reads its progress.
-  std::mutex con_kilidi_;
+  // Guards `ana_` and `db_` against kapat() while another thread interrupts or reads progress.
+  mutable std::mutex con_kilidi_;
   // Set by iptal(); consumed by the statement it stops (or by the end of the running one).
   std::atomic<bool> iptal_istendi_{false};
 };

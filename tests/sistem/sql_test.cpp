@@ -347,6 +347,50 @@ TEST(SqlCalistir, IptalUzunSorgu) {
   EXPECT_EQ(s->calistir("SELECT 1 AS sonraki").satir, 1);  // the cancel was consumed
 }
 
+// The window closes the session after a cancel even when its query thread has not ended yet:
+// the running statement keeps its connection until it returns.
+TEST(SqlCalistir, CalisirkenKapat) {
+  Ortam o;
+  auto s = o.ac("a\n1\n", {"a"});
+  std::atomic<bool> basladi{false};
+  std::string kod;
+  std::thread is([&] {
+    basladi = true;
+    try {
+      s->calistir("SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1");
+    } catch (const SqlHatasi& h) {
+      kod = h.kod;
+    }
+  });
+  while (!basladi) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  s->iptal();
+  s->kapat();
+  is.join();
+  EXPECT_EQ(kod, "iptal");
+  EXPECT_THROW(s->calistir("SELECT 1"), std::logic_error);
+}
+
+// Progress of a running statement is readable from another thread.
+TEST(SqlCalistir, Ilerleme) {
+  Ortam o;
+  auto s = o.ac("a\n1\n", {"a"});
+  EXPECT_LT(s->ilerleme(), 0.0);
+  std::atomic<bool> bitti{false};
+  double en_buyuk = -1.0;
+  std::thread izleyici([&] {
+    while (!bitti) {
+      en_buyuk = std::max(en_buyuk, s->ilerleme());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  s->calistir("SELECT count(*) FROM range(500000000) a(x) WHERE hash(x) = 1");
+  bitti = true;
+  izleyici.join();
+  EXPECT_GE(en_buyuk, 0.0);  // a figure, not "none"
+  EXPECT_LE(en_buyuk, 100.0);
+}
+
 // A cancel that comes before the statement starts is not lost.
 TEST(SqlCalistir, BaslamadanIptal) {
   Ortam o;

@@ -1,0 +1,146 @@
+// sql: open the locked SQL session on a file, run one statement, read the last page of its
+// result; time the same statement run directly in DuckDB over the same read_csv.
+#include <duckdb.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "alt_komut.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/donustur.h"
+#include "orvantis/sistem/sorgu.h"
+#include "orvantis/sistem/sql.h"
+
+namespace orvantis::bench {
+namespace {
+
+using Saat = std::chrono::steady_clock;
+
+double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
+
+// Locale-free, three decimals.
+std::string ondalik3(double x) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
+  return std::string(b, r.ptr);
+}
+
+// The column types of the document, inferred from the first records as on opening.
+std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::size_t n) {
+  const auto satirlar = d.ilk_kayitlar(1000);
+  std::vector<std::string> o;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::optional<std::string>> degerler;
+    for (std::size_t r = 1; r < satirlar.size(); ++r)
+      degerler.push_back(i < satirlar[r].size() ? std::optional(satirlar[r][i]) : std::nullopt);
+    o.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string>>(degerler)));
+  }
+  return o;
+}
+
+// The statement over a plain DuckDB database with the same limits and the same views, without
+// the lock-down; the result is stored as the session stores it. Seconds, or -1 on failure.
+double duckdb_ile(const std::string& kaynak, const std::vector<std::string>& adlar,
+                  const std::vector<std::string>& turler_, const std::filesystem::path& gecici,
+                  const std::string& ifade) {
+  duckdb_config ayar;
+  duckdb_create_config(&ayar);
+  const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
+  const std::string g = gecici.string();
+  duckdb_set_config(ayar, "threads", is.c_str());
+  duckdb_set_config(ayar, "memory_limit", "256MB");
+  duckdb_set_config(ayar, "temp_directory", g.c_str());
+  duckdb_set_config(ayar, "autoinstall_known_extensions", "false");
+  duckdb_set_config(ayar, "autoload_known_extensions", "false");
+  duckdb_database db;
+  duckdb_connection con;
+  if (duckdb_open_ext(nullptr, &db, ayar, nullptr) == DuckDBError) throw std::runtime_error("duckdb");
+  duckdb_destroy_config(&ayar);
+  duckdb_connect(db, &con);
+  std::string metin, turlu;
+  for (std::size_t i = 0; i < adlar.size(); ++i) {
+    const std::string ham = "c" + std::to_string(i);
+    metin += (i ? ", " : "") + ham + " AS " + sql::kimlik(adlar[i]);
+    turlu += (i ? ", " : "") + sorgu::turlu_ifade(ham, i < turler_.size() ? turler_[i] : "").value_or(ham) + " AS " +
+             sql::kimlik(adlar[i]);
+  }
+  duckdb_query(con, (std::string(sorgu::TRK)).c_str(), nullptr);
+  duckdb_query(con, ("CREATE VIEW veri_metin AS SELECT " + metin + " FROM " + kaynak).c_str(), nullptr);
+  duckdb_query(con, ("CREATE VIEW veri AS SELECT " + turlu + " FROM " + kaynak).c_str(), nullptr);
+  const auto bas = Saat::now();
+  duckdb_result r;
+  const bool ok = duckdb_query(con, ("CREATE TABLE _sonuc AS " + ifade).c_str(), &r) == DuckDBSuccess;
+  const double sure = gecen(bas);
+  if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
+  duckdb_destroy_result(&r);
+  duckdb_disconnect(&con);
+  duckdb_close(&db);
+  return ok ? sure : -1.0;
+}
+
+int sql_komutu(const std::vector<std::string>& a) {
+  if (a.size() < 2) throw std::invalid_argument("FILE STATEMENT gerekli");
+  auto d = std::make_shared<dizin::Dizin>(a[0]);
+  if (!d->olustur()) throw std::runtime_error("dizin kesildi");
+  const auto ilk = d->ilk_kayitlar(1);
+  const std::vector<std::string> basliklar = ilk.empty() ? std::vector<std::string>{} : ilk[0];
+  const auto turler_ = sutun_turleri(*d, basliklar.size());
+
+  const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
+  std::filesystem::create_directories(gecici);
+  struct Temizle {
+    std::filesystem::path k;
+    ~Temizle() {
+      std::error_code e;
+      std::filesystem::remove_all(k, e);
+    }
+  } temizle{gecici};
+  std::filesystem::path kaynak = a[0];
+  if (sorgu::kopya_gerekli(*d)) {
+    kaynak = gecici / "sorgu.csv";
+    donustur::sorgu_kopyasi(*d, kaynak);
+  }
+  const std::string ayrac(1, d->ayrac());
+  sql::SqlOturumu oturum(kaynak, ayrac, true, d->cok_satirli(), basliklar, turler_, gecici / "sql");
+  std::string satir = "{\"komut\": \"sql\", \"dosya\": " + json_metin(a[0]);
+  try {
+    const auto bas = Saat::now();
+    const auto sonuc = oturum.calistir(a[1]);
+    const double saniye = gecen(bas);
+    satir += ", \"satir\": " + std::to_string(sonuc.satir) + ", \"sutunlar\": [";
+    for (std::size_t i = 0; i < sonuc.sutunlar.size(); ++i) satir += (i ? ", " : "") + json_metin(sonuc.sutunlar[i]);
+    satir += "], \"komut_mu\": " + std::string(sonuc.komut ? "true" : "false") + ", \"saniye\": " + ondalik3(saniye);
+    if (!sonuc.komut) {
+      // The last page of 512 rows, as the SQL window reads it when scrolled to the end.
+      const auto pb = Saat::now();
+      const auto sayfa = oturum.sayfa(std::max<std::int64_t>(0, sonuc.satir - 512), 512);
+      satir += ", \"son_sayfa_ms\": " + ondalik3(gecen(pb) * 1000.0) +
+               ", \"son_sayfa_satir\": " + std::to_string(sayfa.size());
+      const double duckdb_saniye =
+          duckdb_ile(sorgu::kaynak_metni(kaynak, ayrac, true, d->cok_satirli(), std::max<std::int64_t>(1, basliklar.size())),
+                     oturum.adlar(), turler_, gecici / "duz", a[1]);
+      satir += ", \"duckdb_saniye\": " + ondalik3(duckdb_saniye);
+    }
+  } catch (const sql::SqlHatasi& h) {
+    satir += ", \"hata\": " + json_metin(h.kod) + ", \"metin\": " + json_metin(h.metin) + ", \"tur\": " + json_metin(h.tur);
+  }
+  satir += ", \"tepe_bellek_mb\": " + ondalik3(tepe_bellek_mb()) + "}";
+  std::printf("%s\n", satir.c_str());
+  oturum.kapat();
+  return 0;
+}
+
+}  // namespace
+
+ALT_KOMUT("sql", "FILE STATEMENT", sql_komutu);
+
+}  // namespace orvantis::bench
