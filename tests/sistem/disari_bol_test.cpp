@@ -157,6 +157,19 @@ TEST(BolSatir, BaslikYokVeBosKayitlar) {
   EXPECT_EQ(GeciciKlasor::oku(k / "p_003.csv"), "c;3\n");  // the last record gets its line end
 }
 
+TEST(BolSatir, BosDosyaBaslikYokkenTekBosParca) {
+  GeciciKlasor k;
+  fs::create_directory(k / "c");
+  auto d = dizin_ac(k.yaz("kaynak.csv", ""));
+  int ilerleme = 0;
+  auto s = bol_satir(*d, yol_metni(k / "c"), "p", CsvBicimi{"utf-8-sig", ";", std::nullopt}, 10, 0, {},
+                     [&](std::int64_t, std::int64_t) { ++ilerleme; });
+  EXPECT_EQ(dosyalar(k / "c"), std::vector<std::string>{"p_001.csv"});
+  EXPECT_EQ(GeciciKlasor::oku(k / "c" / "p_001.csv"), BOM);
+  EXPECT_EQ(s.kayit, 0);
+  EXPECT_EQ(ilerleme, 0);
+}
+
 TEST(BolSatir, BomHerParcada) {
   for (std::string kodlama : {"utf-8-sig", "utf-8", "cp1254", "cp1252"}) {
     GeciciKlasor k;
