@@ -22,11 +22,21 @@ std::string json_metin(const std::string& s) {
   std::string o = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': o += "\\\""; break;
-      case '\\': o += "\\\\"; break;
-      case '\n': o += "\\n"; break;
-      case '\r': o += "\\r"; break;
-      case '\t': o += "\\t"; break;
+      case '"':
+        o += "\\\"";
+        break;
+      case '\\':
+        o += "\\\\";
+        break;
+      case '\n':
+        o += "\\n";
+        break;
+      case '\r':
+        o += "\\r";
+        break;
+      case '\t':
+        o += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char b[8];
@@ -57,6 +67,7 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "usage:\n");
-  for (const auto& k : alt_komutlar()) std::fprintf(stderr, "  orvantis-bench %s %s\n", k.ad.c_str(), k.kullanim.c_str());
+  for (const auto& k : alt_komutlar())
+    std::fprintf(stderr, "  orvantis-bench %s %s\n", k.ad.c_str(), k.kullanim.c_str());
   return 2;
 }

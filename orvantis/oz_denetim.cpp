@@ -1,16 +1,15 @@
 #include "orvantis/oz_denetim.h"
 
+#include <duckdb.h>
+#include <minizip/unzip.h>
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QStyleFactory>
-
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <system_error>
-
-#include <duckdb.h>
-#include <minizip/unzip.h>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
@@ -64,13 +63,27 @@ void json_metin(std::string& o, const std::string& s) {
   o += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': o += "\\\""; break;
-      case '\\': o += "\\\\"; break;
-      case '\n': o += "\\n"; break;
-      case '\r': o += "\\r"; break;
-      case '\t': o += "\\t"; break;
-      case '\b': o += "\\b"; break;
-      case '\f': o += "\\f"; break;
+      case '"':
+        o += "\\\"";
+        break;
+      case '\\':
+        o += "\\\\";
+        break;
+      case '\n':
+        o += "\\n";
+        break;
+      case '\r':
+        o += "\\r";
+        break;
+      case '\t':
+        o += "\\t";
+        break;
+      case '\b':
+        o += "\\b";
+        break;
+      case '\f':
+        o += "\\f";
+        break;
       default:
         if (c < 0x20) {
           static const char hex[] = "0123456789abcdef";
@@ -152,8 +165,7 @@ void adim(Rapor& sonuc, const std::string& ad, const std::function<bool()>& isle
   try {
     const bool tamam = islev();
     const double ms = std::chrono::duration<double, std::milli>(saat::now() - bas).count();
-    sonuc.koy(ad, Deger{Harita{{"tamam", Deger{tamam}},
-                               {"ms", Deger{static_cast<std::int64_t>(std::nearbyint(ms))}}}});
+    sonuc.koy(ad, Deger{Harita{{"tamam", Deger{tamam}}, {"ms", Deger{static_cast<std::int64_t>(std::nearbyint(ms))}}}});
   } catch (...) {
     const std::string tur = hata_turu(std::current_exception());
     sonuc.koy(ad, Deger{Harita{{"tamam", Deger{false}}, {"hata", Deger{tur}}}});
@@ -300,10 +312,9 @@ bool paket_kodlamayi_bilir(const std::string& kodlama) {
 
 bool paket(Rapor& sonuc, const PaketOrtami& ortam) {
   std::vector<std::string> eksik;
-  const fs::path dosyalar[] = {fs::path("diller") / "tr.json", fs::path("diller") / "en.json",
-                               fs::path("yardim") / "en" / "baslarken.md",
-                               fs::path("arayuz") / "tessarwind_tema" / "simgeler",
-                               fs::path("arayuz") / "urun_simgesi.svg"};
+  const fs::path dosyalar[] = {
+      fs::path("diller") / "tr.json", fs::path("diller") / "en.json", fs::path("yardim") / "en" / "baslarken.md",
+      fs::path("arayuz") / "tessarwind_tema" / "simgeler", fs::path("arayuz") / "urun_simgesi.svg"};
   for (const auto& d : dosyalar) {
     std::error_code e;
     if (!fs::exists(ortam.paket_klasoru / d, e)) eksik.push_back(sistem_yolu(d));
@@ -462,12 +473,18 @@ const std::vector<std::vector<std::string>> CSV_SATIRLAR = {
     {"ad", "şehir", "not"}, {"Nurşen", "İzmir", "a;\"b\""}, {"Göktuğ", "Iğdır", "€ 5 中"}};
 
 const std::vector<std::pair<std::string, std::string>>& csv_beklenen() {
-  static const std::vector<std::pair<std::string, std::string>> b = {
-      {"utf-8-sig",
-       "\xEF\xBB\xBF" "ad;şehir;not\r\n" "Nurşen;İzmir;\"a;\"\"b\"\"\"\r\n" "Göktuğ;Iğdır;€ 5 中\r\n"},
-      {"cp1254",
-       "ad;\xFE" "ehir;not\r\n" "Nur\xFE" "en;\xDDzmir;\"a;\"\"b\"\"\"\r\n"
-       "G\xF6ktu\xF0;I\xF0" "d\xFDr;\x80 5 ?\r\n"}};
+  static const std::vector<std::pair<std::string, std::string>> b = {{"utf-8-sig",
+                                                                      "\xEF\xBB\xBF"
+                                                                      "ad;şehir;not\r\n"
+                                                                      "Nurşen;İzmir;\"a;\"\"b\"\"\"\r\n"
+                                                                      "Göktuğ;Iğdır;€ 5 中\r\n"},
+                                                                     {"cp1254",
+                                                                      "ad;\xFE"
+                                                                      "ehir;not\r\n"
+                                                                      "Nur\xFE"
+                                                                      "en;\xDDzmir;\"a;\"\"b\"\"\"\r\n"
+                                                                      "G\xF6ktu\xF0;I\xF0"
+                                                                      "d\xFDr;\x80 5 ?\r\n"}};
   return b;
 }
 

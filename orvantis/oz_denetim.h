@@ -54,10 +54,10 @@ void ornek(const std::filesystem::path& yol);
 
 // Where the package check looks. `varsayilan()` asks the program folder and the toolkit.
 struct PaketOrtami {
-  std::filesystem::path paket_klasoru;            // holds diller, yardim, arayuz
+  std::filesystem::path paket_klasoru;                  // holds diller, yardim, arayuz
   std::vector<std::filesystem::path> eklenti_adaylari;  // candidate plug-in folders, in order
-  std::filesystem::path ceviri_dosyasi;           // the toolkit's qtbase_tr.qm
-  bool gomulu_fusion = true;                      // the toolkit has the Fusion style built in
+  std::filesystem::path ceviri_dosyasi;                 // the toolkit's qtbase_tr.qm
+  bool gomulu_fusion = true;                            // the toolkit has the Fusion style built in
   static PaketOrtami varsayilan();
 };
 

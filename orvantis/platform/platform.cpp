@@ -9,8 +9,8 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <appmodel.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -148,8 +148,8 @@ std::string uuid_hex() {
     return std::mt19937_64(tohum);
   }()};
   std::uint64_t a = uretec(), b = uretec();
-  a = (a & ~0xF000ULL) | 0x4000ULL;                              // version 4
-  b = (b & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;       // variant 10
+  a = (a & ~0xF000ULL) | 0x4000ULL;                         // version 4
+  b = (b & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;  // variant 10
   static const char hex[] = "0123456789abcdef";
   std::string s(32, '0');
   for (int i = 0; i < 16; ++i) s[15 - i] = hex[(a >> (4 * i)) & 0xF];
@@ -159,8 +159,8 @@ std::string uuid_hex() {
 
 void diske_yaz(const fs::path& dosya) {
 #ifdef _WIN32
-  HANDLE h = CreateFileW(dosya.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(dosya.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
   BOOL ok = FlushFileBuffers(h);
   DWORD hata = GetLastError();

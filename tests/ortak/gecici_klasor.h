@@ -12,8 +12,8 @@ class GeciciKlasor {
  public:
   GeciciKlasor() {
     std::random_device rd;
-    yol_ = std::filesystem::temp_directory_path() /
-           ("orvantis_test_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+    yol_ =
+        std::filesystem::temp_directory_path() / ("orvantis_test_" + std::to_string(rd()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(yol_);
   }
   ~GeciciKlasor() {

@@ -117,9 +117,9 @@ TEST_F(OzDenetim, PaketDenetimi) {
   auto yollar = std::get<std::vector<std::string>>(r.bul("qt_eklenti_yollari")->v);
   EXPECT_EQ(yollar.size(), 2u);  // duplicates stay, missing folders go
   auto eksik = std::get<std::vector<std::string>>(r.bul("paket_eksik")->v);
-  const std::vector<std::string> beklenen = {
-      (std::filesystem::path("diller") / "tr.json").string(), (std::filesystem::path("diller") / "en.json").string(),
-      "qt:platform", "qt:qtbase_tr.qm"};
+  const std::vector<std::string> beklenen = {(std::filesystem::path("diller") / "tr.json").string(),
+                                             (std::filesystem::path("diller") / "en.json").string(), "qt:platform",
+                                             "qt:qtbase_tr.qm"};
   EXPECT_EQ(eksik, beklenen);
 
   std::filesystem::create_directories(paket / "diller");
