@@ -246,7 +246,12 @@ std::string metin(std::string_view s) {
 }
 
 std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::string_view tur) {
-  const std::string ham = "trim(" + std::string(sutun_ifadesi) + ", " + metin(bosluk_listesi()) + ")";
+  // DuckDB's trim with a character list is several times slower than the cast itself; a cell
+  // that begins and ends with a visible ASCII character (nearly every number or date) has
+  // nothing to trim and skips it.
+  const std::string x(sutun_ifadesi);
+  const std::string ham = "(CASE WHEN regexp_matches(" + x + ", '(?s)^[!-~](.*[!-~])?$') THEN " + x + " ELSE trim(" +
+                          x + ", " + metin(bosluk_listesi()) + ") END)";
   std::string ifade;
   if (tur == turler::SAYI_TR) {
     ifade = doldur("TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)", ham);
