@@ -155,7 +155,7 @@ struct Dizin::Blok {
 std::vector<std::string> ornekler(const std::filesystem::path& yol, std::int64_t boyut) {
   Tanitici f(yol);
   std::vector<std::string> parcalar;
-  parcalar.push_back(oku_aralik(f, 0, ORNEK));
+  parcalar.push_back(oku_aralik(f, 0, std::min(ORNEK, boyut)));
   if (boyut > 3 * ORNEK) {
     const std::int64_t pencere = ORNEK / 4;
     for (std::int64_t konum : {boyut / 2, boyut - pencere}) {
@@ -340,13 +340,13 @@ bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
     if (r == 0) break;
     okunan += r;
     std::string_view veri(tampon.data(), static_cast<size_t>(tasima + r));
-    ic::tara(veri.substr(static_cast<size_t>(taranan)), taranan, durum, tarama);
+    ic::tara(veri.substr(static_cast<size_t>(taranan)), taranan, ayrac_, durum, tarama);
     taranan = static_cast<std::int64_t>(veri.size());
 
     Sinir s;
     bool parite_dogru = false, kesin_bakildi = false;
     if (tarama.dis_lf > 0) {
-      if (tarama.tirnak == 0 || ic::rfc_uygun_sayili(veri, tarama.son, ayrac_, tarama.tirnak_son)) {
+      if (ic::rfc_karar(veri, tarama.son, ayrac_, tarama.tirnak_son, tarama.ilk_ihlal)) {
         s = {tarama.dis_lf, tarama.son};
         parite_dogru = true;
       } else {
@@ -407,7 +407,9 @@ std::vector<Satir> Dizin::ilk_kayitlar(std::int64_t n) const {
   {
     std::lock_guard<std::mutex> k(kilit_);
     if (!f_) sistem_hatasi(EBADF, "dizin kapali");
-    veri = oku_aralik(f_->f, bom_, ORNEK);
+    // Bounded by the size at construction so a small file costs a small buffer; a file that grew
+    // since is read no further than the pass reads it.
+    veri = oku_aralik(f_->f, bom_, std::min(ORNEK, std::max<std::int64_t>(boyut_ - bom_, 0)));
   }
   if (static_cast<std::int64_t>(veri.size()) == ORNEK) {
     size_t son = veri.rfind('\n');

@@ -276,6 +276,8 @@ struct TaramaDurumu {
   bool icerde = false;  // an odd number of quotes seen
   bool lf = false;      // the last byte was LF
   bool lf_cr = false;   // the last two bytes were LF CR
+  bool sol_uygun = true;        // the last byte may stand left of an opening quote (or nothing yet)
+  std::int64_t bekleyen = -1;   // a closing quote at the last byte, judged by the next byte
 };
 // Results of a parity scan, accumulated over successive calls; positions count from the start
 // of the first call's bytes.
@@ -287,11 +289,14 @@ struct Tarama {
   std::int64_t tirnak_son = 0;   // quote bytes before `son`
   std::int64_t lf_son = 0;       // LF bytes before `son`
   std::int64_t ilk_bos = -1;     // position of the first LF that ends LF LF or LF CR LF
+  std::int64_t ilk_ihlal = -1;   // position of the first quote the per-quote placement check rejects
 };
-// Scans `parca`, which continues the bytes already scanned (its first byte has position `konum`).
-void tara(std::string_view parca, std::int64_t konum, TaramaDurumu& durum, Tarama& sonuc);
-// Placement check of veri[0, son) when the number of quotes in it is already known.
-bool rfc_uygun_sayili(std::string_view veri, std::int64_t son, char ayrac, std::int64_t tirnak);
+// Scans `parca`, which continues the bytes already scanned (its first byte has position `konum`):
+// quote parity, record ends by parity, blank-line patterns and the per-quote placement check.
+void tara(std::string_view parca, std::int64_t konum, char ayrac, TaramaDurumu& durum, Tarama& sonuc);
+// Placement check of veri[0, son) (son just after an LF outside quotes) from what the scan found:
+// the quotes before son and the first quote the per-quote check rejects.
+bool rfc_karar(std::string_view veri, std::int64_t son, char ayrac, std::int64_t tirnak, std::int64_t ilk_ihlal);
 // Record ends of the exact reader over the complete lines of `veri`: positions just after them.
 std::vector<std::int64_t> kesin_sonlar(std::string_view veri, char ayrac);
 // Number of LF bytes.

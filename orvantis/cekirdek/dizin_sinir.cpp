@@ -10,7 +10,7 @@
 #include "orvantis/cekirdek/dizin.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define ORVANTIS_SSE2 1
 #endif
 
@@ -38,23 +38,27 @@ struct Sinif {
 };
 
 #ifdef ORVANTIS_SSE2
-inline std::uint64_t m16(__m128i v, __m128i x) {
+[[gnu::always_inline]] inline std::uint64_t m16(__m128i v, __m128i x) {
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, x)));
 }
 #endif
 
 template <int K>
-inline Sinif siniflandir(const char* p, char ca, char cb, char cc, char cd) {
+[[gnu::always_inline]] inline Sinif siniflandir(const char* p, char ca, char cb, char cc, char cd) {
   Sinif s;
 #ifdef ORVANTIS_SSE2
-  const __m128i xa = _mm_set1_epi8(ca), xb = _mm_set1_epi8(cb), xc = _mm_set1_epi8(cc), xd = _mm_set1_epi8(cd);
-  for (int j = 0; j < 4; ++j) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
-    s.a |= m16(v, xa) << (16 * j);
-    if constexpr (K > 1) s.b |= m16(v, xb) << (16 * j);
-    if constexpr (K > 2) s.c |= m16(v, xc) << (16 * j);
-    if constexpr (K > 3) s.d |= m16(v, xd) << (16 * j);
-  }
+  const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+  auto maske = [&](char c) __attribute__((always_inline)) {
+    const __m128i x = _mm_set1_epi8(c);
+    return m16(v0, x) | (m16(v1, x) << 16) | (m16(v2, x) << 32) | (m16(v3, x) << 48);
+  };
+  s.a = maske(ca);
+  if constexpr (K > 1) s.b = maske(cb);
+  if constexpr (K > 2) s.c = maske(cc);
+  if constexpr (K > 3) s.d = maske(cd);
 #else
   for (int j = 0; j < 64; ++j) {
     std::uint64_t bit = 1ULL << j;
@@ -67,27 +71,76 @@ inline Sinif siniflandir(const char* p, char ca, char cb, char cc, char cd) {
   return s;
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+#define ORVANTIS_AVX2_SECIMI 1
+template <int K>
+__attribute__((target("avx2"))) inline Sinif siniflandir_avx2(const char* p, char ca, char cb, char cc, char cd) {
+  Sinif s;
+  const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  auto maske = [&](char c) __attribute__((always_inline, target("avx2"))) {
+    const __m256i x = _mm256_set1_epi8(c);
+    std::uint64_t a = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, x)));
+    std::uint64_t b = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, x)));
+    return a | (b << 32);
+  };
+  s.a = maske(ca);
+  if constexpr (K > 1) s.b = maske(cb);
+  if constexpr (K > 2) s.c = maske(cc);
+  if constexpr (K > 3) s.d = maske(cd);
+  return s;
+}
+bool avx2_var() {
+  static const bool var = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return var;
+}
+#endif
+
+// Classification of one word: AVX2 (G = 2) or SSE2 (G = 1).
+template <int G, int K>
+inline Sinif sinifla(const char* p, char ca, char cb = 0, char cc = 0, char cd = 0) {
+#ifdef ORVANTIS_AVX2_SECIMI
+  if constexpr (G == 2) return siniflandir_avx2<K>(p, ca, cb, cc, cd);
+#endif
+  return siniflandir<K>(p, ca, cb, cc, cd);
+}
+
 // Walks `veri` in 64-byte words; the last, partial word is copied into a zero-padded buffer
-// (zero is none of the bytes the kernels look for). f(word pointer, word start, valid bytes).
+// (zero is none of the bytes the kernels look for). f(word pointer, word start, valid bytes)
+// returns false to stop. One call site, so that f is inlined.
 template <class F>
-inline void kelimeler(std::string_view veri, F&& f) {
+[[gnu::always_inline]] inline void kelimeler(std::string_view veri, F&& f) {
   const char* p = veri.data();
   size_t n = veri.size();
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    if (!f(p + i, i, 64)) return;
-  }
-  if (i < n) {
-    alignas(16) char son[64] = {};
-    std::memcpy(son, p + i, n - i);
-    f(son, i, static_cast<int>(n - i));
+  alignas(16) char son[64];
+  for (size_t i = 0; i < n; i += 64) {
+    const char* w = p + i;
+    int gecerli = 64;
+    if (i + 64 > n) {
+      gecerli = static_cast<int>(n - i);
+      std::memset(son, 0, sizeof son);
+      std::memcpy(son, p + i, n - i);
+      w = son;
+    }
+    if (!f(w, i, gecerli)) return;
   }
 }
+
+// Kernels that count bits are built twice: with the popcnt instruction, chosen at run time
+// when the processor has it, and without.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64)) && !defined(__POPCNT__)
+#define ORVANTIS_POPCNT_SECIMI 1
+#define ORVANTIS_POPCNT __attribute__((target("popcnt")))
+bool popcnt_var() {
+  static const bool var = __builtin_cpu_supports("popcnt");
+  return var;
+}
+#endif
 
 // Positions of the LFs outside quotes by parity (the record ends of the fast split).
 void dis_lf_konumlari(std::string_view veri, std::vector<std::int64_t>& konumlar) {
   std::uint64_t icerde = 0;
-  kelimeler(veri, [&](const char* w, size_t i, int) {
+  kelimeler(veri, [&](const char* w, size_t i, int) __attribute__((always_inline)) {
     Sinif s = siniflandir<2>(w, TIRNAK, '\n', 0, 0);
     std::uint64_t pq = onek_xor(s.a) ^ icerde;
     icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
@@ -174,64 +227,138 @@ size_t tam_satirlar(std::string_view veri) {
 
 bool tirnak_var(std::string_view veri) { return std::memchr(veri.data(), TIRNAK, veri.size()) != nullptr; }
 
-std::int64_t tirnak_say(std::string_view veri) {
+[[gnu::always_inline]] inline std::int64_t bayt_say(std::string_view veri, char c) {
   std::int64_t n = 0;
-  kelimeler(veri, [&](const char* w, size_t, int) {
-    n += std::popcount(siniflandir<1>(w, TIRNAK, 0, 0, 0).a);
+  kelimeler(veri, [&](const char* w, size_t, int) __attribute__((always_inline)) {
+    n += std::popcount(siniflandir<1>(w, c, 0, 0, 0).a);
     return true;
   });
   return n;
 }
 
+
 }  // namespace
 
 namespace ic {
 
-void tara(std::string_view parca, std::int64_t konum, TaramaDurumu& durum, Tarama& s) {
+namespace {
+
+[[gnu::always_inline]] inline bool sag_uygun(char c, char ayrac) {
+  return c == TIRNAK || c == ayrac || c == '\n' || c == '\r';
+}
+
+template <int G>
+inline void tara_govde(std::string_view parca, std::int64_t konum, char ayrac, TaramaDurumu& durum, Tarama& s) {
+  const char* p = parca.data();
+  const size_t n = parca.size();
+  if (n == 0) return;
+  if (durum.bekleyen >= 0) {
+    if (!sag_uygun(p[0], ayrac) && s.ilk_ihlal < 0) s.ilk_ihlal = durum.bekleyen;
+    durum.bekleyen = -1;
+  }
   std::uint64_t icerde = durum.icerde ? ~0ULL : 0;
   // Masks of the previous word, for the blank-line patterns that cross a word boundary.
   std::uint64_t onceki_lf = (durum.lf ? 1ULL << 63 : 0) | (durum.lf_cr ? 1ULL << 62 : 0);
   std::uint64_t onceki_cr = durum.lf_cr ? 1ULL << 63 : 0;
-  kelimeler(parca, [&](const char* w, size_t i, int) {
-    Sinif m = siniflandir<3>(w, TIRNAK, '\n', '\r', 0);
+  // Local copies, so the loop keeps them in registers.
+  Tarama t = s;
+  kelimeler(parca, [&](const char* w, size_t i, int gecerli) __attribute__((always_inline)) {
+    Sinif m = sinifla<G, 3>(w, TIRNAK, '\n', '\r');
     std::uint64_t q = m.a, lf = m.b, cr = m.c;
     std::uint64_t pq = onek_xor(q) ^ icerde;
+    if (q) {
+      // Per-quote placement: a quote that makes the parity odd opens and needs the range start,
+      // the delimiter, an LF or a closing quote on its left; one that makes it even closes and
+      // needs a quote, the delimiter, an LF or a CR on its right.
+      std::uint64_t dm = sinifla<G, 1>(w, ayrac).a;
+      std::uint64_t acan = q & pq, kapayan = q & ~pq;
+      std::uint64_t sol = (dm | lf | kapayan) << 1;
+      if (acan & 1) {
+        bool uygun;
+        if (i == 0) {
+          uygun = durum.sol_uygun;
+        } else {
+          char c = p[i - 1];
+          uygun = c == ayrac || c == '\n' || (c == TIRNAK && icerde == 0);
+        }
+        if (uygun) sol |= 1;
+      }
+      std::uint64_t sag = (q | dm | lf | cr) >> 1;
+      int u = gecerli - 1;
+      if ((kapayan >> u) & 1) {
+        if (i + static_cast<size_t>(gecerli) < n) {
+          if (sag_uygun(p[i + static_cast<size_t>(gecerli)], ayrac)) sag |= 1ULL << u;
+        } else {
+          durum.bekleyen = konum + static_cast<std::int64_t>(i) + u;
+          sag |= 1ULL << u;
+        }
+      }
+      std::uint64_t ihlal = (acan & ~sol) | (kapayan & ~sag);
+      if (ihlal && t.ilk_ihlal < 0) t.ilk_ihlal = konum + static_cast<std::int64_t>(i) + std::countr_zero(ihlal);
+      t.tirnak += std::popcount(q);
+    }
     icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
     std::uint64_t dis = lf & ~pq;
     if (dis) {
       int b = 63 - std::countl_zero(dis);
-      s.son = konum + static_cast<std::int64_t>(i) + b + 1;
-      s.lf_son = s.lf + std::popcount(lf & alt_bitler(b + 1));
-      s.tirnak_son = s.tirnak + std::popcount(q & alt_bitler(b + 1));
-      s.dis_lf += std::popcount(dis);
+      t.son = konum + static_cast<std::int64_t>(i) + b + 1;
+      t.lf_son = t.lf + std::popcount(lf & alt_bitler(b + 1));
+      t.tirnak_son = t.tirnak - std::popcount(q & ~alt_bitler(b + 1));
+      t.dis_lf += std::popcount(dis);
     }
-    if (s.ilk_bos < 0 && lf) {
+    if (t.ilk_bos < 0 && lf) {
       std::uint64_t lf1 = (lf << 1) | (onceki_lf >> 63);
       std::uint64_t lf2 = (lf << 2) | (onceki_lf >> 62);
       std::uint64_t cr1 = (cr << 1) | (onceki_cr >> 63);
       std::uint64_t bos = (lf & lf1) | (lf & cr1 & lf2);
-      if (bos) s.ilk_bos = konum + static_cast<std::int64_t>(i) + std::countr_zero(bos);
+      if (bos) t.ilk_bos = konum + static_cast<std::int64_t>(i) + std::countr_zero(bos);
     }
     onceki_lf = lf;
     onceki_cr = cr;
-    s.lf += std::popcount(lf);
-    s.tirnak += std::popcount(q);
+    t.lf += std::popcount(lf);
     return true;
   });
+  s = t;
   durum.icerde = icerde != 0;
-  size_t n = parca.size();
+  char son = p[n - 1];
+  durum.sol_uygun = son == ayrac || son == '\n' || (son == TIRNAK && !durum.icerde);
   if (n >= 2) {
-    durum.lf_cr = parca[n - 2] == '\n' && parca[n - 1] == '\r';
-    durum.lf = parca[n - 1] == '\n';
-  } else if (n == 1) {
-    durum.lf_cr = durum.lf && parca[0] == '\r';
-    durum.lf = parca[0] == '\n';
+    durum.lf_cr = p[n - 2] == '\n' && son == '\r';
+  } else {
+    durum.lf_cr = durum.lf && son == '\r';
   }
+  durum.lf = son == '\n';
 }
 
-bool rfc_uygun_sayili(std::string_view veri, std::int64_t son, char ayrac, std::int64_t tirnak) {
+#ifdef ORVANTIS_AVX2_SECIMI
+__attribute__((target("avx2,popcnt,bmi,lzcnt"), flatten)) void tara_avx2(std::string_view parca, std::int64_t konum,
+                                                                        char ayrac, TaramaDurumu& durum, Tarama& s) {
+  tara_govde<2>(parca, konum, ayrac, durum, s);
+}
+#endif
+#ifdef ORVANTIS_POPCNT_SECIMI
+__attribute__((target("popcnt"), flatten)) void tara_popcnt(std::string_view parca, std::int64_t konum, char ayrac,
+                                                          TaramaDurumu& durum, Tarama& s) {
+  tara_govde<1>(parca, konum, ayrac, durum, s);
+}
+ORVANTIS_POPCNT std::int64_t lf_say_popcnt(std::string_view veri) { return bayt_say(veri, '\n'); }
+#endif
+
+}  // namespace
+
+void tara(std::string_view parca, std::int64_t konum, char ayrac, TaramaDurumu& durum, Tarama& s) {
+#ifdef ORVANTIS_AVX2_SECIMI
+  if (avx2_var()) return tara_avx2(parca, konum, ayrac, durum, s);
+#endif
+#ifdef ORVANTIS_POPCNT_SECIMI
+  if (popcnt_var()) return tara_popcnt(parca, konum, ayrac, durum, s);
+#endif
+  tara_govde<1>(parca, konum, ayrac, durum, s);
+}
+
+bool rfc_karar(std::string_view veri, std::int64_t son, char ayrac, std::int64_t tirnak, std::int64_t ilk_ihlal) {
   if (tirnak == 0) return true;
-  if (rfc_tek_tek(veri, son, ayrac)) return true;
+  if (ilk_ihlal < 0 || ilk_ihlal >= son) return true;
   // The bulk check accepts every range the per-quote check accepts, so only a rejected range
   // with many quotes needs it.
   if (tirnak < TEK_TEK_SINIRI) return false;
@@ -245,12 +372,10 @@ std::vector<std::int64_t> kesin_sonlar(std::string_view veri, char ayrac) {
 }
 
 std::int64_t lf_say(std::string_view veri) {
-  std::int64_t n = 0;
-  kelimeler(veri, [&](const char* w, size_t, int) {
-    n += std::popcount(siniflandir<1>(w, '\n', 0, 0, 0).a);
-    return true;
-  });
-  return n;
+#ifdef ORVANTIS_POPCNT_SECIMI
+  if (popcnt_var()) return lf_say_popcnt(veri);
+#endif
+  return bayt_say(veri, '\n');
 }
 
 std::int64_t karakter_siniri(std::string_view veri, std::int64_t n) {
@@ -271,54 +396,21 @@ std::int64_t karakter_siniri(std::string_view veri, std::int64_t n) {
 
 }  // namespace ic
 
+
 Sinir parite(std::string_view veri) {
   ic::TaramaDurumu d;
   ic::Tarama t;
-  ic::tara(veri, 0, d, t);
+  ic::tara(veri, 0, ',', d, t);
   if (t.dis_lf == 0) return {0, 0};
   return {t.dis_lf, t.son};
 }
 
 bool rfc_tek_tek(std::string_view veri, std::int64_t son, char ayrac) {
-  // A quote that makes the parity odd opens a field: its left neighbour must be the range start,
-  // the delimiter, an LF or a closing quote (a doubled quote). A quote that makes it even
-  // closes: its right neighbour must be a quote, the delimiter, an LF, a CR or the range end.
-  std::string_view aralik = veri.substr(0, static_cast<size_t>(son));
-  std::uint64_t icerde = 0;
-  std::uint64_t onceki_kapayan = 0;
-  bool iyi = true;
-  kelimeler(aralik, [&](const char* w, size_t i, int gecerli) {
-    Sinif m = siniflandir<4>(w, TIRNAK, ayrac, '\n', '\r');
-    std::uint64_t q = m.a;
-    std::uint64_t pq = onek_xor(q) ^ icerde;
-    icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
-    if (q) {
-      std::uint64_t acan = q & pq, kapayan = q & ~pq;
-      std::uint64_t sol = ((m.b | m.c | kapayan) << 1) | (onceki_kapayan >> 63) | (i == 0 ? 1ULL : 0);
-      std::uint64_t sag_sinif = q | m.b | m.c | m.d;
-      std::uint64_t sag = sag_sinif >> 1;
-      if (gecerli == 64) {
-        size_t j = i + 64;
-        if (j >= aralik.size()) {
-          sag |= 1ULL << 63;
-        } else {
-          char c = aralik[j];
-          if (c == TIRNAK || c == ayrac || c == '\n' || c == '\r') sag |= 1ULL << 63;
-        }
-      } else {
-        sag |= 1ULL << (gecerli - 1);
-      }
-      if ((acan & ~sol) || (kapayan & ~sag)) {
-        iyi = false;
-        return false;
-      }
-      onceki_kapayan = kapayan;
-    } else {
-      onceki_kapayan = 0;
-    }
-    return true;
-  });
-  return iyi && icerde == 0;
+  // A closing quote at the range end is judged as before an LF: it stays pending, never rejected.
+  ic::TaramaDurumu d;
+  ic::Tarama t;
+  ic::tara(veri.substr(0, static_cast<size_t>(son)), 0, ayrac, d, t);
+  return t.ilk_ihlal < 0 && !d.icerde;
 }
 
 bool rfc_toplu(std::string_view veri, std::int64_t son, char ayrac) {
@@ -353,7 +445,12 @@ bool rfc_toplu(std::string_view veri, std::int64_t son, char ayrac) {
 }
 
 bool rfc_uygun(std::string_view veri, std::int64_t son, char ayrac) {
-  return ic::rfc_uygun_sayili(veri, son, ayrac, tirnak_say(veri.substr(0, static_cast<size_t>(son))));
+  std::string_view aralik = veri.substr(0, static_cast<size_t>(son));
+  ic::TaramaDurumu d;
+  ic::Tarama t;
+  ic::tara(aralik, 0, ayrac, d, t);
+  if (t.tirnak == 0 || (t.ilk_ihlal < 0 && !d.icerde)) return true;
+  return t.tirnak >= TEK_TEK_SINIRI && rfc_toplu(veri, son, ayrac);
 }
 
 Sinir kesin_sinirlar(std::string_view veri, char ayrac) {
@@ -368,9 +465,9 @@ Sinir kesin_sinirlar(std::string_view veri, char ayrac) {
 Sinir sinirlar(std::string_view veri, char ayrac) {
   ic::TaramaDurumu d;
   ic::Tarama t;
-  ic::tara(veri, 0, d, t);
+  ic::tara(veri, 0, ayrac, d, t);
   if (t.dis_lf == 0) return {0, 0};
-  if (t.tirnak == 0 || ic::rfc_uygun_sayili(veri, t.son, ayrac, t.tirnak_son)) return {t.dis_lf, t.son};
+  if (ic::rfc_karar(veri, t.son, ayrac, t.tirnak_son, t.ilk_ihlal)) return {t.dis_lf, t.son};
   return kesin_sinirlar(veri, ayrac);
 }
 

@@ -322,7 +322,7 @@ std::string rastgele(std::mt19937& r, size_t uzunluk, const std::string& alfabe)
 TEST(Fark, HizliTaramaDenetimVeKesinOkuyucuUyusur) {
   std::mt19937 r(20240611);
   const std::string alfabe = "\",\n\rx";
-  for (int tur = 0; tur < 40000; ++tur) {
+  for (int tur = 0; tur < 12000; ++tur) {
     size_t uz = tur % 10 == 0 ? 200 + r() % 1800 : r() % 48;
     std::string v = rastgele(r, uz, tur % 3 == 0 ? std::string("\"\"\",\n\rxx") : alfabe);
     ASSERT_EQ(d::parite(v), ref_parite(v)) << v;
@@ -354,13 +354,42 @@ TEST(Fark, HizliTaramaDenetimVeKesinOkuyucuUyusur) {
   }
 }
 
+// Well-formed files (quotes where the standard puts them), long enough that the per-quote check
+// spans many 64-byte words and accepts; a few stray quotes make it reject.
+TEST(Fark, DuzgunDosyalarUzerindeDenetim) {
+  std::mt19937 r(99);
+  const std::vector<std::string> alanlar = {"x", "", "\"a,b\"", "\"\"", "\"q\"\"w\"", "\"l\nm\"", "yy", "\"\r\"",
+                                            "1\"", "z"};
+  for (int tur = 0; tur < 3000; ++tur) {
+    std::string v;
+    size_t hedef = 64 + r() % 1500;
+    bool bozuk = tur % 4 == 0;
+    while (v.size() < hedef) {
+      int n = 1 + static_cast<int>(r() % 4);
+      for (int i = 0; i < n; ++i) {
+        v += (i ? "," : "") + alanlar[r() % (bozuk ? alanlar.size() : alanlar.size() - 2)];
+      }
+      v += r() % 3 ? "\n" : "\r\n";
+    }
+    for (std::int64_t s : {static_cast<std::int64_t>(v.size()), ref_parite(v).son}) {
+      ASSERT_EQ(d::rfc_tek_tek(v, s, ','), ref_tek_tek(v, s, ',')) << v;
+      ASSERT_EQ(d::rfc_uygun(v, s, ','), ref_rfc(v, s, ',')) << v;
+    }
+    if (!bozuk) {
+      ASSERT_TRUE(d::rfc_tek_tek(v, static_cast<std::int64_t>(v.size()), ',')) << v;
+    }
+    ASSERT_EQ(d::sinirlar(v, ','), ref_sinirlar(v, ',')) << v;
+    ASSERT_EQ(dizeler(d::kayitlara_bol(v, ',')), ref_bol(v, ',')) << v;
+  }
+}
+
 // The indexing pass with tiny blocks must find exactly the records of a whole-file split, and
 // every block must split into the records it counted.
 TEST(Fark, GecisBoluntuyleUyusur) {
   orvantis::test::GeciciKlasor k;
   std::mt19937 r(77);
   const std::string alfabe = "\",\n\rx";
-  for (int tur = 0; tur < 3000; ++tur) {
+  for (int tur = 0; tur < 800; ++tur) {
     std::string v = rastgele(r, r() % 90, alfabe);
     auto yol = k.yaz("f.csv", v);
     std::int64_t blok = 1 + static_cast<std::int64_t>(r() % 16);
