@@ -22,19 +22,6 @@ namespace {
 
 constexpr std::uint64_t YUKSEK = 0x8080808080808080ULL;
 
-// Length of the ASCII run at the start of [p, e).
-std::size_t ascii_uzunlugu(const char* p, const char* e) {
-  const char* b = p;
-  while (e - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (w & YUKSEK) break;
-    p += 8;
-  }
-  while (p < e && static_cast<unsigned char>(*p) < 0x80) ++p;
-  return static_cast<std::size_t>(p - b);
-}
-
 // One code page's tables: UTF-8 of every byte, and the byte of every BMP character (0: none).
 struct KodSayfasi {
   std::array<std::array<char, 4>, 256> utf8{};  // [0] = length
@@ -75,19 +62,26 @@ const KodSayfasi& kod_sayfasi(int no) {
 
 // Decodes code-page bytes into UTF-8, each undefined byte becoming U+FFFD.
 void sayfadan_coz(std::string_view bayt, const KodSayfasi& ks, std::string& o) {
+  const std::size_t eski = o.size();
+  o.resize(eski + 3 * bayt.size());
+  char* w = o.data() + eski;
   const char* p = bayt.data();
   const char* e = p + bayt.size();
-  o.reserve(o.size() + bayt.size() + bayt.size() / 4);
   while (p < e) {
-    std::size_t n = ascii_uzunlugu(p, e);
-    o.append(p, n);
-    p += n;
-    while (p < e && static_cast<unsigned char>(*p) >= 0x80) {
-      const auto& h = ks.utf8[static_cast<unsigned char>(*p)];
-      o.append(h.data() + 1, static_cast<std::size_t>(h[0]));
-      ++p;
+    while (e - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      if (x & YUKSEK) break;
+      std::memcpy(w, p, 8);
+      p += 8;
+      w += 8;
     }
+    if (p == e) break;
+    const auto& h = ks.utf8[static_cast<unsigned char>(*p++)];
+    std::memcpy(w, h.data() + 1, 3);
+    w += h[0];
   }
+  o.resize(static_cast<std::size_t>(w - o.data()));
 }
 
 // Next code point of UTF-8 under RFC 3629. Returns the sequence length, or minus the length of
@@ -126,36 +120,58 @@ int utf8_sonraki(const unsigned char* p, const unsigned char* e, char32_t& c) {
 }
 
 // Encodes UTF-8 into a code page: a character without a byte becomes "?" and is counted. With
-// `kati`, ill-formed input stops the encoding (returns false); otherwise each ill-formed subpart
-// becomes one "?", counted too.
+// `kati`, ill-formed input stops the encoding (returns false, `o` unchanged); otherwise each
+// ill-formed subpart becomes one "?", counted too. Never writes more bytes than it reads.
 bool sayfaya_kodla(std::string_view utf8, const KodSayfasi& ks, std::string& o, std::int64_t& sayi, bool kati) {
-  const char* p = utf8.data();
-  const char* e = p + utf8.size();
-  o.reserve(o.size() + utf8.size());
+  const std::size_t eski = o.size();
+  o.resize(eski + utf8.size());
+  char* w = o.data() + eski;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* e = p + utf8.size();
+  std::int64_t n = 0;
   while (p < e) {
-    std::size_t n = ascii_uzunlugu(p, e);
-    o.append(p, n);
-    p += n;
-    while (p < e && static_cast<unsigned char>(*p) >= 0x80) {
-      char32_t c;
-      int u = utf8_sonraki(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(e), c);
-      if (u < 0) {
-        if (kati) return false;
-        o += '?';
-        ++sayi;
-        p += -u;
-        continue;
-      }
-      unsigned char b = c < 0x10000 ? ks.bayt[c] : 0;
-      if (b) {
-        o += static_cast<char>(b);
-      } else {
-        o += '?';
-        ++sayi;
-      }
-      p += u;
+    while (e - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      if (x & YUKSEK) break;
+      std::memcpy(w, p, 8);
+      p += 8;
+      w += 8;
     }
+    if (p == e) break;
+    if (*p < 0x80) {
+      *w++ = static_cast<char>(*p++);
+      continue;
+    }
+    char32_t c;
+    int u;
+    if (*p >= 0xC2 && *p <= 0xDF && e - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      c = (static_cast<char32_t>(*p & 0x1F) << 6) | (p[1] & 0x3F);
+      u = 2;
+    } else {
+      u = utf8_sonraki(p, e, c);
+    }
+    if (u < 0) {
+      if (kati) {
+        o.resize(eski);
+        return false;
+      }
+      *w++ = '?';
+      ++n;
+      p += -u;
+      continue;
+    }
+    const unsigned char b = c < 0x10000 ? ks.bayt[c] : 0;
+    if (b) {
+      *w++ = static_cast<char>(b);
+    } else {
+      *w++ = '?';
+      ++n;
+    }
+    p += u;
   }
+  o.resize(static_cast<std::size_t>(w - o.data()));
+  sayi += n;
   return true;
 }
 

@@ -1,0 +1,183 @@
+// orvantis-bench disari FILE TARGET [--kodlama K] [--ayrac A] [--satir-sonu crlf|lf]
+//     [--sirala COLUMN [--azalan]] [--filtre COLUMN OPERATION VALUE]...
+// Indexes FILE (first record as the header) and exports the whole file, the filtered view or the
+// sorted view to TARGET as CSV. Without options the target keeps the source's format, so the
+// records are copied byte for byte. Prints one JSON line: the result's fields, "saniye" and
+// "mb_s" of the export alone (indexing and building the view are given apart), "tepe_bellek_mb",
+// or "hata" and "ayrinti". "aktar" is the same command.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "alt_komut.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/donustur.h"
+#include "orvantis/sistem/sorgu.h"
+
+namespace orvantis::bench {
+namespace {
+
+using Saat = std::chrono::steady_clock;
+
+double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
+
+std::string sayi(double x) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
+  return std::string(b, r.ptr);
+}
+
+std::int64_t tamsayi(const std::string& s) {
+  std::int64_t v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw std::invalid_argument("sayi degil: " + s);
+  return v;
+}
+
+// Column type tags inferred from the first records, as the document does on opening.
+std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
+  const auto satirlar = d.ilk_kayitlar(1000);
+  std::vector<std::string> o;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<std::optional<std::string>> degerler;
+    for (std::size_t r = 1; r < satirlar.size(); ++r)
+      degerler.push_back(static_cast<std::size_t>(i) < satirlar[r].size() ? std::optional(satirlar[r][i])
+                                                                          : std::nullopt);
+    o.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string>>(degerler)));
+  }
+  return o;
+}
+
+int aktar(const std::vector<std::string>& a) {
+  if (a.size() < 2) throw std::invalid_argument("kullanim: disari FILE TARGET [secenekler]");
+  std::optional<std::string> kodlama, ayrac, satir_sonu;
+  std::optional<std::int64_t> sirala;
+  bool azalan = false;
+  std::vector<sorgu::Kosul> kosullar;
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    if (a[i] == "--kodlama" && i + 1 < a.size()) {
+      kodlama = a[++i];
+    } else if (a[i] == "--ayrac" && i + 1 < a.size()) {
+      ayrac = a[++i] == "tab" ? "\t" : a[i];
+    } else if (a[i] == "--satir-sonu" && i + 1 < a.size()) {
+      ++i;
+      if (a[i] != "crlf" && a[i] != "lf") throw std::invalid_argument("satir sonu crlf ya da lf");
+      satir_sonu = a[i] == "crlf" ? "\r\n" : "\n";
+    } else if (a[i] == "--sirala" && i + 1 < a.size()) {
+      sirala = tamsayi(a[++i]);
+    } else if (a[i] == "--azalan") {
+      azalan = true;
+    } else if (a[i] == "--filtre" && i + 3 < a.size()) {
+      kosullar.push_back({tamsayi(a[i + 1]), a[i + 2], a[i + 3], ""});
+      i += 3;
+    } else {
+      throw std::invalid_argument("bilinmeyen secenek " + a[i]);
+    }
+  }
+
+  auto t0 = Saat::now();
+  auto d = std::make_shared<dizin::Dizin>(disari::yol_yap(a[0]));
+  if (!d->olustur()) throw std::runtime_error("dizin iptal");
+  const double dizin_saniye = gecen(t0);
+  const std::int64_t kayit = *d->kayit();
+  const std::int64_t ilk_veri = kayit > 0 ? 1 : 0;
+  const std::optional<std::int64_t> baslik_kaydi = kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
+
+  disari::CsvBicimi bicim;
+  bicim.kodlama = kodlama.value_or(d->kodlama() == "utf-8" ? (d->bom() ? "utf-8-sig" : "utf-8") : d->kodlama());
+  bicim.ayrac = ayrac.value_or(std::string(1, d->ayrac()));
+  bicim.satir_sonu = satir_sonu;
+
+  const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
+  std::filesystem::create_directories(gecici);
+  std::unique_ptr<sorgu::Sorgu> s;
+  std::shared_ptr<sorgu::SayfaImleci> sayfalar;
+  double gorunum_saniye = 0;
+  std::unique_ptr<disari::Kaynak> kaynak;
+  const bool sirali = sirala.has_value();
+  if (sirali || !kosullar.empty()) {
+    t0 = Saat::now();
+    const auto ilk = d->ilk_kayitlar(1);
+    const std::int64_t n = ilk.empty() ? 1 : static_cast<std::int64_t>(ilk[0].size());
+    const auto turler_ = sutun_turleri(*d, n);
+    for (auto& k : kosullar) k.tur = turler_.at(static_cast<std::size_t>(k.sutun));
+    std::optional<std::filesystem::path> kopya;
+    if (sorgu::kopya_gerekli(*d)) {
+      kopya = gecici / "sorgu.csv";
+      donustur::sorgu_kopyasi(*d, *kopya);
+    }
+    s = std::make_unique<sorgu::Sorgu>(d, true, n, gecici / "duckdb", std::nullopt, "256MB", kopya);
+    std::optional<sorgu::Siralama> siralama;
+    if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, turler_.at(static_cast<std::size_t>(*sirala))};
+    const std::int64_t satir = s->gorunum(kosullar, siralama);
+    gorunum_saniye = gecen(t0);
+    sayfalar = std::make_shared<sorgu::SayfaImleci>(*s, disari::PARTI);
+    disari::Dizi<disari::Numaralar> numaralar = [sayfalar] { return sayfalar->sonraki(); };
+    if (sirali)
+      kaynak = std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, satir, baslik_kaydi, gecici / "kova",
+                                                            ilk_veri);
+    else
+      kaynak = std::make_unique<disari::KayitKaynagi>(d, numaralar, satir, baslik_kaydi);
+  } else {
+    kaynak = std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri,
+                                                    baslik_kaydi);
+  }
+
+  std::string hata, ayrinti;
+  disari::Sonuc r;
+  t0 = Saat::now();
+  try {
+    r = disari::csv_aktar(*kaynak, a[1], bicim, {a[0]});
+  } catch (const disari::DisariHatasi& e) {
+    hata = e.kod(), ayrinti = e.ayrinti();
+  } catch (const std::system_error& e) {
+    hata = "yazilamadi", ayrinti = e.what();
+  } catch (const std::exception& e) {
+    hata = "diger", ayrinti = e.what();
+  }
+  const double saniye = gecen(t0);
+  kaynak.reset();
+  sayfalar.reset();
+  if (s) s->kapat();
+  s.reset();
+  std::error_code e;
+  std::filesystem::remove_all(gecici, e);
+
+  if (!hata.empty()) {
+    std::printf("{\"komut\": \"disari\", \"hata\": %s, \"ayrinti\": %s}\n", json_metin(hata).c_str(),
+                json_metin(ayrinti).c_str());
+    return 1;
+  }
+  std::string dosyalar = "[";
+  for (std::size_t i = 0; i < r.dosyalar.size(); ++i) dosyalar += (i ? ", " : "") + json_metin(r.dosyalar[i]);
+  dosyalar += "]";
+  const double mb = static_cast<double>(d->boyut()) / (1024.0 * 1024.0);
+  std::printf(
+      "{\"komut\": \"disari\", \"dosyalar\": %s, \"kayit\": %lld, \"degistirilen_karakter\": %lld, "
+      "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
+      "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s}\n",
+      dosyalar.c_str(), static_cast<long long>(r.kayit), static_cast<long long>(r.degistirilen_karakter),
+      static_cast<long long>(r.kesilen_hucre), r.ham ? "true" : "false", sayi(saniye).c_str(),
+      sayi(saniye > 0 ? mb / saniye : 0).c_str(), sayi(dizin_saniye).c_str(), sayi(gorunum_saniye).c_str(),
+      sayi(tepe_bellek_mb()).c_str());
+  return 0;
+}
+
+}  // namespace
+
+ALT_KOMUT("disari",
+          "FILE TARGET [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf] [--sirala COLUMN [--azalan]] "
+          "[--filtre COLUMN OPERATION VALUE]...",
+          aktar);
+ALT_KOMUT("aktar", "FILE TARGET (same as disari)", aktar);
+
+}  // namespace orvantis::bench
