@@ -94,38 +94,46 @@ void iskelet_yaz(std::string_view veri, std::string_view kodlama, std::string& o
     return;
   }
 #ifdef ORVANTIS_SSE2
-  // Sixteen bytes at a time while no C4 lead byte (İ, ı and their neighbours) is in view: A-Z
-  // get bit 0x20, continuation bytes lose bits 0x20 and 0x01, the rest stay. This is exactly
-  // the table for UTF-8.
+  // Sixteen bytes at a time: A-Z get bit 0x20, continuation bytes lose bits 0x20 and 0x01, the
+  // rest stay (exactly the table for UTF-8); where an İ/ı pair (C4 B0, C4 B1) lies in view, the
+  // vector is written out byte by byte with the pair as one i.
   const __m128i c4 = _mm_set1_epi8(static_cast<char>(0xC4));
+  const __m128i b0 = _mm_set1_epi8(static_cast<char>(0xB0));
+  const __m128i b1 = _mm_set1_epi8(static_cast<char>(0xB1));
   const __m128i buyuk_kaydir = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
   const __m128i buyuk_sinir = _mm_set1_epi8(static_cast<char>(-128 + 26));
   const __m128i bit20 = _mm_set1_epi8(0x20);
   const __m128i ust2 = _mm_set1_epi8(static_cast<char>(0xC0));
   const __m128i devam = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i devam_maske = _mm_set1_epi8(static_cast<char>(0x21));
-  while (i + 16 <= n) {
+  while (i + 17 <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(girdi + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, c4)) != 0) {
-      // Scalar through the C4 and the byte after it, then back to whole vectors.
-      const std::size_t bitis = std::min(n, i + 16);
-      while (i < bitis) {
-        if (girdi[i] == 0xC4 && i + 1 < n && (girdi[i + 1] == 0xB0 || girdi[i + 1] == 0xB1)) {
-          cikti[j++] = 'i';
-          i += 2;
-        } else {
-          cikti[j++] = t[girdi[i++]];
-        }
-      }
-      continue;
-    }
     const __m128i buyuk = _mm_cmplt_epi8(_mm_add_epi8(v, buyuk_kaydir), buyuk_sinir);
     const __m128i devam_mi = _mm_cmpeq_epi8(_mm_and_si128(v, ust2), devam);
     __m128i r = _mm_or_si128(v, _mm_and_si128(buyuk, bit20));
     r = _mm_andnot_si128(_mm_and_si128(devam_mi, devam_maske), r);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cikti + j), r);
-    i += 16;
-    j += 16;
+    const auto c4_maske = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c4)));
+    std::uint32_t cift = 0;  // bit k: an İ/ı pair starts at i + k
+    if (c4_maske != 0) {
+      const __m128i sonraki = _mm_loadu_si128(reinterpret_cast<const __m128i*>(girdi + i + 1));
+      cift = c4_maske & static_cast<std::uint32_t>(_mm_movemask_epi8(
+                            _mm_or_si128(_mm_cmpeq_epi8(sonraki, b0), _mm_cmpeq_epi8(sonraki, b1))));
+    }
+    if (cift == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cikti + j), r);
+      i += 16;
+      j += 16;
+      continue;
+    }
+    alignas(16) unsigned char ara_bellek[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ara_bellek), r);
+    const std::uint32_t atla = cift << 1;  // the second byte of every pair
+    // Without branches: a dropped byte is written and then overwritten by the next one.
+    for (int k = 0; k < 16; ++k) {
+      cikti[j] = ((cift >> k) & 1) ? static_cast<unsigned char>('i') : ara_bellek[k];
+      j += 1 - ((atla >> k) & 1);
+    }
+    i += 16 + ((cift >> 15) & 1);  // a pair's second byte may be the next vector's first
   }
 #endif
   while (i < n) {
@@ -480,92 +488,146 @@ struct BlokBilgisi {
 };
 
 
-// Block prefilter by anchor. Rather than building the skeleton of a whole block, each needle
-// picks one of its bytes whose raw forms (every byte that the table maps onto it) are rare in the
-// file, the block is scanned for those raw bytes, and only around a hit is a small window turned
-// into its skeleton and searched. The answer is exactly that of searching the whole skeleton:
-// every byte of a match comes from one raw byte of its preimage (or from the İ/ı pair, whose lead
-// byte C4 stands in the preimage of i), and a match spans at most two raw bytes per skeleton byte.
-struct Capa {
-  const Igne* igne = nullptr;
-  const std::array<unsigned char, 256>* t = nullptr;  // none for a case-sensitive search
-  bool utf8 = false;                                  // skeleton under "utf-8": lengths change
-  std::size_t konum = 0;                              // the anchor's index in the needle
+// Block prefilter by anchors. Rather than building the skeleton of a whole block, each needle
+// picks one or two of its bytes whose raw forms (every byte that the table maps onto them) are
+// rare in the file, the block is scanned for those raw bytes at the right distance, and only
+// around a hit is a small window turned into its skeleton and searched. The answer is exactly
+// that of searching the whole skeleton: every byte of a match comes from one raw byte of its
+// preimage (or from the İ/ı pair, whose lead byte C4 stands in the preimage of i), a match spans
+// at most two raw bytes per skeleton byte, and between two bytes other than i the raw distance
+// equals the skeleton distance.
+struct Onceki {
   std::array<unsigned char, 8> baytlar{};
   int adet = 0;
 };
 
+struct Capa {
+  const Igne* igne = nullptr;
+  const std::array<unsigned char, 256>* t = nullptr;  // none for a case-sensitive search
+  bool utf8 = false;                                  // skeleton under "utf-8": lengths change
+  std::size_t konum = 0;                              // the first anchor's index in the needle
+  Onceki bir;                                         // raw bytes of the first anchor
+  std::ptrdiff_t fark = 0;                            // second anchor at konum + fark; 0: none
+  Onceki iki;
+  bool tam = false;  // no anchor rare enough: the whole skeleton is searched
+};
+
 // Preimage of needle byte `hedef`; false when it has more than eight bytes.
-bool on_goruntu(const std::array<unsigned char, 256>* t, bool utf8, unsigned char hedef, Capa& c) {
-  c.adet = 0;
+bool on_goruntu(const std::array<unsigned char, 256>* t, bool utf8, unsigned char hedef, Onceki& o) {
+  o.adet = 0;
   for (int b = 0; b < 256; ++b) {
     const bool eslesir = t ? (*t)[b] == hedef : b == hedef;
     if (!eslesir) continue;
-    if (c.adet == 8) return false;
-    c.baytlar[c.adet++] = static_cast<unsigned char>(b);
+    if (o.adet == 8) return false;
+    o.baytlar[o.adet++] = static_cast<unsigned char>(b);
   }
   if (utf8 && hedef == 'i') {
-    if (c.adet == 8) return false;
-    c.baytlar[c.adet++] = 0xC4;
+    if (o.adet == 8) return false;
+    o.baytlar[o.adet++] = 0xC4;
   }
-  return c.adet > 0;
+  return o.adet > 0;
 }
 
-// Anchors for every needle, chosen by the byte counts of a sample block; empty when some needle
-// has no anchor rare enough, in which case whole skeletons are searched instead.
+// Anchors for every needle, chosen by the byte counts of a sample block; a needle without an
+// anchor rare enough is looked for in the whole skeleton instead.
 std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
-  std::array<std::uint64_t, 256> sayim{};
-  for (unsigned char b : ornek) ++sayim[b];
+  std::array<double, 256> sayim{};
+  for (unsigned char b : ornek) sayim[b] += 1;
+  const double n = std::max<double>(1, static_cast<double>(ornek.size()));
   std::vector<Capa> capalar;
   for (const Igne& i : s.igneler()) {
-    Capa en_iyi;
-    std::uint64_t en_az = UINT64_MAX;
     const auto* t = s.duyarli() ? nullptr : &tablo(i.kodlama);
     const bool utf8 = !s.duyarli() && i.kodlama == "utf-8";
-    for (std::size_t j = 0; j < i.baytlar.size(); ++j) {
-      Capa c;
-      c.igne = &i;
-      c.t = t;
-      c.utf8 = utf8;
-      c.konum = j;
-      if (!on_goruntu(t, utf8, static_cast<unsigned char>(i.baytlar[j]), c)) continue;
-      std::uint64_t puan = 0;
-      for (int k = 0; k < c.adet; ++k) puan += sayim[c.baytlar[k]];
-      if (puan < en_az) {
-        en_az = puan;
-        en_iyi = c;
+    const std::size_t m = i.baytlar.size();
+    std::vector<Onceki> on(m);
+    std::vector<double> oran(m, -1);  // share of the block's bytes in the preimage; -1: unusable
+    for (std::size_t j = 0; j < m; ++j) {
+      if (!on_goruntu(t, utf8, static_cast<unsigned char>(i.baytlar[j]), on[j])) continue;
+      double toplam = 0;
+      for (int k = 0; k < on[j].adet; ++k) toplam += sayim[on[j].baytlar[k]];
+      oran[j] = toplam / n;
+    }
+    // Cost per byte, in vector steps: the scan itself, the second anchor's test where the first
+    // one hits, and a window skeleton for every hit of both.
+    constexpr double PENCERE = 64;
+    const auto tek_maliyet = [&](double o) { return o * PENCERE; };
+    const auto cift_maliyet = [&](double o1, double o2) { return std::min(1.0, 16 * o1) / 16 + o1 * o2 * PENCERE; };
+    Capa en_iyi;
+    double en_az = 1e300;
+    double en_az_isabet = 2;  // expected hits per byte of the block
+    for (std::size_t j = 0; j < m; ++j) {
+      if (oran[j] < 0) continue;
+      if (tek_maliyet(oran[j]) < en_az) {
+        en_az = tek_maliyet(oran[j]);
+        en_az_isabet = oran[j];
+        en_iyi = Capa{&i, t, utf8, j, on[j], 0, {}};
+      }
+      // A pair of anchors at a fixed distance, the rarer one tested first: no i between them
+      // under "utf-8", whose raw forms differ in length.
+      if (utf8 && i.baytlar[j] == 'i') continue;
+      for (std::size_t k = j + 1; k < m; ++k) {
+        if (utf8 && i.baytlar[k] == 'i') break;
+        if (oran[k] < 0) continue;
+        const bool j_once = oran[j] <= oran[k];
+        const double maliyet = j_once ? cift_maliyet(oran[j], oran[k]) : cift_maliyet(oran[k], oran[j]);
+        if (maliyet < en_az) {
+          en_az = maliyet;
+          en_az_isabet = oran[j] * oran[k];
+          const auto d = static_cast<std::ptrdiff_t>(k - j);
+          en_iyi = j_once ? Capa{&i, t, utf8, j, on[j], d, on[k]} : Capa{&i, t, utf8, k, on[k], -d, on[j]};
+        }
       }
     }
-    // An anchor on more than one byte in 32 makes the windows cost more than a whole skeleton.
-    if (en_iyi.igne == nullptr || en_az * 32 > ornek.size()) return {};
+    // Hits on more than one byte in 32 make the windows cost more than a whole skeleton.
+    if (en_iyi.igne == nullptr || en_az_isabet * 32 > 1) {
+      en_iyi = Capa{};
+      en_iyi.igne = &i;
+      en_iyi.t = t;
+      en_iyi.tam = true;
+    }
     capalar.push_back(en_iyi);
   }
   return capalar;
 }
 
-// First position at or after `i` that holds one of the anchor's bytes; n when none.
+bool onceki_mi(unsigned char b, const Onceki& o) {
+  for (int k = 0; k < o.adet; ++k)
+    if (b == o.baytlar[k]) return true;
+  return false;
+}
+
+// First position p at or after `i` whose byte is a raw form of the first anchor and, with a
+// second anchor, whose byte at p + fark is one of that; n when none.
 std::size_t capa_bul(const unsigned char* d, std::size_t n, std::size_t i, const Capa& c) {
+  const auto uz = static_cast<std::size_t>(c.fark < 0 ? -c.fark : c.fark);
+  if (n <= uz) return n;
+  // p + fark must lie inside the block.
+  if (c.fark < 0) i = std::max(i, uz);
+  const std::size_t son = c.fark > 0 ? n - uz : n;
+  // The second anchor's byte for position p, never forming a pointer before the block.
+  const auto ikinci = [d, &c](std::size_t p) { return d + static_cast<std::ptrdiff_t>(p) + c.fark; };
 #ifdef ORVANTIS_SSE2
-  __m128i v[8];
-  for (int k = 0; k < c.adet; ++k) v[k] = _mm_set1_epi8(static_cast<char>(c.baytlar[k]));
-  while (i + 32 <= n) {
+  __m128i v1[8];
+  __m128i v2[8];
+  for (int k = 0; k < c.bir.adet; ++k) v1[k] = _mm_set1_epi8(static_cast<char>(c.bir.baytlar[k]));
+  for (int k = 0; k < c.iki.adet; ++k) v2[k] = _mm_set1_epi8(static_cast<char>(c.iki.baytlar[k]));
+  while (i + 16 <= son) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 16));
-    __m128i mx = _mm_cmpeq_epi8(x, v[0]);
-    __m128i my = _mm_cmpeq_epi8(y, v[0]);
-    for (int k = 1; k < c.adet; ++k) {
-      mx = _mm_or_si128(mx, _mm_cmpeq_epi8(x, v[k]));
-      my = _mm_or_si128(my, _mm_cmpeq_epi8(y, v[k]));
+    __m128i m1 = _mm_cmpeq_epi8(x, v1[0]);
+    for (int k = 1; k < c.bir.adet; ++k) m1 = _mm_or_si128(m1, _mm_cmpeq_epi8(x, v1[k]));
+    if (c.fark != 0 && _mm_movemask_epi8(m1) != 0) {
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ikinci(i)));
+      __m128i m2 = _mm_cmpeq_epi8(y, v2[0]);
+      for (int k = 1; k < c.iki.adet; ++k) m2 = _mm_or_si128(m2, _mm_cmpeq_epi8(y, v2[k]));
+      m1 = _mm_and_si128(m1, m2);
     }
-    const auto maske = static_cast<std::uint32_t>(_mm_movemask_epi8(mx)) |
-                       (static_cast<std::uint32_t>(_mm_movemask_epi8(my)) << 16);
+    const auto maske = static_cast<std::uint32_t>(_mm_movemask_epi8(m1));
     if (maske != 0) return i + static_cast<std::size_t>(std::countr_zero(maske));
-    i += 32;
+    i += 16;
   }
 #endif
-  for (; i < n; ++i)
-    for (int k = 0; k < c.adet; ++k)
-      if (d[i] == c.baytlar[k]) return i;
+  for (; i < son; ++i)
+    if (onceki_mi(d[i], c.bir) && (c.fark == 0 || onceki_mi(*ikinci(i), c.iki))) return i;
   return n;
 }
 
@@ -594,6 +656,15 @@ bool capada_var_mi(std::string_view parca, std::size_t p, const Capa& c, std::st
 bool capali_aday_mi(std::string_view parca, const std::vector<Capa>& capalar, std::string& tampon) {
   const auto* d = reinterpret_cast<const unsigned char*>(parca.data());
   for (const Capa& c : capalar) {
+    if (c.tam) {
+      if (c.t == nullptr) {
+        if (icinde(parca, c.igne->baytlar)) return true;
+      } else {
+        iskelet_yaz(parca, c.igne->kodlama, tampon);
+        if (icinde(tampon, c.igne->baytlar)) return true;
+      }
+      continue;
+    }
     for (std::size_t i = capa_bul(d, parca.size(), 0, c); i < parca.size(); i = capa_bul(d, parca.size(), i + 1, c))
       if (capada_var_mi(parca, i, c, tampon)) return true;
   }
@@ -773,7 +844,7 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
       capalar = capalari_sec(*this, tampon);
       capalar_secildi = true;
     }
-    if (!(capalar.empty() ? aday_mi(tampon) : capali_aday_mi(tampon, capalar, pencere))) continue;
+    if (!(hizli_ ? capali_aday_mi(tampon, capalar, pencere) : aday_mi(tampon))) continue;
 
     const std::vector<std::string_view> kayitlar = dizin::kayitlara_bol(tampon, ayrac);
     const auto adet = static_cast<std::int64_t>(kayitlar.size());
@@ -783,7 +854,7 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
       if (no < alt || no >= sinir) continue;
       if (ileri ? no < kayit : no > kayit) continue;
       const std::string_view ham = kayitlar[static_cast<std::size_t>(i)];
-      if (!aday_mi(ham)) continue;
+      if (!(hizli_ ? capali_aday_mi(ham, capalar, pencere) : aday_mi(ham))) continue;
       const std::vector<dizin::Satir> satirlar = dizin::coz(std::vector<std::string_view>{ham}, kodlama, ayrac);
       if (satirlar.empty()) continue;
       const dizin::Satir& alanlar = satirlar.front();
