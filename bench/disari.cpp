@@ -5,6 +5,8 @@
 // records are copied byte for byte. Prints one JSON line: the result's fields, "saniye" and
 // "mb_s" of the export alone (indexing and building the view are given apart), "tepe_bellek_mb",
 // or "hata" and "ayrinti". "aktar" is the same command.
+#include "orvantis/sistem/disari.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +21,6 @@
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/platform.h"
-#include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/donustur.h"
 #include "orvantis/sistem/sorgu.h"
 
@@ -123,13 +124,13 @@ int aktar(const std::vector<std::string>& a) {
     sayfalar = std::make_shared<sorgu::SayfaImleci>(*s, disari::PARTI);
     disari::Dizi<disari::Numaralar> numaralar = [sayfalar] { return sayfalar->sonraki(); };
     if (sirali)
-      kaynak = std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, satir, baslik_kaydi, gecici / "kova",
-                                                            ilk_veri);
+      kaynak =
+          std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, satir, baslik_kaydi, gecici / "kova", ilk_veri);
     else
       kaynak = std::make_unique<disari::KayitKaynagi>(d, numaralar, satir, baslik_kaydi);
   } else {
-    kaynak = std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri,
-                                                    baslik_kaydi);
+    kaynak =
+        std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri, baslik_kaydi);
   }
 
   std::string hata, ayrinti;

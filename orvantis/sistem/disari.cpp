@@ -125,7 +125,8 @@ bool ayni_yol(const std::string& a, const std::string& b) {
     if (!e) return r;
   }
 #else
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(pa.c_str(), &sa) == 0 && ::stat(pb.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 #endif

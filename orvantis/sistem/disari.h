@@ -28,13 +28,13 @@ namespace orvantis::disari {
 // ---------------------------------------------------------------------------------------------
 // Vocabulary
 
-inline constexpr std::int64_t PARTI = 4096;               // most records or rows per batch
-inline constexpr std::int64_t AZAMI_PARCA_DOSYA = 1000;   // most files of one split by value
-inline constexpr std::int64_t ACIK_DOSYA = 64;            // most part files a split keeps open
-inline constexpr std::int64_t KOVA_BAYT = 33554432;       // source bytes one sort bucket covers
-inline constexpr std::int64_t KOVA_TAMPON = 16777216;     // bucket data buffered before writing
-inline constexpr std::int64_t AD_ONBELLEK = 100000;       // value-to-file cache of a split by value
-inline constexpr std::int64_t YER_PAYI = 67108864;        // free-space reserve added to every need
+inline constexpr std::int64_t PARTI = 4096;              // most records or rows per batch
+inline constexpr std::int64_t AZAMI_PARCA_DOSYA = 1000;  // most files of one split by value
+inline constexpr std::int64_t ACIK_DOSYA = 64;           // most part files a split keeps open
+inline constexpr std::int64_t KOVA_BAYT = 33554432;      // source bytes one sort bucket covers
+inline constexpr std::int64_t KOVA_TAMPON = 16777216;    // bucket data buffered before writing
+inline constexpr std::int64_t AD_ONBELLEK = 100000;      // value-to-file cache of a split by value
+inline constexpr std::int64_t YER_PAYI = 67108864;       // free-space reserve added to every need
 
 // Target encodings, in the order the export dialog offers them.
 inline constexpr std::array<std::string_view, 4> KODLAMALAR{"utf-8-sig", "utf-8", "cp1254", "cp1252"};
@@ -54,11 +54,11 @@ struct CsvBicimi {
 
 // The result of one job; a job fills only the fields that concern it.
 struct Sonuc {
-  std::vector<std::string> dosyalar;     // targets written, in the order the job created them
-  std::int64_t kayit = 0;                // data rows written, header not counted
+  std::vector<std::string> dosyalar;       // targets written, in the order the job created them
+  std::int64_t kayit = 0;                  // data rows written, header not counted
   std::int64_t degistirilen_karakter = 0;  // characters the target encoding could not hold ("?")
-  std::int64_t kesilen_hucre = 0;        // XLSX cells cut to the cell-length limit
-  bool ham = false;                      // records went to the target byte for byte
+  std::int64_t kesilen_hucre = 0;          // XLSX cells cut to the cell-length limit
+  bool ham = false;                        // records went to the target byte for byte
 };
 
 // The engine's refusals and cancel. what() is the code; `ayrinti` is shown to the user, never

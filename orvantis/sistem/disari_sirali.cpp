@@ -62,7 +62,8 @@ std::string dosyayi_oku(const fs::path& yol) {
     while (true) {
       if (okunan == icerik.size()) icerik.resize(icerik.size() + 65536);
 #ifdef _WIN32
-      int n = ::_read(fd, icerik.data() + okunan, static_cast<unsigned>(std::min<std::size_t>(icerik.size() - okunan, 1u << 30)));
+      int n = ::_read(fd, icerik.data() + okunan,
+                      static_cast<unsigned>(std::min<std::size_t>(icerik.size() - okunan, 1u << 30)));
 #else
       ssize_t n = ::read(fd, icerik.data() + okunan, icerik.size() - okunan);
 #endif
@@ -293,13 +294,14 @@ void kova_baytini_sabitle(std::optional<std::int64_t> bayt) { kova_bayt_ayari.st
 void klasoru_sil(const fs::path& klasor) noexcept {
   std::error_code e;
   fs::remove_all(klasor, e);
-  if (e && e != std::errc::no_such_file_or_directory) gunluk::get().warning("kova klasoru silinemedi errno=%s", e.value());
+  if (e && e != std::errc::no_such_file_or_directory)
+    gunluk::get().warning("kova klasoru silinemedi errno=%s", e.value());
 }
 
-SiraliKayitKaynagi::SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar,
-                                       std::int64_t toplam, std::optional<std::int64_t> baslik_kaydi,
-                                       std::filesystem::path gecici_klasor, std::int64_t ilk_veri, Iptal iptal,
-                                       Ilerleme ilerleme1, std::function<void()> ikinci_asama)
+SiraliKayitKaynagi::SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam,
+                                       std::optional<std::int64_t> baslik_kaydi, std::filesystem::path gecici_klasor,
+                                       std::int64_t ilk_veri, Iptal iptal, Ilerleme ilerleme1,
+                                       std::function<void()> ikinci_asama)
     : KayitKaynagi(std::move(d), std::move(numaralar), toplam, baslik_kaydi),
       gecici_klasor(std::move(gecici_klasor)),
       ilk_veri(ilk_veri),
@@ -312,8 +314,8 @@ Dizi<KayitPartisi> SiraliKayitKaynagi::ham_partiler() {
   kullanildi_ = true;
   auto liste = std::move(numaralar);
   numaralar = nullptr;
-  auto kosu = std::make_shared<Kosu>(d, std::move(liste), tahmini_boyut(), gecici_klasor, ilk_veri, iptal_,
-                                     ilerleme1_, ikinci_);
+  auto kosu = std::make_shared<Kosu>(d, std::move(liste), tahmini_boyut(), gecici_klasor, ilk_veri, iptal_, ilerleme1_,
+                                     ikinci_);
   return [kosu]() { return kosu->sonraki(); };
 }
 

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "orvantis/sistem/disari.h"
 #include "ortak/gecici_klasor.h"
+#include "orvantis/sistem/disari.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -139,11 +139,15 @@ TEST(DisariYazici, UcSatirHerKodlamada) {
   EXPECT_EQ(yazdir({"utf-8-sig", ";", "\r\n"}, [&](CsvYazici& y) { y.satirlar(uc); }), "\xEF\xBB\xBF" + govde);
   EXPECT_EQ(sayac(), 0);
   EXPECT_EQ(yazdir({"utf-8", ";", "\r\n"}, [&](CsvYazici& y) { y.satirlar(uc); }), govde);
-  EXPECT_EQ(yazdir({"utf-8-sig", ";", "\r\n"}, [&](CsvYazici& y) { y.satirlar(uc); }, false), govde);
+  EXPECT_EQ(yazdir(
+                {"utf-8-sig", ";", "\r\n"}, [&](CsvYazici& y) { y.satirlar(uc); }, false),
+            govde);
   EXPECT_EQ(yazdir({"cp1254", ";", "\r\n"}, [&](CsvYazici& y) { y.satirlar(uc); }),
-            "kod;\xFE" "ehir;not\r\n"
+            "kod;\xFE"
+            "ehir;not\r\n"
             "1;\xDDzmir;\"a;\"\"b\"\"\"\r\n"
-            "2;I\xF0" "d\xFDr;\x80 5 ?\r\n");
+            "2;I\xF0"
+            "d\xFDr;\x80 5 ?\r\n");
   EXPECT_EQ(sayac(), 1);
 }
 
@@ -173,7 +177,8 @@ TEST(DisariYazici, HamVeKod) {
   EXPECT_EQ(yazdir({"utf-8", ";", std::nullopt}, [&](CsvYazici& y) { y.ham(kayitlar); }),
             "a;b\r\n\"x\r\ny\";z\n\nson\n");
   EXPECT_EQ(yazdir({"utf-8-sig", ";", std::nullopt}, [&](CsvYazici& y) { y.ham(kayitlar); }),
-            "\xEF\xBB\xBF" "a;b\r\n\"x\r\ny\";z\n\nson\n");
+            "\xEF\xBB\xBF"
+            "a;b\r\n\"x\r\ny\";z\n\nson\n");
 
   struct Durum {
     std::string kaynak_kodlama, hedef;
@@ -235,7 +240,9 @@ TEST(DisariCsvAktar, BosKaynakYalnizBaslik) {
   Sonuc r = csv_aktar(kaynak, hedef, {}, {}, [&](std::int64_t, std::int64_t) { ++cagri; });
   EXPECT_EQ(r.kayit, 0);
   EXPECT_EQ(cagri, 0);
-  EXPECT_EQ(GeciciKlasor::oku(hedef), "\xEF\xBB\xBF" "a\r\n");
+  EXPECT_EQ(GeciciKlasor::oku(hedef),
+            "\xEF\xBB\xBF"
+            "a\r\n");
 }
 
 TEST(DisariCsvAktar, SayacYalnizBuIsinKarakterleri) {
@@ -243,10 +250,12 @@ TEST(DisariCsvAktar, SayacYalnizBuIsinKarakterleri) {
   sayaci_sifirla();
   std::string o;
   kodla_say("中中中", "cp1252", o);  // an earlier job's count on this thread
-  SatirKaynagi kaynak([n = 0]() mutable -> std::optional<SatirPartisi> {
-    if (n++) return std::nullopt;
-    return SatirPartisi{satir({std::string("ğü")}), satir({std::string("中")})};
-  }, 2);
+  SatirKaynagi kaynak(
+      [n = 0]() mutable -> std::optional<SatirPartisi> {
+        if (n++) return std::nullopt;
+        return SatirPartisi{satir({std::string("ğü")}), satir({std::string("中")})};
+      },
+      2);
   Sonuc r = csv_aktar(kaynak, s(k / "c.csv"), CsvBicimi{"cp1252", ";", std::nullopt});
   EXPECT_EQ(r.degistirilen_karakter, 2);
   EXPECT_EQ(GeciciKlasor::oku(k / "c.csv"), "?\xFC\r\n?\r\n");
@@ -273,10 +282,12 @@ TEST(DisariCsvAktar, IptalHedefiDegistirmez) {
 
 TEST(DisariCsvAktar, KaynaginHatasiAynenGecer) {
   GeciciKlasor k;
-  SatirKaynagi kaynak([n = 0]() mutable -> std::optional<SatirPartisi> {
-    if (n++ == 0) return SatirPartisi{satir({std::string("a")})};
-    throw std::runtime_error("sayfa okunamadi");
-  }, 2);
+  SatirKaynagi kaynak(
+      [n = 0]() mutable -> std::optional<SatirPartisi> {
+        if (n++ == 0) return SatirPartisi{satir({std::string("a")})};
+        throw std::runtime_error("sayfa okunamadi");
+      },
+      2);
   EXPECT_THROW(csv_aktar(kaynak, s(k / "h.csv")), std::runtime_error);
   EXPECT_TRUE(klasordekiler(k.yol()).empty());
 }
@@ -290,8 +301,9 @@ TEST(DisariCsvAktar, BosYerIhtiyaci) {
     std::int64_t tahmin, bos;
     bool gecer;
   } durumlar[] = {
-      {0, YER_PAYI, true},           {0, YER_PAYI - 1, false},       {1000, YER_PAYI + 1200, true},
-      {1000, YER_PAYI + 1199, false}, {1001, YER_PAYI + 1201, true}, {1001, YER_PAYI + 1200, false},
+      {0, YER_PAYI, true},           {0, YER_PAYI - 1, false},
+      {1000, YER_PAYI + 1200, true}, {1000, YER_PAYI + 1199, false},
+      {1001, YER_PAYI + 1201, true}, {1001, YER_PAYI + 1200, false},
   };
   for (const auto& d : durumlar) {
     bos = d.bos;

@@ -1,9 +1,9 @@
 // Record and row sources, and the CSV export of an index's records in each write mode.
 #include <gtest/gtest.h>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
-#include "ortak/gecici_klasor.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -31,8 +31,10 @@ Dizi<Numaralar> listeler(std::vector<Numaralar> l) {
 std::vector<KayitPartisi> hepsi(Dizi<KayitPartisi> dizi) {
   std::vector<KayitPartisi> o;
   while (dizi)
-    if (auto p = dizi()) o.push_back(std::move(*p));
-    else break;
+    if (auto p = dizi())
+      o.push_back(std::move(*p));
+    else
+      break;
   return o;
 }
 
@@ -125,10 +127,12 @@ TEST(DisariKaynak, TahminiBoyut) {
 }
 
 TEST(DisariKaynak, SatirKaynagi) {
-  SatirKaynagi r([n = 0]() mutable -> std::optional<SatirPartisi> {
-    if (n++) return std::nullopt;
-    return SatirPartisi{Satir{std::int64_t{1}}};
-  }, 1, std::vector<std::string>{"x", "y"});
+  SatirKaynagi r(
+      [n = 0]() mutable -> std::optional<SatirPartisi> {
+        if (n++) return std::nullopt;
+        return SatirPartisi{Satir{std::int64_t{1}}};
+      },
+      1, std::vector<std::string>{"x", "y"});
   EXPECT_EQ(r.tahmini_boyut(), 0);
   EXPECT_EQ(r.basliklar(), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(r.kayit_kaynagi(), nullptr);
@@ -178,11 +182,24 @@ TEST(DisariKaynak, DosyaAktarimiKiplerde) {
       {"bom utf-8-sig", bom + "a;b\r\n1;ş\r\n", {}, {"utf-8-sig", ";", {}}, true, "ham", bom + "a;b\r\n1;ş\r\n", 0},
       {"bom utf-8", bom + "a;b\r\n1;ş\r\n", {}, {"utf-8", ";", {}}, true, "ham", "a;b\r\n1;ş\r\n", 0},
       {"karisik satir sonu", "a;b\n1;2\r\n3;4", {}, {"utf-8", ";", {}}, true, "ham", "a;b\n1;2\r\n3;4\n", 0},
-      {"cp1254 -> utf-8-sig", "ad;\xFE" "ehir\n\xDD;\x81\n", "cp1254", {"utf-8-sig", ";", {}}, true, "kod",
-       bom + "ad;şehir\nİ;\xEF\xBF\xBD\n", 0},
+      {"cp1254 -> utf-8-sig",
+       "ad;\xFE"
+       "ehir\n\xDD;\x81\n",
+       "cp1254",
+       {"utf-8-sig", ";", {}},
+       true,
+       "kod",
+       bom + "ad;şehir\nİ;\xEF\xBF\xBD\n",
+       0},
       {"cp1254 -> cp1252", "ad\n\xFE\x81\xE7\n", "cp1254", {"cp1252", ";", {}}, true, "kod", "ad\n??\xE7\n", 2},
-      {"acik CRLF", "a;\"b\"\r\n\r\n\"x\"\"\";\"\"\r\n", {}, {"utf-8", ";", "\r\n"}, true, "coz",
-       "a;b\r\n\r\n\"x\"\"\";\r\n", 0},
+      {"acik CRLF",
+       "a;\"b\"\r\n\r\n\"x\"\"\";\"\"\r\n",
+       {},
+       {"utf-8", ";", "\r\n"},
+       true,
+       "coz",
+       "a;b\r\n\r\n\"x\"\"\";\r\n",
+       0},
       {"baska ayrac", "a;b\n1;x,y\n", {}, {"utf-8", ",", {}}, true, "coz", "a,b\r\n1,\"x,y\"\r\n", 0},
       {"LF acik", "a;b\r\n1;2", {}, {"utf-8", ";", "\n"}, true, "coz", "a;b\n1;2\n", 0},
       {"cok satirli ham", "a;b\n\"x\r\ny\";z\n", {}, {"utf-8", ";", {}}, true, "ham", "a;b\n\"x\r\ny\";z\n", 0},

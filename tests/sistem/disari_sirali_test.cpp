@@ -5,9 +5,9 @@
 
 #include <numeric>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
-#include "ortak/gecici_klasor.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -95,8 +95,8 @@ TEST(DisariSirali, KovaSinirlariPartileriKeser) {
   for (int i = 0; i < 10; ++i) dosya += "abcdefghi\n";
   auto d = dizin_ac(k.yaz("v.csv", dosya));
   auto boylar = [&](Numaralar gorunum) {
-    SiraliKayitKaynagi kaynak(d, sayfalar(gorunum), static_cast<std::int64_t>(gorunum.size()), std::nullopt,
-                              k / "g", 0);
+    SiraliKayitKaynagi kaynak(d, sayfalar(gorunum), static_cast<std::int64_t>(gorunum.size()), std::nullopt, k / "g",
+                              0);
     std::vector<std::size_t> o;
     auto dizi = kaynak.ham_partiler();
     while (auto p = dizi()) o.push_back(p->size());
@@ -134,8 +134,7 @@ TEST(DisariSirali, BirinciGecisIlerlemesi) {
   auto dizi = kaynak.ham_partiler();
   std::vector<std::string> ilk_kayitlar;
   while (auto p = dizi()) ilk_kayitlar.push_back(p->front());
-  EXPECT_EQ(ilerleme,
-            (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 10000}, {4097, 10000}, {8193, 10000}}));
+  EXPECT_EQ(ilerleme, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 10000}, {4097, 10000}, {8193, 10000}}));
   EXPECT_EQ(ikinci, 1);
   EXPECT_EQ(ilk_kayitlar, (std::vector<std::string>{"9999", "5903", "1807"}));
 }
@@ -162,8 +161,7 @@ TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
   KovaAyari ayar(20000);
   for (int hangi : {1, 3}) {
     int soru = 0;
-    SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1,
-                              [&] { return ++soru == hangi; });
+    SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1, [&] { return ++soru == hangi; });
     auto hedef = s(k / "h.csv");
     try {
       csv_aktar(kaynak, hedef);
@@ -249,16 +247,16 @@ TEST(DisariSiraliOlum, AcikDosyaSinirindanFazlaKova) {
   for (std::int64_t i = kayit - 1; i >= 1; --i) beklenen += hepsi[static_cast<std::size_t>(i)] + "\n";
   auto hedef = s(k / "ters.csv");
   auto cocuk = [&] {
-        rlimit r{48, 48};
-        if (setrlimit(RLIMIT_NOFILE, &r) != 0) std::_Exit(3);
-        kova_baytini_sabitle(200);  // about 300 buckets
-        SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
-        try {
-          csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
-        } catch (...) {
-          std::_Exit(2);
-        }
-        std::_Exit(GeciciKlasor::oku(hedef) == beklenen && klasordekiler(k / "g").empty() ? 0 : 1);
-      };
+    rlimit r{48, 48};
+    if (setrlimit(RLIMIT_NOFILE, &r) != 0) std::_Exit(3);
+    kova_baytini_sabitle(200);  // about 300 buckets
+    SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+    try {
+      csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+    } catch (...) {
+      std::_Exit(2);
+    }
+    std::_Exit(GeciciKlasor::oku(hedef) == beklenen && klasordekiler(k / "g").empty() ? 0 : 1);
+  };
   EXPECT_EXIT(cocuk(), ::testing::ExitedWithCode(0), "");
 }

@@ -64,13 +64,10 @@ TEST(DisariSozluk, KodlaSay) {
     std::string metin, kodlama, beklenen;
     std::int64_t sayi;
   } durumlar[] = {
-      {"ğ", "cp1254", "\xF0", 0},
-      {"ğ", "cp1252", "?", 1},
-      {"a中文b", "cp1254", "a??b", 2},
-      {"€ş", "cp1254", "\x80\xFE", 0},
+      {"ğ", "cp1254", "\xF0", 0},         {"ğ", "cp1252", "?", 1},
+      {"a中文b", "cp1254", "a??b", 2},    {"€ş", "cp1254", "\x80\xFE", 0},
       {"\xEF\xBF\xBD", "cp1252", "?", 1},  // U+FFFD has no byte
-      {"中", "utf-8", "中", 0},
-      {"İIı", "cp1252", "?I?", 2},
+      {"中", "utf-8", "中", 0},           {"İIı", "cp1252", "?I?", 2},
   };
   for (const auto& d : durumlar) {
     sayaci_sifirla();
@@ -84,7 +81,8 @@ TEST(DisariSozluk, KodlaSay) {
 TEST(DisariSozluk, Adim) {
   adim({}, {}, 1, 2);  // nothing to do
   std::vector<std::pair<std::int64_t, std::int64_t>> cagri;
-  adim({}, [&](std::int64_t a, std::int64_t b) { cagri.emplace_back(a, b); }, 5, 9);
+  adim(
+      {}, [&](std::int64_t a, std::int64_t b) { cagri.emplace_back(a, b); }, 5, 9);
   EXPECT_EQ(cagri, (std::vector<std::pair<std::int64_t, std::int64_t>>{{5, 9}}));
   adim([] { return false; }, {}, 1, 1);
   try {
@@ -115,12 +113,12 @@ TEST(DisariGuvenlik, AyniDosya) {
     bool ayni;
   } durumlar[] = {
       {a, true},
-      {s(k / "VERI.CSV"), true},             // other case (a name that does not exist)
+      {s(k / "VERI.CSV"), true},  // other case (a name that does not exist)
       {s(k / "alt" / ".." / "Veri.csv"), true},
       {s(k / "." / "Veri.csv"), true},
       {s(k.yol()) + "//Veri.csv", true},
-      {s(k / "bag.csv"), true},              // hard link
-      {s(k / "sembol.csv"), true},           // symbolic link
+      {s(k / "bag.csv"), true},     // hard link
+      {s(k / "sembol.csv"), true},  // symbolic link
       {s(k / "baska.csv"), false},
       {s(k / "alt" / "Veri.csv"), false},
   };
@@ -185,8 +183,7 @@ TEST(DisariGuvenlik, GeciciAd) {
   auto g1 = gecici_ad(hedef), g2 = gecici_ad(hedef);
   EXPECT_NE(g1, g2);
   EXPECT_EQ(yol_yap(g1).parent_path(), k.yol());
-  EXPECT_TRUE(std::regex_match(s(yol_yap(g1).filename()), std::regex(R"(\.rapor\.csv\.[0-9a-f]{8}\.yaziliyor)")))
-      << g1;
+  EXPECT_TRUE(std::regex_match(s(yol_yap(g1).filename()), std::regex(R"(\.rapor\.csv\.[0-9a-f]{8}\.yaziliyor)"))) << g1;
 }
 
 TEST(DisariGuvenlik, GeciciDosyalarBirlikteYerineKonur) {
@@ -284,9 +281,7 @@ TEST(DisariGuvenlik, CikisDosyasi) {
     f.yaz("ef");
   }  // the destructor writes and closes
   EXPECT_EQ(fs::file_size(p), 300006u);
-  {
-    CikisDosyasi f(p);
-  }
+  { CikisDosyasi f(p); }
   EXPECT_EQ(fs::file_size(p), 0u);
   EXPECT_THROW(CikisDosyasi(k / "yok" / "f"), std::system_error);
 }
