@@ -66,7 +66,7 @@ double duckdb_ile(const sorgu::Sorgu& s, const std::filesystem::path& gecici, co
   const auto bas = Saat::now();
   duckdb_result r;
   const bool ok = duckdb_query(con, sql.c_str(), &r) == DuckDBSuccess;
-  const double sure = gecen(bas);
+  const double sure = ok ? gecen(bas) : -1.0;
   if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
   duckdb_destroy_result(&r);
   duckdb_disconnect(&con);
@@ -120,7 +120,7 @@ int gorunum(const std::vector<std::string>& a) {
     double duckdb_saniye = -1.0;
     if (siralama && kosullar.empty()) {
       const std::string anahtar = sorgu::turlu_ifade("c" + std::to_string(*sirala), siralama->tur)
-                                      .value_or("c" + std::to_string(*sirala) + " COLLATE tr");
+                                      .value_or("icu_sort_key(c" + std::to_string(*sirala) + ", 'tr')");
       duckdb_saniye = duckdb_ile(s, gecici / "duckdb2", anahtar, !azalan);
     }
     std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) + ", \"kayit\": " +

@@ -583,8 +583,11 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   std::string sira = "dn";
   if (siralama) {
     const std::string yon = siralama->artan ? "ASC" : "DESC";
-    const std::string anahtar = turlu(siralama->sutun, siralama->tur) ? "v" + std::to_string(siralama->sutun)
-                                                                       : "t" + std::to_string(siralama->sutun) + " COLLATE tr";
+    // Text sorts by the tr collation's ICU sort key, the order of COLLATE tr: ORDER BY ...
+    // COLLATE tr runs out of 256 MB on tens of millions of rows, while the key sorts and spills.
+    const std::string anahtar = turlu(siralama->sutun, siralama->tur)
+                                    ? "v" + std::to_string(siralama->sutun)
+                                    : "icu_sort_key(t" + std::to_string(siralama->sutun) + ", 'tr')";
     sira = anahtar + " " + yon + " NULLS LAST, dn";
   }
   if (baglac != "VE" && baglac != "VEYA") throw std::invalid_argument("baglac");
