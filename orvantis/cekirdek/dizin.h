@@ -285,7 +285,7 @@ struct Tarama {
   std::int64_t dis_lf = 0;       // LFs after an even number of quotes (record ends by parity)
   std::int64_t son = 0;          // position just after the last of them (0: none)
   std::int64_t tirnak = 0;       // quote bytes seen
-  std::int64_t lf = 0;           // LF bytes seen
+  std::int64_t ic_lf = 0;        // LFs after an odd number of quotes
   std::int64_t tirnak_son = 0;   // quote bytes before `son`
   std::int64_t lf_son = 0;       // LF bytes before `son`
   std::int64_t ilk_bos = -1;     // position of the first LF that ends LF LF or LF CR LF

@@ -7,7 +7,7 @@
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
 #include <immintrin.h>
 #define ORVANTIS_X86 1
 #endif

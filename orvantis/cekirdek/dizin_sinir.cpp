@@ -10,6 +10,7 @@
 #include "orvantis/cekirdek/dizin.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #include <immintrin.h>
 #define ORVANTIS_SSE2 1
 #endif
@@ -262,6 +263,11 @@ inline void tara_govde(std::string_view parca, std::int64_t konum, char ayrac, T
   std::uint64_t onceki_cr = durum.lf_cr ? 1ULL << 63 : 0;
   // Local copies, so the loop keeps them in registers.
   Tarama t = s;
+  // The word of the last record end, resolved once after the loop.
+  bool son_var = false;
+  size_t son_i = 0;
+  std::uint64_t son_dis = 0, son_q = 0, son_ic = 0;
+  std::int64_t son_tirnak = 0, son_ic_lf = 0;
   kelimeler(parca, [&](const char* w, size_t i, int gecerli) __attribute__((always_inline)) {
     Sinif m = sinifla<G, 3>(w, TIRNAK, '\n', '\r');
     std::uint64_t q = m.a, lf = m.b, cr = m.c;
@@ -295,17 +301,22 @@ inline void tara_govde(std::string_view parca, std::int64_t konum, char ayrac, T
       }
       std::uint64_t ihlal = (acan & ~sol) | (kapayan & ~sag);
       if (ihlal && t.ilk_ihlal < 0) t.ilk_ihlal = konum + static_cast<std::int64_t>(i) + std::countr_zero(ihlal);
-      t.tirnak += std::popcount(q);
     }
     icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
     std::uint64_t dis = lf & ~pq;
+    std::uint64_t ic = lf & pq;
     if (dis) {
-      int b = 63 - std::countl_zero(dis);
-      t.son = konum + static_cast<std::int64_t>(i) + b + 1;
-      t.lf_son = t.lf + std::popcount(lf & alt_bitler(b + 1));
-      t.tirnak_son = t.tirnak - std::popcount(q & ~alt_bitler(b + 1));
+      son_var = true;
+      son_i = i;
+      son_dis = dis;
+      son_q = q;
+      son_ic = ic;
+      son_tirnak = t.tirnak;
+      son_ic_lf = t.ic_lf;
       t.dis_lf += std::popcount(dis);
     }
+    if (q) t.tirnak += std::popcount(q);
+    if (ic) t.ic_lf += std::popcount(ic);
     if (t.ilk_bos < 0 && lf) {
       std::uint64_t lf1 = (lf << 1) | (onceki_lf >> 63);
       std::uint64_t lf2 = (lf << 2) | (onceki_lf >> 62);
@@ -315,9 +326,15 @@ inline void tara_govde(std::string_view parca, std::int64_t konum, char ayrac, T
     }
     onceki_lf = lf;
     onceki_cr = cr;
-    t.lf += std::popcount(lf);
     return true;
   });
+  if (son_var) {
+    int b = 63 - std::countl_zero(son_dis);
+    std::uint64_t once = alt_bitler(b + 1);
+    t.son = konum + static_cast<std::int64_t>(son_i) + b + 1;
+    t.lf_son = t.dis_lf + son_ic_lf + std::popcount(son_ic & once);
+    t.tirnak_son = son_tirnak + std::popcount(son_q & once);
+  }
   s = t;
   durum.icerde = icerde != 0;
   char son = p[n - 1];

@@ -269,6 +269,23 @@ TEST_F(DizinTest, ZorlaKesimUtf8Bolmez) {
   EXPECT_TRUE(dz.cok_satirli());
 }
 
+// The invalid-UTF-8 flag of the pass, block by block with tiny blocks, equals the strict check of
+// all the data bytes.
+TEST_F(DizinTest, Utf8BayragiRastgele) {
+  std::mt19937 r(11);
+  const std::vector<std::string> parcalar = {"a", ",", "\n", "\r\n", "\xC5\x9F", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                             "\xFF", "\xC5", "\xED\xA0\x80", "\"", "b"};
+  for (int tur = 0; tur < 400; ++tur) {
+    std::string v;
+    size_t n = r() % 60;
+    bool bozuk = tur % 2 == 0;
+    while (v.size() < n) v += parcalar[r() % (bozuk ? parcalar.size() : 7)];
+    d::Dizin dz(yaz(v), 1 + static_cast<std::int64_t>(r() % 12), std::string("utf-8"), ',');
+    ASSERT_TRUE(dz.olustur());
+    ASSERT_EQ(dz.utf8_gecersiz(), !d::utf8_gecerli(v)) << v;
+  }
+}
+
 // Readers take records while the pass runs; every record they get is the right one, and they
 // never read past what was published. Run under ThreadSanitizer as well.
 TEST_F(DizinTest, GecisSirasindaOkuyucular) {
