@@ -9,6 +9,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/yollar.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -365,4 +366,35 @@ TEST(DisariCsvAktar, DoluDisk) {
   signal(SIGXFSZ, eski_sinyal);
   EXPECT_TRUE(klasordekiler(dolu).empty());
   if (tmpfs) ::umount(s(dolu).c_str());
+}
+
+// A temporary file that cannot be deleted in the clean-up does not hide why the job stopped.
+TEST(DisariCsvAktar, TemizlikHatasiIptaliGizlemez) {
+  GeciciKlasor k, veri;
+  setenv("LOCALAPPDATA", s(veri.yol()).c_str(), 1);  // the log goes to a folder of the test
+  auto hedef = s(k.yaz("h.csv", "eski"));
+  auto kaynak = satir_kaynagi(10, 3, std::nullopt);
+  int soru = 0;
+  fs::path gecici;
+  try {
+    csv_aktar(kaynak, hedef, {}, {}, {}, [&] {
+      if (++soru < 2) return false;
+      for (const auto& e : fs::directory_iterator(k.yol()))
+        if (s(e.path().filename()).ends_with(".yaziliyor")) gecici = e.path();
+      // In place of the temporary: a folder with something in it, which no file deletion removes.
+      fs::remove(gecici);
+      fs::create_directory(gecici);
+      k.yaz(s(gecici.filename()) + "/x", "x");
+      return true;
+    });
+    FAIL();
+  } catch (const DisariHatasi& h) {
+    EXPECT_EQ(h.kod(), "iptal");
+  }
+  ASSERT_FALSE(gecici.empty());
+  EXPECT_TRUE(fs::is_directory(gecici));
+  EXPECT_EQ(GeciciKlasor::oku(hedef), "eski");
+  EXPECT_NE(
+      GeciciKlasor::oku(orvantis::yollar::gunluk_klasoru() / "orvantis.log").find("gecici dosya silinemedi errno="),
+      std::string::npos);
 }

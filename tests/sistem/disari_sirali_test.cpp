@@ -260,3 +260,13 @@ TEST(DisariSiraliOlum, AcikDosyaSinirindanFazlaKova) {
   };
   EXPECT_EXIT(cocuk(), ::testing::ExitedWithCode(0), "");
 }
+
+TEST(DisariSirali, KlasoruSilAslaAtmaz) {
+  GeciciKlasor k;
+  fs::create_directories(k / "kova_x" / "ic");
+  k.yaz("kova_x/0", "veri");
+  klasoru_sil(k / "kova_x");
+  EXPECT_FALSE(fs::exists(k / "kova_x"));
+  klasoru_sil(k / "kova_x");  // already gone: nothing happens
+  klasoru_sil(k / "yok" / "hic");
+}

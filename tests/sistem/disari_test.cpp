@@ -230,7 +230,8 @@ TEST(DisariGuvenlik, GeciciDosyalarHatadaSilinir) {
 }
 
 TEST(DisariGuvenlik, SilinemeyenGeciciDigerleriniEngellemez) {
-  GeciciKlasor k;
+  GeciciKlasor k, veri;
+  setenv("LOCALAPPDATA", s(veri.yol()).c_str(), 1);  // the log goes to a folder of the test
   GeciciDosyalar g;
   auto a = g.yol(s(k / "a.csv"));
   auto b = g.yol(s(k / "b.csv"));
