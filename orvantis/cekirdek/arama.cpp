@@ -554,7 +554,13 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
     const auto cift_maliyet = [&](double o1, double o2) { return std::min(1.0, 16 * o1) / 16 + o1 * o2 * PENCERE; };
     Capa en_iyi;
     double en_az = 1e300;
-    double en_az_isabet = 2;  // expected hits per byte of the block
+    double en_az_isabet = 2;  // hits per byte of the block
+    struct Aday {
+      double maliyet;
+      std::size_t j;
+      std::size_t k;
+    };
+    std::vector<Aday> ciftler;
     for (std::size_t j = 0; j < m; ++j) {
       if (oran[j] < 0) continue;
       if (tek_maliyet(oran[j]) < en_az) {
@@ -562,20 +568,39 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
         en_az_isabet = oran[j];
         en_iyi = Capa{&i, t, utf8, j, on[j], 0, {}};
       }
-      // A pair of anchors at a fixed distance, the rarer one tested first: no i between them
-      // under "utf-8", whose raw forms differ in length.
+      // A pair of anchors at a fixed distance: no i between them under "utf-8", whose raw forms
+      // differ in length.
       if (utf8 && i.baytlar[j] == 'i') continue;
       for (std::size_t k = j + 1; k < m; ++k) {
         if (utf8 && i.baytlar[k] == 'i') break;
         if (oran[k] < 0) continue;
-        const bool j_once = oran[j] <= oran[k];
-        const double maliyet = j_once ? cift_maliyet(oran[j], oran[k]) : cift_maliyet(oran[k], oran[j]);
-        if (maliyet < en_az) {
-          en_az = maliyet;
-          en_az_isabet = oran[j] * oran[k];
-          const auto d = static_cast<std::ptrdiff_t>(k - j);
-          en_iyi = j_once ? Capa{&i, t, utf8, j, on[j], d, on[k]} : Capa{&i, t, utf8, k, on[k], -d, on[j]};
-        }
+        ciftler.push_back({cift_maliyet(std::min(oran[j], oran[k]), std::max(oran[j], oran[k])), j, k});
+      }
+    }
+    // Bytes of one word go together (the two bytes of ü, the letters of a common word), so the
+    // few most promising pairs are counted in the sample itself rather than trusted to chance.
+    const std::size_t olculecek = std::min<std::size_t>(ciftler.size(), 8);
+    std::partial_sort(ciftler.begin(), ciftler.begin() + static_cast<std::ptrdiff_t>(olculecek), ciftler.end(),
+                      [](const Aday& x, const Aday& y) { return x.maliyet < y.maliyet; });
+    for (std::size_t c = 0; c < olculecek; ++c) {
+      std::size_t j = ciftler[c].j;
+      std::size_t k = ciftler[c].k;
+      std::array<bool, 256> bj{};
+      std::array<bool, 256> bk{};
+      for (int x = 0; x < on[j].adet; ++x) bj[on[j].baytlar[x]] = true;
+      for (int x = 0; x < on[k].adet; ++x) bk[on[k].baytlar[x]] = true;
+      const std::size_t d = k - j;
+      std::size_t isabet = 0;
+      for (std::size_t p = 0; p + d < ornek.size(); ++p)
+        isabet += bj[static_cast<unsigned char>(ornek[p])] & bk[static_cast<unsigned char>(ornek[p + d])];
+      const double o = static_cast<double>(isabet) / n;
+      if (oran[k] < oran[j]) std::swap(j, k);  // the rarer anchor is tested first
+      const double maliyet = std::min(1.0, 16 * oran[j]) / 16 + o * PENCERE;
+      if (maliyet < en_az) {
+        en_az = maliyet;
+        en_az_isabet = o;
+        const auto fark = static_cast<std::ptrdiff_t>(k) - static_cast<std::ptrdiff_t>(j);
+        en_iyi = Capa{&i, t, utf8, j, on[j], fark, on[k]};
       }
     }
     // Hits on more than one byte in 32 make the windows cost more than a whole skeleton.
@@ -775,22 +800,24 @@ std::optional<std::int64_t> Arama::satirda_ara(const dizin::Satir& alanlar, std:
 std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ileri, std::int64_t alt,
                                 const Iptal& iptal, const Ilerleme& ilerleme) const {
   const dizin::Dizin& d = *d_;
-  // bilinen() takes the index's lock itself; the block table reads below take it as one step.
-  const std::int64_t sinir = d.bilinen();
-  if (sinir <= alt) return std::nullopt;
-  if (kayit < alt) {
-    kayit = alt;
-    sutun = SUTUN_BASI;
-  } else if (kayit >= sinir) {
-    kayit = sinir - 1;
-    sutun = SUTUN_SONU;
-  }
-
+  // One short step under the index's lock: what is readable now, the first block and the length
+  // of the block table. bilinen() would take the lock itself, so it is computed here.
+  std::int64_t sinir;
   std::int64_t ilk_blok;
   std::int64_t blok_sayisi;
   {
     std::lock_guard<std::mutex> l(d.kilit());
     blok_sayisi = d.blok_sayisi();
+    const auto toplam_kayit = d.kayit();
+    sinir = toplam_kayit ? *toplam_kayit : d.ilk(blok_sayisi - 1);
+    if (sinir <= alt) return std::nullopt;
+    if (kayit < alt) {
+      kayit = alt;
+      sutun = SUTUN_BASI;
+    } else if (kayit >= sinir) {
+      kayit = sinir - 1;
+      sutun = SUTUN_SONU;
+    }
     // The first block whose first record lies beyond `kayit`, less one.
     std::int64_t alt_u = 0;
     std::int64_t ust_u = blok_sayisi;
