@@ -4,6 +4,8 @@
 // orvantis-bench uret FILE MB [--crlf] [--cp1254] [--ayrac A] [--tohum N]: write a deterministic
 //   CSV file of about MB MiB: Turkish text, quoted fields with delimiters and doubled quotes,
 //   some multi-line records.
+#include "orvantis/cekirdek/dizin.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "alt_komut.h"
-#include "orvantis/cekirdek/dizin.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ int dizin_komutu(const std::vector<std::string>& argumanlar) {
       "\"saniye\": %s, \"mb_s\": %s, \"kurulum_ms\": %s, \"ilk_kayitlar_ms\": %s, \"ilk_kayit_sayisi\": %zu, "
       "\"okuma_256_ms\": %s, \"tepe_bellek_mb\": %s}\n",
       static_cast<long long>(d.boyut()), tamam ? "true" : "false", static_cast<long long>(kayit),
-      orvantis::bench::json_metin(d.kodlama()).c_str(), ayrac_json(d.ayrac()).c_str(),
-      static_cast<long long>(d.bom()), d.cok_satirli() ? "true" : "false", d.utf8_gecersiz() ? "true" : "false",
+      orvantis::bench::json_metin(d.kodlama()).c_str(), ayrac_json(d.ayrac()).c_str(), static_cast<long long>(d.bom()),
+      d.cok_satirli() ? "true" : "false", d.utf8_gecersiz() ? "true" : "false",
       static_cast<long long>(d.bos_kayit_sayisi()), static_cast<long long>(d.blok_sayisi()), sayi(gecis).c_str(),
       sayi(gecis > 0 ? mb / gecis : 0, 1).c_str(), sayi(kurulum * 1000, 3).c_str(), sayi(ilk_sure * 1000, 3).c_str(),
       ilk.size(), sayi(okuma ? okuma_ms / okuma : 0, 3).c_str(), sayi(orvantis::bench::tepe_bellek_mb(), 1).c_str());
@@ -138,15 +139,15 @@ int satirlar_komutu(const std::vector<std::string>& argumanlar) {
 
 // ---- Generator ------------------------------------------------------------------------------
 
-const char* const ADLAR[] = {"Ayşe", "Mehmet", "Çağlar", "Gülşen", "İsmail", "Şükrü", "Öznur", "Ümit", "Ilgın",
-                             "Doğan", "Işık", "Ağça", "Zeynep", "Ahmet", "Büşra", "Ebru"};
-const char* const SOYADLAR[] = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik", "Yıldız", "Öztürk", "Aydın",
-                                "Özdemir", "Arslan", "Doğan", "Kılıç", "Aslan", "Çetin", "Kara", "Koç"};
-const char* const SEHIRLER[] = {"İstanbul", "Ankara", "İzmir", "Muğla", "Şanlıurfa", "Çanakkale", "Kırşehir",
-                                "Eskişehir", "Diyarbakır", "Iğdır", "Ağrı", "Düzce", "Bursa", "Giresun"};
-const char* const SOZLER[] = {"teslimat gecikti", "müşteri memnun", "iade talebi", "ödeme alındı",
-                              "fatura kesildi", "kargo yolda", "ürün hasarlı", "şikâyet çözüldü",
-                              "görüşme yapıldı", "sözleşme yenilendi"};
+const char* const ADLAR[] = {"Ayşe",  "Mehmet", "Çağlar", "Gülşen", "İsmail", "Şükrü", "Öznur", "Ümit",
+                             "Ilgın", "Doğan",  "Işık",   "Ağça",   "Zeynep", "Ahmet", "Büşra", "Ebru"};
+const char* const SOYADLAR[] = {"Yılmaz",  "Kaya",   "Demir", "Şahin", "Çelik", "Yıldız", "Öztürk", "Aydın",
+                                "Özdemir", "Arslan", "Doğan", "Kılıç", "Aslan", "Çetin",  "Kara",   "Koç"};
+const char* const SEHIRLER[] = {"İstanbul",  "Ankara",     "İzmir", "Muğla", "Şanlıurfa", "Çanakkale", "Kırşehir",
+                                "Eskişehir", "Diyarbakır", "Iğdır", "Ağrı",  "Düzce",     "Bursa",     "Giresun"};
+const char* const SOZLER[] = {"teslimat gecikti", "müşteri memnun",    "iade talebi",  "ödeme alındı",
+                              "fatura kesildi",   "kargo yolda",       "ürün hasarlı", "şikâyet çözüldü",
+                              "görüşme yapıldı",  "sözleşme yenilendi"};
 
 template <size_t N>
 const char* sec(const char* const (&a)[N], std::mt19937_64& r) {

@@ -321,11 +321,11 @@ bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
   utf8_gecersiz_.store(false, std::memory_order_release);
 
   Tanitici f(yol_);
-  std::int64_t sayi = 0;     // records counted so far
-  std::int64_t konum = bom_; // file position of the carry's first byte
+  std::int64_t sayi = 0;      // records counted so far
+  std::int64_t konum = bom_;  // file position of the carry's first byte
   std::int64_t okunan = bom_;
   std::vector<char> tampon(static_cast<size_t>(std::min<std::int64_t>(blok_, boyut_) + 64));
-  std::int64_t tasima = 0;   // bytes carried at the front of tampon
+  std::int64_t tasima = 0;  // bytes carried at the front of tampon
   // Parity scan state of the carry when it holds no record end, so it is not scanned again.
   ic::TaramaDurumu durum;
   ic::Tarama tarama;
@@ -335,7 +335,8 @@ bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
     if (iptal && iptal()) return false;
     std::int64_t istek = std::min(blok_, boyut_ - okunan);
     if (static_cast<std::int64_t>(tampon.size()) < tasima + istek) {
-      tampon.resize(static_cast<size_t>(std::max<std::int64_t>(tasima + istek, 2 * static_cast<std::int64_t>(tampon.size()))));
+      tampon.resize(
+          static_cast<size_t>(std::max<std::int64_t>(tasima + istek, 2 * static_cast<std::int64_t>(tampon.size()))));
     }
     std::int64_t r = f.oku(tampon.data() + tasima, istek, okunan);
     if (r == 0) break;

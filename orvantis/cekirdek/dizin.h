@@ -79,8 +79,8 @@ std::vector<std::string_view> kayitlara_bol(std::string_view buf, char ayrac);
 // Encodings. An encoding name is "utf-8" or "cp1250" .. "cp1258" (lower case).
 
 struct KodlamaSonucu {
-  std::string kodlama;  // "utf-8" or "cpNNNN"
-  std::int64_t bom = 0; // 3 for the UTF-8 byte-order mark, else 0
+  std::string kodlama;   // "utf-8" or "cpNNNN"
+  std::int64_t bom = 0;  // 3 for the UTF-8 byte-order mark, else 0
   bool operator==(const KodlamaSonucu&) const = default;
 };
 
@@ -196,10 +196,10 @@ class Dizin {
   bool utf8_gecersiz() const { return utf8_gecersiz_.load(std::memory_order_acquire); }
 
   // Block table, readable without the lock under the publication rules above.
-  std::int64_t blok_sayisi() const;   // published length of ilk
-  std::int64_t ofset_sayisi() const;  // published length of ofset (may be one more than ilk)
-  std::int64_t ofset(std::int64_t k) const;  // k < ofset_sayisi(), else std::out_of_range
-  std::int64_t ilk(std::int64_t k) const;    // k < blok_sayisi(), else std::out_of_range
+  std::int64_t blok_sayisi() const;            // published length of ilk
+  std::int64_t ofset_sayisi() const;           // published length of ofset (may be one more than ilk)
+  std::int64_t ofset(std::int64_t k) const;    // k < ofset_sayisi(), else std::out_of_range
+  std::int64_t ilk(std::int64_t k) const;      // k < blok_sayisi(), else std::out_of_range
   std::vector<std::int64_t> ofsetler() const;  // copies of the published lists
   std::vector<std::int64_t> ilkler() const;
   // Block holding record `kayit_no` (binary search over the published ilk); 0 for record 0.
@@ -261,7 +261,7 @@ class Dizin {
   std::atomic<bool> utf8_gecersiz_{false};
 
   mutable std::mutex kilit_;
-  std::unique_ptr<Dosya> f_;  // guarded by kilit_
+  std::unique_ptr<Dosya> f_;                                        // guarded by kilit_
   mutable std::map<std::int64_t, std::shared_ptr<Blok>> onbellek_;  // guarded by kilit_
   mutable std::vector<std::int64_t> sira_;                          // guarded by kilit_
 };
@@ -273,23 +273,23 @@ namespace ic {
 // State of a parity scan at the end of the bytes scanned so far, so that a carry that found no
 // record end is never scanned again.
 struct TaramaDurumu {
-  bool icerde = false;  // an odd number of quotes seen
-  bool lf = false;      // the last byte was LF
-  bool lf_cr = false;   // the last two bytes were LF CR
-  bool sol_uygun = true;        // the last byte may stand left of an opening quote (or nothing yet)
-  std::int64_t bekleyen = -1;   // a closing quote at the last byte, judged by the next byte
+  bool icerde = false;         // an odd number of quotes seen
+  bool lf = false;             // the last byte was LF
+  bool lf_cr = false;          // the last two bytes were LF CR
+  bool sol_uygun = true;       // the last byte may stand left of an opening quote (or nothing yet)
+  std::int64_t bekleyen = -1;  // a closing quote at the last byte, judged by the next byte
 };
 // Results of a parity scan, accumulated over successive calls; positions count from the start
 // of the first call's bytes.
 struct Tarama {
-  std::int64_t dis_lf = 0;       // LFs after an even number of quotes (record ends by parity)
-  std::int64_t son = 0;          // position just after the last of them (0: none)
-  std::int64_t tirnak = 0;       // quote bytes seen
-  std::int64_t ic_lf = 0;        // LFs after an odd number of quotes
-  std::int64_t tirnak_son = 0;   // quote bytes before `son`
-  std::int64_t lf_son = 0;       // LF bytes before `son`
-  std::int64_t ilk_bos = -1;     // position of the first LF that ends LF LF or LF CR LF
-  std::int64_t ilk_ihlal = -1;   // position of the first quote the per-quote placement check rejects
+  std::int64_t dis_lf = 0;      // LFs after an even number of quotes (record ends by parity)
+  std::int64_t son = 0;         // position just after the last of them (0: none)
+  std::int64_t tirnak = 0;      // quote bytes seen
+  std::int64_t ic_lf = 0;       // LFs after an odd number of quotes
+  std::int64_t tirnak_son = 0;  // quote bytes before `son`
+  std::int64_t lf_son = 0;      // LF bytes before `son`
+  std::int64_t ilk_bos = -1;    // position of the first LF that ends LF LF or LF CR LF
+  std::int64_t ilk_ihlal = -1;  // position of the first quote the per-quote placement check rejects
 };
 // Scans `parca`, which continues the bytes already scanned (its first byte has position `konum`):
 // quote parity, record ends by parity, blank-line patterns and the per-quote placement check.

@@ -141,17 +141,18 @@ bool popcnt_var() {
 // Positions of the LFs outside quotes by parity (the record ends of the fast split).
 void dis_lf_konumlari(std::string_view veri, std::vector<std::int64_t>& konumlar) {
   std::uint64_t icerde = 0;
-  kelimeler(veri, [&](const char* w, size_t i, int) __attribute__((always_inline)) {
-    Sinif s = siniflandir<2>(w, TIRNAK, '\n', 0, 0);
-    std::uint64_t pq = onek_xor(s.a) ^ icerde;
-    icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
-    std::uint64_t dis = s.b & ~pq;
-    while (dis) {
-      konumlar.push_back(static_cast<std::int64_t>(i) + std::countr_zero(dis));
-      dis &= dis - 1;
-    }
-    return true;
-  });
+  kelimeler(
+      veri, [&](const char* w, size_t i, int) __attribute__((always_inline)) {
+        Sinif s = siniflandir<2>(w, TIRNAK, '\n', 0, 0);
+        std::uint64_t pq = onek_xor(s.a) ^ icerde;
+        icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
+        std::uint64_t dis = s.b & ~pq;
+        while (dis) {
+          konumlar.push_back(static_cast<std::int64_t>(i) + std::countr_zero(dis));
+          dis &= dis - 1;
+        }
+        return true;
+      });
 }
 
 enum class Durum : unsigned char { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
@@ -230,13 +231,13 @@ bool tirnak_var(std::string_view veri) { return std::memchr(veri.data(), TIRNAK,
 
 [[gnu::always_inline]] inline std::int64_t bayt_say(std::string_view veri, char c) {
   std::int64_t n = 0;
-  kelimeler(veri, [&](const char* w, size_t, int) __attribute__((always_inline)) {
-    n += std::popcount(siniflandir<1>(w, c, 0, 0, 0).a);
-    return true;
-  });
+  kelimeler(
+      veri, [&](const char* w, size_t, int) __attribute__((always_inline)) {
+        n += std::popcount(siniflandir<1>(w, c, 0, 0, 0).a);
+        return true;
+      });
   return n;
 }
-
 
 }  // namespace
 
@@ -268,66 +269,67 @@ inline void tara_govde(std::string_view parca, std::int64_t konum, char ayrac, T
   size_t son_i = 0;
   std::uint64_t son_dis = 0, son_q = 0, son_ic = 0;
   std::int64_t son_tirnak = 0, son_ic_lf = 0;
-  kelimeler(parca, [&](const char* w, size_t i, int gecerli) __attribute__((always_inline)) {
-    Sinif m = sinifla<G, 3>(w, TIRNAK, '\n', '\r');
-    std::uint64_t q = m.a, lf = m.b, cr = m.c;
-    std::uint64_t pq = onek_xor(q) ^ icerde;
-    if (q) {
-      // Per-quote placement: a quote that makes the parity odd opens and needs the range start,
-      // the delimiter, an LF or a closing quote on its left; one that makes it even closes and
-      // needs a quote, the delimiter, an LF or a CR on its right.
-      std::uint64_t dm = sinifla<G, 1>(w, ayrac).a;
-      std::uint64_t acan = q & pq, kapayan = q & ~pq;
-      std::uint64_t sol = (dm | lf | kapayan) << 1;
-      if (acan & 1) {
-        bool uygun;
-        if (i == 0) {
-          uygun = durum.sol_uygun;
-        } else {
-          char c = p[i - 1];
-          uygun = c == ayrac || c == '\n' || (c == TIRNAK && icerde == 0);
+  kelimeler(
+      parca, [&](const char* w, size_t i, int gecerli) __attribute__((always_inline)) {
+        Sinif m = sinifla<G, 3>(w, TIRNAK, '\n', '\r');
+        std::uint64_t q = m.a, lf = m.b, cr = m.c;
+        std::uint64_t pq = onek_xor(q) ^ icerde;
+        if (q) {
+          // Per-quote placement: a quote that makes the parity odd opens and needs the range start,
+          // the delimiter, an LF or a closing quote on its left; one that makes it even closes and
+          // needs a quote, the delimiter, an LF or a CR on its right.
+          std::uint64_t dm = sinifla<G, 1>(w, ayrac).a;
+          std::uint64_t acan = q & pq, kapayan = q & ~pq;
+          std::uint64_t sol = (dm | lf | kapayan) << 1;
+          if (acan & 1) {
+            bool uygun;
+            if (i == 0) {
+              uygun = durum.sol_uygun;
+            } else {
+              char c = p[i - 1];
+              uygun = c == ayrac || c == '\n' || (c == TIRNAK && icerde == 0);
+            }
+            if (uygun) sol |= 1;
+          }
+          std::uint64_t sag = (q | dm | lf | cr) >> 1;
+          int u = gecerli - 1;
+          if ((kapayan >> u) & 1) {
+            if (i + static_cast<size_t>(gecerli) < n) {
+              if (sag_uygun(p[i + static_cast<size_t>(gecerli)], ayrac)) sag |= 1ULL << u;
+            } else {
+              durum.bekleyen = konum + static_cast<std::int64_t>(i) + u;
+              sag |= 1ULL << u;
+            }
+          }
+          std::uint64_t ihlal = (acan & ~sol) | (kapayan & ~sag);
+          if (ihlal && t.ilk_ihlal < 0) t.ilk_ihlal = konum + static_cast<std::int64_t>(i) + std::countr_zero(ihlal);
         }
-        if (uygun) sol |= 1;
-      }
-      std::uint64_t sag = (q | dm | lf | cr) >> 1;
-      int u = gecerli - 1;
-      if ((kapayan >> u) & 1) {
-        if (i + static_cast<size_t>(gecerli) < n) {
-          if (sag_uygun(p[i + static_cast<size_t>(gecerli)], ayrac)) sag |= 1ULL << u;
-        } else {
-          durum.bekleyen = konum + static_cast<std::int64_t>(i) + u;
-          sag |= 1ULL << u;
+        icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
+        std::uint64_t dis = lf & ~pq;
+        std::uint64_t ic = lf & pq;
+        if (dis) {
+          son_var = true;
+          son_i = i;
+          son_dis = dis;
+          son_q = q;
+          son_ic = ic;
+          son_tirnak = t.tirnak;
+          son_ic_lf = t.ic_lf;
+          t.dis_lf += std::popcount(dis);
         }
-      }
-      std::uint64_t ihlal = (acan & ~sol) | (kapayan & ~sag);
-      if (ihlal && t.ilk_ihlal < 0) t.ilk_ihlal = konum + static_cast<std::int64_t>(i) + std::countr_zero(ihlal);
-    }
-    icerde = static_cast<std::uint64_t>(static_cast<std::int64_t>(pq) >> 63);
-    std::uint64_t dis = lf & ~pq;
-    std::uint64_t ic = lf & pq;
-    if (dis) {
-      son_var = true;
-      son_i = i;
-      son_dis = dis;
-      son_q = q;
-      son_ic = ic;
-      son_tirnak = t.tirnak;
-      son_ic_lf = t.ic_lf;
-      t.dis_lf += std::popcount(dis);
-    }
-    if (q) t.tirnak += std::popcount(q);
-    if (ic) t.ic_lf += std::popcount(ic);
-    if (t.ilk_bos < 0 && lf) {
-      std::uint64_t lf1 = (lf << 1) | (onceki_lf >> 63);
-      std::uint64_t lf2 = (lf << 2) | (onceki_lf >> 62);
-      std::uint64_t cr1 = (cr << 1) | (onceki_cr >> 63);
-      std::uint64_t bos = (lf & lf1) | (lf & cr1 & lf2);
-      if (bos) t.ilk_bos = konum + static_cast<std::int64_t>(i) + std::countr_zero(bos);
-    }
-    onceki_lf = lf;
-    onceki_cr = cr;
-    return true;
-  });
+        if (q) t.tirnak += std::popcount(q);
+        if (ic) t.ic_lf += std::popcount(ic);
+        if (t.ilk_bos < 0 && lf) {
+          std::uint64_t lf1 = (lf << 1) | (onceki_lf >> 63);
+          std::uint64_t lf2 = (lf << 2) | (onceki_lf >> 62);
+          std::uint64_t cr1 = (cr << 1) | (onceki_cr >> 63);
+          std::uint64_t bos = (lf & lf1) | (lf & cr1 & lf2);
+          if (bos) t.ilk_bos = konum + static_cast<std::int64_t>(i) + std::countr_zero(bos);
+        }
+        onceki_lf = lf;
+        onceki_cr = cr;
+        return true;
+      });
   if (son_var) {
     int b = 63 - std::countl_zero(son_dis);
     std::uint64_t once = alt_bitler(b + 1);
@@ -349,13 +351,13 @@ inline void tara_govde(std::string_view parca, std::int64_t konum, char ayrac, T
 
 #ifdef ORVANTIS_AVX2_SECIMI
 __attribute__((target("avx2,popcnt,bmi,lzcnt"), flatten)) void tara_avx2(std::string_view parca, std::int64_t konum,
-                                                                        char ayrac, TaramaDurumu& durum, Tarama& s) {
+                                                                         char ayrac, TaramaDurumu& durum, Tarama& s) {
   tara_govde<2>(parca, konum, ayrac, durum, s);
 }
 #endif
 #ifdef ORVANTIS_POPCNT_SECIMI
 __attribute__((target("popcnt"), flatten)) void tara_popcnt(std::string_view parca, std::int64_t konum, char ayrac,
-                                                          TaramaDurumu& durum, Tarama& s) {
+                                                            TaramaDurumu& durum, Tarama& s) {
   tara_govde<1>(parca, konum, ayrac, durum, s);
 }
 ORVANTIS_POPCNT std::int64_t lf_say_popcnt(std::string_view veri) { return bayt_say(veri, '\n'); }
@@ -412,7 +414,6 @@ std::int64_t karakter_siniri(std::string_view veri, std::int64_t n) {
 }
 
 }  // namespace ic
-
 
 Sinir parite(std::string_view veri) {
   ic::TaramaDurumu d;

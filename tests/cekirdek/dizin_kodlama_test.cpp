@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
-#include "ortak/gecici_klasor.h"
 
 namespace d = orvantis::dizin;
 using orvantis::platform::ansi_kod_sayfasi_sabitle;
@@ -59,13 +59,16 @@ TEST(KodlamaBul, BomVeOrnekler) {
   // Real UTF-8 somewhere beats an invalid byte elsewhere.
   EXPECT_EQ(d::kodlama_bul({"caf\xC3\xA9\n", "x\xFEy\n"}).kodlama, "utf-8");
   // Turkish letters in Windows-1254 without any UTF-8 sequence.
-  EXPECT_EQ(d::kodlama_bul({"\xDEi\xFEli,\xC7" "ankaya\n"}).kodlama, "cp1254");
+  EXPECT_EQ(d::kodlama_bul({"\xDEi\xFEli,\xC7"
+                            "ankaya\n"})
+                .kodlama,
+            "cp1254");
   EXPECT_EQ(d::kodlama_bul({"caf\xE9,na\xEFve\n"}).kodlama, "cp1252");
 }
 
 TEST(KodlamaBul, SistemAnsi) {
-  const std::vector<std::pair<int, std::string>> durumlar = {
-      {1252, "cp1252"}, {932, "cp1252"}, {65001, "cp1252"}, {1251, "cp1251"}, {1254, "cp1254"}, {874, "cp1252"}};
+  const std::vector<std::pair<int, std::string>> durumlar = {{1252, "cp1252"}, {932, "cp1252"},  {65001, "cp1252"},
+                                                             {1251, "cp1251"}, {1254, "cp1254"}, {874, "cp1252"}};
   for (const auto& [kp, ad] : durumlar) {
     AnsiSabit a(kp);
     EXPECT_EQ(d::sistem_ansi(), ad) << kp;
@@ -101,8 +104,8 @@ TEST(KodSayfasi, TanimsizBaytlar) {
       {1252, {0x81, 0x8D, 0x8F, 0x90, 0x9D}},
       {1253, {0x81, 0x88, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x98, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F, 0xAA, 0xD2, 0xFF}},
       {1254, {0x81, 0x8D, 0x8E, 0x8F, 0x90, 0x9D, 0x9E}},
-      {1255, {0x81, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F, 0xCA, 0xD9, 0xDA, 0xDB, 0xDC,
-              0xDD, 0xDE, 0xDF, 0xFB, 0xFC, 0xFF}},
+      {1255, {0x81, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F,
+              0xCA, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xFB, 0xFC, 0xFF}},
       {1256, {}},
       {1257, {0x81, 0x83, 0x88, 0x8A, 0x8C, 0x90, 0x98, 0x9A, 0x9C, 0x9F, 0xA1, 0xA5}},
       {1258, {0x81, 0x8A, 0x8D, 0x8E, 0x8F, 0x90, 0x9A, 0x9D, 0x9E}},
@@ -181,9 +184,10 @@ bool ref_gecerli(const std::string& s) {
 
 TEST(Metin, Utf8GecerliRastgele) {
   std::mt19937 r(5);
-  const std::vector<std::string> parcalar = {"a", "b", "\n", U(0xE9), U(0x15F), U(0x20AC), U(0x1F600), U(0xFFFD),
-                                             "\xC0", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE2\x82",
-                                             "\xF0\x9F", "\xFF", "\xC3", "\xEF\xBF\xBF", U(0x10FFFF)};
+  const std::vector<std::string> parcalar = {
+      "a",        "b",        "\n",   U(0xE9),        U(0x15F),           U(0x20AC),
+      U(0x1F600), U(0xFFFD),  "\xC0", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",
+      "\xE2\x82", "\xF0\x9F", "\xFF", "\xC3",         "\xEF\xBF\xBF",     U(0x10FFFF)};
   for (int tur = 0; tur < 20000; ++tur) {
     std::string s;
     size_t n = r() % 120;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "orvantis/cekirdek/dizin.h"
 #include "ortak/gecici_klasor.h"
+#include "orvantis/cekirdek/dizin.h"
 
 namespace d = orvantis::dizin;
 
@@ -358,8 +358,8 @@ TEST(Fark, HizliTaramaDenetimVeKesinOkuyucuUyusur) {
 // spans many 64-byte words and accepts; a few stray quotes make it reject.
 TEST(Fark, DuzgunDosyalarUzerindeDenetim) {
   std::mt19937 r(99);
-  const std::vector<std::string> alanlar = {"x", "", "\"a,b\"", "\"\"", "\"q\"\"w\"", "\"l\nm\"", "yy", "\"\r\"",
-                                            "1\"", "z"};
+  const std::vector<std::string> alanlar = {"x",        "",   "\"a,b\"", "\"\"", "\"q\"\"w\"",
+                                            "\"l\nm\"", "yy", "\"\r\"",  "1\"",  "z"};
   for (int tur = 0; tur < 3000; ++tur) {
     std::string v;
     size_t hedef = 64 + r() % 1500;

@@ -32,7 +32,11 @@ TEST_F(DizinTest, BosDosya) {
   EXPECT_EQ(dz.kodlama(), "utf-8");
   EXPECT_EQ(dz.ayrac(), ',');
   int cagri = 0;
-  EXPECT_TRUE(dz.olustur([&](std::int64_t, std::int64_t) { ++cagri; }, [&] { ++cagri; return false; }));
+  EXPECT_TRUE(dz.olustur([&](std::int64_t, std::int64_t) { ++cagri; },
+                         [&] {
+                           ++cagri;
+                           return false;
+                         }));
   EXPECT_EQ(cagri, 0);
   EXPECT_EQ(dz.kayit(), 0);
   EXPECT_EQ(dz.bilinen(), 0);
@@ -61,7 +65,12 @@ TEST_F(DizinTest, BlokTablosu) {
       {"a,b\nc,d\n", d::BLOK, {0}, {0}, 2},
       {"a,b\nc,d", d::BLOK, {0, 4}, {0, 1}, 2},
       {"a,b\nc,d\ne,f\n", 4, {0, 4, 8}, {0, 1, 2}, 3},
-      {"\xEF\xBB\xBF" "a\nb\n", 2, {3, 5}, {0, 1}, 2},
+      {"\xEF\xBB\xBF"
+       "a\nb\n",
+       2,
+       {3, 5},
+       {0, 1},
+       2},
       {"uzun-bir-kayit\nx\n", 4, {0, 15}, {0, 1}, 2},
   };
   for (const auto& c : durumlar) {
@@ -113,7 +122,11 @@ TEST_F(DizinTest, Bayraklar) {
   }
   // One invalid byte in the fifth block of a UTF-8 file.
   std::string v;
-  for (int i = 0; i < 8; ++i) v += i == 4 ? "ab\xFF" "cdef\n" : "abc\xC5\x9F" "ef\n";
+  for (int i = 0; i < 8; ++i)
+    v += i == 4 ? "ab\xFF"
+                  "cdef\n"
+                : "abc\xC5\x9F"
+                  "ef\n";
   {
     d::Dizin dz(yaz(v), 8, std::string("utf-8"));
     dz.olustur();
@@ -127,14 +140,18 @@ TEST_F(DizinTest, Bayraklar) {
 }
 
 TEST_F(DizinTest, KodlamaVeAyracZorlama) {
-  auto p = yaz("\xEF\xBB\xBF" "a;b\n\xDD;\xFD\n");
+  auto p =
+      yaz("\xEF\xBB\xBF"
+          "a;b\n\xDD;\xFD\n");
   d::Dizin dz(p, d::BLOK, std::string("cp1254"), ';');
   EXPECT_EQ(dz.bom(), 3);
   EXPECT_EQ(dz.kodlama(), "cp1254");
   EXPECT_EQ(dz.ayrac(), ';');
   dz.olustur();
   EXPECT_EQ(dz.satirlar(1, 1), (std::vector<d::Satir>{{"\xC4\xB0", "\xC4\xB1"}}));
-  auto u16 = k.yaz("u16.csv", std::string("\xFF\xFE" "a\0,\0b\0", 8));
+  auto u16 = k.yaz("u16.csv", std::string("\xFF\xFE"
+                                          "a\0,\0b\0",
+                                          8));
   EXPECT_THROW(d::Dizin(u16, d::BLOK, std::string("cp1254")), d::DesteklenmeyenKodlama);
   try {
     d::Dizin yok(k / "yok.csv");
@@ -201,7 +218,8 @@ TEST_F(DizinTest, KayitErisimi) {
   EXPECT_THROW(dz.satirlar(-1, 1), std::invalid_argument);
   auto k = dz.kayitlar(7, 30);
   ASSERT_EQ(k.size(), 30u);
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(k[i], "r" + std::to_string(i + 7) + ",\"q\"\"" + std::to_string(i + 7) + "\"\r");
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(k[i], "r" + std::to_string(i + 7) + ",\"q\"\"" + std::to_string(i + 7) + "\"\r");
   EXPECT_EQ(dz.kayitlar(45, 100).size(), 5u);
   auto s = dz.satirlar(3, 1);
   EXPECT_EQ(s[0], (d::Satir{"r3", "q\"3"}));
@@ -259,13 +277,16 @@ TEST_F(DizinTest, ZorlaKesimUtf8Bolmez) {
   v.reserve(static_cast<size_t>(kesim + 64));
   while (static_cast<std::int64_t>(v.size()) < kesim - 1) v += "ab\n";
   v.resize(static_cast<size_t>(kesim - 1), 'a');
-  v += "\xC5\x9F" "x\ny\n";  // ş straddles the cut
+  v += "\xC5\x9F"
+       "x\ny\n";  // ş straddles the cut
   d::Dizin dz(yaz(v), blok, std::string("utf-8"), ',');
   EXPECT_TRUE(dz.olustur());
   EXPECT_FALSE(dz.utf8_gecersiz());
   EXPECT_EQ(dz.ofsetler(), (V{0, kesim - 1}));
   EXPECT_EQ(dz.kayit(), 3);
-  EXPECT_EQ(dz.kayitlar(1, 2), (std::vector<std::string>{"\xC5\x9F" "x", "y"}));
+  EXPECT_EQ(dz.kayitlar(1, 2), (std::vector<std::string>{"\xC5\x9F"
+                                                         "x",
+                                                         "y"}));
   EXPECT_TRUE(dz.cok_satirli());
 }
 
@@ -273,8 +294,9 @@ TEST_F(DizinTest, ZorlaKesimUtf8Bolmez) {
 // all the data bytes.
 TEST_F(DizinTest, Utf8BayragiRastgele) {
   std::mt19937 r(11);
-  const std::vector<std::string> parcalar = {"a", ",", "\n", "\r\n", "\xC5\x9F", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                             "\xFF", "\xC5", "\xED\xA0\x80", "\"", "b"};
+  const std::vector<std::string> parcalar = {
+      "a",    ",",    "\n",           "\r\n", "\xC5\x9F", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+      "\xFF", "\xC5", "\xED\xA0\x80", "\"",   "b"};
   for (int tur = 0; tur < 400; ++tur) {
     std::string v;
     size_t n = r() % 60;
