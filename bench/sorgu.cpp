@@ -1,5 +1,7 @@
 // gorunum: index a file, build a filtered/sorted view through the query object, and time the
 // same ORDER BY run directly in DuckDB over the same read_csv for comparison.
+#include "orvantis/sistem/sorgu.h"
+
 #include <duckdb.h>
 
 #include <chrono>
@@ -16,7 +18,6 @@
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/donustur.h"
-#include "orvantis/sistem/sorgu.h"
 
 namespace orvantis::bench {
 namespace {
@@ -46,8 +47,7 @@ std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
 }
 
 // The same sort as plain DuckDB SQL on a database with the same settings; seconds.
-double duckdb_ile(const sorgu::Sorgu& s, const std::filesystem::path& gecici, const std::string& anahtar,
-                  bool artan) {
+double duckdb_ile(const sorgu::Sorgu& s, const std::filesystem::path& gecici, const std::string& anahtar, bool artan) {
   duckdb_config ayar;
   duckdb_create_config(&ayar);
   const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
@@ -123,8 +123,8 @@ int gorunum(const std::vector<std::string>& a) {
                                       .value_or("icu_sort_key(c" + std::to_string(*sirala) + ", 'tr')");
       duckdb_saniye = duckdb_ile(s, gecici / "duckdb2", anahtar, !azalan);
     }
-    std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) + ", \"kayit\": " +
-                         std::to_string(*d->kayit()) + ", \"satir\": " + std::to_string(satir) +
+    std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) +
+                         ", \"kayit\": " + std::to_string(*d->kayit()) + ", \"satir\": " + std::to_string(satir) +
                          ", \"saniye\": " + sayi_metni(saniye) + ", \"duckdb_saniye\": " + sayi_metni(duckdb_saniye);
     std::string satir2;
     if (sayfa) {

@@ -1,7 +1,7 @@
 #include "orvantis/sistem/donustur.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
@@ -161,7 +161,8 @@ namespace detay {
 void yarim_sil(const std::filesystem::path& hedef) noexcept {
   std::error_code e;
   std::filesystem::remove(hedef, e);
-  if (e && e != std::errc::no_such_file_or_directory) gunluk::get().warning("yarim kopya silinemedi errno=%s", e.value());
+  if (e && e != std::errc::no_such_file_or_directory)
+    gunluk::get().warning("yarim kopya silinemedi errno=%s", e.value());
 }
 
 std::string karisik_blok(std::string_view ham, char ayrac) {

@@ -32,8 +32,8 @@ std::optional<std::string> kodlama_bom(const std::filesystem::path& yol);
 // dropped and undecodable units replaced by U+FFFD. True when complete (flushed and synced),
 // false when cancelled. std::invalid_argument "BOM yok" without a mark (nothing created);
 // OS errors as std::system_error.
-bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path& hedef,
-                const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
+bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path& hedef, const Ilerleme& ilerleme = {},
+                const Iptal& iptal = {});
 
 // Writes the query copy of the complete index `d` to `hedef`: every record re-encoded to UTF-8
 // exactly as the table shows it, records, blank records, line ends and quotes unchanged,

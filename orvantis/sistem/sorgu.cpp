@@ -416,9 +416,7 @@ std::string Sorgu::ham(std::int64_t i) const {
   return "c" + std::to_string(i);
 }
 
-std::optional<std::string> Sorgu::turlu(std::int64_t i, std::string_view tur) const {
-  return turlu_ifade(ham(i), tur);
-}
+std::optional<std::string> Sorgu::turlu(std::int64_t i, std::string_view tur) const { return turlu_ifade(ham(i), tur); }
 
 void Sorgu::iptal_bak() {
   if (iptal_istendi_.load() || (is_iptal_ && *is_iptal_ && (*is_iptal_)()))
@@ -504,8 +502,8 @@ Sorgu::TurluDeger Sorgu::deger(std::string_view deger, std::string_view tur) {
   return std::monostate{};
 }
 
-std::string Sorgu::kosul(std::int64_t sutun, std::string_view islem, std::string_view deger_,
-                         std::string_view tur, std::vector<Parametre>& params) const {
+std::string Sorgu::kosul(std::int64_t sutun, std::string_view islem, std::string_view deger_, std::string_view tur,
+                         std::vector<Parametre>& params) const {
   const std::string t = "t" + std::to_string(sutun);
   if (islem == "bos") return "(" + t + " IS NULL OR trim(" + t + ") = '')";
   if (islem == "bos_degil") return "(" + t + " IS NOT NULL AND trim(" + t + ") <> '')";
@@ -573,7 +571,8 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
 
   std::string secim = "row_number() OVER () AS dn";
   for (std::int64_t s : kullanilan) {
-    const std::string& tur = std::find_if(turler_.begin(), turler_.end(), [&](auto& p) { return p.first == s; })->second;
+    const std::string& tur =
+        std::find_if(turler_.begin(), turler_.end(), [&](auto& p) { return p.first == s; })->second;
     secim += ", " + ham(s) + " AS t" + std::to_string(s);
     if (auto tv = turlu(s, tur)) secim += ", " + *tv + " AS v" + std::to_string(s);
   }
@@ -656,8 +655,7 @@ std::optional<std::int64_t> Sorgu::dn_no(std::int64_t kayit) const {
   return kayit - ilk_veri_ + 1 - bos_once;
 }
 
-std::optional<std::int64_t> Sorgu::konum(std::int64_t kayit, Imlec& imlec,
-                                         std::optional<std::int64_t> gorunum) const {
+std::optional<std::int64_t> Sorgu::konum(std::int64_t kayit, Imlec& imlec, std::optional<std::int64_t> gorunum) const {
   const auto dn = dn_no(kayit);
   if (!dn) return std::nullopt;
   if (!imlec.acik()) throw SorguHatasi("diger", "ConnectionException");

@@ -33,8 +33,8 @@ namespace orvantis::sorgu {
 
 // Filter operations, in the order in which the filter dialogs list them. "bos" and
 // "bos_degil" take no value.
-inline constexpr std::array<std::string_view, 8> ISLEMLER{"icerir", "icermez", "esit",  "esit_degil",
-                                                         "bos",    "bos_degil", "buyuk", "kucuk"};
+inline constexpr std::array<std::string_view, 8> ISLEMLER{"icerir", "icermez",   "esit",  "esit_degil",
+                                                          "bos",    "bos_degil", "buyuk", "kucuk"};
 
 // Creates the Turkish folding macro trk(x) on a connection: İ, I and ı become i, then lower().
 // The same folding as the whole-file search.

@@ -3,14 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
-#include "ortak/gecici_klasor.h"
 
 using namespace orvantis;
 using namespace orvantis::donustur;
@@ -56,8 +57,12 @@ TEST(Donustur, KodlamaBom) {
     std::string bayt;
     std::optional<std::string> beklenen;
   } tablo[] = {
-      {std::string("\xFF\xFE\x00\x00", 4), "utf-32"}, {std::string("\x00\x00\xFE\xFF", 4), "utf-32"}, {"\xFF\xFE", "utf-16"},
-      {"\xFE\xFF\x00\x41", "utf-16"}, {"\xEF\xBB\xBF\x61", std::nullopt},         {"", std::nullopt},
+      {std::string("\xFF\xFE\x00\x00", 4), "utf-32"},
+      {std::string("\x00\x00\xFE\xFF", 4), "utf-32"},
+      {"\xFF\xFE", "utf-16"},
+      {"\xFE\xFF\x00\x41", "utf-16"},
+      {"\xEF\xBB\xBF\x61", std::nullopt},
+      {"", std::nullopt},
       {"a,b", std::nullopt},
   };
   for (const auto& t : tablo) {
@@ -76,8 +81,7 @@ TEST(Donustur, Utf8KopyaCozme) {
       {"32le", utf32(U"a;ş\n\U0001F600", false), "a;ş\n\U0001F600"},
       {"32be", utf32(U"a;ş\n\U0001F600", true), "a;ş\n\U0001F600"},
       // A lone high surrogate before "A", a lone low surrogate, an odd last byte.
-      {"yalniz", utf16(u"x", false) + std::string("\x00\xD8\x41\x00\x00\xDC", 6) + "Z",
-       "x\uFFFDA\uFFFD\uFFFD"},
+      {"yalniz", utf16(u"x", false) + std::string("\x00\xD8\x41\x00\x00\xDC", 6) + "Z", "x\uFFFDA\uFFFD\uFFFD"},
       // A high surrogate at the very end.
       {"sonda", utf16(u"x", true) + std::string("\xD8\x00", 2), "x\uFFFD"},
       // A later U+FEFF is a character of the text.
@@ -154,7 +158,6 @@ TEST(Donustur, SorguKopyasiKodSayfasi) {
             "ad;tutar\r\n\u015Eehir;\u20AC5\r\n\r\n\"\u0131zmir\n\uFFFD\";2\n");
   ASSERT_FALSE(c.empty());
   EXPECT_EQ(c.back(), (std::pair<std::int64_t, std::int64_t>{d->boyut(), d->boyut()}));
-
 }
 
 TEST(Donustur, SorguKopyasiUtf8) {
@@ -184,6 +187,20 @@ TEST(Donustur, SorguKopyasiUtf8) {
   // One progress call per 32 blocks, the last at the file's end.
   EXPECT_EQ(static_cast<std::int64_t>(c.size()), (d->ofset_sayisi() + 31) / 32);
   EXPECT_EQ(c.back().first, d->boyut());
+}
+
+TEST(Donustur, SorguKopyasiSonradanEklenenleriAlmaz) {
+  test::GeciciKlasor k;
+  const auto yol = k.yaz("cp.csv", "a;b\n\xFD;1\n");
+  auto d = dizinle(yol);
+  {
+    std::ofstream f(yol, std::ios::binary | std::ios::app);
+    f << "sonradan;2\n";
+  }
+  Cagri c;
+  ASSERT_TRUE(sorgu_kopyasi(*d, k / "k.csv", [&](auto a, auto b) { c.emplace_back(a, b); }));
+  EXPECT_EQ(test::GeciciKlasor::oku(k / "k.csv"), "a;b\n\u0131;1\n");
+  EXPECT_EQ(c, (Cagri{{d->boyut(), d->boyut()}}));
 }
 
 TEST(Donustur, SorguKopyasiIptal) {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
-#include "ortak/gecici_klasor.h"
 
 using namespace orvantis;
 using namespace orvantis::sorgu;
@@ -54,7 +54,9 @@ constexpr std::string_view KARISIK =
     "Ankara;12,50;31.12.2023\n"
     "\u00e7ay;-3;xx\n";
 
-Kosul ad(std::string islem, std::string deger) { return {0, std::move(islem), std::move(deger), std::string(turler::METIN)}; }
+Kosul ad(std::string islem, std::string deger) {
+  return {0, std::move(islem), std::move(deger), std::string(turler::METIN)};
+}
 Kosul tutar(std::string islem, std::string deger) {
   return {1, std::move(islem), std::move(deger), std::string(turler::SAYI_TR)};
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/sistem/sorgu.h"
-#include "ortak/gecici_klasor.h"
 
 using namespace orvantis;
 using namespace orvantis::sorgu;
@@ -95,15 +95,24 @@ TEST(SorguYardimci, TurluSayiSayiIleAyni) {
     std::string hucre;
   };
   const std::vector<Durum> durumlar = {
-      {turler::SAYI_TR, "1.234,5"},       {turler::SAYI_TR, " 12,5 "},
-      {turler::SAYI_TR, "\u00a012,5\u3000"}, {turler::SAYI_TR, "\t-7\r\n"},
-      {turler::SAYI_TR, "\u202f3,25\u2009"}, {turler::SAYI_TR, "abc"},
-      {turler::SAYI_TR, ""},              {turler::SAYI_TR, "nan"},
-      {turler::SAYI_TR, "NaN"},           {turler::SAYI_TR, "inf"},
-      {turler::SAYI_TR, "-Infinity"},     {turler::SAYI_TR, "1e999"},
-      {turler::SAYI_EN, "1,234.5"},       {turler::SAYI_EN, "\u00a0-0.25\u00a0"},
-      {turler::SAYI_EN, "nan"},           {turler::SAYI_EN, "1e999"},
-      {turler::SAYI_EN, "infinity"},      {turler::SAYI_EN, "x1"},
+      {turler::SAYI_TR, "1.234,5"},
+      {turler::SAYI_TR, " 12,5 "},
+      {turler::SAYI_TR, "\u00a012,5\u3000"},
+      {turler::SAYI_TR, "\t-7\r\n"},
+      {turler::SAYI_TR, "\u202f3,25\u2009"},
+      {turler::SAYI_TR, "abc"},
+      {turler::SAYI_TR, ""},
+      {turler::SAYI_TR, "nan"},
+      {turler::SAYI_TR, "NaN"},
+      {turler::SAYI_TR, "inf"},
+      {turler::SAYI_TR, "-Infinity"},
+      {turler::SAYI_TR, "1e999"},
+      {turler::SAYI_EN, "1,234.5"},
+      {turler::SAYI_EN, "\u00a0-0.25\u00a0"},
+      {turler::SAYI_EN, "nan"},
+      {turler::SAYI_EN, "1e999"},
+      {turler::SAYI_EN, "infinity"},
+      {turler::SAYI_EN, "x1"},
   };
   for (const auto& d : durumlar) {
     const auto beklenen = turler::sayi(d.hucre, d.tur);
@@ -126,18 +135,23 @@ TEST(SorguYardimci, TurluTarihTarihIleAyni) {
     std::string hucre;
   };
   const std::vector<Durum> durumlar = {
-      {turler::TARIH_TR, "01.02.2024"},          {turler::TARIH_TR, "\u00a015.01.2024 13:45\u3000"},
-      {turler::TARIH_TR, " 15.01.2024 13:45:07 "}, {turler::TARIH_TR, "infinity"},
-      {turler::TARIH_TR, "31.02.2026"},          {turler::TARIH_TR, "abc"},
-      {turler::TARIH_ISO, "2024-02-01"},         {turler::TARIH_ISO, "\t2024-02-01 10:20:30\u2028"},
-      {turler::TARIH_ISO, "infinity"},           {turler::TARIH_ISO, "-infinity"},
+      {turler::TARIH_TR, "01.02.2024"},
+      {turler::TARIH_TR, "\u00a015.01.2024 13:45\u3000"},
+      {turler::TARIH_TR, " 15.01.2024 13:45:07 "},
+      {turler::TARIH_TR, "infinity"},
+      {turler::TARIH_TR, "31.02.2026"},
+      {turler::TARIH_TR, "abc"},
+      {turler::TARIH_ISO, "2024-02-01"},
+      {turler::TARIH_ISO, "\t2024-02-01 10:20:30\u2028"},
+      {turler::TARIH_ISO, "infinity"},
+      {turler::TARIH_ISO, "-infinity"},
       {turler::TARIH_ISO, "2024-13-01"},
   };
   for (const auto& d : durumlar) {
     const auto beklenen = turler::tarih(d.hucre, d.tur);
     const auto ifade = *turlu_ifade("x", d.tur);
-    const auto r = db.tek("SELECT strftime(" + ifade + ", '%Y-%m-%d %H:%M:%S') FROM (SELECT ?::VARCHAR AS x)",
-                          {d.hucre});
+    const auto r =
+        db.tek("SELECT strftime(" + ifade + ", '%Y-%m-%d %H:%M:%S') FROM (SELECT ?::VARCHAR AS x)", {d.hucre});
     if (beklenen) {
       char b[32];
       std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", beklenen->yil, beklenen->ay, beklenen->gun,
@@ -192,8 +206,7 @@ TEST(SorguYardimci, HataSiniflandirma) {
     EXPECT_STREQ(h.what(), t.kod.c_str());
   }
   EXPECT_EQ(duckdb_hata_turu(std::string_view("Parser Error: syntax error at end")), "ParserException");
-  EXPECT_EQ(duckdb_hata_turu(std::string_view("Catalog Error: Table with name x does not exist!")),
-            "CatalogException");
+  EXPECT_EQ(duckdb_hata_turu(std::string_view("Catalog Error: Table with name x does not exist!")), "CatalogException");
 }
 
 TEST(SorguYardimci, KaynakMetni) {
