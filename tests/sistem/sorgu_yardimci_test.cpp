@@ -120,7 +120,6 @@ TEST(SorguYardimci, TurluSayiSayiIleAyni) {
     const auto r = db.tek("SELECT CAST(" + ifade + " AS VARCHAR) FROM (SELECT ?::VARCHAR AS x)", {d.hucre});
     if (beklenen && std::isfinite(*beklenen)) {
       ASSERT_TRUE(r) << d.tur << " [" << d.hucre << "]";
-      const auto dogru = db.tek("SELECT CAST(?::DOUBLE AS VARCHAR)", {std::to_string(*beklenen)});
       EXPECT_DOUBLE_EQ(std::stod(*r), *beklenen) << d.hucre;
     } else {
       EXPECT_FALSE(r) << d.tur << " [" << d.hucre << "] -> " << r.value_or("NULL");
