@@ -273,7 +273,7 @@ inline void tara_govde(std::string_view parca, std::int64_t konum, char ayrac, T
       parca, [&](const char* w, size_t i, int gecerli) __attribute__((always_inline)) {
         Sinif m = sinifla<G, 3>(w, TIRNAK, '\n', '\r');
         std::uint64_t q = m.a, lf = m.b, cr = m.c;
-        std::uint64_t pq = onek_xor(q) ^ icerde;
+        std::uint64_t pq = q ? onek_xor(q) ^ icerde : icerde;
         if (q) {
           // Per-quote placement: a quote that makes the parity odd opens and needs the range start,
           // the delimiter, an LF or a closing quote on its left; one that makes it even closes and

@@ -253,6 +253,21 @@ TEST_F(DizinTest, OnbellekVeKapat) {
   EXPECT_EQ(dz.kayit(), 40);
 }
 
+TEST_F(DizinTest, GecisSonundaOnbellekBosalir) {
+  std::string v;
+  for (int i = 0; i < 40; ++i) v += "kayit-" + std::to_string(100 + i) + "\n";
+  d::Dizin dz(yaz(v), 10);
+  std::int64_t okunan_blok = 0;
+  dz.olustur([&](std::int64_t, std::int64_t) {
+    if (dz.bilinen() > 0) {
+      EXPECT_EQ(dz.kayitlar(0, 1)[0], "kayit-100");
+      okunan_blok = dz.onbellekteki_blok();
+    }
+  });
+  EXPECT_EQ(okunan_blok, 1);
+  EXPECT_EQ(dz.onbellekteki_blok(), 0);
+}
+
 TEST_F(DizinTest, KuculenDosya) {
   std::string v;
   for (int i = 0; i < 1000; ++i) v += "satir,numara," + std::to_string(i) + "\n";
