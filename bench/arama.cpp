@@ -1,5 +1,7 @@
 // orvantis-bench ara FILE TEXT [--duyarli] [--geri]: index FILE, then search it once from the start
 // (or backwards from the end) and print where the first match lies and how fast the search ran.
+#include "orvantis/cekirdek/arama.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "alt_komut.h"
-#include "orvantis/cekirdek/arama.h"
 #include "orvantis/cekirdek/dizin.h"
 
 namespace {
@@ -52,12 +53,12 @@ int ara(const std::vector<std::string>& argumanlar) {
   const double saniye = std::chrono::duration<double>(Saat::now() - t1).count();
   const double mb = static_cast<double>(d->boyut()) / (1024.0 * 1024.0);
 
-  std::printf("{\"komut\": \"ara\", \"kayit\": %s, \"sutun\": %s, \"saniye\": %s, \"mb_s\": %s, \"hizli\": %s, "
-              "\"dizin_saniye\": %s, \"tepe_mb\": %s}\n",
-              r ? std::to_string(r->kayit).c_str() : "null", r ? std::to_string(r->sutun).c_str() : "null",
-              sayi_metni(saniye).c_str(), sayi_metni(saniye > 0 ? mb / saniye : 0).c_str(),
-              s.hizli() ? "true" : "false", sayi_metni(dizin_saniye).c_str(),
-              sayi_metni(orvantis::bench::tepe_bellek_mb()).c_str());
+  std::printf(
+      "{\"komut\": \"ara\", \"kayit\": %s, \"sutun\": %s, \"saniye\": %s, \"mb_s\": %s, \"hizli\": %s, "
+      "\"dizin_saniye\": %s, \"tepe_mb\": %s}\n",
+      r ? std::to_string(r->kayit).c_str() : "null", r ? std::to_string(r->sutun).c_str() : "null",
+      sayi_metni(saniye).c_str(), sayi_metni(saniye > 0 ? mb / saniye : 0).c_str(), s.hizli() ? "true" : "false",
+      sayi_metni(dizin_saniye).c_str(), sayi_metni(orvantis::bench::tepe_bellek_mb()).c_str());
   return 0;
 }
 

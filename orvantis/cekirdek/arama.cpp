@@ -6,18 +6,10 @@
 #include <unicode/uchar.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
-#include <bit>
-#include <cstdint>
-#include <functional>
-#include <cstring>
-#include <filesystem>
-#include <algorithm>
-#include <cstdio>
-#include <cerrno>
-#include <system_error>
-
+#include <stdexcept>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -25,187 +17,6 @@
 #endif
 
 namespace orvantis::arama {
-
-namespace {
-
-// UTF-8 helpers. Input is decoded text, but a stray byte must never read past the end.
-
-char32_t sonraki(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int ek = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
-  char32_t c = b0 & (0x3F >> ek);
-  std::size_t j = i + 1;
-  for (int k = 0; k < ek; ++k, ++j) {
-    if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-  }
-  if (ek == 0) {
-    ++i;
-    return 0xFFFD;
-  }
-  i = j;
-  return c;
-}
-
-void utf8_ekle(std::string& o, char32_t c) {
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::size_t karakter_sayisi(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    sonraki(s, i);
-    ++n;
-  }
-  return n;
-}
-
-void iskelet_yaz(std::string_view veri, std::string_view kodlama, std::string& o) {
-  const auto& t = tablo(kodlama);
-  o.resize(veri.size());
-  auto* cikti = reinterpret_cast<unsigned char*>(o.data());
-  const auto* girdi = reinterpret_cast<const unsigned char*>(veri.data());
-  const std::size_t n = veri.size();
-  std::size_t i = 0;
-  std::size_t j = 0;
-  if (kodlama != "utf-8") {
-    for (; i < n; ++i) cikti[i] = t[girdi[i]];
-    return;
-  }
-#ifdef ORVANTIS_SSE2
-  // Sixteen bytes at a time: A-Z get bit 0x20, continuation bytes lose bits 0x20 and 0x01, the
-  // rest stay (exactly the table for UTF-8); where an İ/ı pair (C4 B0, C4 B1) lies in view, the
-  // vector is written out byte by byte with the pair as one i.
-  const __m128i c4 = _mm_set1_epi8(static_cast<char>(0xC4));
-  const __m128i b0 = _mm_set1_epi8(static_cast<char>(0xB0));
-  const __m128i b1 = _mm_set1_epi8(static_cast<char>(0xB1));
-  const __m128i buyuk_kaydir = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
-  const __m128i buyuk_sinir = _mm_set1_epi8(static_cast<char>(-128 + 26));
-  const __m128i bit20 = _mm_set1_epi8(0x20);
-  const __m128i ust2 = _mm_set1_epi8(static_cast<char>(0xC0));
-  const __m128i devam = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i devam_maske = _mm_set1_epi8(static_cast<char>(0x21));
-  while (i + 17 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(girdi + i));
-    const __m128i buyuk = _mm_cmplt_epi8(_mm_add_epi8(v, buyuk_kaydir), buyuk_sinir);
-    const __m128i devam_mi = _mm_cmpeq_epi8(_mm_and_si128(v, ust2), devam);
-    __m128i r = _mm_or_si128(v, _mm_and_si128(buyuk, bit20));
-    r = _mm_andnot_si128(_mm_and_si128(devam_mi, devam_maske), r);
-    const auto c4_maske = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c4)));
-    std::uint32_t cift = 0;  // bit k: an İ/ı pair starts at i + k
-    if (c4_maske != 0) {
-      const __m128i sonraki = _mm_loadu_si128(reinterpret_cast<const __m128i*>(girdi + i + 1));
-      cift = c4_maske & static_cast<std::uint32_t>(_mm_movemask_epi8(
-                            _mm_or_si128(_mm_cmpeq_epi8(sonraki, b0), _mm_cmpeq_epi8(sonraki, b1))));
-    }
-    if (cift == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cikti + j), r);
-      i += 16;
-      j += 16;
-      continue;
-    }
-    alignas(16) unsigned char ara_bellek[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ara_bellek), r);
-    const std::uint32_t atla = cift << 1;  // the second byte of every pair
-    // Without branches: a dropped byte is written and then overwritten by the next one.
-    for (int k = 0; k < 16; ++k) {
-      cikti[j] = ((cift >> k) & 1) ? static_cast<unsigned char>('i') : ara_bellek[k];
-      j += 1 - ((atla >> k) & 1);
-    }
-    i += 16 + ((cift >> 15) & 1);  // a pair's second byte may be the next vector's first
-  }
-#endif
-  while (i < n) {
-    if (girdi[i] == 0xC4 && i + 1 < n && (girdi[i + 1] == 0xB0 || girdi[i + 1] == 0xB1)) {
-      cikti[j++] = 'i';
-      i += 2;
-    } else {
-      cikti[j++] = t[girdi[i++]];
-    }
-  }
-  o.resize(j);
-}
-
-
-std::array<unsigned char, 256> tablo_utf8() {
-  std::array<unsigned char, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    if (b >= 'A' && b <= 'Z') {
-      t[b] = static_cast<unsigned char>(b + 32);
-    } else if (b >= 0x80 && b <= 0xBF) {
-      t[b] = static_cast<unsigned char>(b & 0xDE);
-    } else {
-      t[b] = static_cast<unsigned char>(b);
-    }
-  }
-  return t;
-}
-
-// Every byte maps to the byte of its folded character, where both exist as one character and
-// one byte of the code page; every other byte stays itself.
-std::array<unsigned char, 256> tablo_tek_bayt(std::string_view kodlama) {
-  const auto no = dizin::kod_sayfasi_no(kodlama);
-  if (!no) throw std::invalid_argument("bilinmeyen kodlama: " + std::string(kodlama));
-  const auto& cozum = dizin::kod_sayfasi_tablosu(*no);
-  std::map<char32_t, unsigned char> bayti;
-  for (int b = 255; b >= 0; --b)
-    if (cozum[b] != 0xFFFD) bayti[cozum[b]] = static_cast<unsigned char>(b);
-  std::array<unsigned char, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    t[b] = static_cast<unsigned char>(b);
-    if (cozum[b] == 0xFFFD) continue;
-    std::string ch;
-    utf8_ekle(ch, cozum[b]);
-    const std::string katli = katla(ch);
-    std::string baytlar;
-    for (std::size_t i = 0; i < katli.size();) {
-      const auto bul = bayti.find(sonraki(katli, i));
-      if (bul != bayti.end()) baytlar += static_cast<char>(bul->second);
-    }
-    if (baytlar.size() == 1) t[b] = static_cast<unsigned char>(baytlar[0]);
-  }
-  return t;
-}
-
-// Full (not simple) case mappings of the root locale.
-std::string buyuk_harf(std::string_view s) {
-  std::string o;
-  icu::StringByteSink<std::string> hedef(&o);
-  UErrorCode hata = U_ZERO_ERROR;
-  icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), hedef, nullptr, hata);
-  return U_FAILURE(hata) ? std::string(s) : o;
-}
-
-std::string kucuk_harf(std::string_view s) {
-  std::string o;
-  icu::StringByteSink<std::string> hedef(&o);
-  UErrorCode hata = U_ZERO_ERROR;
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), hedef, nullptr, hata);
-  return U_FAILURE(hata) ? std::string(s) : o;
-}
-
-}  // namespace
 
 namespace {
 
@@ -267,9 +78,58 @@ bool son_sigma_mi(std::string_view s, std::size_t bas, std::size_t son) {
   return true;
 }
 
-}  // namespace
+// The next character, or U+FFFD for an ill-formed byte (passed over alone).
+char32_t sonraki(std::string_view s, std::size_t& i) {
+  char32_t c;
+  std::size_t uz;
+  if (!karakter_oku(s, i, c, uz)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += uz;
+  return c;
+}
 
-namespace {
+std::size_t karakter_sayisi(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); ++n) sonraki(s, i);
+  return n;
+}
+
+void utf8_ekle(std::string& o, char32_t c) {
+  if (c < 0x80) {
+    o += static_cast<char>(c);
+  } else if (c < 0x800) {
+    o += static_cast<char>(0xC0 | (c >> 6));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    o += static_cast<char>(0xE0 | (c >> 12));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    o += static_cast<char>(0xF0 | (c >> 18));
+    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Full (not simple) case mappings of the root locale.
+std::string buyuk_harf(std::string_view s) {
+  std::string o;
+  icu::StringByteSink<std::string> hedef(&o);
+  UErrorCode hata = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), hedef, nullptr, hata);
+  return U_FAILURE(hata) ? std::string(s) : o;
+}
+
+std::string kucuk_harf(std::string_view s) {
+  std::string o;
+  icu::StringByteSink<std::string> hedef(&o);
+  UErrorCode hata = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), hedef, nullptr, hata);
+  return U_FAILURE(hata) ? std::string(s) : o;
+}
 
 // With İ (and I, ı) replaced first, root full lower case equals the simple per-character lower
 // case except for the final sigma, so this is a character loop rather than a whole-string call.
@@ -347,25 +207,44 @@ const TekBaytKatlama& tek_bayt_katlama(std::string_view kodlama) {
   return *katlamalar.emplace(std::string(kodlama), std::move(k)).first->second;
 }
 
-// katla(degistirerek_coz(parca, kodlama)), the exact path's view of raw bytes, into `o`.
-void katli_coz(std::string_view parca, std::string_view kodlama, std::string& o) {
-  if (kodlama == "utf-8") {
-    if (dizin::utf8_gecerli(parca)) {
-      katla_yaz(parca, o);
+std::array<unsigned char, 256> tablo_utf8() {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    if (b >= 'A' && b <= 'Z') {
+      t[b] = static_cast<unsigned char>(b + 32);
+    } else if (b >= 0x80 && b <= 0xBF) {
+      t[b] = static_cast<unsigned char>(b & 0xDE);
     } else {
-      katla_yaz(dizin::degistirerek_coz(parca, kodlama), o);
+      t[b] = static_cast<unsigned char>(b);
     }
-    return;
   }
-  const TekBaytKatlama& t = tek_bayt_katlama(kodlama);
-  o.clear();
-  for (unsigned char b : parca) {
-    if (t.sigma[b]) {
-      katla_yaz(dizin::degistirerek_coz(parca, kodlama), o);
-      return;
+  return t;
+}
+
+// Every byte maps to the byte of its folded character, where both exist as one character and
+// one byte of the code page; every other byte stays itself.
+std::array<unsigned char, 256> tablo_tek_bayt(std::string_view kodlama) {
+  const auto no = dizin::kod_sayfasi_no(kodlama);
+  if (!no) throw std::invalid_argument("bilinmeyen kodlama: " + std::string(kodlama));
+  const auto& cozum = dizin::kod_sayfasi_tablosu(*no);
+  std::map<char32_t, unsigned char> bayti;
+  for (int b = 255; b >= 0; --b)
+    if (cozum[b] != 0xFFFD) bayti[cozum[b]] = static_cast<unsigned char>(b);
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    t[b] = static_cast<unsigned char>(b);
+    if (cozum[b] == 0xFFFD) continue;
+    std::string ch;
+    utf8_ekle(ch, cozum[b]);
+    const std::string katli = katla(ch);
+    std::string baytlar;
+    for (std::size_t i = 0; i < katli.size();) {
+      const auto bul = bayti.find(sonraki(katli, i));
+      if (bul != bayti.end()) baytlar += static_cast<char>(bul->second);
     }
-    o += t.metin[b];
+    if (baytlar.size() == 1) t[b] = static_cast<unsigned char>(baytlar[0]);
   }
+  return t;
 }
 
 }  // namespace
@@ -391,7 +270,7 @@ const std::array<unsigned char, 256>& tablo(std::string_view kodlama) {
 
 std::string iskelet(std::string_view veri, std::string_view kodlama) {
   std::string o;
-  iskelet_yaz(veri, kodlama, o);
+  ic::iskelet_yaz(veri, kodlama, o);
   return o;
 }
 
@@ -414,488 +293,95 @@ bool iskelet_guvenli(std::string_view ifade, std::string_view kodlama) {
   return true;
 }
 
+namespace ic {
 
-namespace {
-
-// The search's own read handle on the file, without a stdio buffer of its own (each block is one
-// read request); closed on every way out.
-class Dosya {
- public:
-  explicit Dosya(const std::filesystem::path& yol) {
-#ifdef _WIN32
-    f_ = _wfopen(yol.c_str(), L"rb");
-#else
-    f_ = std::fopen(yol.c_str(), "rb");
-#endif
-    if (f_ == nullptr) throw std::system_error(errno, std::generic_category(), "arama dosyasi acilamadi");
-    std::setvbuf(f_, nullptr, _IONBF, 0);
+void iskelet_yaz(std::string_view veri, std::string_view kodlama, std::string& o) {
+  const auto& t = tablo(kodlama);
+  o.resize(veri.size());
+  auto* cikti = reinterpret_cast<unsigned char*>(o.data());
+  const auto* girdi = reinterpret_cast<const unsigned char*>(veri.data());
+  const std::size_t n = veri.size();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  if (kodlama != "utf-8") {
+    for (; i < n; ++i) cikti[i] = t[girdi[i]];
+    return;
   }
-  ~Dosya() { std::fclose(f_); }
-  Dosya(const Dosya&) = delete;
-  Dosya& operator=(const Dosya&) = delete;
-
-  // Bytes [bas, son); fewer when the file has become shorter.
-  void oku(std::int64_t bas, std::int64_t son, std::string& tampon) {
-#ifdef _WIN32
-    const int sonuc = _fseeki64(f_, bas, SEEK_SET);
-#else
-    const int sonuc = fseeko(f_, static_cast<off_t>(bas), SEEK_SET);
-#endif
-    if (sonuc != 0) throw std::system_error(errno, std::generic_category(), "arama dosyasi konumlanamadi");
-    tampon.resize(static_cast<std::size_t>(son - bas));
-    std::size_t okunan = 0;
-    while (okunan < tampon.size()) {
-      const std::size_t n = std::fread(tampon.data() + okunan, 1, tampon.size() - okunan, f_);
-      if (n == 0) {
-        if (std::ferror(f_)) throw std::system_error(errno, std::generic_category(), "arama dosyasi okunamadi");
-        break;
-      }
-      okunan += n;
-    }
-    tampon.resize(okunan);
-  }
-
- private:
-  std::FILE* f_ = nullptr;
-};
-
-bool icinde(std::string_view saman, std::string_view igne) {
-  if (igne.empty()) return true;
-  if (igne.size() > saman.size()) return false;
-#if defined(__GLIBC__)
-  return ::memmem(saman.data(), saman.size(), igne.data(), igne.size()) != nullptr;
-#else
-  return std::search(saman.begin(), saman.end(), std::boyer_moore_horspool_searcher(igne.begin(), igne.end())) !=
-         saman.end();
-#endif
-}
-
-std::string tirnaklari_ikile(std::string_view s) {
-  std::string o;
-  for (char c : s) {
-    o += c;
-    if (c == '"') o += '"';
-  }
-  return o;
-}
-
-// Records readable now, taken while the caller holds the index's lock.
-struct BlokBilgisi {
-  bool var = false;
-  std::int64_t bas = 0;
-  std::int64_t son = 0;
-  std::int64_t ilk_no = 0;
-};
-
-
-// Block prefilter by anchors. Rather than building the skeleton of a whole block, each needle
-// picks one or two of its bytes whose raw forms (every byte that the table maps onto them) are
-// rare in the file, the block is scanned for those raw bytes at the right distance, and only
-// around a hit is a small window turned into its skeleton and searched. The answer is exactly
-// that of searching the whole skeleton: every byte of a match comes from one raw byte of its
-// preimage (or from the İ/ı pair, whose lead byte C4 stands in the preimage of i), a match spans
-// at most two raw bytes per skeleton byte, and between two bytes other than i the raw distance
-// equals the skeleton distance.
-struct Onceki {
-  std::array<unsigned char, 8> baytlar{};
-  int adet = 0;
-};
-
-struct Capa {
-  const Igne* igne = nullptr;
-  const std::array<unsigned char, 256>* t = nullptr;  // none for a case-sensitive search
-  bool utf8 = false;                                  // skeleton under "utf-8": lengths change
-  std::size_t konum = 0;                              // the first anchor's index in the needle
-  Onceki bir;                                         // raw bytes of the first anchor
-  std::ptrdiff_t fark = 0;                            // second anchor at konum + fark; 0: none
-  Onceki iki;
-  bool tam = false;  // no anchor rare enough: the whole skeleton is searched
-};
-
-// Preimage of needle byte `hedef`; false when it has more than eight bytes.
-bool on_goruntu(const std::array<unsigned char, 256>* t, bool utf8, unsigned char hedef, Onceki& o) {
-  o.adet = 0;
-  for (int b = 0; b < 256; ++b) {
-    const bool eslesir = t ? (*t)[b] == hedef : b == hedef;
-    if (!eslesir) continue;
-    if (o.adet == 8) return false;
-    o.baytlar[o.adet++] = static_cast<unsigned char>(b);
-  }
-  if (utf8 && hedef == 'i') {
-    if (o.adet == 8) return false;
-    o.baytlar[o.adet++] = 0xC4;
-  }
-  return o.adet > 0;
-}
-
-// Anchors for every needle, chosen by the byte counts of a sample block; a needle without an
-// anchor rare enough is looked for in the whole skeleton instead.
-std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
-  std::array<double, 256> sayim{};
-  for (unsigned char b : ornek) sayim[b] += 1;
-  const double n = std::max<double>(1, static_cast<double>(ornek.size()));
-  std::vector<Capa> capalar;
-  for (const Igne& i : s.igneler()) {
-    const auto* t = s.duyarli() ? nullptr : &tablo(i.kodlama);
-    const bool utf8 = !s.duyarli() && i.kodlama == "utf-8";
-    const std::size_t m = i.baytlar.size();
-    std::vector<Onceki> on(m);
-    std::vector<double> oran(m, -1);  // share of the block's bytes in the preimage; -1: unusable
-    for (std::size_t j = 0; j < m; ++j) {
-      if (!on_goruntu(t, utf8, static_cast<unsigned char>(i.baytlar[j]), on[j])) continue;
-      double toplam = 0;
-      for (int k = 0; k < on[j].adet; ++k) toplam += sayim[on[j].baytlar[k]];
-      oran[j] = toplam / n;
-    }
-    // Cost per byte, in vector steps: the scan itself, the second anchor's test where the first
-    // one hits, and a window skeleton for every hit of both.
-    constexpr double PENCERE = 64;
-    const auto tek_maliyet = [&](double o) { return o * PENCERE; };
-    const auto cift_maliyet = [&](double o1, double o2) { return std::min(1.0, 16 * o1) / 16 + o1 * o2 * PENCERE; };
-    Capa en_iyi;
-    double en_az = 1e300;
-    double en_az_isabet = 2;  // hits per byte of the block
-    struct Aday {
-      double maliyet;
-      std::size_t j;
-      std::size_t k;
-    };
-    std::vector<Aday> ciftler;
-    for (std::size_t j = 0; j < m; ++j) {
-      if (oran[j] < 0) continue;
-      if (tek_maliyet(oran[j]) < en_az) {
-        en_az = tek_maliyet(oran[j]);
-        en_az_isabet = oran[j];
-        en_iyi = Capa{&i, t, utf8, j, on[j], 0, {}};
-      }
-      // A pair of anchors at a fixed distance: no i between them under "utf-8", whose raw forms
-      // differ in length.
-      if (utf8 && i.baytlar[j] == 'i') continue;
-      for (std::size_t k = j + 1; k < m; ++k) {
-        if (utf8 && i.baytlar[k] == 'i') break;
-        if (oran[k] < 0) continue;
-        ciftler.push_back({cift_maliyet(std::min(oran[j], oran[k]), std::max(oran[j], oran[k])), j, k});
-      }
-    }
-    // Bytes of one word go together (the two bytes of ü, the letters of a common word), so the
-    // few most promising pairs are counted in the sample itself rather than trusted to chance.
-    const std::size_t olculecek = std::min<std::size_t>(ciftler.size(), 8);
-    std::partial_sort(ciftler.begin(), ciftler.begin() + static_cast<std::ptrdiff_t>(olculecek), ciftler.end(),
-                      [](const Aday& x, const Aday& y) { return x.maliyet < y.maliyet; });
-    for (std::size_t c = 0; c < olculecek; ++c) {
-      std::size_t j = ciftler[c].j;
-      std::size_t k = ciftler[c].k;
-      std::array<bool, 256> bj{};
-      std::array<bool, 256> bk{};
-      for (int x = 0; x < on[j].adet; ++x) bj[on[j].baytlar[x]] = true;
-      for (int x = 0; x < on[k].adet; ++x) bk[on[k].baytlar[x]] = true;
-      const std::size_t d = k - j;
-      std::size_t isabet = 0;
-      for (std::size_t p = 0; p + d < ornek.size(); ++p)
-        isabet += bj[static_cast<unsigned char>(ornek[p])] & bk[static_cast<unsigned char>(ornek[p + d])];
-      const double o = static_cast<double>(isabet) / n;
-      if (oran[k] < oran[j]) std::swap(j, k);  // the rarer anchor is tested first
-      const double maliyet = std::min(1.0, 16 * oran[j]) / 16 + o * PENCERE;
-      if (maliyet < en_az) {
-        en_az = maliyet;
-        en_az_isabet = o;
-        const auto fark = static_cast<std::ptrdiff_t>(k) - static_cast<std::ptrdiff_t>(j);
-        en_iyi = Capa{&i, t, utf8, j, on[j], fark, on[k]};
-      }
-    }
-    // Hits on more than one byte in 32 make the windows cost more than a whole skeleton.
-    if (en_iyi.igne == nullptr || en_az_isabet * 32 > 1) {
-      en_iyi = Capa{};
-      en_iyi.igne = &i;
-      en_iyi.t = t;
-      en_iyi.tam = true;
-    }
-    capalar.push_back(en_iyi);
-  }
-  return capalar;
-}
-
-bool onceki_mi(unsigned char b, const Onceki& o) {
-  for (int k = 0; k < o.adet; ++k)
-    if (b == o.baytlar[k]) return true;
-  return false;
-}
-
-// First position p at or after `i` whose byte is a raw form of the first anchor and, with a
-// second anchor, whose byte at p + fark is one of that; n when none.
-std::size_t capa_bul(const unsigned char* d, std::size_t n, std::size_t i, const Capa& c) {
-  const auto uz = static_cast<std::size_t>(c.fark < 0 ? -c.fark : c.fark);
-  if (n <= uz) return n;
-  // p + fark must lie inside the block.
-  if (c.fark < 0) i = std::max(i, uz);
-  const std::size_t son = c.fark > 0 ? n - uz : n;
-  // The second anchor's byte for position p, never forming a pointer before the block.
-  const auto ikinci = [d, &c](std::size_t p) { return d + static_cast<std::ptrdiff_t>(p) + c.fark; };
 #ifdef ORVANTIS_SSE2
-  __m128i v1[8];
-  __m128i v2[8];
-  for (int k = 0; k < c.bir.adet; ++k) v1[k] = _mm_set1_epi8(static_cast<char>(c.bir.baytlar[k]));
-  for (int k = 0; k < c.iki.adet; ++k) v2[k] = _mm_set1_epi8(static_cast<char>(c.iki.baytlar[k]));
-  while (i + 16 <= son) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i m1 = _mm_cmpeq_epi8(x, v1[0]);
-    for (int k = 1; k < c.bir.adet; ++k) m1 = _mm_or_si128(m1, _mm_cmpeq_epi8(x, v1[k]));
-    if (c.fark != 0 && _mm_movemask_epi8(m1) != 0) {
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ikinci(i)));
-      __m128i m2 = _mm_cmpeq_epi8(y, v2[0]);
-      for (int k = 1; k < c.iki.adet; ++k) m2 = _mm_or_si128(m2, _mm_cmpeq_epi8(y, v2[k]));
-      m1 = _mm_and_si128(m1, m2);
+  // Sixteen bytes at a time: A-Z get bit 0x20, continuation bytes lose bits 0x20 and 0x01, the
+  // rest stay (exactly the table for UTF-8); where an İ/ı pair (C4 B0, C4 B1) lies in view, the
+  // vector is written out byte by byte with the pair as one i.
+  const __m128i c4 = _mm_set1_epi8(static_cast<char>(0xC4));
+  const __m128i b0 = _mm_set1_epi8(static_cast<char>(0xB0));
+  const __m128i b1 = _mm_set1_epi8(static_cast<char>(0xB1));
+  const __m128i buyuk_kaydir = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+  const __m128i buyuk_sinir = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i bit20 = _mm_set1_epi8(0x20);
+  const __m128i ust2 = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i devam = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i devam_maske = _mm_set1_epi8(static_cast<char>(0x21));
+  while (i + 17 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(girdi + i));
+    const __m128i buyuk = _mm_cmplt_epi8(_mm_add_epi8(v, buyuk_kaydir), buyuk_sinir);
+    const __m128i devam_mi = _mm_cmpeq_epi8(_mm_and_si128(v, ust2), devam);
+    __m128i r = _mm_or_si128(v, _mm_and_si128(buyuk, bit20));
+    r = _mm_andnot_si128(_mm_and_si128(devam_mi, devam_maske), r);
+    const auto c4_maske = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c4)));
+    std::uint32_t cift = 0;  // bit k: an İ/ı pair starts at i + k
+    if (c4_maske != 0) {
+      const __m128i sonraki = _mm_loadu_si128(reinterpret_cast<const __m128i*>(girdi + i + 1));
+      cift = c4_maske & static_cast<std::uint32_t>(
+                            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sonraki, b0), _mm_cmpeq_epi8(sonraki, b1))));
     }
-    const auto maske = static_cast<std::uint32_t>(_mm_movemask_epi8(m1));
-    if (maske != 0) return i + static_cast<std::size_t>(std::countr_zero(maske));
-    i += 16;
-  }
-#endif
-  for (; i < son; ++i)
-    if (onceki_mi(d[i], c.bir) && (c.fark == 0 || onceki_mi(*ikinci(i), c.iki))) return i;
-  return n;
-}
-
-bool capada_var_mi(std::string_view parca, std::size_t p, const Capa& c, std::string& tampon) {
-  const std::string& igne = c.igne->baytlar;
-  const std::size_t m = igne.size();
-  const std::size_t j = c.konum;
-  const std::size_t n = parca.size();
-  if (!c.utf8) {
-    if (p < j || p - j + m > n) return false;
-    const auto* d = reinterpret_cast<const unsigned char*>(parca.data()) + (p - j);
-    for (std::size_t k = 0; k < m; ++k) {
-      const unsigned char b = c.t ? (*c.t)[d[k]] : d[k];
-      if (b != static_cast<unsigned char>(igne[k])) return false;
-    }
-    return true;
-  }
-  std::size_t bas = p >= 2 * j ? p - 2 * j : 0;
-  // Never cut the İ/ı pair at the window's start.
-  if (bas > 0 && parca[bas - 1] == '\xC4' && (parca[bas] == '\xB0' || parca[bas] == '\xB1')) --bas;
-  const std::size_t son = std::min(n, p + 2 * (m - j) + 1);
-  iskelet_yaz(parca.substr(bas, son - bas), "utf-8", tampon);
-  return icinde(tampon, igne);
-}
-
-bool capali_aday_mi(std::string_view parca, const std::vector<Capa>& capalar, std::string& tampon) {
-  const auto* d = reinterpret_cast<const unsigned char*>(parca.data());
-  for (const Capa& c : capalar) {
-    if (c.tam) {
-      if (c.t == nullptr) {
-        if (icinde(parca, c.igne->baytlar)) return true;
-      } else {
-        iskelet_yaz(parca, c.igne->kodlama, tampon);
-        if (icinde(tampon, c.igne->baytlar)) return true;
-      }
+    if (cift == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cikti + j), r);
+      i += 16;
+      j += 16;
       continue;
     }
-    for (std::size_t i = capa_bul(d, parca.size(), 0, c); i < parca.size(); i = capa_bul(d, parca.size(), i + 1, c))
-      if (capada_var_mi(parca, i, c, tampon)) return true;
+    alignas(16) unsigned char ara_bellek[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ara_bellek), r);
+    const std::uint32_t atla = cift << 1;  // the second byte of every pair
+    // Without branches: a dropped byte is written and then overwritten by the next one.
+    for (int k = 0; k < 16; ++k) {
+      cikti[j] = ((cift >> k) & 1) ? static_cast<unsigned char>('i') : ara_bellek[k];
+      j += 1 - ((atla >> k) & 1);
+    }
+    i += 16 + ((cift >> 15) & 1);  // a pair's second byte may be the next vector's first
   }
-  return false;
+#endif
+  while (i < n) {
+    if (girdi[i] == 0xC4 && i + 1 < n && (girdi[i + 1] == 0xB0 || girdi[i + 1] == 0xB1)) {
+      cikti[j++] = 'i';
+      i += 2;
+    } else {
+      cikti[j++] = t[girdi[i++]];
+    }
+  }
+  o.resize(j);
 }
 
-}  // namespace
-
-Arama::Arama(std::shared_ptr<const dizin::Dizin> d, std::string ifade, bool duyarli)
-    : d_(std::move(d)), ifade_(std::move(ifade)), duyarli_(duyarli) {
-  if (ifade_.empty()) throw std::invalid_argument("bos arama");
-  if (!d_) throw std::invalid_argument("dizin yok");
-  karsilastir_ = duyarli_ ? ifade_ : katla(ifade_);
-
-  // A record of a UTF-8 file that is not valid UTF-8 is decoded with one of these code pages, so
-  // a non-ASCII text is also looked for in their bytes.
-  kodlamalar_.push_back(d_->kodlama());
-  const bool ascii_disi = std::any_of(ifade_.begin(), ifade_.end(), [](char c) { return (c & 0x80) != 0; });
-  if (d_->kodlama() == "utf-8" && ascii_disi) {
-    for (const std::string& k : {dizin::sistem_ansi(), std::string("cp1254")})
-      if (std::find(kodlamalar_.begin(), kodlamalar_.end(), k) == kodlamalar_.end()) kodlamalar_.push_back(k);
-  }
-
-  // The quote rule stores a quote inside a quoted field doubled.
-  bicimler_.push_back(ifade_);
-  katli_bicimler_.push_back(karsilastir_);
-  if (ifade_.find('"') != std::string::npos) {
-    bicimler_.push_back(tirnaklari_ikile(ifade_));
-    katli_bicimler_.push_back(tirnaklari_ikile(karsilastir_));
-  }
-
-  for (const std::string& k : kodlamalar_) {
-    for (const std::string& b : bicimler_) {
-      const auto baytlar = dizin::kodla_kesin(b, k);
-      if (!baytlar) continue;
-      igneler_.push_back({k, duyarli_ ? *baytlar : iskelet(*baytlar, k)});
+// katla(degistirerek_coz(parca, kodlama)), the exact path's view of raw bytes, into `o`.
+void katli_coz(std::string_view parca, std::string_view kodlama, std::string& o) {
+  if (kodlama == "utf-8") {
+    if (dizin::utf8_gecerli(parca)) {
+      katla_yaz(parca, o);
+    } else {
+      katla_yaz(dizin::degistirerek_coz(parca, kodlama), o);
     }
+    return;
   }
-
-  hizli_ = true;
-  if (!duyarli_) {
-    for (const Igne& i : igneler_) {
-      if (!iskelet_guvenli(ifade_, i.kodlama)) {
-        hizli_ = false;
-        break;
-      }
+  const TekBaytKatlama& t = tek_bayt_katlama(kodlama);
+  o.clear();
+  for (unsigned char b : parca) {
+    if (t.sigma[b]) {
+      katla_yaz(dizin::degistirerek_coz(parca, kodlama), o);
+      return;
     }
+    o += t.metin[b];
   }
 }
 
-bool Arama::aday_mi(std::string_view parca) const {
-  if (hizli_) {
-    if (duyarli_) {
-      for (const Igne& i : igneler_)
-        if (icinde(parca, i.baytlar)) return true;
-      return false;
-    }
-    // One skeleton per encoding, shared by that encoding's needles (they come grouped).
-    std::string sk;
-    const std::string* son_kodlama = nullptr;
-    for (const Igne& i : igneler_) {
-      if (son_kodlama == nullptr || *son_kodlama != i.kodlama) {
-        iskelet_yaz(parca, i.kodlama, sk);
-        son_kodlama = &i.kodlama;
-      }
-      if (icinde(sk, i.baytlar)) return true;
-    }
-    return false;
-  }
-  // Exact path: the whole text decoded in every encoding of the search and folded.
-  std::string metin;
-  for (const std::string& k : kodlamalar_) {
-    katli_coz(parca, k, metin);
-    for (const std::string& b : katli_bicimler_)
-      if (metin.find(b) != std::string::npos) return true;
-  }
-  return false;
-}
-
-bool Arama::hucre_uyar(const std::string& alan) const {
-  if (alan.empty()) return false;
-  if (duyarli_) return alan.find(karsilastir_) != std::string::npos;
-  return katla(alan).find(karsilastir_) != std::string::npos;
-}
-
-std::optional<std::int64_t> Arama::hucre(const dizin::Satir& alanlar, const std::vector<std::int64_t>& sira) const {
-  const auto n = static_cast<std::int64_t>(alanlar.size());
-  for (std::int64_t s : sira) {
-    if (s < 0 || s >= n) continue;
-    if (hucre_uyar(alanlar[static_cast<std::size_t>(s)])) return s;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::int64_t> Arama::satirda_ara(const dizin::Satir& alanlar, std::int64_t bas, std::int64_t son,
-                                               bool ileri) const {
-  const auto n = static_cast<std::int64_t>(alanlar.size());
-  if (ileri) {
-    for (std::int64_t s = std::max<std::int64_t>(bas, 0); s <= son && s < n; ++s)
-      if (hucre_uyar(alanlar[static_cast<std::size_t>(s)])) return s;
-  } else {
-    for (std::int64_t s = std::min(bas, n - 1); s >= son && s >= 0; --s)
-      if (hucre_uyar(alanlar[static_cast<std::size_t>(s)])) return s;
-  }
-  return std::nullopt;
-}
-
-std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ileri, std::int64_t alt,
-                                const Iptal& iptal, const Ilerleme& ilerleme) const {
-  const dizin::Dizin& d = *d_;
-  // One short step under the index's lock: what is readable now, the first block and the length
-  // of the block table. bilinen() would take the lock itself, so it is computed here.
-  std::int64_t sinir;
-  std::int64_t ilk_blok;
-  std::int64_t blok_sayisi;
-  {
-    std::lock_guard<std::mutex> l(d.kilit());
-    blok_sayisi = d.blok_sayisi();
-    const auto toplam_kayit = d.kayit();
-    sinir = toplam_kayit ? *toplam_kayit : d.ilk(blok_sayisi - 1);
-    if (sinir <= alt) return std::nullopt;
-    if (kayit < alt) {
-      kayit = alt;
-      sutun = SUTUN_BASI;
-    } else if (kayit >= sinir) {
-      kayit = sinir - 1;
-      sutun = SUTUN_SONU;
-    }
-    // The first block whose first record lies beyond `kayit`, less one.
-    std::int64_t alt_u = 0;
-    std::int64_t ust_u = blok_sayisi;
-    while (alt_u < ust_u) {
-      const std::int64_t orta = alt_u + (ust_u - alt_u) / 2;
-      if (d.ilk(orta) > kayit) {
-        ust_u = orta;
-      } else {
-        alt_u = orta + 1;
-      }
-    }
-    ilk_blok = std::max<std::int64_t>(0, alt_u - 1);
-  }
-  const std::int64_t toplam = ileri ? std::max<std::int64_t>(0, blok_sayisi - ilk_blok) : ilk_blok + 1;
-
-  Dosya f(d.yol_yolu());
-  std::string tampon;
-  std::string pencere;
-  std::vector<Capa> capalar;
-  bool capalar_secildi = false;
-  const std::string& kodlama = d.kodlama();
-  const char ayrac = d.ayrac();
-  for (std::int64_t adim = 0; adim < toplam; ++adim) {
-    const std::int64_t k = ileri ? ilk_blok + adim : ilk_blok - adim;
-    if (iptal && iptal()) return std::nullopt;
-    if (ilerleme && adim % 64 == 0) ilerleme(adim, toplam);
-
-    BlokBilgisi b;
-    {
-      std::lock_guard<std::mutex> l(d.kilit());
-      const std::int64_t simdiki = d.blok_sayisi();
-      if (k < simdiki) {
-        b.var = true;
-        b.bas = d.ofset(k);
-        b.ilk_no = d.ilk(k);
-        // The still-growing last block is left alone until the pass has ended.
-        if (k + 1 < simdiki) {
-          b.son = d.ofset(k + 1);
-        } else if (d.kayit().has_value()) {
-          b.son = d.boyut();
-        } else {
-          b.son = b.bas;
-        }
-      }
-    }
-    if (!b.var || b.son <= b.bas) continue;
-    if (ileri && b.ilk_no >= sinir) break;  // nothing further can count
-
-    f.oku(b.bas, b.son, tampon);
-    if (hizli_ && !capalar_secildi) {
-      capalar = capalari_sec(*this, tampon);
-      capalar_secildi = true;
-    }
-    if (!(hizli_ ? capali_aday_mi(tampon, capalar, pencere) : aday_mi(tampon))) continue;
-
-    const std::vector<std::string_view> kayitlar = dizin::kayitlara_bol(tampon, ayrac);
-    const auto adet = static_cast<std::int64_t>(kayitlar.size());
-    for (std::int64_t j = 0; j < adet; ++j) {
-      const std::int64_t i = ileri ? j : adet - 1 - j;
-      const std::int64_t no = b.ilk_no + i;
-      if (no < alt || no >= sinir) continue;
-      if (ileri ? no < kayit : no > kayit) continue;
-      const std::string_view ham = kayitlar[static_cast<std::size_t>(i)];
-      if (!(hizli_ ? capali_aday_mi(ham, capalar, pencere) : aday_mi(ham))) continue;
-      const std::vector<dizin::Satir> satirlar = dizin::coz(std::vector<std::string_view>{ham}, kodlama, ayrac);
-      if (satirlar.empty()) continue;
-      const dizin::Satir& alanlar = satirlar.front();
-      const bool baslangic = no == kayit;
-      std::optional<std::int64_t> s;
-      if (ileri) {
-        s = satirda_ara(alanlar, baslangic ? sutun + 1 : 0, static_cast<std::int64_t>(alanlar.size()) - 1, true);
-      } else {
-        s = satirda_ara(alanlar, baslangic ? sutun - 1 : static_cast<std::int64_t>(alanlar.size()) - 1, 0, false);
-      }
-      if (s) return Konum{no, *s};
-    }
-  }
-  return std::nullopt;
-}
+}  // namespace ic
 
 }  // namespace orvantis::arama

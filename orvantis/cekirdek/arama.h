@@ -50,6 +50,14 @@ struct Igne {
   bool operator==(const Igne&) const = default;
 };
 
+// For the module's own sources.
+namespace ic {
+// iskelet(veri, kodlama) into `o`, reusing its storage.
+void iskelet_yaz(std::string_view veri, std::string_view kodlama, std::string& o);
+// The exact path's view of raw bytes: katla of the bytes decoded in `kodlama` with replacement.
+void katli_coz(std::string_view parca, std::string_view kodlama, std::string& o);
+}  // namespace ic
+
 // One search text over one index, read-only after construction; `ara` may run any number of
 // times, on any thread, and opens a file handle of its own each time (never the index's).
 class Arama {
@@ -95,7 +103,7 @@ class Arama {
   bool duyarli_ = false;
   std::string karsilastir_;
   std::vector<std::string> kodlamalar_;
-  std::vector<std::string> bicimler_;  // the text, and with doubled quotes when it holds one
+  std::vector<std::string> bicimler_;        // the text, and with doubled quotes when it holds one
   std::vector<std::string> katli_bicimler_;  // the exact path's folded forms
   std::vector<Igne> igneler_;
   bool hizli_ = true;

@@ -157,8 +157,7 @@ bool tarih_tr_bicimi(std::string_view s, Tarih& t) {
       !alan(s, i, 4, 4, t.yil))
     return false;
   if (i == s.size()) return true;
-  if (!ayrac(s, i, ' ') || !alan(s, i, 1, 2, t.saat) || !ayrac(s, i, ':') || !alan(s, i, 2, 2, t.dakika))
-    return false;
+  if (!ayrac(s, i, ' ') || !alan(s, i, 1, 2, t.saat) || !ayrac(s, i, ':') || !alan(s, i, 2, 2, t.dakika)) return false;
   if (i == s.size()) return true;
   return ayrac(s, i, ':') && alan(s, i, 2, 2, t.saniye) && i == s.size();
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/arama.h"
 #include "orvantis/platform/platform.h"
-#include "ortak/gecici_klasor.h"
 
 namespace a = orvantis::arama;
 namespace dz = orvantis::dizin;
@@ -27,9 +27,9 @@ TEST(Katla, Tablo) {
       {"İ", "i"},  // never i with a combining dot above
       {"ŞĞÇÖÜ", "şğçöü"},
       {"ß", "ß"},
-      {"ΟΔΟΣ", "οδος"},       // final sigma
-      {"ΣΟΦΙΑ", "σοφια"},     // sigma at the start
-      {"ΟΔΟΣ.", "οδος."},     // final sigma before punctuation
+      {"ΟΔΟΣ", "οδος"},    // final sigma
+      {"ΣΟΦΙΑ", "σοφια"},  // sigma at the start
+      {"ΟΔΟΣ.", "οδος."},  // final sigma before punctuation
       {"МОСКВА", "москва"},
       {"ǅ", "ǆ"},
       {"", ""},
@@ -130,11 +130,37 @@ TEST(Iskelet, VektorVeTekTekAyni) {
   }
 }
 
+TEST(Iskelet, RastgeleBaytlardaTabloIleAyni) {
+  // Bytes chosen to put İ/ı pairs, lone C4 and stray continuation bytes at every vector offset.
+  const unsigned char harfler[] = {'A', 'z', 'I', 'i', 0xC4, 0xB0, 0xB1, 0x9F, 0xC5, 0x80, 0xBF, 0xFF, 0xC3};
+  const auto& t = a::tablo("utf-8");
+  std::uint32_t tohum = 99;
+  for (int deneme = 0; deneme < 2000; ++deneme) {
+    std::string girdi;
+    tohum = tohum * 1664525u + 1013904223u;
+    for (std::uint32_t n = (tohum >> 8) % 80; n > 0; --n) {
+      tohum = tohum * 1664525u + 1013904223u;
+      girdi += static_cast<char>(harfler[(tohum >> 8) % sizeof harfler]);
+    }
+    std::string beklenen;
+    for (std::size_t i = 0; i < girdi.size(); ++i) {
+      const auto b = static_cast<unsigned char>(girdi[i]);
+      if (b == 0xC4 && i + 1 < girdi.size() && (girdi[i + 1] == '\xB0' || girdi[i + 1] == '\xB1')) {
+        beklenen += 'i';
+        ++i;
+      } else {
+        beklenen += static_cast<char>(t[b]);
+      }
+    }
+    ASSERT_EQ(a::iskelet(girdi, "utf-8"), beklenen) << deneme;
+  }
+}
+
 TEST(Iskelet, Cp1254Tablosu) {
   const auto& t = a::tablo("cp1254");
   EXPECT_EQ(t['I'], 'i');
-  EXPECT_EQ(t[0xDD], 'i');  // İ
-  EXPECT_EQ(t[0xFD], 'i');  // ı
+  EXPECT_EQ(t[0xDD], 'i');   // İ
+  EXPECT_EQ(t[0xFD], 'i');   // ı
   EXPECT_EQ(t[0xDE], 0xFE);  // Ş -> ş
   EXPECT_EQ(t[0xD0], 0xF0);  // Ğ -> ğ
   EXPECT_EQ(t[0x8A], 0x9A);  // Š -> š
@@ -190,16 +216,20 @@ TEST_F(Kurulum, KodlamalarVeIgneler) {
   const a::Arama tr(d, "Şeker");
   EXPECT_EQ(tr.kodlamalar(), (std::vector<std::string>{"utf-8", "cp1252", "cp1254"}));
   // Ş has no byte in Windows-1252, so that encoding gives no needle.
-  EXPECT_EQ(tr.igneler(), (std::vector<a::Igne>{{"utf-8", a::iskelet("şeker", "utf-8")}, {"cp1254", "\xFE"
-                                                                                                      "eker"}}));
+  EXPECT_EQ(tr.igneler(), (std::vector<a::Igne>{{"utf-8", a::iskelet("şeker", "utf-8")},
+                                                {"cp1254",
+                                                 "\xFE"
+                                                 "eker"}}));
 
   const a::Arama duyarli(d, "Şe\"k", true);
   EXPECT_EQ(duyarli.igneler(), (std::vector<a::Igne>{{"utf-8", "Şe\"k"},
-                                                      {"utf-8", "Şe\"\"k"},
-                                                      {"cp1254", "\xDE"
-                                                                 "e\"k"},
-                                                      {"cp1254", "\xDE"
-                                                                 "e\"\"k"}}));
+                                                     {"utf-8", "Şe\"\"k"},
+                                                     {"cp1254",
+                                                      "\xDE"
+                                                      "e\"k"},
+                                                     {"cp1254",
+                                                      "\xDE"
+                                                      "e\"\"k"}}));
   EXPECT_EQ(duyarli.karsilastir(), "Şe\"k");
 
   EXPECT_FALSE(a::Arama(d, "москва").hizli());

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "orvantis/platform/platform.h"
 #include "ortak/gecici_klasor.h"
+#include "orvantis/platform/platform.h"
 
 namespace a = orvantis::arama;
 namespace dz = orvantis::dizin;
@@ -74,14 +74,14 @@ TEST_F(AramaTest, SiraVeKenarlar) {
       {"ş", false, 0, 0, true, 1, a::Konum{1, 1}},
       {"ş", false, 1, 1, true, 1, a::Konum{3, 0}},
       {"ş", false, 3, 0, true, 1, a::Konum{4, 2}},
-      {"ş", false, 4, 2, true, 1, YOK},  // s is another letter
+      {"ş", false, 4, 2, true, 1, YOK},   // s is another letter
       {"ad", false, 0, 0, true, 1, YOK},  // header skipped, also from record 0
       {"ad", false, -1, 0, true, 0, a::Konum{0, 0}},
-      {"ad", false, 0, 0, true, 0, YOK},  // strictly after (0, 0)
+      {"ad", false, 0, 0, true, 0, YOK},              // strictly after (0, 0)
       {"ali", false, 0, 0, true, 1, a::Konum{1, 0}},  // from (alt - 1, 0): column 0 of record alt
       {"ali", false, 1, 0, true, 1, YOK},
       {"ali", false, 1, 1, false, 1, a::Konum{1, 0}},
-      {"ali", false, 1, 0, false, 1, YOK},  // backwards: only columns below the start
+      {"ali", false, 1, 0, false, 1, YOK},                  // backwards: only columns below the start
       {"istanbul", false, 7, 0, false, 1, a::Konum{3, 1}},  // from bilinen: the last match
       {"istanbul", false, 100, 0, false, 1, a::Konum{3, 1}},
       {"istanbul", false, 3, 1, false, 1, a::Konum{2, 2}},
@@ -92,7 +92,7 @@ TEST_F(AramaTest, SiraVeKenarlar) {
       {"\"q\"", false, 0, 0, true, 1, a::Konum{3, 2}},
       {"x \"Q", false, 0, 0, true, 1, a::Konum{3, 2}},
       {"a;b", false, 0, 0, true, 1, a::Konum{6, 2}},
-      {"n;a", false, 0, 0, true, 1, YOK},  // never across two fields
+      {"n;a", false, 0, 0, true, 1, YOK},                // never across two fields
       {"kısa", false, 5, 10, false, 1, a::Konum{5, 0}},  // start column beyond a short record
       {"kısa", false, 5, -1, false, 1, YOK},
       {"kısa", false, 5, a::SUTUN_BASI, true, 1, a::Konum{5, 0}},
@@ -126,9 +126,10 @@ TEST_F(AramaTest, DortIHerKodlamada) {
 }
 
 TEST_F(AramaTest, Utf8DosyadaTekBaytKayit) {
-  auto d = dizin("ad\nşeker\n\xDE"
-                 "EKER\n\xFE"
-                 "eker\nseker\n");
+  auto d = dizin(
+      "ad\nşeker\n\xDE"
+      "EKER\n\xFE"
+      "eker\nseker\n");
   ASSERT_EQ(d->kodlama(), "utf-8");
   const a::Arama katli(d, "şeker");
   EXPECT_EQ(katli.ara(1, 0, true, 1), (a::Konum{2, 0}));
@@ -188,7 +189,9 @@ TEST_F(AramaTest, Iptal) {
   auto d = dizin(icerik, 8);
   int ilerleme = 0;
   const auto say = [&](std::int64_t, std::int64_t) { ++ilerleme; };
-  EXPECT_EQ(a::Arama(d, "bir").ara(-1, 0, true, 0, [] { return true; }, say), YOK);
+  EXPECT_EQ(a::Arama(d, "bir").ara(
+                -1, 0, true, 0, [] { return true; }, say),
+            YOK);
   EXPECT_EQ(ilerleme, 0);
   // A cancel takes effect at the next block boundary: the block under way is finished.
   int sorulan = 0;
@@ -274,9 +277,22 @@ std::vector<a::Konum> tum_eslesmeler(const dz::Dizin& d, const std::string& ifad
 TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
   // Filler of a few letters, with rare words in many spellings: large blocks in which the
   // anchors of the needles are rare, and every case form, quote form and encoding once in a while.
-  const std::vector<std::string> nadir = {"KIRŞEHİR", "kırşehir", "Kirsehir", "ıİiI",      "ŞEKER",
-                                          "şeker",    "\xDE" "EKER", "\xFE" "eker", "\"a \"\"q\"\" b\"",
-                                          "ΟΔΟΣ",     "οδος",     "Odos",     "İSTANBUL", "istanbul"};
+  const std::vector<std::string> nadir = {"KIRŞEHİR",
+                                          "kırşehir",
+                                          "Kirsehir",
+                                          "ıİiI",
+                                          "ŞEKER",
+                                          "şeker",
+                                          "\xDE"
+                                          "EKER",
+                                          "\xFE"
+                                          "eker",
+                                          "\"a \"\"q\"\" b\"",
+                                          "ΟΔΟΣ",
+                                          "οδος",
+                                          "Odos",
+                                          "İSTANBUL",
+                                          "istanbul"};
   std::uint32_t tohum = 12345;
   const auto rastgele = [&](std::uint32_t n) {
     tohum = tohum * 1664525u + 1013904223u;
@@ -297,7 +313,7 @@ TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
   auto d = dizin(icerik);
   ASSERT_EQ(d->kodlama(), "utf-8");
   for (const std::string ifade : {"kırşehir", "KIRS", "i", "iı", "şeker", "ŞEK", "q\"", "\"q\" b", "οδος", "ΟΔΟΣ",
-                                   "istanbul", "h;i", "xyz", "gh a"}) {
+                                  "istanbul", "h;i", "xyz", "gh a"}) {
     for (bool duyarli : {false, true}) {
       const std::vector<a::Konum> beklenen = tum_eslesmeler(*d, ifade, duyarli);
       const a::Arama s(d, ifade, duyarli);

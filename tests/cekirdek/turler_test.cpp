@@ -46,7 +46,7 @@ TEST(Sayi, BicimTablosu) {
       {" 42 ", 42, 42},
       {"\u00a042\u00a0", 42, 42},
       {"\t\u3000 42\u2029\u001c", 42, 42},
-      {"\u0661\u0662", 12, 12},                // Arabic-Indic digits
+      {"\u0661\u0662", 12, 12},                    // Arabic-Indic digits
       {"\u0967.\u0968\u0969\u096a", 1234, 1.234},  // Devanagari digits with a Turkish group
       {"\uff11,\uff15", 1.5, YOK},
       {",5", YOK, YOK},
@@ -183,8 +183,8 @@ TEST(Tarih, Tablo) {
 }
 
 TEST(Kirp, BoslukListesi) {
-  for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005,
-                     0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
+  for (char32_t c : {0x09, 0x0A,   0x0B,   0x0C,   0x0D,   0x1C,   0x1D,   0x1E,   0x1F,   0x20,  0x85,
+                     0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
     EXPECT_TRUE(t::bosluk_mu(c)) << std::hex << static_cast<unsigned>(c);
   for (char32_t c : {0x00, 0x08, 0x0E, 0x1B, 0x21, 0x84, 0x86, 0x180E, 0x200B, 0x2060, 0xFEFF, 0x3001})
     EXPECT_FALSE(t::bosluk_mu(c)) << std::hex << static_cast<unsigned>(c);
@@ -192,8 +192,8 @@ TEST(Kirp, BoslukListesi) {
   EXPECT_EQ(t::kirp("\u200b x"), "\u200b x");
   EXPECT_EQ(t::kirp("\u2028\u2029"), "");
   EXPECT_EQ(t::kirp(""), "");
-  EXPECT_EQ(t::kirp("\xc2"), "\xc2");              // a cut character is kept, never read past
-  EXPECT_EQ(t::kirp("x \xa0"), "x \xa0");          // a stray continuation byte is no space
+  EXPECT_EQ(t::kirp("\xc2"), "\xc2");      // a cut character is kept, never read past
+  EXPECT_EQ(t::kirp("x \xa0"), "x \xa0");  // a stray continuation byte is no space
   EXPECT_EQ(t::kirp("\xe2\x80\x80\xe2\x80"), "\xe2\x80");
 }
 
@@ -224,16 +224,16 @@ TEST(SutunTuru, Cikarim) {
 }
 
 TEST(SutunTuru, YuzdeDoksanBesSiniri) {
-  EXPECT_EQ(tur(tekrar({{19, "1,5"}, {1, "x"}})), t::SAYI_TR);               // 19 of 20
-  EXPECT_EQ(tur(tekrar({{18, "1,5"}, {2, "x"}})), t::METIN);                 // 18 of 20
-  EXPECT_EQ(tur(tekrar({{20, "7"}, {1, "x"}})), t::SAYI_TR);                 // 20 of 21
-  EXPECT_EQ(tur(tekrar({{19, "7"}, {2, "x"}})), t::METIN);                   // 19 of 21
-  EXPECT_EQ(tur(tekrar({{18, "7"}, {1, "x"}})), t::METIN);                   // 18 of 19
-  EXPECT_EQ(tur(tekrar({{950, "1,5"}, {50, "x"}})), t::SAYI_TR);             // 950 of 1,000
-  EXPECT_EQ(tur(tekrar({{949, "1,5"}, {51, "x"}})), t::METIN);               // 949 of 1,000
-  EXPECT_EQ(tur(tekrar({{1, "x"}, {48, "3"}, {1, "y"}})), t::SAYI_TR);       // 48 of 50, failures first
-  EXPECT_EQ(tur(tekrar({{2, "x"}, {47, "3"}, {1, "y"}})), t::METIN);         // 47 of 50
-  EXPECT_EQ(tur(tekrar({{19, "01.02.2026"}, {1, "x"}})), t::TARIH_TR);       // dates share the rule
+  EXPECT_EQ(tur(tekrar({{19, "1,5"}, {1, "x"}})), t::SAYI_TR);          // 19 of 20
+  EXPECT_EQ(tur(tekrar({{18, "1,5"}, {2, "x"}})), t::METIN);            // 18 of 20
+  EXPECT_EQ(tur(tekrar({{20, "7"}, {1, "x"}})), t::SAYI_TR);            // 20 of 21
+  EXPECT_EQ(tur(tekrar({{19, "7"}, {2, "x"}})), t::METIN);              // 19 of 21
+  EXPECT_EQ(tur(tekrar({{18, "7"}, {1, "x"}})), t::METIN);              // 18 of 19
+  EXPECT_EQ(tur(tekrar({{950, "1,5"}, {50, "x"}})), t::SAYI_TR);        // 950 of 1,000
+  EXPECT_EQ(tur(tekrar({{949, "1,5"}, {51, "x"}})), t::METIN);          // 949 of 1,000
+  EXPECT_EQ(tur(tekrar({{1, "x"}, {48, "3"}, {1, "y"}})), t::SAYI_TR);  // 48 of 50, failures first
+  EXPECT_EQ(tur(tekrar({{2, "x"}, {47, "3"}, {1, "y"}})), t::METIN);    // 47 of 50
+  EXPECT_EQ(tur(tekrar({{19, "01.02.2026"}, {1, "x"}})), t::TARIH_TR);  // dates share the rule
   EXPECT_EQ(tur(tekrar({{18, "2026-02-01"}, {2, "x"}})), t::METIN);
 }
 
@@ -241,7 +241,7 @@ TEST(SutunTuru, GosterimSecimi) {
   EXPECT_EQ(tur(tekrar({{97, "1.234"}, {3, "1,5"}})), t::SAYI_TR);
   EXPECT_EQ(tur(tekrar({{97, "1.234"}, {3, "1.5"}})), t::SAYI_EN);
   EXPECT_EQ(tur(tekrar({{96, "1.234"}, {2, "1,5"}, {2, "1.5"}})), t::SAYI_TR);  // tie 2 to 2
-  EXPECT_EQ(tur(tekrar({{19, "1.5"}, {1, "1.234,5"}})), t::SAYI_EN);  // only English reaches 95 %
+  EXPECT_EQ(tur(tekrar({{19, "1.5"}, {1, "1.234,5"}})), t::SAYI_EN);            // only English reaches 95 %
 }
 
 TEST(SutunTuru, DigerGirdiBicimleri) {
