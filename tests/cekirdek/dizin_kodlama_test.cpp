@@ -190,12 +190,14 @@ TEST(Metin, Utf8GecerliRastgele) {
       "\xE2\x82", "\xF0\x9F", "\xFF", "\xC3",         "\xEF\xBF\xBF",     U(0x10FFFF)};
   for (int tur = 0; tur < 20000; ++tur) {
     std::string s;
-    size_t n = r() % 120;
+    size_t n = r() % 400;
     bool bozuk = r() % 4 == 0;
     while (s.size() < n) {
       size_t k = bozuk ? r() % parcalar.size() : r() % 8;
       s += parcalar[k];
     }
+    // Otherwise valid text with one bad or cut sequence anywhere, also across 32-byte blocks.
+    if (!bozuk && r() % 2 == 0) s.insert(r() % (s.size() + 1), parcalar[8 + r() % (parcalar.size() - 8)]);
     ASSERT_EQ(d::utf8_gecerli(s), ref_gecerli(s)) << tur;
   }
 }
