@@ -619,6 +619,10 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
     duckdb_destroy_result(&r);
     return SqlSonucu{{}, 0, true};
   }
+  // The prepared query holds what its binding read (the CSV reader keeps its first buffers);
+  // it is not run itself, so let it go before the result is built.
+  duckdb_destroy_prepare(&kullanici.p);
+  kullanici.p = nullptr;
 
   // The query is stored through DuckDB's query() table function, which takes the user's text
   // as a string literal and accepts exactly one SELECT: the text is never pasted into ours.
