@@ -144,7 +144,8 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
   for (const Igne& i : s.igneler()) {
     const auto* t = s.duyarli() ? nullptr : &tablo(i.kodlama);
     const bool utf8 = !s.duyarli() && i.kodlama == "utf-8";
-    const std::size_t m = i.baytlar.size();
+    // Anchors anywhere in the needle serve; a long pasted text is not worth weighing in full.
+    const std::size_t m = std::min<std::size_t>(i.baytlar.size(), 256);
     std::vector<Onceki> on(m);
     std::vector<double> oran(m, -1);  // share of the block's bytes in the preimage; -1: unusable
     for (std::size_t j = 0; j < m; ++j) {
@@ -177,7 +178,7 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
       // A pair of anchors at a fixed distance: no i between them under "utf-8", whose raw forms
       // differ in length.
       if (utf8 && i.baytlar[j] == 'i') continue;
-      for (std::size_t k = j + 1; k < m; ++k) {
+      for (std::size_t k = j + 1; k < std::min(m, j + 32); ++k) {
         if (utf8 && i.baytlar[k] == 'i') break;
         if (oran[k] < 0) continue;
         ciftler.push_back({cift_maliyet(std::min(oran[j], oran[k]), std::max(oran[j], oran[k])), j, k});
