@@ -1,10 +1,12 @@
 // orvantis-bench disari FILE TARGET [--kodlama K] [--ayrac A] [--satir-sonu crlf|lf]
-//     [--sirala COLUMN [--azalan]] [--filtre COLUMN OPERATION VALUE]...
+//     [--sirala COLUMN [--azalan]] [--filtre COLUMN OPERATION VALUE]... [--ters]
 // Indexes FILE (first record as the header) and exports the whole file, the filtered view or the
 // sorted view to TARGET as CSV. Without options the target keeps the source's format, so the
 // records are copied byte for byte. Prints one JSON line: the result's fields, "saniye" and
 // "mb_s" of the export alone (indexing and building the view are given apart), "tepe_bellek_mb",
-// or "hata" and "ayrinti". "aktar" is the same command.
+// or "hata" and "ayrinti". "aktar" is the same command. --ters exports the data records in reverse
+// file order through the sorted-view source without building a view, so that its time and
+// memory show without the query engine's.
 #include "orvantis/sistem/disari.h"
 
 #include <charconv>
@@ -62,7 +64,7 @@ int aktar(const std::vector<std::string>& a) {
   if (a.size() < 2) throw std::invalid_argument("kullanim: disari FILE TARGET [secenekler]");
   std::optional<std::string> kodlama, ayrac, satir_sonu;
   std::optional<std::int64_t> sirala;
-  bool azalan = false;
+  bool azalan = false, ters = false;
   std::vector<sorgu::Kosul> kosullar;
   for (std::size_t i = 2; i < a.size(); ++i) {
     if (a[i] == "--kodlama" && i + 1 < a.size()) {
@@ -77,6 +79,8 @@ int aktar(const std::vector<std::string>& a) {
       sirala = tamsayi(a[++i]);
     } else if (a[i] == "--azalan") {
       azalan = true;
+    } else if (a[i] == "--ters") {
+      ters = true;
     } else if (a[i] == "--filtre" && i + 3 < a.size()) {
       kosullar.push_back({tamsayi(a[i + 1]), a[i + 2], a[i + 3], ""});
       i += 3;
@@ -128,6 +132,15 @@ int aktar(const std::vector<std::string>& a) {
           std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, satir, baslik_kaydi, gecici / "kova", ilk_veri);
     else
       kaynak = std::make_unique<disari::KayitKaynagi>(d, numaralar, satir, baslik_kaydi);
+  } else if (ters) {
+    disari::Dizi<disari::Numaralar> numaralar = [k = kayit, ilk_veri]() mutable -> std::optional<disari::Numaralar> {
+      if (k <= ilk_veri) return std::nullopt;
+      disari::Numaralar n;
+      for (; k > ilk_veri && static_cast<std::int64_t>(n.size()) < disari::PARTI; --k) n.push_back(k - 1);
+      return n;
+    };
+    kaynak = std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, kayit - ilk_veri, baslik_kaydi, gecici / "kova",
+                                                          ilk_veri);
   } else {
     kaynak =
         std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri, baslik_kaydi);
@@ -177,7 +190,7 @@ int aktar(const std::vector<std::string>& a) {
 
 ALT_KOMUT("disari",
           "FILE TARGET [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf] [--sirala COLUMN [--azalan]] "
-          "[--filtre COLUMN OPERATION VALUE]...",
+          "[--filtre COLUMN OPERATION VALUE]... [--ters]",
           aktar);
 ALT_KOMUT("aktar", "FILE TARGET (same as disari)", aktar);
 

@@ -1,7 +1,6 @@
 // The sorted view's record source: one sequential pass distributes the view's records into
 // bucket files by view position, then each bucket is read back, placed and handed out.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,19 +44,18 @@ std::uint32_t le32_oku(const char* p) {
   return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
 }
 
-// The whole contents of a file.
-std::string dosyayi_oku(const fs::path& yol) {
+// The whole contents of a file, into `icerik` (its capacity is reused from bucket to bucket).
+void dosyayi_oku(const fs::path& yol, std::string& icerik) {
 #ifdef _WIN32
   int fd = ::_wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
 #else
   int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
-  std::string icerik;
   try {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "fstat");
-    icerik.resize(static_cast<std::size_t>(st.st_size));
+    std::error_code e;
+    const auto boyut = fs::file_size(yol, e);
+    icerik.resize(e ? 0 : static_cast<std::size_t>(boyut));
     std::size_t okunan = 0;
     while (true) {
       if (okunan == icerik.size()) icerik.resize(icerik.size() + 65536);
@@ -88,7 +86,6 @@ std::string dosyayi_oku(const fs::path& yol) {
 #else
   ::close(fd);
 #endif
-  return icerik;
 }
 
 // One run of the sorted view: everything it creates lives here and goes with it.
@@ -122,9 +119,11 @@ class Kosu {
       }
       while (true) {
         if (konum_ < yerler_.size()) {
-          std::size_t son = std::min(yerler_.size(), konum_ + static_cast<std::size_t>(PARTI));
-          KayitPartisi parti(std::make_move_iterator(yerler_.begin() + static_cast<std::ptrdiff_t>(konum_)),
-                             std::make_move_iterator(yerler_.begin() + static_cast<std::ptrdiff_t>(son)));
+          const std::size_t son = std::min(yerler_.size(), konum_ + static_cast<std::size_t>(PARTI));
+          KayitPartisi parti;
+          parti.reserve(son - konum_);
+          for (std::size_t i = konum_; i < son; ++i)
+            parti.emplace_back(icerik_.data() + yerler_[i].ofset, yerler_[i].uzunluk);
           konum_ = son;
           return parti;
         }
@@ -231,29 +230,26 @@ class Kosu {
     f.kapat();
   }
 
-  // Pass 2 for one bucket: read it whole, delete it, put each record into its slot.
+  // Pass 2 for one bucket: read it whole, delete it, find each slot's record in the contents.
   void yerlestir(std::int64_t b) {
     const fs::path yol = kova_yolu(b);
-    std::string icerik = dosyayi_oku(yol);
+    dosyayi_oku(yol, icerik_);
     fs::remove(yol);
     const std::int64_t taban = b * kova_satir_;
     const std::int64_t adet = std::max<std::int64_t>(0, std::min(kova_satir_, sira_ - taban));
-    yerler_.assign(static_cast<std::size_t>(adet), std::string());
-    std::vector<char> dolu(static_cast<std::size_t>(adet), 0);
+    yerler_.assign(static_cast<std::size_t>(adet), Yer{});
     auto eksik = [b] { return DisariHatasi("diger", "kova " + std::to_string(b) + " eksik"); };
     std::size_t o = 0;
-    while (o < icerik.size()) {
-      if (icerik.size() - o < 8) throw eksik();
-      const std::int64_t s = le32_oku(icerik.data() + o);
-      const std::size_t n = le32_oku(icerik.data() + o + 4);
-      if (icerik.size() - o - 8 < n || s < taban || s - taban >= adet) throw eksik();
-      auto i = static_cast<std::size_t>(s - taban);
-      yerler_[i].assign(icerik, o + 8, n);
-      dolu[i] = 1;
+    while (o < icerik_.size()) {
+      if (icerik_.size() - o < 8) throw eksik();
+      const std::int64_t s = le32_oku(icerik_.data() + o);
+      const std::size_t n = le32_oku(icerik_.data() + o + 4);
+      if (icerik_.size() - o - 8 < n || s < taban || s - taban >= adet) throw eksik();
+      yerler_[static_cast<std::size_t>(s - taban)] = Yer{o + 8, n};
       o += 8 + n;
     }
-    std::string().swap(icerik);
-    if (std::find(dolu.begin(), dolu.end(), 0) != dolu.end()) throw eksik();
+    for (const Yer& y : yerler_)
+      if (y.ofset == BOS) throw eksik();
     konum_ = 0;
   }
 
@@ -261,7 +257,8 @@ class Kosu {
     if (bitti_) return;
     bitti_ = true;
     dosyalar_.clear();  // closes what is still open
-    std::vector<std::string>().swap(yerler_);
+    std::vector<Yer>().swap(yerler_);
+    std::string().swap(icerik_);
     if (!klasor_.empty()) klasoru_sil(klasor_);
   }
 
@@ -283,7 +280,14 @@ class Kosu {
   fs::path klasor_;
   std::vector<std::unique_ptr<CikisDosyasi>> dosyalar_;
   std::int64_t kova_ = 0;
-  std::vector<std::string> yerler_;
+  // Where each slot's record lies in the bucket's contents; BOS until its entry is met.
+  static constexpr std::size_t BOS = static_cast<std::size_t>(-1);
+  struct Yer {
+    std::size_t ofset = BOS;
+    std::size_t uzunluk = 0;
+  };
+  std::string icerik_;  // the bucket being handed out
+  std::vector<Yer> yerler_;
   std::size_t konum_ = 0;
 };
 
