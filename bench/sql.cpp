@@ -1,5 +1,7 @@
 // sql: open the locked SQL session on a file, run one statement, read the last page of its
 // result; time the same statement run directly in DuckDB over the same read_csv.
+#include "orvantis/sistem/sql.h"
+
 #include <duckdb.h>
 
 #include <charconv>
@@ -18,7 +20,6 @@
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/donustur.h"
 #include "orvantis/sistem/sorgu.h"
-#include "orvantis/sistem/sql.h"
 
 namespace orvantis::bench {
 namespace {
@@ -125,13 +126,14 @@ int sql_komutu(const std::vector<std::string>& a) {
       const auto sayfa = oturum.sayfa(std::max<std::int64_t>(0, sonuc.satir - 512), 512);
       satir += ", \"son_sayfa_ms\": " + ondalik3(gecen(pb) * 1000.0) +
                ", \"son_sayfa_satir\": " + std::to_string(sayfa.size());
-      const double duckdb_saniye =
-          duckdb_ile(sorgu::kaynak_metni(kaynak, ayrac, true, d->cok_satirli(), std::max<std::int64_t>(1, basliklar.size())),
-                     oturum.adlar(), turler_, gecici / "duz", a[1]);
+      const double duckdb_saniye = duckdb_ile(
+          sorgu::kaynak_metni(kaynak, ayrac, true, d->cok_satirli(), std::max<std::int64_t>(1, basliklar.size())),
+          oturum.adlar(), turler_, gecici / "duz", a[1]);
       satir += ", \"duckdb_saniye\": " + ondalik3(duckdb_saniye);
     }
   } catch (const sql::SqlHatasi& h) {
-    satir += ", \"hata\": " + json_metin(h.kod) + ", \"metin\": " + json_metin(h.metin) + ", \"tur\": " + json_metin(h.tur);
+    satir +=
+        ", \"hata\": " + json_metin(h.kod) + ", \"metin\": " + json_metin(h.metin) + ", \"tur\": " + json_metin(h.tur);
   }
   satir += ", \"tepe_bellek_mb\": " + ondalik3(tepe_bellek_mb()) + "}";
   std::printf("%s\n", satir.c_str());

@@ -104,10 +104,14 @@ SqlHatasi hata(std::string_view mesaj) {
   return SqlHatasi("sorgu", ilk_satir(mesaj), sinif);
 }
 
+// A path as DuckDB is given it: UTF-8, with Windows' backslashes turned into slashes (elsewhere
+// a backslash is part of a name and stays).
 std::string yol_metni(const std::filesystem::path& yol) {
   const auto u8 = yol.u8string();
   std::string s(u8.begin(), u8.end());
+#ifdef _WIN32
   std::replace(s.begin(), s.end(), '\\', '/');
+#endif
   return s;
 }
 
@@ -284,15 +288,33 @@ void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std
       Deger& d = satirlar[ilk + r][c];
       if (gecerli && !duckdb_validity_row_is_valid(gecerli, r)) continue;  // NULL stays std::monostate
       switch (tur) {
-        case DUCKDB_TYPE_BOOLEAN: d = static_cast<const bool*>(veri)[r]; break;
-        case DUCKDB_TYPE_TINYINT: d = std::int64_t{static_cast<const std::int8_t*>(veri)[r]}; break;
-        case DUCKDB_TYPE_SMALLINT: d = std::int64_t{static_cast<const std::int16_t*>(veri)[r]}; break;
-        case DUCKDB_TYPE_INTEGER: d = std::int64_t{static_cast<const std::int32_t*>(veri)[r]}; break;
-        case DUCKDB_TYPE_BIGINT: d = static_cast<const std::int64_t*>(veri)[r]; break;
-        case DUCKDB_TYPE_UTINYINT: d = std::int64_t{static_cast<const std::uint8_t*>(veri)[r]}; break;
-        case DUCKDB_TYPE_USMALLINT: d = std::int64_t{static_cast<const std::uint16_t*>(veri)[r]}; break;
-        case DUCKDB_TYPE_UINTEGER: d = std::int64_t{static_cast<const std::uint32_t*>(veri)[r]}; break;
-        case DUCKDB_TYPE_UBIGINT: d = tamsayi(0, static_cast<const std::uint64_t*>(veri)[r]); break;
+        case DUCKDB_TYPE_BOOLEAN:
+          d = static_cast<const bool*>(veri)[r];
+          break;
+        case DUCKDB_TYPE_TINYINT:
+          d = std::int64_t{static_cast<const std::int8_t*>(veri)[r]};
+          break;
+        case DUCKDB_TYPE_SMALLINT:
+          d = std::int64_t{static_cast<const std::int16_t*>(veri)[r]};
+          break;
+        case DUCKDB_TYPE_INTEGER:
+          d = std::int64_t{static_cast<const std::int32_t*>(veri)[r]};
+          break;
+        case DUCKDB_TYPE_BIGINT:
+          d = static_cast<const std::int64_t*>(veri)[r];
+          break;
+        case DUCKDB_TYPE_UTINYINT:
+          d = std::int64_t{static_cast<const std::uint8_t*>(veri)[r]};
+          break;
+        case DUCKDB_TYPE_USMALLINT:
+          d = std::int64_t{static_cast<const std::uint16_t*>(veri)[r]};
+          break;
+        case DUCKDB_TYPE_UINTEGER:
+          d = std::int64_t{static_cast<const std::uint32_t*>(veri)[r]};
+          break;
+        case DUCKDB_TYPE_UBIGINT:
+          d = tamsayi(0, static_cast<const std::uint64_t*>(veri)[r]);
+          break;
         case DUCKDB_TYPE_HUGEINT: {
           const auto h = static_cast<const duckdb_hugeint*>(veri)[r];
           d = tamsayi(h.upper, h.lower);
@@ -306,14 +328,24 @@ void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std
             d = xlsx::BuyukTamsayi{u128_metni(h.upper, h.lower)};
           break;
         }
-        case DUCKDB_TYPE_FLOAT: d = static_cast<double>(static_cast<const float*>(veri)[r]); break;
-        case DUCKDB_TYPE_DOUBLE: d = static_cast<const double*>(veri)[r]; break;
+        case DUCKDB_TYPE_FLOAT:
+          d = static_cast<double>(static_cast<const float*>(veri)[r]);
+          break;
+        case DUCKDB_TYPE_DOUBLE:
+          d = static_cast<const double*>(veri)[r];
+          break;
         case DUCKDB_TYPE_DECIMAL: {
           std::string rakamlar;
           switch (ic_tur) {
-            case DUCKDB_TYPE_SMALLINT: rakamlar = std::to_string(static_cast<const std::int16_t*>(veri)[r]); break;
-            case DUCKDB_TYPE_INTEGER: rakamlar = std::to_string(static_cast<const std::int32_t*>(veri)[r]); break;
-            case DUCKDB_TYPE_BIGINT: rakamlar = std::to_string(static_cast<const std::int64_t*>(veri)[r]); break;
+            case DUCKDB_TYPE_SMALLINT:
+              rakamlar = std::to_string(static_cast<const std::int16_t*>(veri)[r]);
+              break;
+            case DUCKDB_TYPE_INTEGER:
+              rakamlar = std::to_string(static_cast<const std::int32_t*>(veri)[r]);
+              break;
+            case DUCKDB_TYPE_BIGINT:
+              rakamlar = std::to_string(static_cast<const std::int64_t*>(veri)[r]);
+              break;
             default: {
               const auto h = static_cast<const duckdb_hugeint*>(veri)[r];
               rakamlar = i128_metni(h.upper, h.lower);
@@ -322,7 +354,9 @@ void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std
           d = xlsx::Ondalik{ondalik_metni(rakamlar, olcek)};
           break;
         }
-        case DUCKDB_TYPE_DATE: d = tarih_degeri(static_cast<const duckdb_date*>(veri)[r]); break;
+        case DUCKDB_TYPE_DATE:
+          d = tarih_degeri(static_cast<const duckdb_date*>(veri)[r]);
+          break;
         case DUCKDB_TYPE_TIMESTAMP:
         case DUCKDB_TYPE_TIMESTAMP_TZ: {
           const auto t = static_cast<const duckdb_timestamp*>(veri)[r];
@@ -629,7 +663,8 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   const std::string tablo = kimlik(SONUC);
   {
     Hazir sakla;
-    const std::string s = "CREATE OR REPLACE TABLE " + tablo + " AS FROM system.main.query(" + sorgu::metin(metin) + ")";
+    const std::string s =
+        "CREATE OR REPLACE TABLE " + tablo + " AS FROM system.main.query(" + sorgu::metin(metin) + ")";
     if (duckdb_prepare(con, s.c_str(), &sakla.p) == DuckDBError) {
       const char* m = duckdb_prepare_error(sakla.p);
       throw hata(std::string_view(m ? m : "Error: DuckDB"));
@@ -661,7 +696,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
       bicim->diger.push_back(okuma == Okuma::diger);
       if (i) liste += ", ";
       liste += okuma == Okuma::dogrudan ? kimlik(sonuc.sutunlar.back())
-                                             : "CAST(" + kimlik(sonuc.sutunlar.back()) + " AS VARCHAR)";
+                                        : "CAST(" + kimlik(sonuc.sutunlar.back()) + " AS VARCHAR)";
     }
   }
   if (liste.empty()) liste = "*";
@@ -707,8 +742,8 @@ std::vector<Satir> SqlOturumu::sayfa(std::int64_t bas, std::int64_t n, Imlec* im
     const char* m = duckdb_prepare_error(h.p);
     throw std::runtime_error(m ? m : "DuckDB hatasi");
   }
-  const std::int64_t son = n > std::numeric_limits<std::int64_t>::max() - bas ? std::numeric_limits<std::int64_t>::max()
-                                                                               : bas + n;
+  const std::int64_t son =
+      n > std::numeric_limits<std::int64_t>::max() - bas ? std::numeric_limits<std::int64_t>::max() : bas + n;
   if (rowid) {
     duckdb_bind_int64(h.p, 1, bas);
     duckdb_bind_int64(h.p, 2, son);

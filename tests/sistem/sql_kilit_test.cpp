@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/diller.h"
 #include "orvantis/sistem/sql.h"
-#include "ortak/gecici_klasor.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis;
@@ -39,9 +39,10 @@ struct Ortam {
 
   // Fills {src}, {dir}, {other} and {otherdir} into a statement template.
   std::string doldur(std::string s) const {
-    const std::pair<std::string, std::string> yerler[] = {
-        {"{src}", kaynak.string()}, {"{dir}", klasor.string()}, {"{otherdir}", baska_klasor.string()},
-        {"{other}", baska.string()}};
+    const std::pair<std::string, std::string> yerler[] = {{"{src}", kaynak.string()},
+                                                          {"{dir}", klasor.string()},
+                                                          {"{otherdir}", baska_klasor.string()},
+                                                          {"{other}", baska.string()}};
     for (const auto& [ad, deger] : yerler)
       for (std::size_t i; (i = s.find(ad)) != std::string::npos;) s.replace(i, ad.size(), deger);
     return s;

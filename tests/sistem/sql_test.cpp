@@ -10,8 +10,8 @@
 #include <memory>
 #include <thread>
 
-#include "orvantis/cekirdek/turler.h"
 #include "ortak/gecici_klasor.h"
+#include "orvantis/cekirdek/turler.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis;
@@ -132,7 +132,7 @@ TEST(SqlKurulum, BosAdListesiTekSutun) {
 // views exist with exactly the unique names.
 TEST(SqlKurulum, DenetimKarakterliBasliklar) {
   Ortam o;
-  const std::vector<std::string> adlar = {"a\"b", "it's", std::string("x\0y", 3), "sa\x01tir", "iki\nsatir",
+  const std::vector<std::string> adlar = {"a\"b",       "it's",   std::string("x\0y", 3), "sa\x01tir", "iki\nsatir",
                                           "ters\\bolu", "tab\tic"};
   std::string icerik = "h1;h2;h3;h4;h5;h6;h7\n1;2;3;4;5;6;7\n";
   auto s = o.ac(icerik, adlar);
@@ -233,10 +233,10 @@ TEST(SqlCalistir, KomutlarSonucuBirakir) {
   Ortam o;
   auto s = o.ac("a\n1\n2\n", {"a"});
   s->calistir("SELECT 1 AS rowid");  // offset form
-  for (const char* m : {"CREATE TABLE t AS SELECT * FROM veri", "INSERT INTO t VALUES ('3')",
-                        "UPDATE t SET a = '4' WHERE a = '3'", "DELETE FROM t WHERE a = '1'",
-                        "CREATE MACRO iki(x) AS x * 2", "CREATE VIEW g AS SELECT * FROM t", "DROP VIEW g",
-                        "ALTER TABLE t ADD COLUMN b INT", "DROP TABLE t"}) {
+  for (const char* m :
+       {"CREATE TABLE t AS SELECT * FROM veri", "INSERT INTO t VALUES ('3')", "UPDATE t SET a = '4' WHERE a = '3'",
+        "DELETE FROM t WHERE a = '1'", "CREATE MACRO iki(x) AS x * 2", "CREATE VIEW g AS SELECT * FROM t",
+        "DROP VIEW g", "ALTER TABLE t ADD COLUMN b INT", "DROP TABLE t"}) {
     const auto r = s->calistir(m);
     EXPECT_TRUE(r.komut) << m;
     EXPECT_TRUE(r.sutunlar.empty());
