@@ -41,6 +41,7 @@ struct Ortam {
   std::string doldur(std::string s) const {
     const std::pair<std::string, std::string> yerler[] = {{"{src}", kaynak.string()},
                                                           {"{dir}", klasor.string()},
+                                                          {"{tmp}", gecici.string()},
                                                           {"{otherdir}", baska_klasor.string()},
                                                           {"{other}", baska.string()}};
     for (const auto& [ad, deger] : yerler)
@@ -192,9 +193,12 @@ TEST(SqlKilit, TurlerCalismadanReddedilir) {
 // Table functions that the session does not refuse by kind: the lock-down keeps them in.
 TEST(SqlKilit, GunlukKaynagaYazamaz) {
   Ortam o;
-  for (const char* sablon : {"SELECT * FROM enable_logging(storage = 'file', storage_path = '{src}')",
-                             "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}/log.csv')",
-                             "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}')"}) {
+  for (const char* sablon :
+       {"SELECT * FROM enable_logging(storage = 'file', storage_path = '{src}')",
+        "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}/log.csv')",
+        "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}')",
+        "SELECT * FROM enable_logging(storage = 'file', storage_path = '{tmp}/../kaynak/l.csv')",
+        "SELECT * FROM enable_logging(storage = 'file', storage_path = '{tmp}/../kaynak/veri.csv')"}) {
     const std::string s = o.doldur(sablon);
     auto oturum = o.ac();
     for (const char* sonra : {sablon, "SELECT count(*) FROM veri", "SELECT write_log('x', level := 'error')",

@@ -229,6 +229,18 @@ TEST(SqlCalistir, RowidSutunuOffsetIleSayfalanir) {
   EXPECT_EQ(std::get<std::string>(sayfa[0][0]), "2");
 }
 
+// Statements that DuckDB types as queries although they are no SELECT are stored like one.
+TEST(SqlCalistir, SorguTurundekiDigerIfadeler) {
+  Ortam o;
+  auto s = o.ac("a;b\n1;x\n", {"a", "b"});
+  EXPECT_EQ(s->calistir("DESCRIBE veri").satir, 2);
+  EXPECT_EQ(s->calistir("SUMMARIZE veri_metin").satir, 2);
+  EXPECT_EQ(s->calistir("FROM veri;").satir, 1);
+  EXPECT_EQ(s->calistir("VALUES (1), (2), (3)").satir, 3);
+  EXPECT_EQ(s->calistir("-- yorum\nSELECT 1 AS x -- son").satir, 1);
+  EXPECT_EQ(s->calistir("SELECT 1 AS x, 2 AS x").sutunlar.size(), 2u);
+}
+
 TEST(SqlCalistir, KomutlarSonucuBirakir) {
   Ortam o;
   auto s = o.ac("a\n1\n2\n", {"a"});
