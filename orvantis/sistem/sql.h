@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/xlsx.h"
+#include "orvantis/platform/adli_hata.h"
 
 namespace orvantis::sql {
 
@@ -54,7 +55,7 @@ struct SqlSonucu {
 // The error of `calistir`. Its message is the code. `metin` is for the user (for "sorgu" the
 // first line of DuckDB's message, or the refusal text of a statement the session does not
 // run); it may hold a path, so only `kod` and `tur` are ever logged.
-class SqlHatasi : public std::runtime_error {
+class SqlHatasi : public std::runtime_error, public platform::AdliHata {
  public:
   // "iptal": interrupted; "tek_ifade": the text holds no statement or more than one; "sorgu":
   // DuckDB refused or failed it, or the session refuses its kind; "yer": out of memory.
@@ -62,6 +63,7 @@ class SqlHatasi : public std::runtime_error {
 
   explicit SqlHatasi(std::string kod_, std::string metin_ = {}, std::string tur_ = {})
       : std::runtime_error(kod_), kod(std::move(kod_)), metin(std::move(metin_)), tur(std::move(tur_)) {}
+  const char* ad() const noexcept override { return "SqlHatasi"; }
 
   std::string kod;
   std::string metin;
