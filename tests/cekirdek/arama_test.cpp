@@ -299,7 +299,7 @@ TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
     return (tohum >> 8) % n;
   };
   std::string icerik = "bir;iki;uc\n";
-  while (icerik.size() < 150'000) {
+  while (icerik.size() < 100'000) {
     for (int s = 0; s < 3; ++s) {
       if (s) icerik += ';';
       if (rastgele(60) == 0) {
@@ -310,22 +310,26 @@ TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
     }
     icerik += '\n';
   }
-  auto d = dizin(icerik);
-  ASSERT_EQ(d->kodlama(), "utf-8");
-  for (const std::string ifade : {"kırşehir", "KIRS", "i", "iı", "şeker", "ŞEK", "q\"", "\"q\" b", "οδος", "ΟΔΟΣ",
-                                  "istanbul", "h;i", "xyz", "gh a"}) {
-    for (bool duyarli : {false, true}) {
-      const std::vector<a::Konum> beklenen = tum_eslesmeler(*d, ifade, duyarli);
-      const a::Arama s(d, ifade, duyarli);
-      std::vector<a::Konum> ileri;
-      for (Sonuc r = s.ara(-1, 0); r && ileri.size() <= beklenen.size(); r = s.ara(r->kayit, r->sutun))
-        ileri.push_back(*r);
-      EXPECT_EQ(ileri, beklenen) << ifade << (duyarli ? " case-sensitive" : "");
-      std::vector<a::Konum> geri;
-      for (Sonuc r = s.ara(d->bilinen(), 0, false); r && geri.size() <= beklenen.size();
-           r = s.ara(r->kayit, r->sutun, false))
-        geri.insert(geri.begin(), *r);
-      EXPECT_EQ(geri, beklenen) << ifade << (duyarli ? " case-sensitive, backwards" : " backwards");
+  // The same records in Windows-1254 (Greek and the stray bytes become "?").
+  const std::vector<std::pair<std::string, std::string>> dosyalar = {{icerik, "utf-8"},
+                                                                     {dz::kodla(icerik, "cp1254"), "cp1254"}};
+  for (const auto& [metin, kodlama] : dosyalar) {
+    auto d = dizin(metin, 8192, kodlama);
+    for (const std::string ifade : {"kırşehir", "KIRS", "i", "iı", "şeker", "ŞEK", "q\"", "\"q\" b", "οδος", "ΟΔΟΣ",
+                                    "istanbul", "h;i", "xyz", "gh a"}) {
+      for (bool duyarli : {false, true}) {
+        const std::vector<a::Konum> beklenen = tum_eslesmeler(*d, ifade, duyarli);
+        const a::Arama s(d, ifade, duyarli);
+        std::vector<a::Konum> ileri;
+        for (Sonuc r = s.ara(-1, 0); r && ileri.size() <= beklenen.size(); r = s.ara(r->kayit, r->sutun))
+          ileri.push_back(*r);
+        EXPECT_EQ(ileri, beklenen) << kodlama << " " << ifade << (duyarli ? " case-sensitive" : "");
+        std::vector<a::Konum> geri;
+        for (Sonuc r = s.ara(d->bilinen(), 0, false); r && geri.size() <= beklenen.size();
+             r = s.ara(r->kayit, r->sutun, false))
+          geri.insert(geri.begin(), *r);
+        EXPECT_EQ(geri, beklenen) << kodlama << " " << ifade << (duyarli ? " case-sensitive, backwards" : " backwards");
+      }
     }
   }
 }
