@@ -119,16 +119,11 @@ int utf8_sonraki(const unsigned char* p, const unsigned char* e, char32_t& c) {
   return n;
 }
 
-// Encodes UTF-8 into a code page: a character without a byte becomes "?" and is counted. With
-// `kati`, ill-formed input stops the encoding (returns false, `o` unchanged); otherwise each
-// ill-formed subpart becomes one "?", counted too. Never writes more bytes than it reads.
-bool sayfaya_kodla(std::string_view utf8, const KodSayfasi& ks, std::string& o, std::int64_t& sayi, bool kati) {
-  const std::size_t eski = o.size();
-  o.resize(eski + utf8.size());
-  char* w = o.data() + eski;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* e = p + utf8.size();
-  std::int64_t n = 0;
+// The encoding kernel: UTF-8 in [p, e) into code-page bytes at `w`, which has room for e - p
+// bytes (never more are written). A character without a byte becomes "?" and adds one to `sayi`;
+// an ill-formed subpart does the same, or, with `kati`, stops the kernel, which then returns null.
+char* sayfaya_kodla(const unsigned char* p, const unsigned char* e, const KodSayfasi& ks, char* w, std::int64_t& sayi,
+                    bool kati) {
   while (p < e) {
     while (e - p >= 8) {
       std::uint64_t x;
@@ -152,12 +147,9 @@ bool sayfaya_kodla(std::string_view utf8, const KodSayfasi& ks, std::string& o, 
       u = utf8_sonraki(p, e, c);
     }
     if (u < 0) {
-      if (kati) {
-        o.resize(eski);
-        return false;
-      }
+      if (kati) return nullptr;
       *w++ = '?';
-      ++n;
+      ++sayi;
       p += -u;
       continue;
     }
@@ -166,9 +158,24 @@ bool sayfaya_kodla(std::string_view utf8, const KodSayfasi& ks, std::string& o, 
       *w++ = static_cast<char>(b);
     } else {
       *w++ = '?';
-      ++n;
+      ++sayi;
     }
     p += u;
+  }
+  return w;
+}
+
+// Appends the encoding of `utf8` to `o`, without replacement of ill-formed input when `kati`
+// (then false, `o` unchanged).
+bool sayfaya_kodla(std::string_view utf8, const KodSayfasi& ks, std::string& o, std::int64_t& sayi, bool kati) {
+  const std::size_t eski = o.size();
+  o.resize(eski + utf8.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  std::int64_t n = 0;
+  char* w = sayfaya_kodla(p, p + utf8.size(), ks, o.data() + eski, n, kati);
+  if (!w) {
+    o.resize(eski);
+    return false;
   }
   o.resize(static_cast<std::size_t>(w - o.data()));
   sayi += n;
@@ -374,34 +381,45 @@ void CsvYazici::ham(const KayitPartisi& kayitlar) {
 }
 
 void CsvYazici::kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodlama) {
-  tampon_.clear();
-  for (const auto& k : kayitlar) {
-    tampon_ += k;
-    tampon_ += '\n';
-  }
+  std::size_t toplam = 0;
+  for (const auto& k : kayitlar) toplam += k.size() + 1;
   if (!utf8_mi(kaynak_kodlama)) {
     const KodSayfasi& kaynak = kod_sayfasi(sayfa_no(kaynak_kodlama));
-    if (kodlama_ == "utf-8") {
-      cikti_.clear();
-      sayfadan_coz(tampon_, kaynak, cikti_);
-      f_.yaz(cikti_);
-    } else {
-      ara_.clear();
-      sayfadan_coz(tampon_, kaynak, ara_);
-      yaz_kodlu(ara_);
+    std::string& metin = kodlama_ == "utf-8" ? cikti_ : ara_;
+    metin.clear();
+    metin.reserve(toplam * 3);
+    for (const auto& k : kayitlar) {
+      sayfadan_coz(k, kaynak, metin);
+      metin += '\n';
     }
+    yaz_kodlu(metin);
     return;
   }
   // A valid UTF-8 batch is its own text; otherwise each record is decoded as the table shows it.
   if (kodlama_ == "utf-8") {
+    tampon_.clear();
+    tampon_.reserve(toplam);
+    for (const auto& k : kayitlar) {
+      tampon_ += k;
+      tampon_ += '\n';
+    }
     if (dizin::utf8_gecerli(tampon_)) {
       f_.yaz(tampon_);
       return;
     }
   } else {
-    cikti_.clear();
+    const KodSayfasi& hedef = kod_sayfasi(sayfa_no(kodlama_));
+    cikti_.resize(toplam);
+    char* w = cikti_.data();
     std::int64_t sayi = 0;
-    if (sayfaya_kodla(tampon_, kod_sayfasi(sayfa_no(kodlama_)), cikti_, sayi, true)) {
+    for (const auto& k : kayitlar) {
+      const auto* p = reinterpret_cast<const unsigned char*>(k.data());
+      w = sayfaya_kodla(p, p + k.size(), hedef, w, sayi, true);
+      if (!w) break;
+      *w++ = '\n';
+    }
+    if (w) {
+      cikti_.resize(static_cast<std::size_t>(w - cikti_.data()));
       sayaca_ekle(sayi);
       f_.yaz(cikti_);
       return;
