@@ -5,6 +5,8 @@
 #include <unicode/stringpiece.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -184,7 +186,8 @@ void katla_yaz(std::string_view metin, std::string& o) {
 // Folded text of every byte of a code page (U+FFFD for an undefined byte). Per byte equals per
 // text except around a capital sigma, which the caller checks for.
 struct TekBaytKatlama {
-  std::array<std::string, 256> metin;
+  std::array<std::array<char, 4>, 256> metin{};  // UTF-8, at most three bytes for a BMP character
+  std::array<unsigned char, 256> uzunluk{};
   std::array<bool, 256> sigma{};
 };
 
@@ -201,7 +204,11 @@ const TekBaytKatlama& tek_bayt_katlama(std::string_view kodlama) {
   for (int b = 0; b < 256; ++b) {
     std::string ch;
     utf8_ekle(ch, cozum[b]);
-    katla_yaz(ch, k->metin[b]);
+    std::string katli;
+    katla_yaz(ch, katli);
+    if (katli.size() > 4) throw std::logic_error("katlama tablosu");
+    std::copy(katli.begin(), katli.end(), k->metin[b].begin());
+    k->uzunluk[b] = static_cast<unsigned char>(katli.size());
     k->sigma[b] = cozum[b] == 0x3A3;
   }
   return *katlamalar.emplace(std::string(kodlama), std::move(k)).first->second;
@@ -372,14 +379,17 @@ void katli_coz(std::string_view parca, std::string_view kodlama, std::string& o)
     return;
   }
   const TekBaytKatlama& t = tek_bayt_katlama(kodlama);
-  o.clear();
+  o.resize(parca.size() * 4);
+  char* y = o.data();
   for (unsigned char b : parca) {
     if (t.sigma[b]) {
       katla_yaz(dizin::degistirerek_coz(parca, kodlama), o);
       return;
     }
-    o += t.metin[b];
+    std::memcpy(y, t.metin[b].data(), 4);  // whole slots: the buffer has room, the tail is cut below
+    y += t.uzunluk[b];
   }
+  o.resize(static_cast<std::size_t>(y - o.data()));
 }
 
 }  // namespace ic

@@ -152,6 +152,18 @@ TEST_F(AramaTest, KesinYol) {
   EXPECT_EQ(tirnak.ara(2, 0, true, 1), YOK);
 }
 
+TEST_F(AramaTest, KesinYolTekBaytVeSonSigma) {
+  // Windows-1253: a capital sigma folds by its place in the cell, so ς and σ take the exact path.
+  auto d = dizin(dz::kodla("ad;x\nΟΔΟΣ;1\nοδος;2\nΟΔΟΣΑΒ;3\n", "cp1253"), dz::BLOK, "cp1253");
+  const a::Arama son(d, "οδος");
+  ASSERT_FALSE(son.hizli());
+  EXPECT_EQ(son.ara(0, 0, true, 1), (a::Konum{1, 0}));
+  EXPECT_EQ(son.ara(1, 0, true, 1), (a::Konum{2, 0}));
+  EXPECT_EQ(son.ara(2, 0, true, 1), YOK);
+  const a::Arama orta(d, "ΟΔΟΣΑ");
+  EXPECT_EQ(orta.ara(0, 0, true, 1), (a::Konum{3, 0}));
+}
+
 TEST_F(AramaTest, BilinenAltinaInmezseDosyaAcilmaz) {
   auto d = dizin("ad;b\n");
   ASSERT_EQ(d->bilinen(), 1);
