@@ -102,7 +102,7 @@ struct BlokBilgisi {
 // preimage (or from the İ/ı pair, whose lead byte C4 stands in the preimage of i), a match spans
 // at most two raw bytes per skeleton byte, and between two bytes other than i the raw distance
 // equals the skeleton distance.
-struct Onceki {
+struct OnGoruntu {
   std::array<unsigned char, 8> baytlar{};
   int adet = 0;
 };
@@ -112,14 +112,14 @@ struct Capa {
   const std::array<unsigned char, 256>* t = nullptr;  // none for a case-sensitive search
   bool utf8 = false;                                  // skeleton under "utf-8": lengths change
   std::size_t konum = 0;                              // the first anchor's index in the needle
-  Onceki bir;                                         // raw bytes of the first anchor
+  OnGoruntu bir;                                      // raw bytes of the first anchor
   std::ptrdiff_t fark = 0;                            // second anchor at konum + fark; 0: none
-  Onceki iki;
+  OnGoruntu iki;
   bool tam = false;  // no anchor rare enough: the whole skeleton is searched
 };
 
 // Preimage of needle byte `hedef`; false when it has more than eight bytes.
-bool on_goruntu(const std::array<unsigned char, 256>* t, bool utf8, unsigned char hedef, Onceki& o) {
+bool on_goruntu(const std::array<unsigned char, 256>* t, bool utf8, unsigned char hedef, OnGoruntu& o) {
   o.adet = 0;
   for (int b = 0; b < 256; ++b) {
     const bool eslesir = t ? (*t)[b] == hedef : b == hedef;
@@ -146,7 +146,7 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
     const bool utf8 = !s.duyarli() && i.kodlama == "utf-8";
     // Anchors anywhere in the needle serve; a long pasted text is not worth weighing in full.
     const std::size_t m = std::min<std::size_t>(i.baytlar.size(), 256);
-    std::vector<Onceki> on(m);
+    std::vector<OnGoruntu> on(m);
     std::vector<double> oran(m, -1);  // share of the block's bytes in the preimage; -1: unusable
     for (std::size_t j = 0; j < m; ++j) {
       if (!on_goruntu(t, utf8, static_cast<unsigned char>(i.baytlar[j]), on[j])) continue;
@@ -222,7 +222,7 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
   return capalar;
 }
 
-bool onceki_mi(unsigned char b, const Onceki& o) {
+bool on_goruntude(unsigned char b, const OnGoruntu& o) {
   for (int k = 0; k < o.adet; ++k)
     if (b == o.baytlar[k]) return true;
   return false;
@@ -259,7 +259,7 @@ std::size_t capa_bul(const unsigned char* d, std::size_t n, std::size_t i, const
   }
 #endif
   for (; i < son; ++i)
-    if (onceki_mi(d[i], c.bir) && (c.fark == 0 || onceki_mi(*ikinci(i), c.iki))) return i;
+    if (on_goruntude(d[i], c.bir) && (c.fark == 0 || on_goruntude(*ikinci(i), c.iki))) return i;
   return n;
 }
 
