@@ -558,9 +558,10 @@ void SqlOturumu::iptal_bak() {
 }
 
 // Runs a prepared statement on the main connection task by task, so that a cancel is seen even
-// when DuckDB's own interrupt came before the statement started. With `iptal_edilebilir` false
+// when DuckDB's own interrupt came before the statement started. A statement that finishes
+// before the interrupt takes hold has run, and counts as done. With `iptal_edilebilir` false
 // (the steps after a result is stored) an interrupt is not honoured: the step runs again.
-duckdb_result SqlOturumu::yurut(duckdb_prepared_statement hazir, bool iptal_edilebilir) {
+duckdb_result SqlOturumu::yurut(duckdb_connection con, duckdb_prepared_statement hazir, bool iptal_edilebilir) {
   for (int deneme = 0;; ++deneme) {
     if (iptal_edilebilir) iptal_bak();
     duckdb_pending_result bekleyen = nullptr;
@@ -572,10 +573,10 @@ duckdb_result SqlOturumu::yurut(duckdb_prepared_statement hazir, bool iptal_edil
     }
     std::optional<std::string> hata_mesaji;
     for (bool bitti = false; !bitti;) {
-      if (iptal_edilebilir && iptal_istendi_.load()) {
-        duckdb_destroy_pending(&bekleyen);
-        iptal_bak();
-      }
+      // Interrupting again at every step while the cancel stands: an interrupt that came
+      // before DuckDB started is lost, this one is not. The statement then ends through
+      // DuckDB's own interrupt error, which also lets DuckDB wind its tasks down.
+      if (iptal_edilebilir && iptal_istendi_.load()) duckdb_interrupt(con);
       switch (duckdb_pending_execute_task(bekleyen)) {
         case DUCKDB_PENDING_RESULT_READY:
           bitti = true;
@@ -649,7 +650,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   if (!izinli(tur)) throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
 
   if (tur != DUCKDB_STATEMENT_TYPE_SELECT) {
-    duckdb_result r = yurut(kullanici.p, true);
+    duckdb_result r = yurut(con, kullanici.p, true);
     duckdb_destroy_result(&r);
     return SqlSonucu{{}, 0, true};
   }
@@ -669,7 +670,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
       const char* m = duckdb_prepare_error(sakla.p);
       throw hata(std::string_view(m ? m : "Error: DuckDB"));
     }
-    duckdb_result r = yurut(sakla.p, true);
+    duckdb_result r = yurut(con, sakla.p, true);
     duckdb_destroy_result(&r);
   }
 
@@ -683,7 +684,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
     if (duckdb_prepare(con, s.c_str(), &adlar.p) == DuckDBError)
       throw hata(std::string_view(duckdb_prepare_error(adlar.p) ? duckdb_prepare_error(adlar.p) : "Error: DuckDB"));
     Sonuc r;
-    r.r = yurut(adlar.p, false);
+    r.r = yurut(con, adlar.p, false);
     r.dolu = true;
     const idx_t sutun = duckdb_column_count(&r.r);
     for (idx_t i = 0; i < sutun; ++i) {
@@ -708,7 +709,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
     if (duckdb_prepare(con, s.c_str(), &say.p) == DuckDBError)
       throw hata(std::string_view(duckdb_prepare_error(say.p) ? duckdb_prepare_error(say.p) : "Error: DuckDB"));
     Sonuc r;
-    r.r = yurut(say.p, false);
+    r.r = yurut(con, say.p, false);
     r.dolu = true;
     sonuc.satir = duckdb_value_int64(&r.r, 0, 0);
   }

@@ -161,7 +161,7 @@ class SqlOturumu {
 
  private:
   struct SayfaBicimi;
-  duckdb_result yurut(duckdb_prepared_statement hazir, bool iptal_edilebilir);
+  duckdb_result yurut(duckdb_connection con, duckdb_prepared_statement hazir, bool iptal_edilebilir);
   std::shared_ptr<Imlec> ana() const;
   void iptal_bak();
 
