@@ -433,16 +433,30 @@ void CsvYazici::kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodl
   yaz_kodlu(ara_);
 }
 
+namespace {
+constexpr std::uint64_t BIRLER = 0x0101010101010101ULL;
+// True when one of the eight bytes of `x` equals the byte repeated in `desen`.
+inline bool bayt_var(std::uint64_t x, std::uint64_t desen) {
+  const std::uint64_t v = x ^ desen;
+  return ((v - BIRLER) & ~v & YUKSEK) != 0;
+}
+}  // namespace
+
 void CsvYazici::alan(std::string_view metin) {
-  bool tirnak;
+  bool tirnak = false;
   if (ayrac_.size() == 1) {
-    char a = ayrac_[0];
-    tirnak = false;
-    for (char c : metin) {
-      if (c == a || c == '"' || c == '\r' || c == '\n') {
-        tirnak = true;
-        break;
-      }
+    const char a = ayrac_[0];
+    const std::uint64_t da = BIRLER * static_cast<unsigned char>(a), dt = BIRLER * '"', dr = BIRLER * '\r',
+                        dn = BIRLER * '\n';
+    std::size_t i = 0;
+    for (; i + 8 <= metin.size() && !tirnak; i += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, metin.data() + i, 8);
+      tirnak = bayt_var(x, da) || bayt_var(x, dt) || bayt_var(x, dr) || bayt_var(x, dn);
+    }
+    for (; i < metin.size() && !tirnak; ++i) {
+      const char c = metin[i];
+      tirnak = c == a || c == '"' || c == '\r' || c == '\n';
     }
   } else {
     tirnak = metin.find_first_of("\"\r\n") != std::string_view::npos || metin.find(ayrac_) != std::string_view::npos;

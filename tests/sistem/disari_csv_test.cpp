@@ -169,6 +169,25 @@ TEST(DisariYazici, AlanKurallari) {
   for (const auto& d : durumlar)
     EXPECT_EQ(yazdir(d.bicim, [&](CsvYazici& y) { y.satirlar(d.satirlar); }), d.beklenen) << d.beklenen;
 
+  // A character that needs quotes is found wherever it stands in a long field.
+  for (char ozel : {';', '"', '\r', '\n'}) {
+    for (std::size_t yer = 0; yer < 20; ++yer) {
+      std::string alan(20, 'x');
+      alan[yer] = ozel;
+      std::string beklenen = alan;
+      if (ozel == '"') beklenen.insert(yer, 1, '"');
+      EXPECT_EQ(yazdir({"utf-8", ";", "\n"},
+                       [&](CsvYazici& y) { y.satirlar(std::vector<std::vector<std::string>>{{alan}}); }),
+                "\"" + beklenen + "\"\n")
+          << static_cast<int>(ozel) << " " << yer;
+    }
+  }
+  EXPECT_EQ(yazdir({"utf-8", ";", "\n"},
+                   [&](CsvYazici& y) {
+                     y.satirlar(std::vector<std::vector<std::string>>{{std::string(19, ',') + "\x80\xFF"}});
+                   }),
+            std::string(19, ',') + "\x80\xFF\n");
+
   SatirPartisi sql{satir({std::monostate{}, true, 1.5}), satir({std::monostate{}})};
   EXPECT_EQ(yazdir({"utf-8", ";", "\r\n"}, [&](CsvYazici& y) { y.satirlar(sql); }), ";True;1.5\r\n\"\"\r\n");
 }
