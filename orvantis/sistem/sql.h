@@ -140,7 +140,9 @@ class SqlOturumu {
   // Runs the one statement of `sql` (see the header comment for what is refused). A query's
   // result replaces `_sonuc`; any other statement's result is dropped. Throws SqlHatasi; a
   // failure leaves the previous `_sonuc` as it was. A cancel (iptal) that arrives before or
-  // while this runs stops it with "iptal" as long as the result is not stored yet.
+  // while this runs stops it with "iptal" as long as the result is not stored yet; each run
+  // consumes the cancel, so one given while nothing runs stops the next statement (the SQL
+  // window cancels only while its query thread is on its way).
   SqlSonucu calistir(std::string_view sql);
 
   // Rows bas .. bas+n-1 (from 0) of `_sonuc` in the query's order; fewer at its end, none
