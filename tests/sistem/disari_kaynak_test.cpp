@@ -242,3 +242,30 @@ TEST(DisariKaynak, AcikDosyaHedefOlamaz) {
   EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"Veri.csv"});
   EXPECT_EQ(GeciciKlasor::oku(yol), "a\n1\n");
 }
+
+TEST(DisariKaynak, KaynakAyraclariVeKodSayfalari) {
+  for (char a : {',', '\t', '|', ';'}) {
+    const std::string d(1, a);
+    const std::string dosya = "a" + d + "b\r\n1" + d + "\"x" + d + "y\"\r\n\xE9" + d + "\x80\r\n";
+    struct Durum {
+      CsvBicimi bicim;
+      std::string kip, beklenen;
+    } durumlar[] = {
+        {{"cp1252", d, {}}, "ham", dosya},
+        {{"utf-8", d, {}}, "kod", "a" + d + "b\r\n1" + d + "\"x" + d + "y\"\r\né" + d + "€\r\n"},
+        {{"cp1254", d, {}}, "kod", dosya},  // é and € have the same bytes in both code pages
+        {{"utf-8", a == ';' ? "," : ";", {}},
+         "coz",
+         a == ';' ? "a,b\r\n1,x;y\r\né,€\r\n" : "a;b\r\n1;x" + d + "y\r\né;€\r\n"},
+    };
+    for (const auto& x : durumlar) {
+      GeciciKlasor k;
+      auto dz = dizin_ac(k.yaz("kaynak.csv", dosya), "cp1252", a);
+      EXPECT_EQ(yazim_kipi(*dz, x.bicim), x.kip);
+      KayitKaynagi kaynak(dz, dosya_sirasi(dz, 1), 2, 0);
+      Sonuc r = csv_aktar(kaynak, s(k / "h.csv"), x.bicim);
+      EXPECT_EQ(GeciciKlasor::oku(k / "h.csv"), x.beklenen) << static_cast<int>(a) << " " << x.bicim.kodlama;
+      EXPECT_EQ(r.degistirilen_karakter, 0);
+    }
+  }
+}
