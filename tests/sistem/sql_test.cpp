@@ -403,6 +403,31 @@ TEST(SqlCalistir, Ilerleme) {
   EXPECT_LE(en_buyuk, 100.0);
 }
 
+// While a statement runs, the interface thread keeps reading pages of the previous result.
+TEST(SqlCalistir, CalisirkenOncekiSayfalar) {
+  Ortam o;
+  auto s = o.ac("a\n1\n", {"a"});
+  ASSERT_EQ(s->calistir("SELECT i FROM range(5000) t(i)").satir, 5000);
+  std::string kod;
+  std::thread is([&] {
+    try {
+      s->calistir("SELECT x AS yeni FROM range(1000000000000) a(x) WHERE hash(x) = 1");
+    } catch (const SqlHatasi& h) {
+      kod = h.kod;
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (std::int64_t bas = 0; bas < 5000; bas += 512) {
+    const auto sayfa = s->sayfa(bas, 512);
+    ASSERT_FALSE(sayfa.empty());
+    EXPECT_EQ(std::get<std::int64_t>(sayfa[0][0]), bas);
+  }
+  s->iptal();
+  is.join();
+  EXPECT_EQ(kod, "iptal");
+  EXPECT_EQ(s->sayfa(4999, 512).size(), 1u);
+}
+
 // A cancel that comes before the statement starts is not lost.
 TEST(SqlCalistir, BaslamadanIptal) {
   Ortam o;
