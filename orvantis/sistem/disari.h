@@ -7,7 +7,6 @@
 // for the operating system) leaves the job unchanged after its temporary files are deleted.
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -88,6 +87,7 @@ void adim(const Iptal& iptal, const Ilerleme& ilerleme, std::int64_t yapilan, st
 // character a target encoding cannot hold is written as one "?" and counted here.
 void sayaci_sifirla() noexcept;
 std::int64_t sayac() noexcept;
+// Adds to the calling thread's counter (for encoders that count on their own).
 void sayaca_ekle(std::int64_t n) noexcept;
 
 // Text encoding with the counting replacement (the program calls this policy "orvantis_say"):
