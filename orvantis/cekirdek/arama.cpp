@@ -133,6 +133,13 @@ std::string kucuk_harf(std::string_view s) {
   return U_FAILURE(hata) ? std::string(s) : o;
 }
 
+// Folding of one character out of context: İ, I and ı to i, else the simple lower case (which
+// is the full one for every character but İ). A capital sigma gives σ here.
+char32_t tek_katla(char32_t c) {
+  if (c == 'I' || c == 0x130 || c == 0x131) return 'i';
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+
 // With İ (and I, ı) replaced first, root full lower case equals the simple per-character lower
 // case except for the final sigma, so this is a character loop rather than a whole-string call.
 // katla into `o`, written through a pointer: a lower-case character is never more than one and
@@ -155,14 +162,7 @@ void katla_yaz(std::string_view metin, std::string& o) {
       ++i;
       continue;
     }
-    char32_t k;
-    if (c == 0x130 || c == 0x131) {
-      k = 'i';
-    } else if (c == 0x3A3) {
-      k = son_sigma_mi(metin, i, i + uz) ? 0x3C2 : 0x3C3;
-    } else {
-      k = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
-    }
+    const char32_t k = c == 0x3A3 ? (son_sigma_mi(metin, i, i + uz) ? 0x3C2 : 0x3C3) : tek_katla(c);
     if (k < 0x80) {
       *y++ = static_cast<char>(k);
     } else if (k < 0x800) {
@@ -252,6 +252,26 @@ std::array<unsigned char, 256> tablo_tek_bayt(std::string_view kodlama) {
     if (baytlar.size() == 1) t[b] = static_cast<unsigned char>(baytlar[0]);
   }
   return t;
+}
+
+// Every character that katla turns into `ch` where it stands in a text (Σ for σ and ς both).
+std::vector<char32_t> katlanan_kaynaklari(char32_t ch) {
+  // One pass over every code point, once per process: the characters that folding moves.
+  static const std::map<char32_t, std::vector<char32_t>> ters = [] {
+    std::map<char32_t, std::vector<char32_t>> m;
+    for (char32_t x = 0; x <= 0x10FFFF; ++x) {
+      if (x >= 0xD800 && x <= 0xDFFF) continue;
+      const char32_t k = tek_katla(x);
+      if (k != x) m[k].push_back(x);
+    }
+    m[0x3C2].push_back(0x3A3);  // final sigma
+    return m;
+  }();
+  std::vector<char32_t> r;
+  if (tek_katla(ch) == ch) r.push_back(ch);
+  const auto bul = ters.find(ch);
+  if (bul != ters.end()) r.insert(r.end(), bul->second.begin(), bul->second.end());
+  return r;
 }
 
 }  // namespace
@@ -390,6 +410,40 @@ void katli_coz(std::string_view parca, std::string_view kodlama, std::string& o)
     y += t.uzunluk[b];
   }
   o.resize(static_cast<std::size_t>(y - o.data()));
+}
+
+std::vector<std::vector<std::string>> kesin_sartlar(std::string_view katli, std::string_view kodlama) {
+  // Up to three characters of the folded text, those outside ASCII first (they are the rare ones).
+  std::vector<char32_t> secilen;
+  for (int tur = 0; tur < 2; ++tur) {
+    for (std::size_t i = 0; i < katli.size() && secilen.size() < 3;) {
+      const char32_t c = sonraki(katli, i);
+      if ((tur == 0) == (c < 0x80)) continue;
+      if (std::find(secilen.begin(), secilen.end(), c) == secilen.end()) secilen.push_back(c);
+    }
+  }
+  const auto no = dizin::kod_sayfasi_no(kodlama);
+  std::vector<std::vector<std::string>> sartlar;
+  for (char32_t c : secilen) {
+    // Under UTF-8 any ill-formed byte decodes to U+FFFD: nothing can be drawn from it.
+    if (!no && c == 0xFFFD) continue;
+    const std::vector<char32_t> kaynaklar = katlanan_kaynaklari(c);
+    std::vector<std::string> secenekler;
+    if (no) {
+      const auto& cozum = dizin::kod_sayfasi_tablosu(*no);
+      for (int b = 0; b < 256; ++b)
+        if (std::find(kaynaklar.begin(), kaynaklar.end(), cozum[b]) != kaynaklar.end())
+          secenekler.emplace_back(1, static_cast<char>(b));
+    } else {
+      for (char32_t x : kaynaklar) {
+        std::string u;
+        utf8_ekle(u, x);
+        secenekler.push_back(std::move(u));
+      }
+    }
+    sartlar.push_back(std::move(secenekler));
+  }
+  return sartlar;
 }
 
 }  // namespace ic

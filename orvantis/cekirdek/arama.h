@@ -56,6 +56,10 @@ namespace ic {
 void iskelet_yaz(std::string_view veri, std::string_view kodlama, std::string& o);
 // The exact path's view of raw bytes: katla of the bytes decoded in `kodlama` with replacement.
 void katli_coz(std::string_view parca, std::string_view kodlama, std::string& o);
+// Necessary conditions for katla(degistirerek_coz(bytes, kodlama)) to contain the folded text
+// `katli`: for a few of its characters, the byte strings (in `kodlama`) of every character that
+// folds to it; the bytes must hold one string of each list. An empty list: never possible.
+std::vector<std::vector<std::string>> kesin_sartlar(std::string_view katli, std::string_view kodlama);
 }  // namespace ic
 
 // One search text over one index, read-only after construction; `ara` may run any number of
@@ -105,6 +109,10 @@ class Arama {
   std::vector<std::string> kodlamalar_;
   std::vector<std::string> bicimler_;        // the text, and with doubled quotes when it holds one
   std::vector<std::string> katli_bicimler_;  // the exact path's folded forms
+  // Per encoding of the exact path, a few characters of the folded text, each as the byte
+  // strings of the characters that fold to it: a block holding none of one of them cannot match
+  // in that encoding and is not decoded (no string at all: the encoding can never match).
+  std::vector<std::vector<std::vector<std::string>>> kesin_sartlar_;
   std::vector<Igne> igneler_;
   bool hizli_ = true;
 };

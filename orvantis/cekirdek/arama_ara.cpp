@@ -66,15 +66,36 @@ class Dosya {
   std::FILE* f_ = nullptr;
 };
 
+// Substring test: the first and the last byte of the needle compared sixteen places at a time,
+// the rest only where both agree.
 bool icinde(std::string_view saman, std::string_view igne) {
-  if (igne.empty()) return true;
-  if (igne.size() > saman.size()) return false;
-#if defined(__GLIBC__)
-  return ::memmem(saman.data(), saman.size(), igne.data(), igne.size()) != nullptr;
-#else
-  return std::search(saman.begin(), saman.end(), std::boyer_moore_horspool_searcher(igne.begin(), igne.end())) !=
-         saman.end();
+  const std::size_t m = igne.size();
+  const std::size_t n = saman.size();
+  if (m == 0) return true;
+  if (m > n) return false;
+  const char* s = saman.data();
+  const char* g = igne.data();
+  if (m == 1) return std::memchr(s, g[0], n) != nullptr;
+  std::size_t i = 0;
+#ifdef ORVANTIS_SSE2
+  const __m128i ilk = _mm_set1_epi8(g[0]);
+  const __m128i son = _mm_set1_epi8(g[m - 1]);
+  while (i + m - 1 + 16 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
+    auto maske =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, ilk), _mm_cmpeq_epi8(b, son))));
+    while (maske != 0) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(maske));
+      if (std::memcmp(s + i + k + 1, g + 1, m - 2) == 0) return true;
+      maske &= maske - 1;
+    }
+    i += 16;
+  }
 #endif
+  for (; i + m <= n; ++i)
+    if (s[i] == g[0] && s[i + m - 1] == g[m - 1] && std::memcmp(s + i + 1, g + 1, m - 2) == 0) return true;
+  return false;
 }
 
 std::string tirnaklari_ikile(std::string_view s) {
@@ -345,6 +366,8 @@ Arama::Arama(std::shared_ptr<const dizin::Dizin> d, std::string ifade, bool duya
       }
     }
   }
+  if (!hizli_)
+    for (const std::string& k : kodlamalar_) kesin_sartlar_.push_back(ic::kesin_sartlar(karsilastir_, k));
 }
 
 bool Arama::aday_mi(std::string_view parca) const {
@@ -368,8 +391,15 @@ bool Arama::aday_mi(std::string_view parca) const {
   }
   // Exact path: the whole text decoded in every encoding of the search and folded.
   std::string metin;
-  for (const std::string& k : kodlamalar_) {
-    katli_coz(parca, k, metin);
+  for (std::size_t e = 0; e < kodlamalar_.size(); ++e) {
+    bool olabilir = true;
+    for (const auto& secenekler : kesin_sartlar_[e]) {
+      olabilir =
+          std::any_of(secenekler.begin(), secenekler.end(), [&](const std::string& x) { return icinde(parca, x); });
+      if (!olabilir) break;
+    }
+    if (!olabilir) continue;
+    katli_coz(parca, kodlamalar_[e], metin);
     for (const std::string& b : katli_bicimler_)
       if (metin.find(b) != std::string::npos) return true;
   }

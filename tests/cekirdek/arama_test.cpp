@@ -304,7 +304,11 @@ TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
                                           "οδος",
                                           "Odos",
                                           "İSTANBUL",
-                                          "istanbul"};
+                                          "istanbul",
+                                          "МОСКВА",
+                                          "Москва",
+                                          "\u212Aµ",  // Kelvin sign: folds to k
+                                          "kµ"};
   std::uint32_t tohum = 12345;
   const auto rastgele = [&](std::uint32_t n) {
     tohum = tohum * 1664525u + 1013904223u;
@@ -328,7 +332,7 @@ TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
   for (const auto& [metin, kodlama] : dosyalar) {
     auto d = dizin(metin, 8192, kodlama);
     for (const std::string ifade : {"kırşehir", "KIRS", "i", "iı", "şeker", "ŞEK", "q\"", "\"q\" b", "οδος", "ΟΔΟΣ",
-                                    "istanbul", "h;i", "xyz", "gh a"}) {
+                                    "istanbul", "h;i", "xyz", "gh a", "москва", "СКВ", "kµ", "Kµ"}) {
       for (bool duyarli : {false, true}) {
         const std::vector<a::Konum> beklenen = tum_eslesmeler(*d, ifade, duyarli);
         const a::Arama s(d, ifade, duyarli);
