@@ -264,19 +264,19 @@ std::size_t capa_bul(const unsigned char* d, std::size_t n, std::size_t i, const
   __m128i v2[8];
   for (int k = 0; k < c.bir.adet; ++k) v1[k] = _mm_set1_epi8(static_cast<char>(c.bir.baytlar[k]));
   for (int k = 0; k < c.iki.adet; ++k) v2[k] = _mm_set1_epi8(static_cast<char>(c.iki.baytlar[k]));
-  while (i + 16 <= son) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i m1 = _mm_cmpeq_epi8(x, v1[0]);
-    for (int k = 1; k < c.bir.adet; ++k) m1 = _mm_or_si128(m1, _mm_cmpeq_epi8(x, v1[k]));
-    if (c.fark != 0 && _mm_movemask_epi8(m1) != 0) {
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ikinci(i)));
-      __m128i m2 = _mm_cmpeq_epi8(y, v2[0]);
-      for (int k = 1; k < c.iki.adet; ++k) m2 = _mm_or_si128(m2, _mm_cmpeq_epi8(y, v2[k]));
-      m1 = _mm_and_si128(m1, m2);
-    }
-    const auto maske = static_cast<std::uint32_t>(_mm_movemask_epi8(m1));
+  const auto eslesen = [](const unsigned char* p, const __m128i* v, int adet) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i m = _mm_cmpeq_epi8(x, v[0]);
+    for (int k = 1; k < adet; ++k) m = _mm_or_si128(m, _mm_cmpeq_epi8(x, v[k]));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  };
+  // Thirty-two places a step; the second anchor is looked at only where the first one hits.
+  while (i + 32 <= son) {
+    std::uint32_t maske = eslesen(d + i, v1, c.bir.adet) | (eslesen(d + i + 16, v1, c.bir.adet) << 16);
+    if (maske != 0 && c.fark != 0)
+      maske &= eslesen(ikinci(i), v2, c.iki.adet) | (eslesen(ikinci(i + 16), v2, c.iki.adet) << 16);
     if (maske != 0) return i + static_cast<std::size_t>(std::countr_zero(maske));
-    i += 16;
+    i += 32;
   }
 #endif
   for (; i < son; ++i)
