@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/platform/platform.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
@@ -195,24 +196,6 @@ constexpr char32_t KOD_SAYFALARI[9][256] = {
 // clang-format on
 
 constexpr char32_t YERINE = 0xFFFD;
-
-void utf8_ekle(std::string& o, char32_t c) {
-  if (c < 0x80) {
-    o.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    o.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    o.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    o.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    o.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    o.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    o.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    o.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    o.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    o.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // Valid range of the second byte after a lead byte (RFC 3629 table); {0, 0} for a byte that
 // cannot lead.
@@ -406,7 +389,7 @@ std::string kod_sayfasi_coz(std::string_view veri, int kod_sayfasi) {
     if (b < 0x80) {
       o.push_back(static_cast<char>(b));
     } else {
-      utf8_ekle(o, t[b]);
+      utf8::ekle(o, t[b]);
     }
   }
   return o;
@@ -527,7 +510,7 @@ std::string degistirerek_coz(std::string_view veri, std::string_view kodlama) {
   std::string o;
   o.reserve(veri.size() + 8);
   size_t i = 0;
-  while (i < veri.size()) utf8_ekle(o, sonraki(p, veri.size(), i, nullptr));
+  while (i < veri.size()) utf8::ekle(o, sonraki(p, veri.size(), i, nullptr));
   return o;
 }
 
@@ -543,7 +526,7 @@ std::string kodla(std::string_view utf8, std::string_view kodlama, std::int64_t*
       bool gecersiz = false;
       char32_t c = sonraki(p, n, i, &gecersiz);
       if (gecersiz) ++sayac;
-      utf8_ekle(o, c);
+      utf8::ekle(o, c);
     }
   } else {
     const auto& ters = ters_tablo(kod_sayfasi_zorunlu(kodlama)).ciftler;

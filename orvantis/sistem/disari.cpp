@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 
@@ -29,50 +30,6 @@ thread_local std::int64_t degistirilen_sayisi = 0;
 
 std::mutex yer_kilidi;
 std::function<std::int64_t(const fs::path&)> yer_sorgusu;  // guarded by yer_kilidi
-
-// Appends the UTF-8 bytes of one code point.
-void utf8_ekle(char32_t c, std::string& o) {
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Next code point of UTF-8 text; a byte that starts no valid sequence gives U+FFFD, one byte.
-char32_t utf8_oku(std::string_view s, std::size_t& i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  if (n > 1 && i + n <= s.size()) {
-    char32_t v = c & (0x7F >> n);
-    bool iyi = true;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((b(i + k) & 0xC0) != 0x80) iyi = false;
-      v = (v << 6) | (b(i + k) & 0x3F);
-    }
-    if (iyi) {
-      i += n;
-      return v;
-    }
-  }
-  ++i;
-  return 0xFFFD;
-}
 
 }  // namespace
 
@@ -108,10 +65,10 @@ std::string kucuk_yol(std::string_view yol) {
   o.reserve(yol.size());
   std::size_t i = 0;
   while (i < yol.size()) {
-    char32_t c = utf8_oku(yol, i);
+    char32_t c = utf8::sonraki(yol, i);
     if (c == U'/') c = U'\\';
     // ICU's simple lower-case mapping is the same for every locale: I becomes i, never ı.
-    utf8_ekle(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))), o);
+    utf8::ekle(o, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   }
   return o;
 }

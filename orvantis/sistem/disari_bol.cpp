@@ -10,49 +10,12 @@
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/sistem/disari.h"
 
 namespace orvantis::disari {
 
 namespace {
-
-// One code point of UTF-8 text at `i`, advancing `i`. A byte that starts no valid sequence
-// counts as U+FFFD, so a damaged name never yields a separator or a dot by accident.
-char32_t sonraki(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int uzunluk = 0;
-  char32_t c = 0;
-  char32_t en_az = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    uzunluk = 2, c = b0 & 0x1F, en_az = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    uzunluk = 3, c = b0 & 0x0F, en_az = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    uzunluk = 4, c = b0 & 0x07, en_az = 0x10000;
-  }
-  if (uzunluk == 0 || i + uzunluk > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k < uzunluk; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < en_az || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += uzunluk;
-  return c;
-}
 
 void ekle(std::string& o, char32_t c) {
   if (c < 0x80) {
@@ -75,7 +38,7 @@ void ekle(std::string& o, char32_t c) {
 std::u32string kod_noktalari(std::string_view s) {
   std::u32string o;
   o.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) o += sonraki(s, i);
+  for (std::size_t i = 0; i < s.size();) o += utf8::sonraki(s, i);
   return o;
 }
 

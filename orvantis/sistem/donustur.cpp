@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 
@@ -71,24 +72,6 @@ class Dosya {
   std::FILE* f_ = nullptr;
 };
 
-void utf8_ekle(std::string& o, char32_t c) {
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 constexpr char32_t YEDEK = 0xFFFD;
 
 // Incremental UTF-16/32 decoder with replacement. A unit, or a surrogate pair, cut by the end
@@ -145,7 +128,7 @@ class Cozucu {
     }
     return u;
   }
-  static void cikti_ekle(std::string& o, char32_t c) { utf8_ekle(o, c); }
+  static void cikti_ekle(std::string& o, char32_t c) { utf8::ekle(o, c); }
 
   int birim_;
   bool buyuk_;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/platform/platform.h"
 
 namespace orvantis::sorgu {
@@ -18,30 +19,12 @@ std::string kucuk_harf(std::string_view s) {
   return o;
 }
 
-void utf8_ekle(std::string& o, char32_t c) {
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The white space of turler::kirp as the character list of DuckDB's trim(x, characters).
 const std::string& bosluk_listesi() {
   static const std::string liste = [] {
     std::string o;
     for (char32_t c = 1; c <= 0x3000; ++c)
-      if (turler::bosluk_mu(c)) utf8_ekle(o, c);
+      if (turler::bosluk_mu(c)) utf8::ekle(o, c);
     return o;
   }();
   return liste;
