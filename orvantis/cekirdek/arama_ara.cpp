@@ -1,4 +1,6 @@
 // The search itself: the walk over the block table and the candidate tests on raw bytes.
+#include "orvantis/cekirdek/arama.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <mutex>
 #include <system_error>
-
-#include "orvantis/cekirdek/arama.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
