@@ -216,56 +216,7 @@ void kodla_say(std::string_view utf8, const std::string& kodlama, std::string& c
 // ---------------------------------------------------------------------------------------------
 // Text forms of values
 
-std::string kesirli(double v) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char b[64];
-  auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::scientific);
-  std::string_view s(b, static_cast<std::size_t>(r.ptr - b));
-  std::string o;
-  if (s.front() == '-') {
-    o += '-';
-    s.remove_prefix(1);
-  }
-  std::size_t e_yeri = s.find('e');
-  std::string rakam;
-  for (char c : s.substr(0, e_yeri))
-    if (c != '.') rakam += c;
-  int us = 0;
-  std::string_view us_metni = s.substr(e_yeri + 1);
-  if (us_metni.front() == '+') us_metni.remove_prefix(1);
-  std::from_chars(us_metni.data(), us_metni.data() + us_metni.size(), us);
-  int n = static_cast<int>(rakam.size());
-  if (us >= -4 && us < 16) {
-    if (us >= 0) {
-      if (n <= us + 1) {
-        o += rakam;
-        o.append(static_cast<std::size_t>(us + 1 - n), '0');
-        o += ".0";
-      } else {
-        o.append(rakam, 0, static_cast<std::size_t>(us + 1));
-        o += '.';
-        o.append(rakam, static_cast<std::size_t>(us + 1));
-      }
-    } else {
-      o += "0.";
-      o.append(static_cast<std::size_t>(-us - 1), '0');
-      o += rakam;
-    }
-  } else {
-    o += rakam[0];
-    if (n > 1) {
-      o += '.';
-      o.append(rakam, 1);
-    }
-    o += 'e';
-    o += us < 0 ? '-' : '+';
-    int m = us < 0 ? -us : us;
-    if (m < 10) o += '0';
-    tamsayi_ekle(m, o);
-  }
-  return o;
-}
+std::string kesirli(double v) { return xlsx::kesirli_metin(v); }
 
 void deger_metni(const Deger& deger, std::string& o) {
   std::visit(
