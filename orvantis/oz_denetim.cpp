@@ -506,21 +506,7 @@ bool csv_yazici(Calisma& c) {
 
 }  // namespace
 
-std::string hata_turu(std::exception_ptr hata) {
-  try {
-    std::rethrow_exception(hata);
-  } catch (const sorgu::SorguHatasi&) {
-    return "SorguHatasi";
-  } catch (const sql::SqlHatasi&) {
-    return "SqlHatasi";
-  } catch (const disari::DisariHatasi& e) {
-    return e.ad();
-  } catch (const dizin::DesteklenmeyenKodlama&) {
-    return "DesteklenmeyenKodlama";
-  } catch (...) {
-    return gunluk::tur_adi(std::current_exception());
-  }
-}
+std::string hata_turu(std::exception_ptr hata) { return gunluk::tur_adi(hata); }
 
 int calistir(const std::string& klasor_metni) {
   Calisma c;

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "orvantis/platform/adli_hata.h"
+
 namespace orvantis::dizin {
 
 // Default chunk size of the indexing pass.
@@ -36,9 +38,10 @@ inline constexpr std::array<unsigned char, 6> TR_1254 = {0xD0, 0xDD, 0xDE, 0xF0,
 inline constexpr std::array<char, 4> ADAYLAR = {',', ';', '\t', '|'};
 
 // The file starts with a UTF-16 or UTF-32 byte-order mark. what() is "utf-16/32".
-class DesteklenmeyenKodlama : public std::runtime_error {
+class DesteklenmeyenKodlama : public std::runtime_error, public platform::AdliHata {
  public:
   DesteklenmeyenKodlama() : std::runtime_error("utf-16/32") {}
+  const char* ad() const noexcept override { return "DesteklenmeyenKodlama"; }
 };
 
 // Decoded row: the field texts (UTF-8) of one record.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/xlsx.h"
+#include "orvantis/platform/adli_hata.h"
 
 namespace orvantis::dizin {
 class Dizin;
@@ -62,13 +63,13 @@ struct Sonuc {
 
 // The engine's refusals and cancel. what() is the code; `ayrinti` is shown to the user, never
 // logged (a file name, "1000", "kova 3 eksik").
-class DisariHatasi : public std::runtime_error {
+class DisariHatasi : public std::runtime_error, public platform::AdliHata {
  public:
   explicit DisariHatasi(std::string kod, std::string ayrinti = {});
   const std::string& kod() const noexcept { return kod_; }
   const std::string& ayrinti() const noexcept { return ayrinti_; }
   // Fixed type name for log lines.
-  virtual const char* ad() const noexcept { return "DisariHatasi"; }
+  const char* ad() const noexcept override { return "DisariHatasi"; }
 
  private:
   std::string kod_;

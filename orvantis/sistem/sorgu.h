@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/platform/adli_hata.h"
 
 namespace orvantis::dizin {
 class Dizin;
@@ -43,8 +44,9 @@ inline constexpr std::string_view TRK =
 
 // The query engine's error. Its message is the code; DuckDB's own message never travels on
 // (it may hold the file's path), only the class name of the DuckDB error in `tur`.
-class SorguHatasi : public std::runtime_error {
+class SorguHatasi : public std::runtime_error, public platform::AdliHata {
  public:
+  const char* ad() const noexcept override { return "SorguHatasi"; }
   // "okunamadi": DuckDB cannot read the file as CSV; "tutarsiz": DuckDB's rows do not match
   // the index; "yer": memory or temporary disk ran out; "iptal": interrupted (no failure);
   // "diger": any other DuckDB error.

@@ -383,7 +383,9 @@ TEST(SqlCalistir, CalisirkenKapat) {
   EXPECT_THROW(s->calistir("SELECT 1"), std::logic_error);
 }
 
-// Progress of a running statement is readable from another thread.
+// Progress of a running statement is readable from another thread. The statement runs until
+// a figure has been seen (or a bound passed), then is cancelled, so a slow machine cannot end it
+// before DuckDB reports any progress.
 TEST(SqlCalistir, Ilerleme) {
   Ortam o;
   auto s = o.ac("a\n1\n", {"a"});
@@ -391,17 +393,25 @@ TEST(SqlCalistir, Ilerleme) {
   std::atomic<bool> bitti{false};
   double en_buyuk = -1.0;
   std::thread izleyici([&] {
-    while (!bitti) {
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!bitti && std::chrono::steady_clock::now() < son) {
       en_buyuk = std::max(en_buyuk, s->ilerleme());
+      if (en_buyuk >= 0.0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    s->iptal();
   });
-  s->calistir("SELECT count(*) FROM range(500000000) a(x) WHERE hash(x) = 1");
+  try {
+    s->calistir("SELECT count(*) FROM range(500000000000) a(x) WHERE hash(x) = 1");
+  } catch (const orvantis::sql::SqlHatasi& e) {
+    EXPECT_EQ(e.kod, "iptal");
+  }
   bitti = true;
   izleyici.join();
   EXPECT_GE(en_buyuk, 0.0);  // a figure, not "none"
   EXPECT_LE(en_buyuk, 100.0);
 }
+
 
 // While a statement runs, the interface thread keeps reading pages of the previous result.
 TEST(SqlCalistir, CalisirkenOncekiSayfalar) {

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/sorgu.h"
+#include "orvantis/sistem/sql.h"
 #include "ortak/gecici_klasor.h"
 
 namespace od = orvantis::oz_denetim;
@@ -156,4 +160,14 @@ TEST_F(OzDenetim, KlasorDosyaIseHataCagiranaGider) {
   const auto dosya = k.yaz("dosya", "x");
   EXPECT_THROW(od::calistir(dosya.string()), std::exception);
   EXPECT_FALSE(std::filesystem::exists(dosya.parent_path() / "oz_denetim.json"));
+}
+
+TEST_F(OzDenetim, ProgramHatalariSinifAdiylaYazilir) {
+  const std::pair<std::exception_ptr, std::string> durumlar[] = {
+      {std::make_exception_ptr(orvantis::sorgu::SorguHatasi("diger", "IOException")), "SorguHatasi"},
+      {std::make_exception_ptr(orvantis::sql::SqlHatasi("sorgu", "mesaj /yol", "ParserException")), "SqlHatasi"},
+      {std::make_exception_ptr(orvantis::disari::DisariHatasi("yer", "dosya.csv")), "DisariHatasi"},
+      {std::make_exception_ptr(orvantis::dizin::DesteklenmeyenKodlama()), "DesteklenmeyenKodlama"},
+  };
+  for (const auto& [hata, ad] : durumlar) EXPECT_EQ(od::hata_turu(hata), ad);
 }
