@@ -13,6 +13,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "orvantis/cekirdek/utf8.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ORVANTIS_SSE2 1
@@ -21,34 +23,6 @@
 namespace orvantis::arama {
 
 namespace {
-
-// A well-formed UTF-8 character at `i`: its code point and length; false for an ill-formed byte.
-bool karakter_oku(std::string_view s, std::size_t i, char32_t& c, std::size_t& uz) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  int ek;
-  char32_t alt;
-  if (b0 < 0x80) {
-    c = b0, uz = 1;
-    return true;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    ek = 1, c = b0 & 0x1F, alt = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    ek = 2, c = b0 & 0x0F, alt = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    ek = 3, c = b0 & 0x07, alt = 0x10000;
-  } else {
-    return false;
-  }
-  if (i + static_cast<std::size_t>(ek) >= s.size()) return false;
-  for (int k = 1; k <= ek; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < alt || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  uz = static_cast<std::size_t>(ek) + 1;
-  return true;
-}
 
 bool harf_mi(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED); }
 bool gecilir_mi(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASE_IGNORABLE); }
@@ -62,7 +36,7 @@ bool son_sigma_mi(std::string_view s, std::size_t bas, std::size_t son) {
     while (k > 0 && i - k < 4 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
     char32_t c;
     std::size_t uz;
-    if (!karakter_oku(s, k, c, uz) || k + uz != i) break;
+    if (!utf8::oku(s, k, c, uz) || k + uz != i) break;
     if (!gecilir_mi(c)) {
       once_harf = harf_mi(c);
       break;
@@ -73,7 +47,7 @@ bool son_sigma_mi(std::string_view s, std::size_t bas, std::size_t son) {
   for (std::size_t i = son; i < s.size();) {
     char32_t c;
     std::size_t uz;
-    if (!karakter_oku(s, i, c, uz)) break;
+    if (!utf8::oku(s, i, c, uz)) break;
     if (!gecilir_mi(c)) return !harf_mi(c);
     i += uz;
   }
@@ -84,7 +58,7 @@ bool son_sigma_mi(std::string_view s, std::size_t bas, std::size_t son) {
 char32_t sonraki(std::string_view s, std::size_t& i) {
   char32_t c;
   std::size_t uz;
-  if (!karakter_oku(s, i, c, uz)) {
+  if (!utf8::oku(s, i, c, uz)) {
     ++i;
     return 0xFFFD;
   }
@@ -96,24 +70,6 @@ std::size_t karakter_sayisi(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); ++n) sonraki(s, i);
   return n;
-}
-
-void utf8_ekle(std::string& o, char32_t c) {
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Full (not simple) case mappings of the root locale.
@@ -157,7 +113,7 @@ void katla_yaz(std::string_view metin, std::string& o) {
     }
     char32_t c;
     std::size_t uz;
-    if (!karakter_oku(metin, i, c, uz)) {
+    if (!utf8::oku(metin, i, c, uz)) {
       *y++ = b;  // an ill-formed byte stays as it is
       ++i;
       continue;
@@ -203,7 +159,7 @@ const TekBaytKatlama& tek_bayt_katlama(std::string_view kodlama) {
   auto k = std::make_unique<TekBaytKatlama>();
   for (int b = 0; b < 256; ++b) {
     std::string ch;
-    utf8_ekle(ch, cozum[b]);
+    utf8::ekle(ch, cozum[b]);
     std::string katli;
     katla_yaz(ch, katli);
     if (katli.size() > 4) throw std::logic_error("katlama tablosu");
@@ -242,7 +198,7 @@ std::array<unsigned char, 256> tablo_tek_bayt(std::string_view kodlama) {
     t[b] = static_cast<unsigned char>(b);
     if (cozum[b] == 0xFFFD) continue;
     std::string ch;
-    utf8_ekle(ch, cozum[b]);
+    utf8::ekle(ch, cozum[b]);
     const std::string katli = katla(ch);
     std::string baytlar;
     for (std::size_t i = 0; i < katli.size();) {
@@ -437,7 +393,7 @@ std::vector<std::vector<std::string>> kesin_sartlar(std::string_view katli, std:
     } else {
       for (char32_t x : kaynaklar) {
         std::string u;
-        utf8_ekle(u, x);
+        utf8::ekle(u, x);
         secenekler.push_back(std::move(u));
       }
     }
