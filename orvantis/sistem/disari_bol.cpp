@@ -17,24 +17,6 @@ namespace orvantis::disari {
 
 namespace {
 
-void ekle(std::string& o, char32_t c) {
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::u32string kod_noktalari(std::string_view s) {
   std::u32string o;
   o.reserve(s.size());
@@ -45,7 +27,7 @@ std::u32string kod_noktalari(std::string_view s) {
 std::string utf8(std::u32string_view s) {
   std::string o;
   o.reserve(s.size());
-  for (char32_t c : s) ekle(o, c);
+  for (char32_t c : s) utf8::ekle(o, c);
   return o;
 }
 

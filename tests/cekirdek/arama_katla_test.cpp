@@ -9,6 +9,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/arama.h"
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/platform/platform.h"
 
 namespace a = orvantis::arama;
@@ -58,21 +59,7 @@ std::string referans(const std::string& s) {
 
 std::string utf8(char32_t c) {
   std::string o;
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  orvantis::utf8::ekle(o, c);
   return o;
 }
 
