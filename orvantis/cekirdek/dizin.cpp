@@ -463,6 +463,87 @@ std::vector<std::string> Dizin::kayitlar(std::int64_t bas, std::int64_t n) const
   return sonuc;
 }
 
+std::int64_t Dizin::kayitlar(std::int64_t bas, std::int64_t n, KayitDilimi& dilim) const {
+  if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
+  std::int64_t eklenen = 0;
+  const std::int64_t sinir = bilinen();
+  while (n > 0 && bas < sinir) {
+    const std::int64_t k = blok_bul(bas);
+    auto b = blok_oku(k);
+    const std::int64_t i = bas - ilk_->al(k);
+    const std::int64_t var = static_cast<std::int64_t>(b->kayitlar.size()) - i;
+    const std::int64_t al = std::min({n, sinir - bas, var});
+    if (al <= 0) break;
+    const auto ilk_gorunum = b->kayitlar.begin() + static_cast<std::ptrdiff_t>(i);
+    dilim.kayitlar.insert(dilim.kayitlar.end(), ilk_gorunum, ilk_gorunum + static_cast<std::ptrdiff_t>(al));
+    if (dilim.tutulan.empty() || dilim.tutulan.back().get() != b.get()) dilim.tutulan.push_back(b);
+    bas += al;
+    n -= al;
+    eklenen += al;
+  }
+  return eklenen;
+}
+
+std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& hedef) const {
+  if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
+  // A block below this size was never cut by force, so unless it is the last block it ends
+  // just after the LF of its last record: its bytes are exactly what the copy writes.
+  constexpr std::int64_t DUZ_BLOK = AZAMI_TASIMA - 4;
+  std::int64_t eklenen = 0;
+  const std::int64_t sinir = bilinen();
+  while (n > 0 && bas < sinir) {
+    const std::int64_t k = blok_bul(bas);
+    const std::int64_t uzunluk = ilk_->boy();
+    const std::int64_t ust = std::min(sinir, bas + n);
+    if (ilk_->al(k) == bas) {
+      std::int64_t e = k;  // blocks k .. e-1 lie whole inside the range
+      while (e + 1 < uzunluk && ilk_->al(e + 1) <= ust && ofset_->al(e + 1) - ofset_->al(e) < DUZ_BLOK) ++e;
+      if (e > k) {
+        const std::int64_t bas_ofset = ofset_->al(k), boy = ofset_->al(e) - bas_ofset;
+        const std::size_t eski = hedef.size();
+        hedef.resize(eski + static_cast<std::size_t>(boy));
+        std::int64_t okunan;
+        {
+          std::lock_guard<std::mutex> kl(kilit_);
+          if (!f_) {
+            hedef.resize(eski);
+            sistem_hatasi(EBADF, "dizin kapali");
+          }
+          try {
+            okunan = f_->f.tam_oku(hedef.data() + eski, boy, bas_ofset);
+          } catch (...) {
+            hedef.resize(eski);
+            throw;
+          }
+        }
+        if (okunan == boy) {
+          const std::int64_t al = ilk_->al(e) - bas;
+          bas += al;
+          n -= al;
+          eklenen += al;
+          continue;
+        }
+        // The file shrank: the block path below gives exactly what the records still hold.
+        hedef.resize(eski);
+      }
+    }
+    auto b = blok_oku(k);
+    const std::int64_t i = bas - ilk_->al(k);
+    const std::int64_t var = static_cast<std::int64_t>(b->kayitlar.size()) - i;
+    const std::int64_t al = std::min({n, sinir - bas, var});
+    if (al <= 0) break;
+    // Inside a block the records are separated by exactly one LF each.
+    const std::string_view ilk_kayit = b->kayitlar[static_cast<std::size_t>(i)];
+    const std::string_view son_kayit = b->kayitlar[static_cast<std::size_t>(i + al - 1)];
+    hedef.append(ilk_kayit.data(), static_cast<std::size_t>(son_kayit.data() + son_kayit.size() - ilk_kayit.data()));
+    hedef += '\n';
+    bas += al;
+    n -= al;
+    eklenen += al;
+  }
+  return eklenen;
+}
+
 std::vector<Satir> Dizin::satirlar(std::int64_t bas, std::int64_t n) const {
   return coz(kayitlar(bas, n), kodlama_, ayrac_);
 }

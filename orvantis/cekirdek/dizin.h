@@ -153,6 +153,19 @@ char ayrac_bul(std::string_view govde, std::string_view kodlama);
 
 // ---------------------------------------------------------------------------------------------
 // The record index.
+
+// Raw records of a batch as views into block buffers that the batch itself holds, so that a
+// batch costs no allocation per record and its views stay valid however the index's block
+// cache moves on. Reused from batch to batch: Dizin::kayitlar appends, temizle() empties (the
+// storage is kept). The views live until temizle() or the destruction of the batch.
+struct KayitDilimi {
+  std::vector<std::string_view> kayitlar;  // each without its line feed, as Dizin::kayitlar gives it
+  std::vector<std::shared_ptr<const void>> tutulan;  // the block buffers the views point into
+  void temizle() {
+    kayitlar.clear();
+    tutulan.clear();
+  }
+};
 //
 // Block table: block k begins at byte ofset(k) with record ilk(k); every block but the last ends
 // where the next begins; the last runs to boyut(). ofset(0) == bom(), ilk(0) == 0, both strictly
@@ -219,6 +232,17 @@ class Dizin {
   // "negatif kayit no ya da sayi" for a negative argument; std::system_error for a read error
   // or a closed index (errno EBADF) when a block is not cached.
   std::vector<std::string> kayitlar(std::int64_t bas, std::int64_t n) const;
+  // The same records as views appended to `dilim` (see KayitDilimi); returns how many were
+  // appended. Same bounds, cut and errors as the call above.
+  std::int64_t kayitlar(std::int64_t bas, std::int64_t n, KayitDilimi& dilim) const;
+  // The bytes a byte copy of records bas .. bas+n-1 writes, appended to `hedef`: each record
+  // followed by one LF, exactly the records of kayitlar(bas, n) joined that way. In file order
+  // records lie adjacent in the file, so the blocks the range covers whole are read straight
+  // into `hedef` without splitting them (one positioned read under kilit()); only the blocks
+  // at its ends, a final block and a block cut by force go through the block cache. Returns the
+  // number of records appended (fewer than n past bilinen() or when the file shrank). Same
+  // errors as kayitlar.
+  std::int64_t ham_baytlar(std::int64_t bas, std::int64_t n, std::string& hedef) const;
   // kayitlar decoded by coz with kodlama() and ayrac().
   std::vector<Satir> satirlar(std::int64_t bas, std::int64_t n) const;
 

@@ -248,6 +248,17 @@ TEST_F(DizinTest, OnbellekVeKapat) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code().value(), EBADF);
   }
+  // Whole blocks are read from the file itself, so a closed index refuses them as well.
+  std::string baytlar = "once";
+  try {
+    dz.ham_baytlar(0, 5, baytlar);
+    FAIL();
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EBADF);
+  }
+  EXPECT_EQ(baytlar, "once");
+  d::KayitDilimi dilim;
+  EXPECT_THROW(dz.kayitlar(0, 1, dilim), std::system_error);
   EXPECT_THROW(dz.ilk_kayitlar(), std::system_error);
   EXPECT_EQ(dz.bilinen(), 40);
   EXPECT_EQ(dz.kayit(), 40);
@@ -282,6 +293,65 @@ TEST_F(DizinTest, KuculenDosya) {
   EXPECT_LE(son.size(), 1u);
   // A block that the shorter file no longer holds gives fewer records, never an error.
   EXPECT_NO_THROW(dz.kayitlar(0, 2000));
+  // The same in the batch forms, which may read whole blocks straight from the file.
+  std::filesystem::resize_file(p, v.size() / 4);
+  d::Dizin dz2(p, 512);
+  std::filesystem::resize_file(p, v.size() / 2);
+  ASSERT_TRUE(dz2.olustur());
+  std::filesystem::resize_file(p, v.size() / 4);
+  const auto kalan = dz2.kayitlar(0, 2000);
+  std::string birlesik;
+  for (const auto& k : kalan) birlesik += k + "\n";
+  std::string baytlar;
+  EXPECT_EQ(dz2.ham_baytlar(0, 2000, baytlar), static_cast<std::int64_t>(kalan.size()));
+  EXPECT_EQ(baytlar, birlesik);
+  d::KayitDilimi dilim;
+  EXPECT_EQ(dz2.kayitlar(0, 2000, dilim), static_cast<std::int64_t>(kalan.size()));
+}
+
+// The batch forms agree with kayitlar on random ranges of random files, with tiny blocks (so
+// that ranges start, end and run whole through many blocks), a final record with or without
+// its line end, blank records and quoted line ends; the views stay valid after the cache moved.
+TEST_F(DizinTest, TopluErisimKayitlarlaUyusur) {
+  std::mt19937 r(29);
+  const std::vector<std::string> parcalar = {"x", "yz", ",", "\n", "\r\n", "\"", "\"a\nb\"", "\xC5\x9F", "\r"};
+  for (int tur = 0; tur < 300; ++tur) {
+    std::string v;
+    const size_t boy = r() % 200;
+    while (v.size() < boy) v += parcalar[r() % parcalar.size()];
+    const std::int64_t blok = 1 + static_cast<std::int64_t>(r() % 16);
+    d::Dizin dz(yaz(v), blok, std::string("utf-8"), ',');
+    ASSERT_TRUE(dz.olustur());
+    const std::int64_t kayit = *dz.kayit();
+    d::KayitDilimi dilim;
+    std::vector<std::vector<std::string>> onceki;  // what the views of earlier calls showed
+    for (int deneme = 0; deneme < 12; ++deneme) {
+      const std::int64_t bas = static_cast<std::int64_t>(r() % static_cast<unsigned>(kayit + 2));
+      const std::int64_t n = static_cast<std::int64_t>(r() % static_cast<unsigned>(kayit + 3));
+      const auto beklenen = dz.kayitlar(bas, n);
+      std::string birlesik;
+      for (const auto& k : beklenen) birlesik += k + "\n";
+      std::string baytlar = "on";
+      ASSERT_EQ(dz.ham_baytlar(bas, n, baytlar), static_cast<std::int64_t>(beklenen.size())) << v;
+      ASSERT_EQ(baytlar, "on" + birlesik) << v << " blok=" << blok << " bas=" << bas << " n=" << n;
+      if (deneme % 4 == 0) dilim.temizle();
+      const size_t once = dilim.kayitlar.size();
+      ASSERT_EQ(dz.kayitlar(bas, n, dilim), static_cast<std::int64_t>(beklenen.size()));
+      ASSERT_EQ(std::vector<std::string>(dilim.kayitlar.begin() + static_cast<std::ptrdiff_t>(once),
+                                         dilim.kayitlar.end()),
+                beklenen)
+          << v << " blok=" << blok << " bas=" << bas << " n=" << n;
+      // Earlier views of the same batch object still show their records.
+      if (deneme % 4 == 0) onceki.clear();
+      onceki.push_back(beklenen);
+      std::vector<std::string> hepsi;
+      for (const auto& o : onceki) hepsi.insert(hepsi.end(), o.begin(), o.end());
+      ASSERT_EQ(std::vector<std::string>(dilim.kayitlar.begin(), dilim.kayitlar.end()), hepsi);
+    }
+    EXPECT_THROW(dz.kayitlar(-1, 1, dilim), std::invalid_argument);
+    std::string s;
+    EXPECT_THROW(dz.ham_baytlar(0, -1, s), std::invalid_argument);
+  }
 }
 
 // A record longer than the carry limit with no end is cut by force, never inside a character.
@@ -302,6 +372,10 @@ TEST_F(DizinTest, ZorlaKesimUtf8Bolmez) {
   EXPECT_EQ(dz.kayitlar(1, 2), (std::vector<std::string>{"\xC5\x9F"
                                                          "x",
                                                          "y"}));
+  // The first record has no LF of its own in the file; a byte copy still ends it with one.
+  std::string baytlar;
+  EXPECT_EQ(dz.ham_baytlar(0, 3, baytlar), 3);
+  EXPECT_EQ(baytlar, v.substr(0, static_cast<size_t>(kesim - 1)) + "\n" + v.substr(static_cast<size_t>(kesim - 1)));
   EXPECT_TRUE(dz.cok_satirli());
 }
 
@@ -355,6 +429,17 @@ TEST_F(DizinTest, GecisSirasindaOkuyucular) {
           for (size_t j = 0; j < k.size(); ++j) {
             if (k[j] != beklenen[static_cast<size_t>(bas) + j]) ++hata;
           }
+          // The batch forms give the same records while the pass runs.
+          d::KayitDilimi dilim;
+          if (dz.kayitlar(bas, 300, dilim) < static_cast<std::int64_t>(k.size())) ++hata;
+          for (size_t j = 0; j < dilim.kayitlar.size(); ++j) {
+            if (dilim.kayitlar[j] != beklenen[static_cast<size_t>(bas) + j]) ++hata;
+          }
+          std::string baytlar, birlesik;
+          const std::int64_t nb = dz.ham_baytlar(bas, 300, baytlar);
+          if (nb < static_cast<std::int64_t>(k.size())) ++hata;
+          for (std::int64_t j = 0; j < nb; ++j) birlesik.append(beklenen[static_cast<size_t>(bas + j)]) += '\n';
+          if (baytlar != birlesik) ++hata;
           auto bos = dz.bos_kayitlar();
           for (auto n : bos) {
             if (!beklenen[static_cast<size_t>(n)].empty()) ++hata;
