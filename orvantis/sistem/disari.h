@@ -16,12 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/platform/adli_hata.h"
-
-namespace orvantis::dizin {
-class Dizin;
-}
 
 namespace orvantis::disari {
 
@@ -193,6 +190,19 @@ using SatirPartisi = std::vector<Satir>;
 using KayitPartisi = std::vector<std::string>;  // raw records, each without its line feed
 using Numaralar = std::vector<std::int64_t>;    // record numbers of one batch
 
+// A batch of raw records without one string per record: views of the records (each without its
+// line feed) into buffers the batch holds, or, for a byte copy of consecutive records in file
+// order, only their bytes as the copy writes them (each record followed by LF).
+struct HamParti {
+  std::int64_t sayi = 0;     // records in the batch
+  dizin::KayitDilimi dilim;  // dilim.kayitlar: the records, unless bitisik_mi
+  bool bitisik_mi = false;
+  std::string bitisik;  // with bitisik_mi: the bytes of the `sayi` records
+};
+// Batches of raw records read once: each call gives the next batch, which belongs to the sequence
+// and stays valid until the next call; null at the end. An empty function is an empty sequence.
+using HamDizi = std::function<const HamParti*()>;
+
 // A sequence produced on demand and read once: each call gives the next batch, none at the end.
 // An empty function is an empty sequence. Dropping the function abandons the sequence (and
 // releases what it holds).
@@ -241,8 +251,12 @@ class KayitKaynagi : public Kaynak {
   std::optional<std::vector<std::string>> basliklar() const override;
   Dizi<SatirPartisi> partiler() override;
   // Raw batches, one per non-empty list; a run of consecutive numbers is read with one index
-  // call. A number outside the index fails the job with DisariHatasi "diger".
-  virtual Dizi<KayitPartisi> ham_partiler();
+  // call. A number outside the index fails the job with DisariHatasi "diger". Copies of the
+  // batches of dilim_partiler(false).
+  Dizi<KayitPartisi> ham_partiler();
+  // The same batches without one string per record (what the exports read). With `bitisik` a
+  // list of consecutive numbers comes as the bytes a byte copy writes (HamParti::bitisik_mi).
+  virtual HamDizi dilim_partiler(bool bitisik);
   KayitKaynagi* kayit_kaynagi() override { return this; }
 };
 
@@ -270,15 +284,16 @@ Dizi<Numaralar> sayfa_sirasi(std::function<Numaralar(std::int64_t bas, std::int6
 
 // The sorted view: the records of the view in view order, byte for byte, read in one
 // sequential pass into on-disk buckets ("kova_<uuid>" in gecici_klasor, one file per bucket)
-// and placed bucket by bucket. ham_partiler() does all the work at the first request; dropping
-// the sequence at any point removes the bucket folder.
+// and placed bucket by bucket. The batches (views into the bucket being handed out, never
+// bytes only) do all the work at the first request; dropping the sequence at any point removes
+// the bucket folder.
 class SiraliKayitKaynagi : public KayitKaynagi {
  public:
   SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam,
                      std::optional<std::int64_t> baslik_kaydi, std::filesystem::path gecici_klasor,
                      std::int64_t ilk_veri, Iptal iptal = {}, Ilerleme ilerleme1 = {},
                      std::function<void()> ikinci_asama = {});
-  Dizi<KayitPartisi> ham_partiler() override;
+  HamDizi dilim_partiler(bool bitisik) override;
 
   std::filesystem::path gecici_klasor;
   std::int64_t ilk_veri;
@@ -322,12 +337,21 @@ class CsvYazici {
   void satirlar(const SatirPartisi& satirlar);
   void satirlar(const std::vector<std::vector<std::string>>& satirlar);
   void kayitlar(const dizin::Dizin& d, const KayitPartisi& kayitlar, const std::string& kip);
+  void kayitlar(const dizin::Dizin& d, const std::vector<std::string_view>& kayitlar, const std::string& kip);
+  // A batch's bytes (bitisik_mi, only in "ham") go to the file as they are.
+  void kayitlar(const dizin::Dizin& d, const HamParti& parti, const std::string& kip);
 
   const std::string& kodlama() const { return kodlama_; }
 
  private:
   template <class Satirlar>
   void satirlari_yaz(const Satirlar& satirlar);
+  template <class Kayitlar>
+  void ham_yaz(const Kayitlar& kayitlar);
+  template <class Kayitlar>
+  void kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodlama);
+  template <class Kayitlar>
+  void kayitlari_yaz(const dizin::Dizin& d, const Kayitlar& kayitlar, const std::string& kip);
   void alan(std::string_view metin);
   void yaz_kodlu(std::string_view utf8);
 

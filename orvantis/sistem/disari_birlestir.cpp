@@ -76,6 +76,7 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
   std::int64_t yazilan = 0;
   bool ham_hepsi = true;
   CikisDosyasi f(yol_yap(gecici.yol(hedef)));
+  HamParti parti;  // reused for every batch
   for (std::size_t i = 0; i < dizinler.size(); ++i) {
     const dizin::Dizin& d = *dizinler[i];
     const std::int64_t kayit = kayitlar[i];
@@ -84,11 +85,16 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
     // Only the first writer may put the byte-order mark, so the output has one, at its start.
     CsvYazici yazici(f, bicim, i == 0);
     if (i == kaynak_baslik) yazici.kayitlar(d, d.kayitlar(0, 1), kip);
+    const bool bitisik = kip == "ham";
     for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
       adim(iptal, {}, yazilan, toplam);
-      KayitPartisi parti = d.kayitlar(bas, std::min<std::int64_t>(PARTI, kayit - bas));
+      const std::int64_t n = std::min<std::int64_t>(PARTI, kayit - bas);
+      parti.dilim.temizle();
+      parti.bitisik.clear();
+      parti.bitisik_mi = bitisik;
+      parti.sayi = bitisik ? d.ham_baytlar(bas, n, parti.bitisik) : d.kayitlar(bas, n, parti.dilim);
       yazici.kayitlar(d, parti, kip);
-      yazilan += static_cast<std::int64_t>(parti.size());
+      yazilan += parti.sayi;
       adim({}, ilerleme, yazilan, toplam);
     }
   }

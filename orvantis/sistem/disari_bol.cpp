@@ -1,6 +1,8 @@
 // Split of a file by row count and by column value, and the Windows-safe name pieces of the
 // part files.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <optional>
@@ -139,6 +141,8 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   std::int64_t yazilan = 0;
   KayitPartisi baslik;
   if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
+  HamParti parti;  // reused for every batch
+  const bool bitisik = kip == "ham";
 
   for (std::int64_t i = 0; i < adet; ++i) {
     // i * parca_satir stays below toplam for every part but the first, so it cannot overflow.
@@ -149,9 +153,13 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
     if (!baslik.empty()) yazici.kayitlar(d, baslik, kip);
     for (std::int64_t k = bas; k < son; k += PARTI) {
       adim(iptal, {}, yazilan, toplam);
-      KayitPartisi parti = d.kayitlar(k, std::min<std::int64_t>(PARTI, son - k));
+      const std::int64_t n = std::min<std::int64_t>(PARTI, son - k);
+      parti.dilim.temizle();
+      parti.bitisik.clear();
+      parti.bitisik_mi = bitisik;
+      parti.sayi = bitisik ? d.ham_baytlar(k, n, parti.bitisik) : d.kayitlar(k, n, parti.dilim);
       yazici.kayitlar(d, parti, kip);
-      yazilan += static_cast<std::int64_t>(parti.size());
+      yazilan += parti.sayi;
       adim({}, ilerleme, yazilan, toplam);
     }
     f.kapat();
@@ -237,29 +245,62 @@ std::string_view alan_degeri(const dizin::Satir& satir, std::size_t sutun) {
   return sutun < satir.size() ? std::string_view(satir[sutun]) : std::string_view();
 }
 
+// Position of the first delimiter, quote, CR or LF in s[i, end), or s.size(); eight bytes at a
+// time, since most fields are short and a split reads every record.
+std::size_t ozel_bayt(std::string_view s, std::size_t i, char ayrac) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t BIRLER = 0x0101010101010101ULL, YUKSEK = 0x8080808080808080ULL;
+    // High bit of every byte equal to the byte of `desen` (a byte above a match may be marked
+    // as well, never one below it, so the lowest mark is a true match).
+    auto esit = [](std::uint64_t x, std::uint64_t desen) {
+      const std::uint64_t v = x ^ desen;
+      return (v - BIRLER) & ~v & YUKSEK;
+    };
+    const std::uint64_t da = BIRLER * static_cast<unsigned char>(ayrac), dt = BIRLER * '"', dr = BIRLER * '\r',
+                        dn = BIRLER * '\n';
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, s.data() + i, 8);
+      const std::uint64_t m = esit(x, da) | esit(x, dt) | esit(x, dr) | esit(x, dn);
+      if (m) return i + static_cast<std::size_t>(std::countr_zero(m) / 8);
+    }
+  }
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ayrac || c == '"' || c == '\r' || c == '\n') return i;
+  }
+  return s.size();
+}
+
 // Field `sutun` of a raw record read without the quote rule, for records where that gives
-// exactly what the index's decoder gives: no quote, no CR or LF once one final CR is dropped,
-// and (under UTF-8) valid UTF-8, so that no fallback code page applies. The fields are then the
-// runs between delimiters; a code page decodes the field alone into `tampon`, since it maps every
-// ASCII byte to itself and no other byte to a delimiter. None for every other record.
+// exactly what the index's decoder gives: no quote, CR or LF up to the end of that field once
+// one final CR is dropped (a quote opens a quoted field only at a field's start, and the
+// decoder's handling of CR and LF never changes a field that holds none and lies before them),
+// and (under UTF-8) a valid UTF-8 record, so that no fallback code page applies. The fields up to
+// there are the runs between delimiters; a code page decodes the field alone into `tampon`,
+// since it maps every ASCII byte to itself and no other byte to a delimiter. None for every
+// other record.
 std::optional<std::string_view> hizli_deger(std::string_view kayit, std::size_t sutun, char ayrac,
                                             const std::string& kodlama, bool utf8_denetle, std::string& tampon) {
   if (!kayit.empty() && kayit.back() == '\r') kayit.remove_suffix(1);
-  for (char ozel : {'"', '\r', '\n'})
-    if (kayit.find(ozel) != std::string_view::npos) return std::nullopt;
   const bool utf8 = kodlama == "utf-8";
   if (utf8 && utf8_denetle && !dizin::utf8_gecerli(kayit)) return std::nullopt;
-  std::size_t bas = 0;
-  for (std::size_t k = 0; k < sutun; ++k) {
-    const std::size_t p = kayit.find(ayrac, bas);
-    if (p == std::string_view::npos) return std::string_view();  // fewer fields: an empty value
-    bas = p + 1;
+  std::size_t alan = 0, bas = 0, son = kayit.size();
+  for (std::size_t i = 0;;) {
+    const std::size_t j = ozel_bayt(kayit, i, ayrac);
+    if (j == kayit.size()) break;
+    if (kayit[j] != ayrac) return std::nullopt;
+    if (alan == sutun) {
+      son = j;
+      break;
+    }
+    ++alan;
+    bas = i = j + 1;
   }
-  std::size_t son = kayit.find(ayrac, bas);
-  if (son == std::string_view::npos) son = kayit.size();
-  const std::string_view alan = kayit.substr(bas, son - bas);
-  if (utf8) return alan;
-  tampon = dizin::kayit_metni(alan, kodlama);
+  if (alan < sutun) return std::string_view();  // fewer fields: an empty value
+  const std::string_view deger = kayit.substr(bas, son - bas);
+  if (utf8) return deger;
+  tampon = dizin::kayit_metni(deger, kodlama);
   return std::string_view(tampon);
 }
 
@@ -297,13 +338,16 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
 
   // Per batch: the parts it touches in order of first appearance, each with its items.
   std::vector<std::size_t> grup_sirasi;
-  std::vector<KayitPartisi> grup_kayit;
+  std::vector<std::vector<std::string_view>> grup_kayit;
   std::vector<std::vector<dizin::Satir>> grup_satir;
   std::vector<std::size_t> grup_no;  // part -> index in the batch's groups, or -1
 
+  dizin::KayitDilimi dilim;  // reused for every batch
   for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
     adim(iptal, {}, yazilan, toplam);
-    KayitPartisi parti = d.kayitlar(bas, std::min<std::int64_t>(PARTI, kayit - bas));
+    dilim.temizle();
+    d.kayitlar(bas, std::min<std::int64_t>(PARTI, kayit - bas), dilim);
+    const std::vector<std::string_view>& parti = dilim.kayitlar;
     // Rows are needed whole only when they are written field by field; otherwise the value is
     // read straight from records that need no quote rule, and decoded exactly for the others.
     std::vector<dizin::Satir> satirlar;
@@ -354,7 +398,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
       if (cozulmus) {
         grup_satir[g].push_back(std::move(satirlar[r]));
       } else {
-        grup_kayit[g].push_back(std::move(parti[r]));
+        grup_kayit[g].push_back(parti[r]);
       }
     }
     for (std::size_t g = 0; g < grup_sirasi.size(); ++g) {

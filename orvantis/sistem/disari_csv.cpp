@@ -322,7 +322,14 @@ void CsvYazici::yaz_kodlu(std::string_view utf8) {
   f_.yaz(cikti_);
 }
 
-void CsvYazici::ham(const KayitPartisi& kayitlar) {
+void CsvYazici::ham(const KayitPartisi& kayitlar) { ham_yaz(kayitlar); }
+
+void CsvYazici::kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodlama) {
+  kod_yaz(kayitlar, kaynak_kodlama);
+}
+
+template <class Kayitlar>
+void CsvYazici::ham_yaz(const Kayitlar& kayitlar) {
   cikti_.clear();
   for (const auto& k : kayitlar) {
     cikti_ += k;
@@ -331,7 +338,8 @@ void CsvYazici::ham(const KayitPartisi& kayitlar) {
   f_.yaz(cikti_);
 }
 
-void CsvYazici::kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodlama) {
+template <class Kayitlar>
+void CsvYazici::kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodlama) {
   std::size_t toplam = 0;
   for (const auto& k : kayitlar) toplam += k.size() + 1;
   if (!utf8_mi(kaynak_kodlama)) {
@@ -454,14 +462,34 @@ void CsvYazici::satirlari_yaz(const Satirlar& satirlar) {
 void CsvYazici::satirlar(const SatirPartisi& satirlar) { satirlari_yaz(satirlar); }
 void CsvYazici::satirlar(const std::vector<std::vector<std::string>>& satirlar) { satirlari_yaz(satirlar); }
 
-void CsvYazici::kayitlar(const dizin::Dizin& d, const KayitPartisi& kayitlar, const std::string& kip) {
+template <class Kayitlar>
+void CsvYazici::kayitlari_yaz(const dizin::Dizin& d, const Kayitlar& kayitlar, const std::string& kip) {
   if (kip == "ham") {
-    ham(kayitlar);
+    ham_yaz(kayitlar);
   } else if (kip == "kod") {
-    kod(kayitlar, d.kodlama());
+    kod_yaz(kayitlar, d.kodlama());
   } else {
     satirlari_yaz(dizin::coz(kayitlar, d.kodlama(), d.ayrac()));
   }
+}
+
+void CsvYazici::kayitlar(const dizin::Dizin& d, const KayitPartisi& kayitlar, const std::string& kip) {
+  kayitlari_yaz(d, kayitlar, kip);
+}
+
+void CsvYazici::kayitlar(const dizin::Dizin& d, const std::vector<std::string_view>& kayitlar,
+                         const std::string& kip) {
+  kayitlari_yaz(d, kayitlar, kip);
+}
+
+void CsvYazici::kayitlar(const dizin::Dizin& d, const HamParti& parti, const std::string& kip) {
+  if (!parti.bitisik_mi) {
+    kayitlari_yaz(d, parti.dilim.kayitlar, kip);
+    return;
+  }
+  // Bytes only come for a byte copy; any other mode needs the records one by one.
+  if (kip != "ham") throw std::logic_error("bitisik parti yalniz ham kipte yazilir");
+  f_.yaz(parti.bitisik);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,13 +518,13 @@ Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim
       auto baslik = d.kayitlar(*kk->baslik_kaydi, 1);
       if (!baslik.empty()) yazici.kayitlar(d, baslik, yazim);
     }
-    auto partiler = kk->ham_partiler();
+    auto partiler = kk->dilim_partiler(yazim == "ham");
     while (partiler) {
-      auto parti = partiler();
+      const HamParti* parti = partiler();
       if (!parti) break;
       adim(iptal, {}, yazilan, kaynak.toplam);
       yazici.kayitlar(d, *parti, yazim);
-      yazilan += static_cast<std::int64_t>(parti->size());
+      yazilan += parti->sayi;
       adim({}, ilerleme, yazilan, kaynak.toplam);
     }
   } else {

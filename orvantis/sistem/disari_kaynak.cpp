@@ -27,47 +27,68 @@ std::optional<std::vector<std::string>> KayitKaynagi::basliklar() const {
   return std::move(satirlar.front());
 }
 
-Dizi<KayitPartisi> KayitKaynagi::ham_partiler() {
+HamDizi KayitKaynagi::dilim_partiler(bool bitisik) {
   auto liste = std::move(numaralar);
   numaralar = nullptr;
   if (!liste) return {};
-  return [d = this->d, liste = std::move(liste)]() mutable -> std::optional<KayitPartisi> {
+  // The batch is reused from call to call, so its buffers are allocated once.
+  auto parti = std::make_shared<HamParti>();
+  return [d = this->d, liste = std::move(liste), parti, bitisik]() mutable -> const HamParti* {
     while (true) {
       std::optional<Numaralar> n = liste();
-      if (!n) return std::nullopt;
+      if (!n) return nullptr;
       if (n->empty()) continue;
       // A number the index does not hold would give a silently shorter batch.
       const std::int64_t kayit = kayit_sayisi(*d);
       for (std::int64_t k : *n)
         if (k < 0 || k >= kayit) throw DisariHatasi("diger");
       const std::int64_t uzunluk = static_cast<std::int64_t>(n->size());
-      KayitPartisi parti;
+      parti->dilim.temizle();
+      parti->bitisik.clear();
+      parti->bitisik_mi = false;
+      std::int64_t alinan = 0;
       bool ardisik = true;
       for (std::int64_t i = 1; i < uzunluk && ardisik; ++i)
         ardisik = (*n)[static_cast<std::size_t>(i)] == n->front() + i;
-      if (ardisik) {
-        parti = d->kayitlar(n->front(), uzunluk);
+      if (bitisik && ardisik) {
+        parti->bitisik_mi = true;
+        alinan = d->ham_baytlar(n->front(), uzunluk, parti->bitisik);
       } else {
-        parti.reserve(n->size());
-        for (std::int64_t k : *n) {
-          auto tek = d->kayitlar(k, 1);
-          if (tek.empty()) break;
-          parti.push_back(std::move(tek.front()));
+        // Each run of consecutive numbers with one index call.
+        for (std::size_t i = 0; i < n->size();) {
+          std::size_t j = i + 1;
+          while (j < n->size() && (*n)[j] == (*n)[j - 1] + 1) ++j;
+          const auto istenen = static_cast<std::int64_t>(j - i);
+          const std::int64_t gelen = d->kayitlar((*n)[i], istenen, parti->dilim);
+          alinan += gelen;
+          if (gelen != istenen) break;
+          i = j;
         }
       }
-      if (static_cast<std::int64_t>(parti.size()) != uzunluk) throw DisariHatasi("diger");
-      return parti;
+      if (alinan != uzunluk) throw DisariHatasi("diger");
+      parti->sayi = uzunluk;
+      return parti.get();
     }
   };
 }
 
-Dizi<SatirPartisi> KayitKaynagi::partiler() {
-  auto ham = ham_partiler();
-  if (!ham) return {};
-  return [d = this->d, ham = std::move(ham)]() mutable -> std::optional<SatirPartisi> {
-    auto parti = ham();
+Dizi<KayitPartisi> KayitKaynagi::ham_partiler() {
+  HamDizi dilimler = dilim_partiler(false);
+  if (!dilimler) return {};
+  return [dilimler = std::move(dilimler)]() mutable -> std::optional<KayitPartisi> {
+    const HamParti* parti = dilimler();
     if (!parti) return std::nullopt;
-    auto satirlar = dizin::coz(*parti, d->kodlama(), d->ayrac());
+    return KayitPartisi(parti->dilim.kayitlar.begin(), parti->dilim.kayitlar.end());
+  };
+}
+
+Dizi<SatirPartisi> KayitKaynagi::partiler() {
+  HamDizi dilimler = dilim_partiler(false);
+  if (!dilimler) return {};
+  return [d = this->d, dilimler = std::move(dilimler)]() mutable -> std::optional<SatirPartisi> {
+    const HamParti* parti = dilimler();
+    if (!parti) return std::nullopt;
+    auto satirlar = dizin::coz(parti->dilim.kayitlar, d->kodlama(), d->ayrac());
     SatirPartisi sonuc;
     sonuc.reserve(satirlar.size());
     for (auto& s : satirlar) {

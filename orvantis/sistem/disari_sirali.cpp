@@ -110,8 +110,8 @@ class Kosu {
   Kosu(const Kosu&) = delete;
   Kosu& operator=(const Kosu&) = delete;
 
-  std::optional<KayitPartisi> sonraki() {
-    if (bitti_) return std::nullopt;
+  const HamParti* sonraki() {
+    if (bitti_) return nullptr;
     try {
       if (!basladi_) {
         basladi_ = true;
@@ -120,16 +120,16 @@ class Kosu {
       while (true) {
         if (konum_ < yerler_.size()) {
           const std::size_t son = std::min(yerler_.size(), konum_ + static_cast<std::size_t>(PARTI));
-          KayitPartisi parti;
-          parti.reserve(son - konum_);
+          parti_.dilim.temizle();
           for (std::size_t i = konum_; i < son; ++i)
-            parti.emplace_back(icerik_.data() + yerler_[i].ofset, yerler_[i].uzunluk);
+            parti_.dilim.kayitlar.emplace_back(icerik_.data() + yerler_[i].ofset, yerler_[i].uzunluk);
+          parti_.sayi = static_cast<std::int64_t>(son - konum_);
           konum_ = son;
-          return parti;
+          return &parti_;
         }
         if (kova_ >= kova_sayisi_) {
           temizle();
-          return std::nullopt;
+          return nullptr;
         }
         yerlestir(kova_++);
       }
@@ -183,14 +183,17 @@ class Kosu {
     // Pass 1.
     const std::int64_t esik = std::max<std::int64_t>(1, KOVA_TAMPON / kova_sayisi_);
     std::vector<std::string> tampon(static_cast<std::size_t>(kova_sayisi_));
+    dizin::KayitDilimi dilim;
     for (std::int64_t bas = ilk_veri_; bas < kayit; bas += PARTI) {
       adim(iptal_, {}, bas, kayit);
       const std::int64_t n = std::min(PARTI, kayit - bas);
-      auto parti = d_->kayitlar(bas, n);
+      dilim.temizle();
+      d_->kayitlar(bas, n, dilim);
+      const auto& parti = dilim.kayitlar;
       for (std::size_t j = 0; j < parti.size(); ++j) {
         const std::int32_t s = yer[static_cast<std::size_t>(bas) + j];
         if (s < 0) continue;
-        const std::string& r = parti[j];
+        const std::string_view r = parti[j];
         if (r.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi("diger");
         auto& t = tampon[static_cast<std::size_t>(s / kova_satir_)];
         le32(static_cast<std::uint32_t>(s), t);
@@ -257,6 +260,7 @@ class Kosu {
     if (bitti_) return;
     bitti_ = true;
     dosyalar_.clear();  // closes what is still open
+    parti_ = HamParti{};
     std::vector<Yer>().swap(yerler_);
     std::string().swap(icerik_);
     if (!klasor_.empty()) klasoru_sil(klasor_);
@@ -289,6 +293,7 @@ class Kosu {
   std::string icerik_;  // the bucket being handed out
   std::vector<Yer> yerler_;
   std::size_t konum_ = 0;
+  HamParti parti_;  // the batch handed out last: views into icerik_
 };
 
 }  // namespace
@@ -313,7 +318,7 @@ SiraliKayitKaynagi::SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Num
       ilerleme1_(std::move(ilerleme1)),
       ikinci_(std::move(ikinci_asama)) {}
 
-Dizi<KayitPartisi> SiraliKayitKaynagi::ham_partiler() {
+HamDizi SiraliKayitKaynagi::dilim_partiler(bool) {
   if (kullanildi_) return {};
   kullanildi_ = true;
   auto liste = std::move(numaralar);

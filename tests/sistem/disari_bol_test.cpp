@@ -317,7 +317,8 @@ TEST(BolSutun, DegerlerKesinCozumleAyni) {
   const std::vector<std::string> parcalar = {
       "a",    "A",        "\xC4\xB0zmir", "izmir", "\"q;x\"", "\"q\"\"y\"", "\"sat\r\nir\"", " b ",         "",
       "x\ry", "\xFE\xF0", "c\"d",         "\"\"",  "con",     "e.",         "\"e\"",         "\xE2\x82\xAC"};
-  for (std::string kodlama : {"utf-8", "cp1254"}) {
+  for (const auto& [kodlama, sutun] : std::vector<std::pair<std::string, std::size_t>>{
+           {"utf-8", 1}, {"cp1254", 1}, {"utf-8", 2}, {"cp1254", 2}}) {
     std::mt19937 rastgele(42);
     std::string icerik = "no;d;z\n";
     for (int i = 0; i < 3000; ++i) {
@@ -331,7 +332,7 @@ TEST(BolSutun, DegerlerKesinCozumleAyni) {
     auto d = std::make_shared<dizin::Dizin>(k.yaz("kaynak.csv", icerik), dizin::BLOK, kodlama, ';');
     ASSERT_TRUE(d->olustur());
     CsvBicimi bicim{kodlama == "utf-8" ? "utf-8" : "cp1254", ";", std::nullopt};
-    auto s = bol_sutun(*d, yol_metni(k / "c"), "p", bicim, 1, 1, "bos");
+    auto s = bol_sutun(*d, yol_metni(k / "c"), "p", bicim, static_cast<std::int64_t>(sutun), 1, "bos");
     // The UTF-8 file holds Windows-1254 records, which are re-encoded; the code page is copied.
     EXPECT_EQ(s.ham, kodlama == "cp1254");
     auto yazilan = [&](const std::string& kayit) {
@@ -344,7 +345,7 @@ TEST(BolSutun, DegerlerKesinCozumleAyni) {
     std::map<std::string, std::string> beklenen;  // file name -> contents
     const std::string baslik = yazilan(d->kayitlar(0, 1).front());
     for (std::size_t r = 0; r < kayitlar.size(); ++r) {
-      const std::string deger = satirlar[r].size() > 1 ? satirlar[r][1] : "";
+      const std::string deger = satirlar[r].size() > sutun ? satirlar[r][sutun] : "";
       const std::string ad = "p_" + guvenli_ad(deger, "bos") + ".csv";
       const std::string anahtar = kucuk_yol(ad);
       if (!ad_of.count(anahtar)) ad_of[anahtar] = ad, beklenen[ad] = baslik;
@@ -352,8 +353,8 @@ TEST(BolSutun, DegerlerKesinCozumleAyni) {
     }
     std::map<std::string, std::string> bulunan;
     for (const auto& ad : dosyalar(k / "c")) bulunan[ad] = GeciciKlasor::oku(k / "c" / ad);
-    EXPECT_EQ(bulunan.size(), beklenen.size()) << kodlama;
-    EXPECT_TRUE(bulunan == beklenen) << kodlama;
+    EXPECT_EQ(bulunan.size(), beklenen.size()) << kodlama << " " << sutun;
+    EXPECT_TRUE(bulunan == beklenen) << kodlama << " " << sutun;
   }
 }
 

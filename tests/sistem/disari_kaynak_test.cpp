@@ -98,6 +98,46 @@ TEST(DisariKaynak, GorunumSayfalari) {
   EXPECT_FALSE(p());
 }
 
+// The export's batches: views for every list, and with `bitisik` the bytes of a list of
+// consecutive records exactly as the views joined with LF (a final record without its line end
+// included); lists that are not consecutive still come as views.
+TEST(DisariKaynak, DilimPartileri) {
+  GeciciKlasor k;
+  std::string v;
+  for (int i = 0; i < 300; ++i) v += std::to_string(i) + (i % 7 ? ";x\n" : ";\"a\nb\"\r\n");
+  v += "son;kayit";
+  auto d = dizin_ac(k.yaz("a.csv", v));
+  const auto kayit = *d->kayit();
+  ASSERT_EQ(kayit, 301);
+  const std::vector<Numaralar> liste = {{0, 1, 2}, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56},
+                                        {7, 9, 10, 11, 3}, {290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300}};
+  for (bool bitisik : {false, true}) {
+    KayitKaynagi g(d, listeler(liste), 0);
+    auto dizi = g.dilim_partiler(bitisik);
+    for (const Numaralar& n : liste) {
+      const HamParti* p = dizi();
+      ASSERT_NE(p, nullptr);
+      ASSERT_EQ(p->sayi, static_cast<std::int64_t>(n.size()));
+      std::string beklenen, gelen;
+      std::vector<std::string> tek_tek;
+      for (std::int64_t no : n) {
+        tek_tek.push_back(d->kayitlar(no, 1).front());
+        beklenen += tek_tek.back() + "\n";
+      }
+      const bool ardisik = n.back() - n.front() + 1 == static_cast<std::int64_t>(n.size());
+      ASSERT_EQ(p->bitisik_mi, bitisik && ardisik);
+      if (p->bitisik_mi) {
+        gelen = p->bitisik;
+      } else {
+        ASSERT_EQ(std::vector<std::string>(p->dilim.kayitlar.begin(), p->dilim.kayitlar.end()), tek_tek);
+        for (auto r : p->dilim.kayitlar) gelen.append(r) += '\n';
+      }
+      EXPECT_EQ(gelen, beklenen);
+    }
+    EXPECT_EQ(dizi(), nullptr);
+  }
+}
+
 TEST(DisariKaynak, DizinDisiNumaraDiger) {
   GeciciKlasor k;
   auto d = dizin_ac(k.yaz("a.csv", sayilar(20)));
