@@ -151,11 +151,11 @@ std::string zaman_damgasi() {
 
 const char* seviye_adi(Seviye s) {
   switch (s) {
-    case Seviye::INFO:
+    case Seviye::BILGI:
       return "INFO";
-    case Seviye::WARNING:
+    case Seviye::UYARI:
       return "WARNING";
-    case Seviye::ERROR:
+    case Seviye::HATA:
       return "ERROR";
   }
   return "INFO";

@@ -40,7 +40,8 @@ inline constexpr std::array<std::string_view, 9> SEBEPLER = {"pencere_menusu", "
                                                              "kapat_komutu",   "tek_ornek",     "oz_denetim",
                                                              "kurulum",        "hata",          "atexit"};
 
-enum class Seviye { INFO, WARNING, ERROR };
+// Written as INFO, WARNING and ERROR. Not named so here: <windows.h> defines ERROR as a macro.
+enum class Seviye { BILGI, UYARI, HATA };
 
 namespace detay {
 
@@ -92,15 +93,15 @@ class Gunlukcu {
  public:
   template <class... A>
   void info(const char* bicim, const A&... a) noexcept {
-    yaz(Seviye::INFO, bicim, {detay::Arguman(a)...});
+    yaz(Seviye::BILGI, bicim, {detay::Arguman(a)...});
   }
   template <class... A>
   void warning(const char* bicim, const A&... a) noexcept {
-    yaz(Seviye::WARNING, bicim, {detay::Arguman(a)...});
+    yaz(Seviye::UYARI, bicim, {detay::Arguman(a)...});
   }
   template <class... A>
   void error(const char* bicim, const A&... a) noexcept {
-    yaz(Seviye::ERROR, bicim, {detay::Arguman(a)...});
+    yaz(Seviye::HATA, bicim, {detay::Arguman(a)...});
   }
 
   void yaz(Seviye seviye, const char* bicim, std::initializer_list<detay::Arguman> a) noexcept;

@@ -9,8 +9,9 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <appmodel.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <appmodel.h>
 #else
 #include <fcntl.h>
 #include <sys/resource.h>

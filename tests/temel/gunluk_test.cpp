@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <regex>
@@ -124,6 +125,15 @@ TEST_F(GunlukTest, SatirBicimi) {
           R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} WARNING orvantis: ayar gecersiz, varsayilan kullanildi: tema)")))
       << v[0];
   EXPECT_TRUE(fs::exists(klasor / "cokme.log"));
+}
+
+TEST_F(GunlukTest, CokmeDosyasiAcilamazsaTekUyariGunlukCalisir) {
+  fs::create_directories(klasor / "cokme.log");  // a folder in its place
+  kur(klasor).info("sonra");
+  auto v = satirlar(log());
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_TRUE(v[0].ends_with("WARNING orvantis: faulthandler acilamadi errno=" + std::to_string(EISDIR))) << v[0];
+  EXPECT_TRUE(v[1].ends_with("INFO orvantis: sonra")) << v[1];
 }
 
 TEST_F(GunlukTest, VarsayilanKlasorVeriKlasorununGunlukKlasoru) {
