@@ -150,6 +150,36 @@ bool izinli(duckdb_statement_type tur) {
 
 std::string yasak_metni() { return diller::D(YASAK_ANAHTARI); }
 
+// Table functions that act on the database instead of reading it, out of reach of DuckDB's
+// lock-down: the logging functions switch logging on past lock_configuration (into files in the
+// spill folder or onto standard output; a log folder the lock refuses then fails every later
+// statement); checkpoint is CHECKPOINT spelt as a function; json_execute_serialized_sql runs a
+// statement whose plan stays hidden inside its own.
+constexpr std::string_view YASAK_ISLEVLER[] = {"enable_logging", "disable_logging",  "truncate_duckdb_logs",
+                                               "checkpoint",     "force_checkpoint", "json_execute_serialized_sql"};
+
+bool ascii_esit(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto kucult = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (kucult(a[i]) != kucult(b[i])) return false;
+  }
+  return true;
+}
+
+// True when a plan in DuckDB's JSON form calls one of the refused table functions.
+bool yasak_islev_var(std::string_view plan) {
+  constexpr std::string_view anahtar = "\"Function\": \"";
+  for (std::size_t i = plan.find(anahtar); i != std::string_view::npos; i = plan.find(anahtar, i)) {
+    i += anahtar.size();
+    const std::size_t son = plan.find('"', i);
+    if (son == std::string_view::npos) break;
+    for (std::string_view y : YASAK_ISLEVLER)
+      if (ascii_esit(plan.substr(i, son - i), y)) return true;
+  }
+  return false;
+}
+
 // How a result column is read for a page: directly from DuckDB's vectors, or as DuckDB's text
 // of the value (an ENUM as text, every kind without a value type of ours as DigerDeger).
 enum class Okuma { dogrudan, metin, diger };
@@ -648,6 +678,44 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   }
   const duckdb_statement_type tur = duckdb_prepared_statement_type(kullanici.p);
   if (!izinli(tur)) throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
+
+  // Which table functions a statement runs shows only in its plan, where views, macros and
+  // query() are resolved: every kind that can run a query is planned once more, without running,
+  // and refused when the plan calls a refused function. A statement with "?" parameters fails
+  // here with DuckDB's own message, since nothing binds them.
+  if (tur == DUCKDB_STATEMENT_TYPE_SELECT || tur == DUCKDB_STATEMENT_TYPE_INSERT ||
+      tur == DUCKDB_STATEMENT_TYPE_UPDATE || tur == DUCKDB_STATEMENT_TYPE_DELETE ||
+      tur == DUCKDB_STATEMENT_TYPE_CREATE) {
+    Hazir plan;
+    const std::string s = "EXPLAIN (FORMAT json) " + metin;
+    if (duckdb_prepare(con, s.c_str(), &plan.p) == DuckDBError) {
+      // Only CREATE SECRET cannot be explained, and its options admit no query.
+      if (tur != DUCKDB_STATEMENT_TYPE_CREATE) {
+        const char* m = duckdb_prepare_error(plan.p);
+        throw hata(std::string_view(m ? m : "Error: DuckDB"));
+      }
+    } else {
+      if (duckdb_prepared_statement_type(plan.p) != DUCKDB_STATEMENT_TYPE_EXPLAIN)
+        throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
+      Sonuc r;
+      r.r = yurut(con, plan.p, true);
+      r.dolu = true;
+      std::string metni;
+      for (;;) {
+        duckdb_data_chunk parca = duckdb_fetch_chunk(r.r);
+        if (!parca) break;
+        if (duckdb_data_chunk_get_column_count(parca) >= 2) {
+          duckdb_vector v = duckdb_data_chunk_get_vector(parca, 1);
+          auto* d = static_cast<duckdb_string_t*>(duckdb_vector_get_data(v));
+          std::uint64_t* gecerli = duckdb_vector_get_validity(v);
+          for (idx_t i = 0; i < duckdb_data_chunk_get_size(parca); ++i)
+            if (!gecerli || duckdb_validity_row_is_valid(gecerli, i)) metni += dize(&d[i]);
+        }
+        duckdb_destroy_data_chunk(&parca);
+      }
+      if (yasak_islev_var(metni)) throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
+    }
+  }
 
   if (tur != DUCKDB_STATEMENT_TYPE_SELECT) {
     duckdb_result r = yurut(con, kullanici.p, true);

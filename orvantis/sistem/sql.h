@@ -9,7 +9,9 @@
 // could write or delete a file, attach a database, load code, change a setting or a variable
 // or open a transaction (COPY, EXPORT, ATTACH, PRAGMA, SET, CALL, BEGIN, ...): it decides by
 // the type DuckDB gives the prepared statement, and runs only queries and the statements that
-// change the session's own in-memory tables, views and macros.
+// change the session's own in-memory tables, views and macros. It also refuses a statement whose
+// plan calls a table function that acts on the database rather than reading it (the logging and
+// checkpoint functions, json_execute_serialized_sql), however a view or macro hides the call.
 //
 // Threads: one thread at a time runs `calistir` on the main connection; the interface thread
 // may meanwhile call `iptal` and `ilerleme` and pages through `okuyucu`; any other thread

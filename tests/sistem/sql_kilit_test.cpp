@@ -213,6 +213,59 @@ TEST(SqlKilit, GunlukKaynagaYazamaz) {
   }
 }
 
+// Table functions that act on the database rather than read it run inside queries, out of the
+// reach of the statement kinds: they are refused however a subquery, view, macro, query() or a
+// serialized statement hides them. Logging stays off, nothing is logged into the spill folder,
+// and a log folder the lock-down refuses never leaves the session failing every statement.
+TEST(SqlKilit, VeritabaninaDokunanIslevlerReddedilir) {
+  Ortam o;
+  auto oturum = o.ac();
+  ASSERT_TRUE(oturum.calistir("CREATE TABLE t(x INT)").komut);
+  // Creating a view or macro runs nothing; using it is what gets refused.
+  ASSERT_TRUE(
+      oturum.calistir(o.doldur("CREATE VIEW g AS FROM enable_logging(storage = 'file', storage_path = '{tmp}/g')"))
+          .komut);
+  ASSERT_TRUE(oturum.calistir("CREATE MACRO m() AS TABLE FROM enable_logging(storage = 'stdout')").komut);
+  for (const char* sablon : {
+           "SELECT * FROM enable_logging(storage = 'file', storage_path = '{tmp}/log')",
+           "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}')",
+           "SELECT * FROM system.main.ENABLE_LOGGING(level = 'trace')",
+           "SELECT (SELECT count(*) FROM enable_logging()) AS x",
+           "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r, enable_logging() WHERE x < 2) FROM r",
+           "FROM g",
+           "FROM m()",
+           "FROM query('FROM enable_logging()')",
+           "FROM json_execute_serialized_sql(json_serialize_sql('SELECT * FROM enable_logging()'))",
+           "CREATE TABLE u AS FROM enable_logging()",
+           "CREATE TYPE e AS ENUM (SELECT 'a' FROM enable_logging())",
+           "INSERT INTO t SELECT 1 FROM enable_logging()",
+           "UPDATE t SET x = 2 FROM enable_logging() e",
+           "DELETE FROM t USING enable_logging() e",
+           "FROM disable_logging()",
+           "FROM truncate_duckdb_logs()",
+           "FROM checkpoint()",
+           "FROM force_checkpoint()",
+       }) {
+    const std::string s = o.doldur(sablon);
+    try {
+      oturum.calistir(s);
+      ADD_FAILURE() << "ran: " << s;
+    } catch (const sql::SqlHatasi& h) {
+      EXPECT_EQ(h.kod, "sorgu") << s;
+      EXPECT_EQ(h.tur, sql::YASAK) << s;
+    }
+    ASSERT_EQ(oturum.calistir("SELECT current_setting('enable_logging')::BOOLEAN AS acik").satir, 1);
+    EXPECT_EQ(std::get<bool>(oturum.sayfa(0, 1).at(0).at(0)), false) << s;
+    EXPECT_EQ(oturum.calistir("SELECT * FROM veri").satir, 2) << s;
+  }
+  EXPECT_FALSE(fs::exists(o.gecici / "log"));
+  EXPECT_FALSE(fs::exists(o.gecici / "g"));
+  // Reading the (empty) log is no change and still runs.
+  EXPECT_EQ(oturum.calistir("SELECT * FROM duckdb_logs").satir, 0);
+  oturum.kapat();
+  o.dokunulmadi("islevler");
+}
+
 // The source itself stays readable in every way a user may name it.
 TEST(SqlKilit, KaynakOkunabilir) {
   Ortam o;

@@ -190,6 +190,12 @@ TEST(SqlCalistir, SozdizimiVeBaglamaHatalari) {
   EXPECT_EQ(h.tur, "CatalogException");
   h = hata_of(*s, std::string("SELECT 1\0; SELECT 2", 19));
   EXPECT_EQ(h.kod, "sorgu");
+  // Nothing binds parameters: DuckDB's own message, not an internal error of the stored form.
+  for (const char* m : {"SELECT ? AS x", "SELECT $1 AS x", "CREATE TABLE p AS SELECT ? AS x"}) {
+    h = hata_of(*s, m);
+    EXPECT_EQ(h.kod, "sorgu") << m;
+    EXPECT_EQ(h.tur, "InvalidInputException") << m;
+  }
 }
 
 TEST(SqlCalistir, BosSonucVeSayfalar) {
