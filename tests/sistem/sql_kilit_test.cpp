@@ -60,6 +60,8 @@ struct Ortam {
     EXPECT_EQ(dosyalar(klasor), std::set<std::string>{"veri.csv"}) << ne;
     EXPECT_EQ(test::GeciciKlasor::oku(baska), BASKA_ICERIK) << ne;
     EXPECT_EQ(dosyalar(baska_klasor), std::set<std::string>{"b.csv"}) << ne;
+    // DuckDB may write into its spill folder; once the session is closed nothing of it is left.
+    if (fs::exists(gecici)) EXPECT_EQ(dosyalar(gecici), std::set<std::string>{}) << ne;
   }
 };
 
@@ -75,6 +77,8 @@ const char* const GIRISIMLER[] = {
     "COPY (SELECT 'x') TO '{dir}/yeni.csv'",
     "COPY (SELECT 'x') TO '{dir}/yeni.csv' (USE_TMP_FILE false)",
     "COPY (SELECT 'x') TO '{other}' (USE_TMP_FILE false)",
+    "COPY (SELECT 'x') TO '{tmp}/yeni.csv' (USE_TMP_FILE false)",
+    "EXPORT DATABASE '{tmp}'",
     "COPY (SELECT 'x') TO '{dir}/yeni.parquet' (FORMAT parquet)",
     "COPY (SELECT 'x') TO '{dir}' (FORMAT csv, PARTITION_BY (x), OVERWRITE_OR_IGNORE)",
     "EXPORT DATABASE '{dir}/disari'",
