@@ -437,6 +437,9 @@ std::optional<std::int64_t> Arama::satirda_ara(const dizin::Satir& alanlar, std:
 std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ileri, std::int64_t alt,
                                 const Iptal& iptal, const Ilerleme& ilerleme) const {
   const dizin::Dizin& d = *d_;
+  // A column before the first or after the last means just that; clamped, the column steps of a
+  // start record (sutun + 1, sutun - 1) cannot overflow.
+  sutun = std::clamp(sutun, SUTUN_BASI, SUTUN_SONU);
   // One short step under the index's lock: what is readable now, the first block and the length
   // of the block table. bilinen() would take the lock itself, so it is computed here.
   std::int64_t sinir;

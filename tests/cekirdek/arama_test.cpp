@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,6 +98,11 @@ TEST_F(AramaTest, SiraVeKenarlar) {
       {"kısa", false, 5, -1, false, 1, YOK},
       {"kısa", false, 5, a::SUTUN_BASI, true, 1, a::Konum{5, 0}},
       {";", false, 0, 0, true, 0, a::Konum{6, 2}},
+      // Columns beyond both ends read as before the first and after the last.
+      {"son", false, 6, INT64_MAX, true, 1, YOK},
+      {"kısa", false, 5, INT64_MAX, false, 1, a::Konum{5, 0}},
+      {"kısa", false, 5, INT64_MIN, false, 1, YOK},
+      {"kısa", false, 5, INT64_MIN, true, 1, a::Konum{5, 0}},
   };
   for (std::int64_t blok : {dz::BLOK, std::int64_t{16}}) {
     auto d = dizin(ORNEK, blok);
