@@ -133,7 +133,7 @@ TEST(BolSatir, HaneGenisligi) {
   struct Durum {
     int veri;
     std::string ilk, son;
-  } durumlar[] = {{1000, "p_0001.csv", "p_1000.csv"}};  // 999 parts keep three digits (see above)
+  } durumlar[] = {{999, "p_001.csv", "p_999.csv"}, {1000, "p_0001.csv", "p_1000.csv"}};
   for (const auto& d : durumlar) {
     GeciciKlasor k;
     fs::create_directory(k / "c");

@@ -241,6 +241,25 @@ TEST(ExcelAktar, MoreRowsThanAnnouncedFailsAndCleansUp) {
   EXPECT_TRUE(dosyalar(k.yol()).empty());
 }
 
+// Names are fixed from the announced count: when every row delivered fits the first sheet, the
+// one workbook takes the first part's name, not the target's. The job neither resets nor reads
+// the thread's replaced-character counter, so an earlier CSV job's count does not show.
+TEST(ExcelAktar, FewerRowsThanAnnouncedTakeTheFirstPartName) {
+  GeciciKlasor k;
+  auto kay = kaynak(
+      3, [](std::int64_t i) { return Satir{Deger{std::to_string(i)}}; }, Basliklar{{"h"}});
+  kay->toplam = 2 * xlsx::EXCEL_SATIR;
+  sayaci_sifirla();
+  sayaca_ekle(5);
+  const std::string hedef = (k / "ad.xlsx").string();
+  const Sonuc s = excel_aktar(*kay, hedef, "Veri", {});
+  EXPECT_EQ(s.dosyalar, std::vector<std::string>{(k / "ad_1.xlsx").string()});
+  EXPECT_EQ(s.kayit, 3);
+  EXPECT_EQ(s.degistirilen_karakter, 0);
+  EXPECT_EQ(dosyalar(k.yol()), std::vector<std::string>{"ad_1.xlsx"});
+  EXPECT_EQ(satir_sayisi(sayfa(s.dosyalar[0])), 4);
+}
+
 // The open file is protected even when the caller names nothing: here it is the second part.
 TEST(ExcelAktar, OpenFileAsPartTwoIsRefused) {
   GeciciKlasor k;
