@@ -25,10 +25,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 std::optional<std::string> ortam(const char* ad) {
   const char* d = std::getenv(ad);
   if (d == nullptr || *d == '\0') return std::nullopt;
   return std::string(d);
+}
+#endif
+
+// A folder named by an environment variable. Windows reads the variable wide: the narrow
+// environment holds the ANSI code page, which loses a user name outside it.
+std::optional<fs::path> ortam_yolu(const char* ad) {
+#ifdef _WIN32
+  const std::wstring genis(ad, ad + std::char_traits<char>::length(ad));
+  const wchar_t* d = ::_wgetenv(genis.c_str());
+  if (d == nullptr || *d == L'\0') return std::nullopt;
+  return fs::path(d);
+#else
+  if (auto d = ortam(ad)) return fs::path(*d);
+  return std::nullopt;
+#endif
 }
 
 std::mutex ansi_kilidi;
@@ -55,18 +71,18 @@ std::string yerel_dil() {
 
 fs::path ev_klasoru() {
 #ifdef _WIN32
-  if (auto d = ortam("USERPROFILE")) return fs::path(*d);
+  if (auto d = ortam_yolu("USERPROFILE")) return *d;
 #endif
-  if (auto d = ortam("HOME")) return fs::path(*d);
+  if (auto d = ortam_yolu("HOME")) return *d;
   return fs::path("/");
 }
 
 fs::path yerel_uygulama_verisi() {
-  if (auto d = ortam("LOCALAPPDATA")) return fs::path(*d);
+  if (auto d = ortam_yolu("LOCALAPPDATA")) return *d;
 #ifdef _WIN32
   return ev_klasoru() / "AppData" / "Local";
 #else
-  if (auto d = ortam("XDG_DATA_HOME")) return fs::path(*d);
+  if (auto d = ortam_yolu("XDG_DATA_HOME")) return *d;
   return ev_klasoru() / ".local" / "share";
 #endif
 }

@@ -78,6 +78,20 @@ std::string utf8(const fs::path& p) {
   return std::string(u.begin(), u.end());
 }
 
+fs::path utf8_yol(std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+// LOCALAPPDATA as UTF-8 text, empty when unset. Windows reads it wide: the narrow
+// environment holds the ANSI code page, which loses a user name outside it.
+std::string yerel_ortami() {
+#ifdef _WIN32
+  const wchar_t* d = ::_wgetenv(L"LOCALAPPDATA");
+  return d ? utf8(fs::path(d)) : std::string();
+#else
+  const char* d = std::getenv("LOCALAPPDATA");
+  return d ? std::string(d) : std::string();
+#endif
+}
+
 }  // namespace
 
 std::optional<std::string> aile_adi() { return platform::paket_aile_adi(); }
@@ -93,10 +107,10 @@ std::optional<std::vector<std::string>> altindaki_parcalar(std::string_view yol,
 
 fs::path disaridan_yol(const fs::path& yol, const std::optional<std::string>& aile, const std::string& yerel) {
   if (!aile) return yol;
-  auto goreli = altindaki_parcalar(utf8(yol), utf8(fs::path(yerel)));
+  auto goreli = altindaki_parcalar(utf8(yol), yerel);
   if (!goreli) return yol;
-  fs::path ikiz = fs::path(yerel) / "Packages" / *aile / "LocalCache" / "Local";
-  for (const std::string& p : *goreli) ikiz /= p;
+  fs::path ikiz = utf8_yol(yerel) / "Packages" / utf8_yol(*aile) / "LocalCache" / "Local";
+  for (const std::string& p : *goreli) ikiz /= utf8_yol(p);
   std::error_code e;
   return fs::exists(ikiz, e) ? ikiz : yol;
 }
@@ -104,8 +118,7 @@ fs::path disaridan_yol(const fs::path& yol, const std::optional<std::string>& ai
 fs::path disaridan_yol(const fs::path& yol) {
   std::optional<std::string> aile = aile_adi();
   if (!aile) return yol;
-  const char* yerel = std::getenv("LOCALAPPDATA");
-  return disaridan_yol(yol, aile, yerel ? yerel : "");
+  return disaridan_yol(yol, aile, yerel_ortami());
 }
 
 }  // namespace orvantis::paket

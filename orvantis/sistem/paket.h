@@ -22,8 +22,8 @@ std::optional<std::string> aile_adi();
 // aile_adi() reaches the caller.
 std::filesystem::path disaridan_yol(const std::filesystem::path& yol);
 
-// The same with the family name and the local application-data folder given (unset counts as
-// empty, which is the current folder).
+// The same with the family name and the local application-data folder given as UTF-8 texts
+// (unset counts as empty, which is the current folder).
 std::filesystem::path disaridan_yol(const std::filesystem::path& yol, const std::optional<std::string>& aile,
                                     const std::string& yerel);
 
