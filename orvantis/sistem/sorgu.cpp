@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "orvantis/cekirdek/dizin.h"
-#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/platform/platform.h"
 
 namespace orvantis::sorgu {
@@ -19,15 +18,27 @@ std::string kucuk_harf(std::string_view s) {
   return o;
 }
 
-// The white space of turler::kirp as the character list of DuckDB's trim(x, characters).
-const std::string& bosluk_listesi() {
-  static const std::string liste = [] {
-    std::string o;
-    for (char32_t c = 1; c <= 0x3000; ++c)
-      if (turler::bosluk_mu(c)) utf8::ekle(o, c);
-    return o;
+// The white space of turler::kirp as an RE2 character class of code-point ranges.
+const std::string& bosluk_sinifi() {
+  static const std::string sinif = [] {
+    auto kod = [](char32_t c) {
+      static constexpr char HEX[] = "0123456789abcdef";
+      std::string h;
+      for (; c; c >>= 4) h.insert(h.begin(), HEX[c & 0xF]);
+      return "\\x{" + h + "}";
+    };
+    std::string o = "[";
+    for (char32_t c = 1; c <= 0x3000; ++c) {
+      if (!turler::bosluk_mu(c)) continue;
+      char32_t son = c;
+      while (son < 0x3000 && turler::bosluk_mu(son + 1)) ++son;
+      o += kod(c);
+      if (son != c) o += "-" + kod(son);
+      c = son;
+    }
+    return o + "]";
   }();
-  return liste;
+  return sinif;
 }
 
 std::string doldur(std::string_view sablon, std::string_view deger) {
@@ -229,30 +240,38 @@ std::string metin(std::string_view s) {
 }
 
 std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::string_view tur) {
-  // DuckDB's trim with a character list is several times slower than the cast itself; a cell
-  // that begins and ends with a visible ASCII character (nearly every number or date) has
-  // nothing to trim and skips it.
-  const std::string x(sutun_ifadesi);
-  const std::string ham = "(CASE WHEN regexp_matches(" + x + ", '(?s)^[!-~](.*[!-~])?$') THEN " + x + " ELSE trim(" +
-                          x + ", " + metin(bosluk_listesi()) + ") END)";
-  std::string ifade;
+  // The notations of turler::sayi and turler::tarih, so that a cell is a number or a date here
+  // exactly when it is one for them: DuckDB's casts alone also read "1e3", "nan", "1.23" under
+  // the Turkish notation, "infinity", or an ISO hour 24. A year 0000 and an ISO hour beyond 23
+  // are left out by the pattern, the other field ranges by DuckDB's own checks.
+  static constexpr std::string_view YIL = "(?:[1-9][0-9]{3}|0[1-9][0-9]{2}|00[1-9][0-9]|000[1-9])";
+  std::string desen, sablon;
   if (tur == turler::SAYI_TR) {
-    ifade = doldur("TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)", ham);
+    desen = R"([+-]?(?:[0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,[0-9]+)?)";
+    sablon = "TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)";
   } else if (tur == turler::SAYI_EN) {
-    ifade = doldur("TRY_CAST(replace(%s, ',', '') AS DOUBLE)", ham);
+    desen = R"([+-]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]+)?)";
+    sablon = "TRY_CAST(replace(%s, ',', '') AS DOUBLE)";
   } else if (tur == turler::TARIH_TR) {
-    ifade = doldur("try_strptime(%s, ['%d.%m.%Y %H:%M:%S', '%d.%m.%Y %H:%M', '%d.%m.%Y'])", ham);
+    desen = R"([0-9]{1,2}\.[0-9]{1,2}\.)" + std::string(YIL) + R"((?: [0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)?)";
+    sablon = "try_strptime(%s, ['%d.%m.%Y %H:%M:%S', '%d.%m.%Y %H:%M', '%d.%m.%Y'])";
   } else if (tur == turler::TARIH_ISO) {
-    ifade = doldur("TRY_CAST(%s AS TIMESTAMP)", ham);
+    desen = std::string(YIL) + R"(-[0-9]{2}-[0-9]{2}(?:[ T](?:[01][0-9]|2[0-3]):[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)?)";
+    // turler::tarih drops a fraction of a second; so does the truncation.
+    sablon = "date_trunc('second', TRY_CAST(%s AS TIMESTAMP))";
   } else {
     return std::nullopt;
   }
-  // DuckDB's casts read "nan", "inf", "1e999", "infinity" and "epoch" as values that no cell
-  // of the table is (and strptime turns such words into 1900-01-01); those cells are not
-  // numbers or dates, as for turler::sayi and turler::tarih.
-  std::string kosul = "isfinite(" + ifade + ")";
-  if (tur == turler::TARIH_TR || tur == turler::TARIH_ISO) kosul = "ascii(" + ham + ") BETWEEN 48 AND 57 AND " + kosul;
-  return "(CASE WHEN " + kosul + " THEN " + ifade + " END)";
+  // A cell that fits the notation as it stands (nearly every one) is cast at once; any other
+  // goes through the expression that also trims the white space of turler::kirp, and a cell
+  // that still does not fit gives '', which no cast converts. (The extraction alone makes a
+  // sort by the column half as slow again.)
+  const std::string x(sutun_ifadesi);
+  const std::string& b = bosluk_sinifi();
+  const std::string ham = "(CASE WHEN regexp_full_match(" + x + ", " + metin(desen) + ") THEN " + x +
+                          " ELSE regexp_extract(" + x + ", " + metin("^" + b + "*(" + desen + ")" + b + "*$") +
+                          ", 1) END)";
+  return "(" + doldur(sablon, ham) + ")";
 }
 
 std::string duckdb_yolu(const std::filesystem::path& yol) {

@@ -93,9 +93,9 @@ bool kopya_gerekli(const dizin::Dizin& d);
 std::string metin(std::string_view s);
 
 // The typed SQL expression of a text column under a type tag, or none for text (METIN, unknown
-// tags). Trims exactly the white space of turler::kirp; a cell that does not convert, and a
-// cell that would give NaN or infinity ("nan", "1e999", "infinity"), is NULL, never an error.
-// Numbers are DOUBLE, dates TIMESTAMP.
+// tags). A cell converts exactly when turler::sayi / turler::tarih read it (ASCII digits): the
+// same white space trimmed, the same notation, so "nan", "1e999", "infinity" or "1.23" under the
+// Turkish notation are NULL, never an error. Numbers are DOUBLE, dates TIMESTAMP (whole seconds).
 std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::string_view tur);
 
 // The path as DuckDB's CSV reader must be given it: backslashes become slashes on Windows, and

@@ -105,6 +105,37 @@ TEST(Sorgu, HerIslemMetinSayiTarih) {
   EXPECT_THROW(t.s->gorunum({{7, "esit", "x", "metin"}}), std::out_of_range);
 }
 
+// Filters, sorts and statistics read a cell as a number or a date exactly when turler does:
+// "1.25" and "1e2" are no Turkish numbers, an ISO hour 24 is no date, a fraction of a second is
+// dropped, and any white space of turler::kirp is trimmed.
+TEST(Sorgu, TurluHucreTurlerIleAyni) {
+  Kurulum t(
+      "tr;iso\n1.25;2026-02-01 24:00\n125;2026-02-01 09:05:07.5\n1e2;2026-02-01 09:05:07\n"
+      "\u00a0125\u3000;epoch\n-0;\n",
+      2);
+  const std::string tr(turler::SAYI_TR), iso(turler::TARIH_ISO);
+  struct {
+    Kosul kosul;
+    Liste beklenen;
+  } tablo[] = {
+      {{0, "esit", "125", tr}, {2, 4}},
+      {{0, "buyuk", "100", tr}, {2, 4}},
+      {{0, "kucuk", "100", tr}, {5}},
+      {{1, "esit", "2026-02-01 09:05:07", iso}, {2, 3}},
+      {{1, "buyuk", "2026-02-01 09:05:06", iso}, {2, 3}},
+  };
+  for (const auto& c : tablo) {
+    t.s->gorunum({c.kosul});
+    EXPECT_EQ(t.hepsi(), c.beklenen) << c.kosul.islem << " " << c.kosul.deger;
+  }
+  t.s->gorunum({}, Siralama{0, true, tr});
+  EXPECT_EQ(t.hepsi(), (Liste{5, 2, 4, 1, 3}));
+  const Istatistik ist = t.s->istatistik(0, tr);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(ist, "sayi_olmayan")), 2);
+  EXPECT_EQ(std::get<double>(*bul(ist, "toplam")), 250.0);
+  EXPECT_EQ(std::get<double>(*bul(ist, "en_buyuk")), 125.0);
+}
+
 TEST(Sorgu, VeVeyaSekizKosul) {
   std::string icerik = "a;b\n";
   for (int i = 0; i < 20; ++i) icerik += "k" + std::to_string(i) + ";" + std::to_string(i % 3) + "\n";
