@@ -260,6 +260,11 @@ TEST(Ayrac, Bul) {
   EXPECT_EQ(d::ayrac_bul(tekrar("a,b;c;d;e,f\n", 20), "utf-8"), ';');
   EXPECT_EQ(d::ayrac_bul(tekrar("a\tb\tc\n", 20), "utf-8"), '\t');
   EXPECT_EQ(d::ayrac_bul(tekrar("a|b|c\n", 20), "utf-8"), '|');
+  // Equally frequent field counts: the smallest is the modal count. Comma 2 and 5, semicolon 3
+  // and 4, each half of the rows: the semicolon wins with (0.5, 3) over (0.5, 2).
+  EXPECT_EQ(d::ayrac_bul(tekrar("a,b;c;d\na,b,c,d,e;f;g;h\n", 100), "utf-8"), ';');
+  // A body whose first line feed lies beyond 64 KiB is examined whole, never cut inside a line.
+  EXPECT_EQ(d::ayrac_bul(tekrar("x;", 35000) + "\n" + tekrar("a,b,c\n", 199), "utf-8"), ',');
   // A size in inches in an unquoted field does not merge records under the semicolon.
   EXPECT_EQ(d::ayrac_bul(tekrar("ekran;27\" monitor;12\n", 30), "utf-8"), ';');
   // Only the first 64 KiB (cut at a line end) count.

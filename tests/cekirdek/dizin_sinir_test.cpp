@@ -223,6 +223,45 @@ std::vector<std::string> ref_bol(const std::string& buf, char a) {
 
 std::vector<std::string> dizeler(const std::vector<std::string_view>& v) { return {v.begin(), v.end()}; }
 
+// The indexing pass read literally: the carry joined with each chunk and searched again, one
+// entry per chunk that ends records, the last carry counted, an empty final block dropped.
+struct RefGecis {
+  std::vector<std::int64_t> ofset{0}, ilk{0};
+  std::int64_t kayit = 0;
+  bool cok_satirli = false;
+};
+
+RefGecis ref_gecis(const std::string& v, std::int64_t blok, char a) {
+  RefGecis g;
+  std::string tasima;
+  auto ek_bilgi = [&](const std::string& veri, std::int64_t son, std::int64_t biten, bool sondaki) {
+    auto lf = std::count(veri.begin(), veri.begin() + son, '\n');
+    if (lf > biten || (sondaki && lf >= biten && veri.find('"') != std::string::npos)) g.cok_satirli = true;
+  };
+  for (std::int64_t okunan = 0; okunan < static_cast<std::int64_t>(v.size()); okunan += blok) {
+    std::string veri = tasima + v.substr(static_cast<size_t>(okunan), static_cast<size_t>(blok));
+    auto s = ref_sinirlar(veri, a);
+    if (s.biten > 0) {
+      ek_bilgi(veri, s.son, s.biten, false);
+      g.kayit += s.biten;
+      g.ofset.push_back(g.ofset.back() + s.son);
+      g.ilk.push_back(g.kayit);
+      tasima = veri.substr(static_cast<size_t>(s.son));
+    } else {
+      tasima = veri;
+    }
+  }
+  if (!tasima.empty()) {
+    auto n = ref_kalan(tasima, a);
+    ek_bilgi(tasima, static_cast<std::int64_t>(tasima.size()), n, true);
+    g.kayit += n;
+  } else if (g.ilk.size() > 1) {
+    g.ilk.pop_back();
+    g.ofset.pop_back();
+  }
+  return g;
+}
+
 // ---- Tables of cases --------------------------------------------------------------------------
 
 struct SinirDurumu {
@@ -403,6 +442,12 @@ TEST(Fark, GecisBoluntuyleUyusur) {
       if (tum[i].empty() || tum[i] == "\r") bos.push_back(static_cast<std::int64_t>(i));
     }
     ASSERT_EQ(dz.bos_kayitlar(), bos) << v << " blok=" << blok;
+    // The block table and the multi-line flag are those of the pass read literally.
+    const RefGecis g = ref_gecis(v, blok, ',');
+    ASSERT_EQ(dz.ofsetler(), g.ofset) << v << " blok=" << blok;
+    ASSERT_EQ(dz.ilkler(), g.ilk) << v << " blok=" << blok;
+    ASSERT_EQ(*dz.kayit(), g.kayit) << v << " blok=" << blok;
+    ASSERT_EQ(dz.cok_satirli(), g.cok_satirli) << v << " blok=" << blok;
     auto of = dz.ofsetler();
     auto il = dz.ilkler();
     for (size_t b = 0; b < of.size(); ++b) {
