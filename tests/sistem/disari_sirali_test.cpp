@@ -1,6 +1,7 @@
 // The sorted view's bucket sort: order, byte identity, bucket cuts, progress, cancel, clean-up,
 // consistency checks, free space and more buckets than open files.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <numeric>
@@ -8,6 +9,7 @@
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/yollar.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -209,6 +211,86 @@ TEST(DisariSirali, TutarsizGorunumDiger) {
     }
     EXPECT_TRUE(klasordekiler(k / "g").empty());
   }
+}
+
+namespace {
+
+// A file whose big records are far larger than a bucket's share of the buffer (KOVA_TAMPON
+// over about a hundred buckets): their buckets are written several times during the first pass,
+// and what follows a write must still land after it, in order. True when the reversed export
+// is byte-identical and no bucket is left.
+bool buyuk_kayitlar_ters_aktarilir(const GeciciKlasor& k) {
+  std::string dosya = "no;metin\r\n";
+  for (int i = 0; i < 200; ++i) {
+    const bool buyuk = (i >= 10 && i < 16) || (i >= 100 && i < 103);
+    if (buyuk)
+      dosya += std::to_string(i) + ";\"" + std::string(150000, static_cast<char>('a' + i % 26)) + "\r\n" +
+               std::string(150000, 'z') + "\"\r\n";
+    else
+      dosya += std::to_string(i) + ";kisa\r\n";
+  }
+  auto d = dizin_ac(k.yaz("v.csv", dosya));
+  const std::int64_t kayit = *d->kayit();
+  if (kayit != 201) return false;
+  SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+  KovaAyari ayar(kaynak.tahmini_boyut() / 100);  // 100 or 101 buckets of 2 positions
+  auto hedef = s(k / "ters.csv");
+  csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+  std::string beklenen = "no;metin\r\n";
+  auto hepsi = d->kayitlar(0, kayit);
+  for (std::int64_t i = kayit - 1; i >= 1; --i) beklenen += hepsi[static_cast<std::size_t>(i)] + "\n";
+  return GeciciKlasor::oku(hedef) == beklenen && klasordekiler(k / "g").empty();
+}
+
+}  // namespace
+
+TEST(DisariSirali, TamponDolanKovaYazilir) {
+  GeciciKlasor k;
+  EXPECT_TRUE(buyuk_kayitlar_ters_aktarilir(k));
+}
+
+// The same with the buckets opened anew for each write (more buckets than open files).
+TEST(DisariSiraliOlum, TamponDolanKovaYenidenAcilir) {
+  GeciciKlasor k;
+  auto cocuk = [&] {
+    rlimit r{48, 48};
+    if (setrlimit(RLIMIT_NOFILE, &r) != 0) std::_Exit(3);
+    try {
+      std::_Exit(buyuk_kayitlar_ters_aktarilir(k) ? 0 : 1);
+    } catch (...) {
+      std::_Exit(2);
+    }
+  };
+  EXPECT_EXIT(cocuk(), ::testing::ExitedWithCode(0), "");
+}
+
+// A bucket folder that cannot be removed (here: something mounted inside it) costs one warning
+// line and nothing else: the export stands. Needs the right to mount a tmpfs.
+TEST(DisariSirali, SilinemeyenKovaKlasoruUyariVerir) {
+  GeciciKlasor k, veri;
+  setenv("LOCALAPPDATA", s(veri.yol()).c_str(), 1);  // the log goes to a folder of the test
+  auto d = dizin_ac(k.yaz("v.csv", "a\n1\n2\n3\n"));
+  struct Engel {
+    fs::path yol;
+    bool takili = false;
+    ~Engel() {
+      if (takili) ::umount(yol.c_str());
+    }
+  } engel;
+  SiraliKayitKaynagi kaynak(d, sayfalar({3, 1, 2}), 3, 0, k / "g", 1, {}, {}, [&] {
+    for (const auto& e : fs::directory_iterator(k / "g")) engel.yol = e.path() / "engel";
+    fs::create_directory(engel.yol);
+    engel.takili = ::mount("tmpfs", engel.yol.c_str(), "tmpfs", 0, "size=64k") == 0;
+  });
+  auto hedef = s(k / "h.csv");
+  Sonuc r = csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+  if (!engel.takili) GTEST_SKIP() << "tmpfs takilamadi";
+  EXPECT_EQ(r.kayit, 3);
+  EXPECT_EQ(GeciciKlasor::oku(hedef), "a\n3\n1\n2\n");
+  const std::string gunluk = GeciciKlasor::oku(orvantis::yollar::gunluk_klasoru() / "orvantis.log");
+  const auto yer = gunluk.find("kova klasoru silinemedi errno=" + std::to_string(EBUSY) + "\n");
+  EXPECT_NE(yer, std::string::npos);
+  EXPECT_EQ(gunluk.find("kova klasoru silinemedi", yer + 1), std::string::npos);  // one line only
 }
 
 TEST(DisariSirali, BosYerKayitBasinaSekizBayt) {
