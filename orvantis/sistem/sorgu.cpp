@@ -739,6 +739,21 @@ void Sorgu::kapat() {
 // ---------------------------------------------------------------------------------------------
 // Pages of one view for another thread.
 
+// The streaming scan of a view table: rowid and dn of every row, in chunks.
+struct SayfaImleci::Akis {
+  duckdb_result r{};
+  bool acik = false;
+  duckdb_data_chunk parca = nullptr;
+  idx_t boy = 0;  // rows in `parca`
+  idx_t yer = 0;  // next row of `parca`
+  const std::int64_t* rowid = nullptr;
+  const std::int64_t* dn = nullptr;
+  ~Akis() {
+    if (parca) duckdb_destroy_data_chunk(&parca);
+    if (acik) duckdb_destroy_result(&r);
+  }
+};
+
 SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu)
     : imlec_(s.imlec()), g_(s.g_), ilk_veri_(s.ilk_veri_), boy_(std::max<std::int64_t>(1, sayfa_boyu)) {
   const std::int64_t no = s.gorunum_no_.load();
@@ -758,7 +773,19 @@ SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu)
 SayfaImleci::~SayfaImleci() { kapat(); }
 
 void SayfaImleci::kapat() {
+  akis_.reset();  // the scan goes before its connection
   if (imlec_) imlec_->kapat();
+}
+
+// Positions bas .. bas+n-1 by a query of their own (the way Sorgu::sayfa reads), as DuckDB row
+// numbers.
+std::vector<std::int64_t> SayfaImleci::sayfa_oku(std::int64_t bas, std::int64_t n) {
+  const std::string sql = "SELECT dn FROM " + tablo_ + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
+  duckdb_result r;
+  imlecte_calistir(imlec_->baglanti(), sql.c_str(), {bas, bas + n}, r);
+  std::vector<std::int64_t> o = tamsayilar(r);
+  duckdb_destroy_result(&r);
+  return o;
 }
 
 std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
@@ -766,16 +793,73 @@ std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
     kapat();
     return std::nullopt;
   }
-  const std::string sql = "SELECT dn FROM " + tablo_ + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
-  duckdb_result r;
+  std::vector<std::int64_t> o;
   try {
-    imlecte_calistir(imlec_->baglanti(), sql.c_str(), {bas_, bas_ + boy_}, r);
+    const std::int64_t son = std::min(bas_ + boy_, toplam_);
+    o.reserve(static_cast<std::size_t>(son - bas_));
+    if (!akis_bitti_ && !akis_) {
+      // One scan instead of one query per page: a query per page reads the table again each
+      // time, which over a view of millions of rows costs far more than the export itself.
+      auto a = std::make_unique<Akis>();
+      const std::string sql = "SELECT rowid, dn FROM " + tablo_;
+      duckdb_prepared_statement ps = nullptr;
+      if (duckdb_prepare(imlec_->baglanti(), sql.c_str(), &ps) == DuckDBError) {
+        const std::string tur = duckdb_hata_turu(duckdb_prepare_error(ps) ? duckdb_prepare_error(ps) : "");
+        duckdb_destroy_prepare(&ps);
+        throw SorguHatasi("diger", tur);
+      }
+      duckdb_pending_result bekleyen = nullptr;
+      const bool hazir = duckdb_pending_prepared_streaming(ps, &bekleyen) == DuckDBSuccess;
+      duckdb_destroy_prepare(&ps);
+      if (!hazir) {
+        const std::string tur = duckdb_hata_turu(duckdb_pending_error(bekleyen) ? duckdb_pending_error(bekleyen) : "");
+        duckdb_destroy_pending(&bekleyen);
+        throw SorguHatasi("diger", tur);
+      }
+      const bool basarili = duckdb_execute_pending(bekleyen, &a->r) == DuckDBSuccess;
+      duckdb_destroy_pending(&bekleyen);
+      a->acik = true;
+      if (!basarili) throw SorguHatasi("diger", duckdb_hata_turu(duckdb_result_error_type(&a->r)));
+      akis_ = std::move(a);
+    }
+    while (akis_ && bas_ + static_cast<std::int64_t>(o.size()) < son) {
+      Akis& a = *akis_;
+      if (a.yer == a.boy) {
+        if (a.parca) duckdb_destroy_data_chunk(&a.parca);
+        a.parca = duckdb_fetch_chunk(a.r);
+        if (!a.parca) {
+          if (duckdb_result_error(&a.r)) throw SorguHatasi("diger", duckdb_hata_turu(duckdb_result_error_type(&a.r)));
+          akis_.reset();  // ended before the count: the rest by position
+          akis_bitti_ = true;
+          break;
+        }
+        a.boy = duckdb_data_chunk_get_size(a.parca);
+        a.yer = 0;
+        a.rowid = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca, 0)));
+        a.dn = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca, 1)));
+        continue;
+      }
+      const std::int64_t konum = bas_ + static_cast<std::int64_t>(o.size());
+      const idx_t al = std::min<idx_t>(a.boy - a.yer, static_cast<idx_t>(son - konum));
+      bool sirali = true;
+      for (idx_t i = 0; i < al && sirali; ++i) sirali = a.rowid[a.yer + i] == konum + static_cast<std::int64_t>(i);
+      if (!sirali) {
+        akis_.reset();
+        akis_bitti_ = true;
+        break;
+      }
+      o.insert(o.end(), a.dn + a.yer, a.dn + a.yer + al);
+      a.yer += al;
+    }
+    const std::int64_t eksik = son - bas_ - static_cast<std::int64_t>(o.size());
+    if (eksik > 0) {
+      std::vector<std::int64_t> kalan = sayfa_oku(bas_ + static_cast<std::int64_t>(o.size()), eksik);
+      o.insert(o.end(), kalan.begin(), kalan.end());
+    }
   } catch (...) {
     kapat();
     throw;
   }
-  std::vector<std::int64_t> o = tamsayilar(r);
-  duckdb_destroy_result(&r);
   for (auto& dn : o) dn = kayit_no(dn, *g_, ilk_veri_);
   bas_ += boy_;
   if (bas_ >= toplam_) kapat();

@@ -156,7 +156,9 @@ class Sorgu;
 // Reads one view's record numbers page by page, in view order, through a cursor of its own
 // (the export of a filtered or sorted view). The pages keep coming from the view that was
 // current when it was made, even if a newer view is built meanwhile. Closes its cursor when
-// the last page has been read, on an error, and when destroyed.
+// the last page has been read, on an error, and when destroyed. The whole view is read by one
+// streaming scan, chunk by chunk; the view positions that come with it are checked, and should
+// the scan ever leave view order the remaining pages are read by position instead.
 class SayfaImleci {
  public:
   SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu = 4096);
@@ -178,6 +180,10 @@ class SayfaImleci {
   std::int64_t toplam_;
   std::int64_t boy_;
   std::int64_t bas_ = 0;
+  struct Akis;  // the streaming scan and its current chunk
+  std::unique_ptr<Akis> akis_;
+  bool akis_bitti_ = false;  // the scan ended or left view order: pages by position from bas_
+  std::vector<std::int64_t> sayfa_oku(std::int64_t bas, std::int64_t n);
 };
 
 class Sorgu {

@@ -424,10 +424,16 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
   const std::int64_t n = t.s->gorunum({{1, "kucuk", "500", std::string(turler::SAYI_EN)}},
                                       Siralama{1, false, std::string(turler::SAYI_EN)});
   ASSERT_EQ(n, static_cast<std::int64_t>(beklenen.size()));
-  Liste okunan;
-  SayfaImleci sayfalar(*t.s);
-  while (auto p = sayfalar.sonraki()) okunan.insert(okunan.end(), p->begin(), p->end());
-  ASSERT_EQ(okunan, beklenen);
+  // Pages cut the scan's chunks anywhere: the default size and one that divides no chunk.
+  for (std::int64_t boy : {std::int64_t{4096}, std::int64_t{1000}}) {
+    Liste okunan;
+    SayfaImleci sayfalar(*t.s, boy);
+    while (auto p = sayfalar.sonraki()) {
+      ASSERT_LE(static_cast<std::int64_t>(p->size()), boy);
+      okunan.insert(okunan.end(), p->begin(), p->end());
+    }
+    ASSERT_EQ(okunan, beklenen) << boy;
+  }
   // Sampled rows hold the index's records: the first field is the record's own number.
   for (std::int64_t konum : {std::int64_t{0}, n / 3, n / 2, n - 1}) {
     const Liste r = t.s->sayfa(konum, 1);
