@@ -679,15 +679,23 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   const duckdb_statement_type tur = duckdb_prepared_statement_type(kullanici.p);
   if (!izinli(tur)) throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
 
+  // A query is stored through DuckDB's query() table function, which takes the user's text as a
+  // string literal and accepts exactly one SELECT: the text is never pasted into ours.
+  const std::string tablo = kimlik(SONUC);
+  const std::string saklama =
+      "CREATE OR REPLACE TABLE " + tablo + " AS FROM system.main.query(" + sorgu::metin(metin) + ")";
+
   // Which table functions a statement runs shows only in its plan, where views, macros and
-  // query() are resolved: every kind that can run a query is planned once more, without running,
-  // and refused when the plan calls a refused function. A statement with "?" parameters fails
-  // here with DuckDB's own message, since nothing binds them.
+  // query() are resolved: every kind that can run a query is planned once more as it will run,
+  // without running, and refused when the plan calls a refused function. A statement with "?"
+  // parameters fails here with DuckDB's own message, since nothing binds them.
   if (tur == DUCKDB_STATEMENT_TYPE_SELECT || tur == DUCKDB_STATEMENT_TYPE_INSERT ||
       tur == DUCKDB_STATEMENT_TYPE_UPDATE || tur == DUCKDB_STATEMENT_TYPE_DELETE ||
       tur == DUCKDB_STATEMENT_TYPE_CREATE) {
     Hazir plan;
-    const std::string s = "EXPLAIN (FORMAT json) " + metin;
+    // A query with parameters is planned as typed: query() would fail on it with an internal error.
+    const bool saklanir = tur == DUCKDB_STATEMENT_TYPE_SELECT && duckdb_nparams(kullanici.p) == 0;
+    const std::string s = "EXPLAIN (FORMAT json) " + (saklanir ? saklama : metin);
     if (duckdb_prepare(con, s.c_str(), &plan.p) == DuckDBError) {
       // Only CREATE SECRET cannot be explained, and its options admit no query.
       if (tur != DUCKDB_STATEMENT_TYPE_CREATE) {
@@ -727,14 +735,9 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   duckdb_destroy_prepare(&kullanici.p);
   kullanici.p = nullptr;
 
-  // The query is stored through DuckDB's query() table function, which takes the user's text
-  // as a string literal and accepts exactly one SELECT: the text is never pasted into ours.
-  const std::string tablo = kimlik(SONUC);
   {
     Hazir sakla;
-    const std::string s =
-        "CREATE OR REPLACE TABLE " + tablo + " AS FROM system.main.query(" + sorgu::metin(metin) + ")";
-    if (duckdb_prepare(con, s.c_str(), &sakla.p) == DuckDBError) {
+    if (duckdb_prepare(con, saklama.c_str(), &sakla.p) == DuckDBError) {
       const char* m = duckdb_prepare_error(sakla.p);
       throw hata(std::string_view(m ? m : "Error: DuckDB"));
     }
