@@ -184,6 +184,10 @@ TEST_F(AyarTest, SonDosyaEkle) {
   EXPECT_EQ(liste("son_dosyalar"), beklenen);
   sifirla();
   EXPECT_EQ(liste("son_dosyalar"), beklenen);  // saved
+
+  // Opening a file of a full list again moves it to the front and drops nothing else.
+  son_dosya_ekle("F7");
+  EXPECT_EQ(liste("son_dosyalar"), (Liste{"F7", "yeni", "f1", "f2", "f3", "f4", "f5", "f6"}));
 }
 
 TEST_F(AyarTest, GecersizAyarlaFirlatirHicbirSeyDegismez) {
