@@ -472,7 +472,27 @@ Sorgu::Sonuc Sorgu::calistir(const std::string& sql, const std::vector<Parametre
   }
   // DuckDB clears a connection's interrupt when a statement starts; a cancel that came before
   // that point is repeated here, and one after it reaches the running statement.
-  if (iptal_istendi_.load() || (is_iptal_ && *is_iptal_ && (*is_iptal_)())) duckdb_interrupt(con_);
+  bool kesildi = iptal_istendi_.load() || (is_iptal_ && *is_iptal_ && (*is_iptal_)());
+  if (kesildi) duckdb_interrupt(con_);
+  if (is_iptal_ && *is_iptal_) {
+    // The job's own cancel test is asked between DuckDB's tasks while the statement runs; once
+    // it says yes the statement is interrupted and runs on only to DuckDB's interrupt error.
+    for (;;) {
+      const duckdb_pending_state durum = duckdb_pending_execute_task(bekleyen);
+      if (durum == DUCKDB_PENDING_ERROR) {
+        // The pending result keeps the error; executing it now would report another one.
+        const std::string mesaj = duckdb_pending_error(bekleyen) ? duckdb_pending_error(bekleyen) : "";
+        duckdb_destroy_pending(&bekleyen);
+        duckdb_destroy_prepare(&ps);
+        throw hata_siniflandir(mesajdan_tur(mesaj), mesaj);
+      }
+      if (duckdb_pending_execution_is_finished(durum)) break;
+      if (!kesildi && (*is_iptal_)()) {
+        duckdb_interrupt(con_);
+        kesildi = true;
+      }
+    }
+  }
   Sonuc s;
   const bool basarili = duckdb_execute_pending(bekleyen, &s.r) == DuckDBSuccess;
   duckdb_destroy_pending(&bekleyen);

@@ -460,4 +460,17 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
     EXPECT_EQ(e.kod, "iptal");
   }
   EXPECT_EQ(t.hepsi().size(), static_cast<std::size_t>(kayit_sayisi - 1 - static_cast<std::int64_t>(t.s->g().size())));
+
+  // The job's own cancel test is asked while DuckDB runs, not only between statements: a test
+  // that says yes at its first question inside the view statement stops that statement, which
+  // then writes no view table at all.
+  int sorulan = 0;
+  try {
+    t.s->gorunum({}, Siralama{2, false, "metin"}, "VE", [&] { return ++sorulan > 2; });
+    FAIL() << "iptal kayboldu";
+  } catch (const SorguHatasi& e) {
+    EXPECT_EQ(e.kod, "iptal");
+  }
+  EXPECT_THROW(t.s->sayfa(0, 1, nullptr, t.s->gorunum_no() + 1), SorguHatasi);
+  EXPECT_EQ(t.hepsi().size(), static_cast<std::size_t>(kayit_sayisi - 1 - static_cast<std::int64_t>(t.s->g().size())));
 }
