@@ -351,16 +351,22 @@ Arama::Arama(std::shared_ptr<const dizin::Dizin> d, std::string ifade, bool duya
 
   for (const std::string& k : kodlamalar_) {
     for (const std::string& b : bicimler_) {
-      const auto baytlar = dizin::kodla_kesin(b, k);
+      auto baytlar = dizin::kodla_kesin(b, k);
+      // A code page without ı or İ still holds the i and I they fold to: with case ignored the
+      // folded text stands for the text in a single-byte file (the safety check then sends the
+      // search down the exact path). Text that folds to nothing the page holds stays needle-less.
+      if (!baytlar && !duyarli_ && k != "utf-8" && k == d_->kodlama()) baytlar = dizin::kodla_kesin(katla(b), k);
       if (!baytlar) continue;
       igneler_.push_back({k, duyarli_ ? *baytlar : iskelet(*baytlar, k)});
     }
   }
 
+  // The folded text is checked too: a capital sigma that folds to a final ς is compared as ς,
+  // whose byte no skeleton of σ or Σ gives.
   hizli_ = true;
   if (!duyarli_) {
     for (const Igne& i : igneler_) {
-      if (!iskelet_guvenli(ifade_, i.kodlama)) {
+      if (!iskelet_guvenli(ifade_, i.kodlama) || !iskelet_guvenli(karsilastir_, i.kodlama)) {
         hizli_ = false;
         break;
       }

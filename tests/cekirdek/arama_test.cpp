@@ -131,6 +131,22 @@ TEST_F(AramaTest, DortIHerKodlamada) {
   }
 }
 
+TEST_F(AramaTest, KodSayfasindaOlmayanIKatlanarakBulunur) {
+  // ı and İ have no byte in these code pages, yet with case ignored they are the i and I the
+  // file does hold; a case-sensitive ı can match nothing there.
+  for (const char* kodlama : {"cp1252", "cp1251"}) {
+    auto d = dizin("ad;b\nKIR;x\nx;kir\nkar;x\n", dz::BLOK, kodlama);
+    for (const char* ifade : {"kır", "KİR", "ı"}) {
+      const a::Arama s(d, ifade);
+      EXPECT_EQ(s.ara(0, 0, true, 1), (a::Konum{1, 0})) << kodlama << " " << ifade;
+      EXPECT_EQ(s.ara(1, 0, true, 1), (a::Konum{2, 1})) << kodlama << " " << ifade;
+      EXPECT_EQ(s.ara(4, 0, false, 1), (a::Konum{2, 1})) << kodlama << " " << ifade;
+    }
+    EXPECT_EQ(a::Arama(d, "kır", true).ara(0, 0, true, 1), YOK) << kodlama;
+    EXPECT_EQ(a::Arama(d, "KIR", true).ara(0, 0, true, 1), (a::Konum{1, 0})) << kodlama;
+  }
+}
+
 TEST_F(AramaTest, Utf8DosyadaTekBaytKayit) {
   auto d = dizin(
       "ad\nşeker\n\xDE"
@@ -168,6 +184,15 @@ TEST_F(AramaTest, KesinYolTekBaytVeSonSigma) {
   EXPECT_EQ(son.ara(2, 0, true, 1), YOK);
   const a::Arama orta(d, "ΟΔΟΣΑ");
   EXPECT_EQ(orta.ara(0, 0, true, 1), (a::Konum{3, 0}));
+  // A capital text ending in sigma is compared with its final-sigma folding, so it too must take
+  // the exact path: the byte of σ would never meet the ς of a lower-case cell.
+  const a::Arama buyuk(d, "ΟΔΟΣ");
+  EXPECT_EQ(buyuk.karsilastir(), "οδος");
+  EXPECT_FALSE(buyuk.hizli());
+  EXPECT_EQ(buyuk.ara(0, 0, true, 1), (a::Konum{1, 0}));
+  EXPECT_EQ(buyuk.ara(1, 0, true, 1), (a::Konum{2, 0}));
+  EXPECT_EQ(buyuk.ara(2, 0, true, 1), YOK);
+  EXPECT_EQ(buyuk.ara(4, 0, false, 1), (a::Konum{2, 0}));
 }
 
 TEST_F(AramaTest, BilinenAltinaInmezseDosyaAcilmaz) {
