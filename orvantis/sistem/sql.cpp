@@ -697,11 +697,10 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
     const bool saklanir = tur == DUCKDB_STATEMENT_TYPE_SELECT && duckdb_nparams(kullanici.p) == 0;
     const std::string s = "EXPLAIN (FORMAT json) " + (saklanir ? saklama : metin);
     if (duckdb_prepare(con, s.c_str(), &plan.p) == DuckDBError) {
-      // Only CREATE SECRET cannot be explained, and its options admit no query.
-      if (tur != DUCKDB_STATEMENT_TYPE_CREATE) {
-        const char* m = duckdb_prepare_error(plan.p);
-        throw hata(std::string_view(m ? m : "Error: DuckDB"));
-      }
+      // CREATE SECRET is the one statement that EXPLAIN does not parse, and its options admit no
+      // query; any other failure is the statement's own.
+      const std::string m = duckdb_prepare_error(plan.p) ? duckdb_prepare_error(plan.p) : "Error: DuckDB";
+      if (tur != DUCKDB_STATEMENT_TYPE_CREATE || sorgu::duckdb_hata_turu(m) != "ParserException") throw hata(m);
     } else {
       if (duckdb_prepared_statement_type(plan.p) != DUCKDB_STATEMENT_TYPE_EXPLAIN)
         throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
