@@ -194,7 +194,8 @@ TEST(SqlKilit, TurlerCalismadanReddedilir) {
   o.dokunulmadi("yasak");
 }
 
-// Table functions that the session does not refuse by kind: the lock-down keeps them in.
+// Logging aimed at the source, its folder or out of the spill folder writes nothing, whatever
+// follows it.
 TEST(SqlKilit, GunlukKaynagaYazamaz) {
   Ortam o;
   for (const char* sablon :
