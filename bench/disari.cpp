@@ -1,22 +1,28 @@
 // orvantis-bench disari FILE TARGET [--kodlama K] [--ayrac A] [--satir-sonu crlf|lf]
-//     [--sirala COLUMN [--azalan]] [--filtre COLUMN OPERATION VALUE]... [--ters]
+//     [--sirala COLUMN [--azalan]] [--filtre COLUMN OPERATION VALUE]... [--ters] [--bekle MS]
 // Indexes FILE (first record as the header) and exports the whole file, the filtered view or the
 // sorted view to TARGET as CSV. Without options the target keeps the source's format, so the
 // records are copied byte for byte. Prints one JSON line: the result's fields, "saniye" and
 // "mb_s" of the export alone (indexing and building the view are given apart), "tepe_bellek_mb",
-// or "hata" and "ayrinti". "aktar" is the same command. --ters exports the data records in reverse
-// file order through the sorted-view source without building a view, so that its time and
-// memory show without the query engine's.
+// "disari_oncesi_mb" (resident size once the index and view are built) and "disari_tepe_mb" (peak
+// resident size during the export alone, on Linux), or "hata" and "ayrinti". "aktar" is the same
+// command. --ters exports the data records in reverse file order through the sorted-view source
+// without building a view, so that its time and memory show without the query engine's. --bekle
+// pauses MS milliseconds between building the view and the export, as a user does, so that memory
+// the view's statements freed can go back to the system first.
 #include "orvantis/sistem/disari.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "alt_komut.h"
@@ -37,6 +43,41 @@ std::string sayi(double x) {
   char b[64];
   const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
   return std::string(b, r.ptr);
+}
+
+// Linux: a field of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 elsewhere.
+double durum_mb(const char* alan) {
+  double mb = -1;
+#ifdef __linux__
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char satir[256];
+    const std::size_t n = std::strlen(alan);
+    while (std::fgets(satir, sizeof satir, f)) {
+      if (std::strncmp(satir, alan, n) == 0 && satir[n] == ':') {
+        const char* p = satir + n + 1;
+        while (*p == ' ' || *p == '\t') ++p;
+        long long kb = 0;
+        std::from_chars(p, satir + std::strlen(satir), kb);
+        mb = static_cast<double>(kb) / 1024.0;
+      }
+    }
+    std::fclose(f);
+  }
+#else
+  (void)alan;
+#endif
+  return mb;
+}
+
+// Linux: starts the process's peak resident size afresh, so that the export's own peak shows
+// apart from the view's.
+void tepeyi_sifirla() {
+#ifdef __linux__
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+#endif
 }
 
 std::int64_t tamsayi(const std::string& s) {
@@ -65,6 +106,7 @@ int aktar(const std::vector<std::string>& a) {
   std::optional<std::string> kodlama, ayrac, satir_sonu;
   std::optional<std::int64_t> sirala;
   bool azalan = false, ters = false;
+  std::int64_t bekle_ms = 0;
   std::vector<sorgu::Kosul> kosullar;
   for (std::size_t i = 2; i < a.size(); ++i) {
     if (a[i] == "--kodlama" && i + 1 < a.size()) {
@@ -81,6 +123,8 @@ int aktar(const std::vector<std::string>& a) {
       azalan = true;
     } else if (a[i] == "--ters") {
       ters = true;
+    } else if (a[i] == "--bekle" && i + 1 < a.size()) {
+      bekle_ms = tamsayi(a[++i]);
     } else if (a[i] == "--filtre" && i + 3 < a.size()) {
       kosullar.push_back({tamsayi(a[i + 1]), a[i + 2], a[i + 3], ""});
       i += 3;
@@ -148,6 +192,10 @@ int aktar(const std::vector<std::string>& a) {
 
   std::string hata, ayrinti;
   disari::Sonuc r;
+  if (bekle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(bekle_ms));
+  const double once_mb = durum_mb("VmRSS");
+  const double onceki_tepe_mb = tepe_bellek_mb();  // the reset below starts the process's peak afresh too
+  tepeyi_sifirla();
   t0 = Saat::now();
   try {
     r = disari::csv_aktar(*kaynak, a[1], bicim, {a[0]});
@@ -159,6 +207,7 @@ int aktar(const std::vector<std::string>& a) {
     hata = "diger", ayrinti = e.what();
   }
   const double saniye = gecen(t0);
+  const double disari_tepe_mb = durum_mb("VmHWM");
   kaynak.reset();
   sayfalar.reset();
   if (s) s->kapat();
@@ -178,11 +227,11 @@ int aktar(const std::vector<std::string>& a) {
   std::printf(
       "{\"komut\": \"disari\", \"dosyalar\": %s, \"kayit\": %lld, \"degistirilen_karakter\": %lld, "
       "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
-      "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s}\n",
+      "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s, \"disari_oncesi_mb\": %s, \"disari_tepe_mb\": %s}\n",
       dosyalar.c_str(), static_cast<long long>(r.kayit), static_cast<long long>(r.degistirilen_karakter),
       static_cast<long long>(r.kesilen_hucre), r.ham ? "true" : "false", sayi(saniye).c_str(),
       sayi(saniye > 0 ? mb / saniye : 0).c_str(), sayi(dizin_saniye).c_str(), sayi(gorunum_saniye).c_str(),
-      sayi(tepe_bellek_mb()).c_str());
+      sayi(std::max(onceki_tepe_mb, tepe_bellek_mb())).c_str(), sayi(once_mb).c_str(), sayi(disari_tepe_mb).c_str());
   return 0;
 }
 
@@ -190,7 +239,7 @@ int aktar(const std::vector<std::string>& a) {
 
 ALT_KOMUT("disari",
           "FILE TARGET [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf] [--sirala COLUMN [--azalan]] "
-          "[--filtre COLUMN OPERATION VALUE]... [--ters]",
+          "[--filtre COLUMN OPERATION VALUE]... [--ters] [--bekle MS]",
           aktar);
 ALT_KOMUT("aktar", "FILE TARGET (same as disari)", aktar);
 

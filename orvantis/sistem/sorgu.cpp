@@ -180,6 +180,10 @@ class Veritabani {
         {"threads", is_metin.c_str()},
         {"memory_limit", bellek.c_str()},
         {"temp_directory", gecici_metin.c_str()},
+        // A sort leaves hundreds of MB freed but still held by DuckDB's allocator; a thread of its
+        // own hands them back to the system, so that an export after a view does not carry them.
+        {"allocator_background_threads", "true"},
+        {"allocator_bulk_deallocation_flush_threshold", "64MB"},
     };
     for (const auto& [ad, deger] : ciftler) {
       if (duckdb_set_config(ayar, ad, deger) == DuckDBError) {
