@@ -249,33 +249,49 @@ std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::stri
   // the Turkish notation, "infinity", or an ISO hour 24. A year 0000 and an ISO hour beyond 23
   // are left out by the pattern, the other field ranges by DuckDB's own checks.
   static constexpr std::string_view YIL = "(?:[1-9][0-9]{3}|0[1-9][0-9]{2}|00[1-9][0-9]|000[1-9])";
-  std::string desen, sablon;
+  struct Bicim {
+    std::string desen;
+    std::string sablon;
+  };
+  // The forms of the notation with the conversion of each, for cells that fit one as they stand
+  // (nearly every cell), and the whole notation with its conversion for the rest.
+  std::vector<Bicim> bicimler;
+  Bicim butun;
   if (tur == turler::SAYI_TR) {
-    desen = R"([+-]?(?:[0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,[0-9]+)?)";
-    sablon = "TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)";
+    butun = {R"([+-]?(?:[0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,[0-9]+)?)",
+             "TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)"};
+    bicimler = {butun};
   } else if (tur == turler::SAYI_EN) {
-    desen = R"([+-]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]+)?)";
-    sablon = "TRY_CAST(replace(%s, ',', '') AS DOUBLE)";
+    butun = {R"([+-]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]+)?)", "TRY_CAST(replace(%s, ',', '') AS DOUBLE)"};
+    bicimler = {butun};
   } else if (tur == turler::TARIH_TR) {
-    desen = R"([0-9]{1,2}\.[0-9]{1,2}\.)" + std::string(YIL) + R"((?: [0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)?)";
-    sablon = "try_strptime(%s, ['%d.%m.%Y %H:%M:%S', '%d.%m.%Y %H:%M', '%d.%m.%Y'])";
+    // try_strptime with a list of formats costs several times one format, so a cell that fits
+    // one form is read with that form's format alone.
+    const std::string gun = R"([0-9]{1,2}\.[0-9]{1,2}\.)" + std::string(YIL);
+    bicimler = {{gun, "try_strptime(%s, '%d.%m.%Y')"},
+                {gun + " [0-9]{1,2}:[0-9]{2}", "try_strptime(%s, '%d.%m.%Y %H:%M')"},
+                {gun + " [0-9]{1,2}:[0-9]{2}:[0-9]{2}", "try_strptime(%s, '%d.%m.%Y %H:%M:%S')"}};
+    butun = {gun + "(?: [0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)?",
+             "try_strptime(%s, ['%d.%m.%Y %H:%M:%S', '%d.%m.%Y %H:%M', '%d.%m.%Y'])"};
   } else if (tur == turler::TARIH_ISO) {
-    desen = std::string(YIL) + R"(-[0-9]{2}-[0-9]{2}(?:[ T](?:[01][0-9]|2[0-3]):[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)?)";
     // turler::tarih drops a fraction of a second; so does the truncation.
-    sablon = "date_trunc('second', TRY_CAST(%s AS TIMESTAMP))";
+    butun = {std::string(YIL) + R"(-[0-9]{2}-[0-9]{2}(?:[ T](?:[01][0-9]|2[0-3]):[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)?)",
+             "date_trunc('second', TRY_CAST(%s AS TIMESTAMP))"};
+    bicimler = {butun};
   } else {
     return std::nullopt;
   }
-  // A cell that fits the notation as it stands (nearly every one) is cast at once; any other
-  // goes through the expression that also trims the white space of turler::kirp, and a cell
-  // that still does not fit gives '', which no cast converts. (The extraction alone makes a
-  // sort by the column half as slow again.)
+  // A cell that fits no form as it stands goes through the expression that also trims the
+  // white space of turler::kirp; one that still does not fit gives '', which nothing converts.
+  // (The extraction alone on every cell makes a sort by the column half as slow again.)
   const std::string x(sutun_ifadesi);
   const std::string& b = bosluk_sinifi();
-  const std::string ham = "(CASE WHEN regexp_full_match(" + x + ", " + metin(desen) + ") THEN " + x +
-                          " ELSE regexp_extract(" + x + ", " + metin("^" + b + "*(" + desen + ")" + b + "*$") +
-                          ", 1) END)";
-  return "(" + doldur(sablon, ham) + ")";
+  std::string o = "(CASE";
+  for (const auto& f : bicimler)
+    o += " WHEN regexp_full_match(" + x + ", " + metin(f.desen) + ") THEN " + doldur(f.sablon, x);
+  const std::string kirpilmis =
+      "regexp_extract(" + x + ", " + metin("^" + b + "*(" + butun.desen + ")" + b + "*$") + ", 1)";
+  return o + " ELSE " + doldur(butun.sablon, kirpilmis) + " END)";
 }
 
 std::string duckdb_yolu(const std::filesystem::path& yol) {
