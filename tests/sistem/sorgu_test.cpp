@@ -399,6 +399,8 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
   std::mt19937 rng(7);
   std::vector<std::int64_t> deger(N + 64);
   std::vector<bool> bos_mu(N + 64, false);
+  // Wide enough (about 25 MB) that DuckDB's CSV reader splits the file among several threads.
+  const std::string dolgu(60, 'x');
   std::string icerik = "no;deger;metin\n";
   std::int64_t kayit = 1;
   for (int i = 0; i < N; ++i, ++kayit) {
@@ -408,7 +410,7 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
       ++kayit;
     }
     deger[kayit] = rng() % 1000;
-    icerik += std::to_string(kayit) + ";" + std::to_string(deger[kayit]) + ";\"t" + std::to_string(i) + "\"\n";
+    icerik += std::to_string(kayit) + ";" + std::to_string(deger[kayit]) + ";\"t" + std::to_string(i) + dolgu + "\"\n";
   }
   const std::int64_t kayit_sayisi = kayit;
   Kurulum t(icerik, 3, true, "buyuk.csv", 4);
