@@ -251,7 +251,9 @@ class Sorgu {
   std::unique_ptr<Imlec> imlec() const;
 
   // Interrupts the statement running on the main connection; a cancel that arrives between
-  // statements of a job, or before DuckDB starts, still stops that job with "iptal".
+  // statements of a job, or before DuckDB starts, still stops that job with "iptal". The cancel
+  // holds until the job it hit ends: one that comes while no job runs stops the next job, so
+  // call it only while a job is under way (or use the job's own cancel test instead).
   void iptal();
   // Progress of the main connection's statement, 0..100, or -1.0 when none.
   double ilerleme() const;
