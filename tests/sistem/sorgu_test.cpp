@@ -136,6 +136,26 @@ TEST(Sorgu, TurluHucreTurlerIleAyni) {
   EXPECT_EQ(std::get<double>(*bul(ist, "en_buyuk")), 125.0);
 }
 
+// "bos" holds a missing field, an unquoted empty field (NULL to DuckDB), a quoted empty field
+// and a cell of spaces alike; "bos_degil" is the exact complement.
+TEST(Sorgu, BosVeBosDegil) {
+  Kurulum t("a;b;c\n  ;1;x\n\"\";2;x\nx;3;x\n;4;x\n5\n", 3);
+  struct {
+    Kosul kosul;
+    Liste beklenen;
+  } tablo[] = {
+      {{0, "bos", "", "metin"}, {1, 2, 4}},
+      {{0, "bos_degil", "", "metin"}, {3, 5}},
+      {{2, "bos", "", "metin"}, {5}},
+      {{2, "bos_degil", "", "metin"}, {1, 2, 3, 4}},
+      {{2, "esit", "", "metin"}, {5}},
+  };
+  for (const auto& c : tablo) {
+    t.s->gorunum({c.kosul});
+    EXPECT_EQ(t.hepsi(), c.beklenen) << c.kosul.islem << " sutun " << c.kosul.sutun;
+  }
+}
+
 TEST(Sorgu, VeVeyaSekizKosul) {
   std::string icerik = "a;b\n";
   for (int i = 0; i < 20; ++i) icerik += "k" + std::to_string(i) + ";" + std::to_string(i % 3) + "\n";
