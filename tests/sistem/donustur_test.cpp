@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/gunluk.h"
 
 using namespace orvantis;
 using namespace orvantis::donustur;
@@ -223,4 +225,26 @@ TEST(Donustur, YarimSilYokDosya) {
   k.yaz("var", "x");
   detay::yarim_sil(k / "var");
   EXPECT_FALSE(std::filesystem::exists(k / "var"));
+}
+
+// A half-written copy that cannot be deleted leaves one warning with its error number and no
+// error; one that is already gone leaves no line at all.
+TEST(Donustur, YarimSilinemezseUyari) {
+  test::GeciciKlasor k;
+  gunluk::kapat();
+  gunluk::kur(k / "gunluk");
+  detay::yarim_sil(k / "yok");
+  std::filesystem::create_directories(k / "dolu");
+  k.yaz("dolu/x", "x");
+  detay::yarim_sil(k / "dolu");  // a folder that is not empty cannot be removed
+  gunluk::kapat();
+  const std::string log = test::GeciciKlasor::oku(k / "gunluk" / "orvantis.log");
+  const std::string satir = "yarim kopya silinemedi errno=";
+  const auto ilk = log.find(satir);
+  ASSERT_NE(ilk, std::string::npos) << log;
+  EXPECT_EQ(ilk, log.rfind("yarim kopya"));
+#ifndef _WIN32
+  EXPECT_EQ(log.substr(ilk + satir.size(), std::to_string(ENOTEMPTY).size() + 1), std::to_string(ENOTEMPTY) + "\n");
+#endif
+  EXPECT_NE(log.find("WARNING"), std::string::npos) << log;
 }
