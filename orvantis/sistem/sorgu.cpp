@@ -275,7 +275,8 @@ std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::stri
              "try_strptime(%s, ['%d.%m.%Y %H:%M:%S', '%d.%m.%Y %H:%M', '%d.%m.%Y'])"};
   } else if (tur == turler::TARIH_ISO) {
     // turler::tarih drops a fraction of a second; so does the truncation.
-    butun = {std::string(YIL) + R"(-[0-9]{2}-[0-9]{2}(?:[ T](?:[01][0-9]|2[0-3]):[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)?)",
+    const std::string saat = R"((?:[01][0-9]|2[0-3]):[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)";
+    butun = {std::string(YIL) + "-[0-9]{2}-[0-9]{2}(?:[ T]" + saat + ")?",
              "date_trunc('second', TRY_CAST(%s AS TIMESTAMP))"};
     bicimler = {butun};
   } else {

@@ -146,6 +146,7 @@ TEST(Sorgu, BosVeBosDegil) {
   } tablo[] = {
       {{0, "bos", "", "metin"}, {1, 2, 4}},
       {{0, "bos_degil", "", "metin"}, {3, 5}},
+      // Column c is missing only in the last record.
       {{2, "bos", "", "metin"}, {5}},
       {{2, "bos_degil", "", "metin"}, {1, 2, 3, 4}},
       {{2, "esit", "", "metin"}, {5}},
