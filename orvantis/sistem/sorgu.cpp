@@ -530,8 +530,20 @@ void Sorgu::dogrula() {
   IsKapsami is(is_derinligi_, iptal_istendi_, is_iptal_, bos);
   if (dogrulandi_) return;
   const std::int64_t beklenen = kayit_ - ilk_veri_ - static_cast<std::int64_t>(g_->size());
-  Sonuc s = calistir("SELECT count(*) FROM " + kaynak(), {});
-  const std::int64_t bulunan = duckdb_value_int64(&s.r, 0, 0);
+  std::int64_t bulunan = 0;
+  try {
+    Sonuc s = calistir("SELECT count(*) FROM " + kaynak(), {});
+    bulunan = duckdb_value_int64(&s.r, 0, 0);
+  } catch (const SorguHatasi& e) {
+    // DuckDB also takes a lone CR for a line end, which the index does not: to its parallel
+    // reader a quoted field holding one is a line end inside quotes, and it refuses the file
+    // (no null padding then). Such a file is read by one thread, like one whose quoted fields
+    // hold line feeds.
+    if (cok_satirli_ || e.tur != "ParameterNotAllowedException") throw;
+    cok_satirli_ = true;
+    Sonuc s = calistir("SELECT count(*) FROM " + kaynak(), {});
+    bulunan = duckdb_value_int64(&s.r, 0, 0);
+  }
   if (bulunan != beklenen) throw SorguHatasi("tutarsiz", "sayi");
   dogrulandi_ = true;
 }

@@ -157,6 +157,18 @@ TEST(Sorgu, BosVeBosDegil) {
   }
 }
 
+// A CR inside a quoted field is no line end to the index, but DuckDB's parallel reader refuses
+// such a file; it is then read by one thread, with the index's record numbers.
+TEST(Sorgu, TirnakIcindeYalnizCr) {
+  Kurulum t("a,b\n1,\"x\ry\"\n2,3\n\n4,\"p\rq\"\n", 2);
+  ASSERT_FALSE(t.d->cok_satirli());
+  EXPECT_EQ(t.s->gorunum(), 3);
+  EXPECT_EQ(t.hepsi(), (Liste{1, 2, 4}));
+  EXPECT_EQ(t.s->gorunum({{1, "icerir", "\ry", "metin"}}), 1);
+  EXPECT_EQ(t.hepsi(), (Liste{1}));
+  EXPECT_EQ(t.s->kaynak().find("parallel=true"), std::string::npos);
+}
+
 TEST(Sorgu, VeVeyaSekizKosul) {
   std::string icerik = "a;b\n";
   for (int i = 0; i < 20; ++i) icerik += "k" + std::to_string(i) + ";" + std::to_string(i % 3) + "\n";
