@@ -120,7 +120,7 @@ int gorunum(const std::vector<std::string>& a) {
     double duckdb_saniye = -1.0;
     if (siralama && kosullar.empty()) {
       const std::string anahtar = sorgu::turlu_ifade("c" + std::to_string(*sirala), siralama->tur)
-                                      .value_or("icu_sort_key(c" + std::to_string(*sirala) + ", 'tr')");
+                                      .value_or("unhex(icu_sort_key(c" + std::to_string(*sirala) + ", 'tr'))");
       duckdb_saniye = duckdb_ile(s, gecici / "duckdb2", anahtar, !azalan);
     }
     std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) +

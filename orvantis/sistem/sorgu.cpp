@@ -637,11 +637,16 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   std::string sira = "dn";
   if (siralama) {
     const std::string yon = siralama->artan ? "ASC" : "DESC";
-    // Text sorts by the tr collation's ICU sort key, the order of COLLATE tr: ORDER BY ...
-    // COLLATE tr runs out of 256 MB on tens of millions of rows, while the key sorts and spills.
-    const std::string anahtar = turlu(siralama->sutun, siralama->tur)
-                                    ? "v" + std::to_string(siralama->sutun)
-                                    : "icu_sort_key(t" + std::to_string(siralama->sutun) + ", 'tr')";
+    std::string anahtar = "v" + std::to_string(siralama->sutun);
+    if (!turlu(siralama->sutun, siralama->tur)) {
+      // Text sorts by the tr collation's ICU sort key, the order of COLLATE tr: ORDER BY ...
+      // COLLATE tr runs out of 256 MB on tens of millions of rows, while the key sorts and spills.
+      // The key is a column of the inner select (computed in ORDER BY, it makes the sort carry
+      // the text itself beside it), and its bytes rather than their hexadecimal text (the same
+      // order at half the size): both ran out of memory on a long text column of a 1 GB file.
+      anahtar = "a" + std::to_string(siralama->sutun);
+      secim += ", unhex(icu_sort_key(" + ham(siralama->sutun) + ", 'tr')) AS " + anahtar;
+    }
     sira = anahtar + " " + yon + " NULLS LAST, dn";
   }
   if (baglac != "VE" && baglac != "VEYA") throw std::invalid_argument("baglac");
