@@ -660,8 +660,11 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   // window with ORDER BY runs out of 256 MB on tens of millions of rows where ORDER BY spills.
   const std::int64_t yeni_no = gorunum_no_.load() + 1;
   const std::string tablo = "sonuc_" + std::to_string(yeni_no);
-  const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT dn FROM (SELECT " + secim + " FROM " +
-                          kaynak() + ")" + where + " ORDER BY " + sira;
+  // Row numbers below 2^32 are stored in four bytes: the table takes half the memory while the
+  // sort that fills it runs, and while an export reads it back. Readers widen them again.
+  const std::string dn = kayit_ < (std::int64_t{1} << 32) ? "CAST(dn AS UINTEGER) AS dn" : "dn";
+  const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT " + dn + " FROM (SELECT " + secim +
+                          " FROM " + kaynak() + ")" + where + " ORDER BY " + sira;
   calistir(sql, params);
   std::int64_t sayi = 0;
   try {
@@ -695,7 +698,7 @@ std::vector<std::int64_t> Sorgu::sayfa(std::int64_t bas, std::int64_t n, Imlec* 
   Imlec& im = imlec ? *imlec : *okuyucu_;
   if (!im.acik()) throw SorguHatasi("diger", "ConnectionException");
   if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi("diger", "CatalogException");
-  const std::string sql = "SELECT dn FROM " + tablo_adi(gorunum) + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
+  const std::string sql = "SELECT CAST(dn AS BIGINT) FROM " + tablo_adi(gorunum) + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
   duckdb_result r;
   imlecte_calistir(im.baglanti(), sql.c_str(), {bas, bas + n}, r);
   std::vector<std::int64_t> dnler = tamsayilar(r);
@@ -838,7 +841,7 @@ void SayfaImleci::kapat() {
 // Positions bas .. bas+n-1 by a query of their own (the way Sorgu::sayfa reads), as DuckDB row
 // numbers.
 std::vector<std::int64_t> SayfaImleci::sayfa_oku(std::int64_t bas, std::int64_t n) {
-  const std::string sql = "SELECT dn FROM " + tablo_ + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
+  const std::string sql = "SELECT CAST(dn AS BIGINT) FROM " + tablo_ + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
   duckdb_result r;
   imlecte_calistir(imlec_->baglanti(), sql.c_str(), {bas, bas + n}, r);
   std::vector<std::int64_t> o = tamsayilar(r);
@@ -859,7 +862,7 @@ std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
       // One scan instead of one query per page: a query per page reads the table again each
       // time, which over a view of millions of rows costs far more than the export itself.
       auto a = std::make_unique<Akis>();
-      const std::string sql = "SELECT rowid, dn FROM " + tablo_;
+      const std::string sql = "SELECT rowid, CAST(dn AS BIGINT) FROM " + tablo_;
       duckdb_prepared_statement ps = nullptr;
       if (duckdb_prepare(imlec_->baglanti(), sql.c_str(), &ps) == DuckDBError) {
         const std::string tur = duckdb_hata_turu(duckdb_prepare_error(ps) ? duckdb_prepare_error(ps) : "");
