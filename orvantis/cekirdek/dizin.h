@@ -159,7 +159,7 @@ char ayrac_bul(std::string_view govde, std::string_view kodlama);
 // cache moves on. Reused from batch to batch: Dizin::kayitlar appends, temizle() empties (the
 // storage is kept). The views live until temizle() or the destruction of the batch.
 struct KayitDilimi {
-  std::vector<std::string_view> kayitlar;  // each without its line feed, as Dizin::kayitlar gives it
+  std::vector<std::string_view> kayitlar;            // each without its line feed, as Dizin::kayitlar gives it
   std::vector<std::shared_ptr<const void>> tutulan;  // the block buffers the views point into
   void temizle() {
     kayitlar.clear();

@@ -477,8 +477,7 @@ void CsvYazici::kayitlar(const dizin::Dizin& d, const KayitPartisi& kayitlar, co
   kayitlari_yaz(d, kayitlar, kip);
 }
 
-void CsvYazici::kayitlar(const dizin::Dizin& d, const std::vector<std::string_view>& kayitlar,
-                         const std::string& kip) {
+void CsvYazici::kayitlar(const dizin::Dizin& d, const std::vector<std::string_view>& kayitlar, const std::string& kip) {
   kayitlari_yaz(d, kayitlar, kip);
 }
 

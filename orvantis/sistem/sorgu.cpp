@@ -698,7 +698,8 @@ std::vector<std::int64_t> Sorgu::sayfa(std::int64_t bas, std::int64_t n, Imlec* 
   Imlec& im = imlec ? *imlec : *okuyucu_;
   if (!im.acik()) throw SorguHatasi("diger", "ConnectionException");
   if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi("diger", "CatalogException");
-  const std::string sql = "SELECT CAST(dn AS BIGINT) FROM " + tablo_adi(gorunum) + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
+  const std::string sql =
+      "SELECT CAST(dn AS BIGINT) FROM " + tablo_adi(gorunum) + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
   duckdb_result r;
   imlecte_calistir(im.baglanti(), sql.c_str(), {bas, bas + n}, r);
   std::vector<std::int64_t> dnler = tamsayilar(r);

@@ -337,9 +337,9 @@ TEST_F(DizinTest, TopluErisimKayitlarlaUyusur) {
       if (deneme % 4 == 0) dilim.temizle();
       const size_t once = dilim.kayitlar.size();
       ASSERT_EQ(dz.kayitlar(bas, n, dilim), static_cast<std::int64_t>(beklenen.size()));
-      ASSERT_EQ(std::vector<std::string>(dilim.kayitlar.begin() + static_cast<std::ptrdiff_t>(once),
-                                         dilim.kayitlar.end()),
-                beklenen)
+      ASSERT_EQ(
+          std::vector<std::string>(dilim.kayitlar.begin() + static_cast<std::ptrdiff_t>(once), dilim.kayitlar.end()),
+          beklenen)
           << v << " blok=" << blok << " bas=" << bas << " n=" << n;
       // Earlier views of the same batch object still show their records.
       if (deneme % 4 == 0) onceki.clear();

@@ -317,8 +317,8 @@ TEST(BolSutun, DegerlerKesinCozumleAyni) {
   const std::vector<std::string> parcalar = {
       "a",    "A",        "\xC4\xB0zmir", "izmir", "\"q;x\"", "\"q\"\"y\"", "\"sat\r\nir\"", " b ",         "",
       "x\ry", "\xFE\xF0", "c\"d",         "\"\"",  "con",     "e.",         "\"e\"",         "\xE2\x82\xAC"};
-  for (const auto& [kodlama, sutun] : std::vector<std::pair<std::string, std::size_t>>{
-           {"utf-8", 1}, {"cp1254", 1}, {"utf-8", 2}, {"cp1254", 2}}) {
+  for (const auto& [kodlama, sutun] :
+       std::vector<std::pair<std::string, std::size_t>>{{"utf-8", 1}, {"cp1254", 1}, {"utf-8", 2}, {"cp1254", 2}}) {
     std::mt19937 rastgele(42);
     std::string icerik = "no;d;z\n";
     for (int i = 0; i < 3000; ++i) {

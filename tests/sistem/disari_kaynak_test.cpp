@@ -109,8 +109,10 @@ TEST(DisariKaynak, DilimPartileri) {
   auto d = dizin_ac(k.yaz("a.csv", v));
   const auto kayit = *d->kayit();
   ASSERT_EQ(kayit, 301);
-  const std::vector<Numaralar> liste = {{0, 1, 2}, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56},
-                                        {7, 9, 10, 11, 3}, {290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300}};
+  const std::vector<Numaralar> liste = {{0, 1, 2},
+                                        {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56},
+                                        {7, 9, 10, 11, 3},
+                                        {290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300}};
   for (bool bitisik : {false, true}) {
     KayitKaynagi g(d, listeler(liste), 0);
     auto dizi = g.dilim_partiler(bitisik);
