@@ -494,7 +494,7 @@ std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& h
   while (n > 0 && bas < sinir) {
     const std::int64_t k = blok_bul(bas);
     const std::int64_t uzunluk = ilk_->boy();
-    const std::int64_t ust = std::min(sinir, bas + n);
+    const std::int64_t ust = n > sinir - bas ? sinir : bas + n;  // bas + n may overflow
     if (ilk_->al(k) == bas) {
       std::int64_t e = k;  // blocks k .. e-1 lie whole inside the range
       while (e + 1 < uzunluk && ilk_->al(e + 1) <= ust && ofset_->al(e + 1) - ofset_->al(e) < DUZ_BLOK) ++e;

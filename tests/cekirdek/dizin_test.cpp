@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -351,6 +353,13 @@ TEST_F(DizinTest, TopluErisimKayitlarlaUyusur) {
     EXPECT_THROW(dz.kayitlar(-1, 1, dilim), std::invalid_argument);
     std::string s;
     EXPECT_THROW(dz.ham_baytlar(0, -1, s), std::invalid_argument);
+    // A count up to the largest integer reads to the end (no overflow past the known records).
+    std::string son;
+    const std::int64_t k = std::min<std::int64_t>(3, dz.bilinen());
+    dz.ham_baytlar(k, std::numeric_limits<std::int64_t>::max(), son);
+    std::string beklenen_son;
+    dz.ham_baytlar(k, dz.bilinen(), beklenen_son);
+    EXPECT_EQ(son, beklenen_son);
   }
 }
 
