@@ -340,6 +340,11 @@ class CsvYazici {
   void kayitlar(const dizin::Dizin& d, const std::vector<std::string_view>& kayitlar, const std::string& kip);
   // A batch's bytes (bitisik_mi, only in "ham") go to the file as they are.
   void kayitlar(const dizin::Dizin& d, const HamParti& parti, const std::string& kip);
+  // Records bas .. son-1 of `d` in file order, in batches of PARTI read into `parti` (bytes as
+  // they stand for a byte copy): `iptal` is asked before each batch, `ilerleme` told after it,
+  // and `yazilan` counts the records written towards `toplam`.
+  void aralik(const dizin::Dizin& d, std::int64_t bas, std::int64_t son, const std::string& kip, HamParti& parti,
+              std::int64_t& yazilan, std::int64_t toplam, const Iptal& iptal, const Ilerleme& ilerleme);
 
   const std::string& kodlama() const { return kodlama_; }
 

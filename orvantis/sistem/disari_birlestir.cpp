@@ -85,18 +85,7 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
     // Only the first writer may put the byte-order mark, so the output has one, at its start.
     CsvYazici yazici(f, bicim, i == 0);
     if (i == kaynak_baslik) yazici.kayitlar(d, d.kayitlar(0, 1), kip);
-    const bool bitisik = kip == "ham";
-    for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
-      adim(iptal, {}, yazilan, toplam);
-      const std::int64_t n = std::min<std::int64_t>(PARTI, kayit - bas);
-      parti.dilim.temizle();
-      parti.bitisik.clear();
-      parti.bitisik_mi = bitisik;
-      parti.sayi = bitisik ? d.ham_baytlar(bas, n, parti.bitisik) : d.kayitlar(bas, n, parti.dilim);
-      yazici.kayitlar(d, parti, kip);
-      yazilan += parti.sayi;
-      adim({}, ilerleme, yazilan, toplam);
-    }
+    yazici.aralik(d, ilk_veri, kayit, kip, parti, yazilan, toplam, iptal, ilerleme);
   }
   f.kapat();
 

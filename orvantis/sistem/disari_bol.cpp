@@ -142,7 +142,6 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   KayitPartisi baslik;
   if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
   HamParti parti;  // reused for every batch
-  const bool bitisik = kip == "ham";
 
   for (std::int64_t i = 0; i < adet; ++i) {
     // i * parca_satir stays below toplam for every part but the first, so it cannot overflow.
@@ -151,17 +150,7 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
     CikisDosyasi f(yol_yap(gecici.yol(adlar[static_cast<std::size_t>(i)])));
     CsvYazici yazici(f, bicim);
     if (!baslik.empty()) yazici.kayitlar(d, baslik, kip);
-    for (std::int64_t k = bas; k < son; k += PARTI) {
-      adim(iptal, {}, yazilan, toplam);
-      const std::int64_t n = std::min<std::int64_t>(PARTI, son - k);
-      parti.dilim.temizle();
-      parti.bitisik.clear();
-      parti.bitisik_mi = bitisik;
-      parti.sayi = bitisik ? d.ham_baytlar(k, n, parti.bitisik) : d.kayitlar(k, n, parti.dilim);
-      yazici.kayitlar(d, parti, kip);
-      yazilan += parti.sayi;
-      adim({}, ilerleme, yazilan, toplam);
-    }
+    yazici.aralik(d, bas, son, kip, parti, yazilan, toplam, iptal, ilerleme);
     f.kapat();
   }
 

@@ -491,6 +491,23 @@ void CsvYazici::kayitlar(const dizin::Dizin& d, const HamParti& parti, const std
   f_.yaz(parti.bitisik);
 }
 
+void CsvYazici::aralik(const dizin::Dizin& d, std::int64_t bas, std::int64_t son, const std::string& kip,
+                       HamParti& parti, std::int64_t& yazilan, std::int64_t toplam, const Iptal& iptal,
+                       const Ilerleme& ilerleme) {
+  const bool bitisik = kip == "ham";
+  for (std::int64_t k = bas; k < son; k += PARTI) {
+    adim(iptal, {}, yazilan, toplam);
+    const std::int64_t n = std::min<std::int64_t>(PARTI, son - k);
+    parti.dilim.temizle();
+    parti.bitisik.clear();
+    parti.bitisik_mi = bitisik;
+    parti.sayi = bitisik ? d.ham_baytlar(k, n, parti.bitisik) : d.kayitlar(k, n, parti.dilim);
+    kayitlar(d, parti, kip);
+    yazilan += parti.sayi;
+    adim({}, ilerleme, yazilan, toplam);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // CSV export
 
