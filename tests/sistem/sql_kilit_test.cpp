@@ -61,7 +61,9 @@ struct Ortam {
     EXPECT_EQ(test::GeciciKlasor::oku(baska), BASKA_ICERIK) << ne;
     EXPECT_EQ(dosyalar(baska_klasor), std::set<std::string>{"b.csv"}) << ne;
     // DuckDB may write into its spill folder; once the session is closed nothing of it is left.
-    if (fs::exists(gecici)) EXPECT_EQ(dosyalar(gecici), std::set<std::string>{}) << ne;
+    if (fs::exists(gecici)) {
+      EXPECT_EQ(dosyalar(gecici), std::set<std::string>{}) << ne;
+    }
   }
 };
 
