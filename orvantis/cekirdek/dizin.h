@@ -139,6 +139,13 @@ const std::array<char32_t, 256>& kod_sayfasi_tablosu(int kod_sayfasi);
 // Under "utf-8" the text is returned as is, ill-formed subparts becoming U+FFFD (counted).
 // Throws std::invalid_argument for an unknown encoding name.
 std::string kodla(std::string_view utf8, std::string_view kodlama, std::int64_t* degistirilen = nullptr);
+// Decoding and encoding for one code page 1250..1258 (std::invalid_argument for another
+// number), appending to `o`; the kernels behind degistirerek_coz and kodla. Decoding: each undefined byte becomes
+// U+FFFD. Encoding: each character without a byte becomes "?" and is counted in `degistirilen`; so is each ill-formed
+// subpart of the input, unless `kati`, which then returns false and leaves `o` as it was.
+void kod_sayfasindan_ekle(std::string_view bayt, int kod_sayfasi, std::string& o);
+bool kod_sayfasina_ekle(std::string_view utf8, int kod_sayfasi, std::string& o, std::int64_t& degistirilen,
+                        bool kati = false);
 // Encoding without replacement: none when any character cannot be encoded.
 std::optional<std::string> kodla_kesin(std::string_view utf8, std::string_view kodlama);
 

@@ -336,24 +336,37 @@ bool avx2_var() {
 }
 #endif
 
-// Reverse tables of the code pages: character -> byte, sorted by character.
-struct TersTablo {
-  std::vector<std::pair<char32_t, unsigned char>> ciftler;
+// One code page's tables, built once from its decode table: the UTF-8 of every byte, and the
+// byte of every BMP character (0: none; every character of these code pages lies in the BMP).
+struct KodSayfasi {
+  std::array<std::array<char, 4>, 256> utf8{};  // [0] = length
+  std::vector<unsigned char> bayt = std::vector<unsigned char>(65536, 0);
 };
 
-const TersTablo& ters_tablo(int kod_sayfasi) {
-  static TersTablo tablolar[9];
+const KodSayfasi& kod_sayfasi_tablolari(int kod_sayfasi) {
+  static KodSayfasi tablolar[9];
   static std::once_flag bayraklar[9];
-  int i = kod_sayfasi - 1250;
+  const int i = kod_sayfasi - 1250;
   std::call_once(bayraklar[i], [i] {
-    auto& c = tablolar[i].ciftler;
+    KodSayfasi& ks = tablolar[i];
     for (int b = 0; b < 256; ++b) {
-      char32_t ch = KOD_SAYFALARI[i][b];
-      if (ch != YERINE) c.emplace_back(ch, static_cast<unsigned char>(b));
+      const char32_t c = KOD_SAYFALARI[i][b];
+      std::string u;
+      utf8::ekle(u, c);
+      auto& h = ks.utf8[static_cast<std::size_t>(b)];
+      h[0] = static_cast<char>(u.size());
+      std::memcpy(h.data() + 1, u.data(), u.size());
+      if (b >= 0x80 && c != YERINE && c < 0x10000) ks.bayt[c] = static_cast<unsigned char>(b);
     }
-    std::sort(c.begin(), c.end());
   });
   return tablolar[i];
+}
+
+constexpr std::uint64_t YUKSEK_BITLER = 0x8080808080808080ULL;
+
+int gecerli_kod_sayfasi(int kod_sayfasi) {
+  if (kod_sayfasi < 1250 || kod_sayfasi > 1258) throw std::invalid_argument("bilinmeyen kodlama");
+  return kod_sayfasi;
 }
 
 // Next code point of UTF-8 text; an ill-formed subpart gives U+FFFD and *gecersiz = true.
@@ -382,16 +395,8 @@ char32_t sonraki(const unsigned char* p, size_t n, size_t& i, bool* gecersiz) {
 }
 
 std::string kod_sayfasi_coz(std::string_view veri, int kod_sayfasi) {
-  const char32_t* t = KOD_SAYFALARI[kod_sayfasi - 1250];
   std::string o;
-  o.reserve(veri.size() + veri.size() / 2);
-  for (unsigned char b : veri) {
-    if (b < 0x80) {
-      o.push_back(static_cast<char>(b));
-    } else {
-      utf8::ekle(o, t[b]);
-    }
-  }
+  kod_sayfasindan_ekle(veri, kod_sayfasi, o);
   return o;
 }
 
@@ -402,6 +407,86 @@ int kod_sayfasi_zorunlu(std::string_view kodlama) {
 }
 
 }  // namespace
+
+void kod_sayfasindan_ekle(std::string_view bayt, int kod_sayfasi, std::string& o) {
+  const KodSayfasi& ks = kod_sayfasi_tablolari(gecerli_kod_sayfasi(kod_sayfasi));
+  const std::size_t eski = o.size();
+  o.resize(eski + 3 * bayt.size());
+  char* w = o.data() + eski;
+  const char* p = bayt.data();
+  const char* e = p + bayt.size();
+  while (p < e) {
+    while (e - p >= 8) {  // eight ASCII bytes at a time
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      if (x & YUKSEK_BITLER) break;
+      std::memcpy(w, p, 8);
+      p += 8;
+      w += 8;
+    }
+    if (p == e) break;
+    const auto& h = ks.utf8[static_cast<unsigned char>(*p++)];
+    std::memcpy(w, h.data() + 1, 3);
+    w += h[0];
+  }
+  o.resize(static_cast<std::size_t>(w - o.data()));
+}
+
+bool kod_sayfasina_ekle(std::string_view utf8, int kod_sayfasi, std::string& o, std::int64_t& degistirilen, bool kati) {
+  const KodSayfasi& ks = kod_sayfasi_tablolari(gecerli_kod_sayfasi(kod_sayfasi));
+  const std::size_t eski = o.size();
+  o.resize(eski + utf8.size());  // never more bytes than the text has
+  char* w = o.data() + eski;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  std::int64_t sayi = 0;
+  while (i < n) {
+    while (n - i >= 8) {  // eight ASCII bytes at a time
+      std::uint64_t x;
+      std::memcpy(&x, p + i, 8);
+      if (x & YUKSEK_BITLER) break;
+      std::memcpy(w, p + i, 8);
+      i += 8;
+      w += 8;
+    }
+    if (i == n) break;
+    if (p[i] < 0x80) {
+      *w++ = static_cast<char>(p[i++]);
+      continue;
+    }
+    const int u = dizi_uzunlugu(p, n, i);
+    unsigned char b = 0;
+    if (u > 0) {
+      const unsigned char b0 = p[i];
+      char32_t c;
+      if (u == 2) {
+        c = ((b0 & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+      } else if (u == 3) {
+        c = ((b0 & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+      } else {
+        c = 0x10000;  // above the BMP: no code page has it
+      }
+      if (c < 0x10000) b = ks.bayt[c];
+      i += static_cast<std::size_t>(u);
+    } else {
+      if (kati) {
+        o.resize(eski);
+        return false;
+      }
+      i += static_cast<std::size_t>(-u);
+    }
+    if (b != 0) {
+      *w++ = static_cast<char>(b);
+    } else {
+      *w++ = '?';
+      ++sayi;
+    }
+  }
+  o.resize(static_cast<std::size_t>(w - o.data()));
+  degistirilen += sayi;
+  return true;
+}
 
 const std::array<char32_t, 256>& kod_sayfasi_tablosu(int kod_sayfasi) {
   static const auto tablolar = [] {
@@ -529,23 +614,7 @@ std::string kodla(std::string_view utf8, std::string_view kodlama, std::int64_t*
       utf8::ekle(o, c);
     }
   } else {
-    const auto& ters = ters_tablo(kod_sayfasi_zorunlu(kodlama)).ciftler;
-    size_t i = 0;
-    while (i < n) {
-      if (p[i] < 0x80) {
-        o.push_back(static_cast<char>(p[i++]));
-        continue;
-      }
-      bool gecersiz = false;
-      char32_t c = sonraki(p, n, i, &gecersiz);
-      auto it = std::lower_bound(ters.begin(), ters.end(), std::make_pair(c, static_cast<unsigned char>(0)));
-      if (!gecersiz && it != ters.end() && it->first == c) {
-        o.push_back(static_cast<char>(it->second));
-      } else {
-        o.push_back('?');
-        ++sayac;
-      }
-    }
+    kod_sayfasina_ekle(utf8, kod_sayfasi_zorunlu(kodlama), o, sayac);
   }
   if (degistirilen) *degistirilen += sayac;
   return o;

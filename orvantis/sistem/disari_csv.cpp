@@ -17,170 +17,8 @@ namespace orvantis::disari {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Code pages. Decoding and encoding come from the index's own decode tables (never a library's
-// best-fit mapping); the byte of a character is found through a reverse table built once.
-
-constexpr std::uint64_t YUKSEK = 0x8080808080808080ULL;
-
-// One code page's tables: UTF-8 of every byte, and the byte of every BMP character (0: none).
-struct KodSayfasi {
-  std::array<std::array<char, 4>, 256> utf8{};  // [0] = length
-  std::vector<unsigned char> bayt = std::vector<unsigned char>(65536, 0);
-};
-
-const KodSayfasi& kod_sayfasi(int no) {
-  static std::mutex kilit;
-  static std::array<std::unique_ptr<KodSayfasi>, 9> sayfalar;
-  if (no < 1250 || no > 1258) throw std::invalid_argument("bilinmeyen kodlama");
-  std::lock_guard<std::mutex> k(kilit);
-  auto& s = sayfalar[static_cast<std::size_t>(no - 1250)];
-  if (!s) {
-    auto yeni = std::make_unique<KodSayfasi>();
-    const auto& tablo = dizin::kod_sayfasi_tablosu(no);
-    for (int b = 0; b < 256; ++b) {
-      char32_t c = tablo[static_cast<std::size_t>(b)];
-      std::string u;
-      if (c < 0x80) {
-        u += static_cast<char>(c);
-      } else if (c < 0x800) {
-        u += static_cast<char>(0xC0 | (c >> 6));
-        u += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        u += static_cast<char>(0xE0 | (c >> 12));
-        u += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        u += static_cast<char>(0x80 | (c & 0x3F));
-      }
-      auto& h = yeni->utf8[static_cast<std::size_t>(b)];
-      h[0] = static_cast<char>(u.size());
-      std::memcpy(h.data() + 1, u.data(), u.size());
-      if (b >= 0x80 && c != 0xFFFD && c < 0x10000) yeni->bayt[c] = static_cast<unsigned char>(b);
-    }
-    s = std::move(yeni);
-  }
-  return *s;
-}
-
-// Decodes code-page bytes into UTF-8, each undefined byte becoming U+FFFD.
-void sayfadan_coz(std::string_view bayt, const KodSayfasi& ks, std::string& o) {
-  const std::size_t eski = o.size();
-  o.resize(eski + 3 * bayt.size());
-  char* w = o.data() + eski;
-  const char* p = bayt.data();
-  const char* e = p + bayt.size();
-  while (p < e) {
-    while (e - p >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, p, 8);
-      if (x & YUKSEK) break;
-      std::memcpy(w, p, 8);
-      p += 8;
-      w += 8;
-    }
-    if (p == e) break;
-    const auto& h = ks.utf8[static_cast<unsigned char>(*p++)];
-    std::memcpy(w, h.data() + 1, 3);
-    w += h[0];
-  }
-  o.resize(static_cast<std::size_t>(w - o.data()));
-}
-
-// Next code point of UTF-8 under RFC 3629. Returns the sequence length, or minus the length of
-// the maximal ill-formed subpart.
-int utf8_sonraki(const unsigned char* p, const unsigned char* e, char32_t& c) {
-  unsigned char b = p[0];
-  if (b < 0x80) {
-    c = b;
-    return 1;
-  }
-  int n;
-  unsigned char alt = 0x80, ust = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    c = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    c = b & 0x0F;
-    if (b == 0xE0) alt = 0xA0;
-    if (b == 0xED) ust = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    c = b & 0x07;
-    if (b == 0xF0) alt = 0x90;
-    if (b == 0xF4) ust = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k < n; ++k) {
-    if (p + k >= e) return -k;
-    unsigned char d = p[k];
-    if (k == 1 ? (d < alt || d > ust) : (d < 0x80 || d > 0xBF)) return -k;
-    c = (c << 6) | (d & 0x3F);
-  }
-  return n;
-}
-
-// The encoding kernel: UTF-8 in [p, e) into code-page bytes at `w`, which has room for e - p
-// bytes (never more are written). A character without a byte becomes "?" and adds one to `sayi`;
-// an ill-formed subpart does the same, or, with `kati`, stops the kernel, which then returns null.
-char* sayfaya_kodla(const unsigned char* p, const unsigned char* e, const KodSayfasi& ks, char* w, std::int64_t& sayi,
-                    bool kati) {
-  while (p < e) {
-    while (e - p >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, p, 8);
-      if (x & YUKSEK) break;
-      std::memcpy(w, p, 8);
-      p += 8;
-      w += 8;
-    }
-    if (p == e) break;
-    if (*p < 0x80) {
-      *w++ = static_cast<char>(*p++);
-      continue;
-    }
-    char32_t c;
-    int u;
-    if (*p >= 0xC2 && *p <= 0xDF && e - p >= 2 && (p[1] & 0xC0) == 0x80) {
-      c = (static_cast<char32_t>(*p & 0x1F) << 6) | (p[1] & 0x3F);
-      u = 2;
-    } else {
-      u = utf8_sonraki(p, e, c);
-    }
-    if (u < 0) {
-      if (kati) return nullptr;
-      *w++ = '?';
-      ++sayi;
-      p += -u;
-      continue;
-    }
-    const unsigned char b = c < 0x10000 ? ks.bayt[c] : 0;
-    if (b) {
-      *w++ = static_cast<char>(b);
-    } else {
-      *w++ = '?';
-      ++sayi;
-    }
-    p += u;
-  }
-  return w;
-}
-
-// Appends the encoding of `utf8` to `o`, without replacement of ill-formed input when `kati`
-// (then false, `o` unchanged).
-bool sayfaya_kodla(std::string_view utf8, const KodSayfasi& ks, std::string& o, std::int64_t& sayi, bool kati) {
-  const std::size_t eski = o.size();
-  o.resize(eski + utf8.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  std::int64_t n = 0;
-  char* w = sayfaya_kodla(p, p + utf8.size(), ks, o.data() + eski, n, kati);
-  if (!w) {
-    o.resize(eski);
-    return false;
-  }
-  o.resize(static_cast<std::size_t>(w - o.data()));
-  sayi += n;
-  return true;
-}
+// Code pages: decoding and encoding come from the index's own tables (never a library's
+// best-fit mapping).
 
 bool utf8_mi(std::string_view kodlama) { return kodlama == "utf-8" || kodlama == "utf-8-sig"; }
 
@@ -209,7 +47,7 @@ void kodla_say(std::string_view utf8, const std::string& kodlama, std::string& c
     return;
   }
   std::int64_t sayi = 0;
-  sayfaya_kodla(utf8, kod_sayfasi(sayfa_no(kodlama)), cikti, sayi, false);
+  dizin::kod_sayfasina_ekle(utf8, sayfa_no(kodlama), cikti, sayi);
   sayaca_ekle(sayi);
 }
 
@@ -307,7 +145,7 @@ CsvYazici::CsvYazici(CikisDosyasi& f, const CsvBicimi& bicim, bool bom)
       kodlama_(utf8_mi(bicim.kodlama) ? "utf-8" : bicim.kodlama),
       ayrac_(bicim.ayrac),
       satir_sonu_(bicim.satir_sonu.value_or("\r\n")) {
-  if (kodlama_ != "utf-8") kod_sayfasi(sayfa_no(kodlama_));  // an unknown name fails here
+  if (kodlama_ != "utf-8") sayfa_no(kodlama_);  // an unknown name fails here
   if (ayrac_.empty()) throw std::invalid_argument("bos ayrac");
   if (bom && bicim.kodlama == "utf-8-sig") f_.yaz("\xEF\xBB\xBF");
 }
@@ -343,12 +181,12 @@ void CsvYazici::kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodl
   std::size_t toplam = 0;
   for (const auto& k : kayitlar) toplam += k.size() + 1;
   if (!utf8_mi(kaynak_kodlama)) {
-    const KodSayfasi& kaynak = kod_sayfasi(sayfa_no(kaynak_kodlama));
+    const int kaynak = sayfa_no(kaynak_kodlama);
     std::string& metin = kodlama_ == "utf-8" ? cikti_ : ara_;
     metin.clear();
     metin.reserve(toplam * 3);
     for (const auto& k : kayitlar) {
-      sayfadan_coz(k, kaynak, metin);
+      dizin::kod_sayfasindan_ekle(k, kaynak, metin);
       metin += '\n';
     }
     yaz_kodlu(metin);
@@ -367,18 +205,19 @@ void CsvYazici::kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodl
       return;
     }
   } else {
-    const KodSayfasi& hedef = kod_sayfasi(sayfa_no(kodlama_));
-    cikti_.resize(toplam);
-    char* w = cikti_.data();
+    const int hedef = sayfa_no(kodlama_);
+    cikti_.clear();
+    cikti_.reserve(toplam);
     std::int64_t sayi = 0;
+    bool gecerli = true;
     for (const auto& k : kayitlar) {
-      const auto* p = reinterpret_cast<const unsigned char*>(k.data());
-      w = sayfaya_kodla(p, p + k.size(), hedef, w, sayi, true);
-      if (!w) break;
-      *w++ = '\n';
+      if (!dizin::kod_sayfasina_ekle(k, hedef, cikti_, sayi, true)) {
+        gecerli = false;
+        break;
+      }
+      cikti_ += '\n';
     }
-    if (w) {
-      cikti_.resize(static_cast<std::size_t>(w - cikti_.data()));
+    if (gecerli) {
       sayaca_ekle(sayi);
       f_.yaz(cikti_);
       return;
@@ -394,6 +233,7 @@ void CsvYazici::kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodl
 
 namespace {
 constexpr std::uint64_t BIRLER = 0x0101010101010101ULL;
+constexpr std::uint64_t YUKSEK = 0x8080808080808080ULL;
 // True when one of the eight bytes of `x` equals the byte repeated in `desen`.
 inline bool bayt_var(std::uint64_t x, std::uint64_t desen) {
   const std::uint64_t v = x ^ desen;
