@@ -180,6 +180,11 @@ class CikisDosyasi {
   std::string tampon_;
 };
 
+// The end of a CSV job: moves the job's temporary files over their targets together and gives
+// the result with the records written, the thread's count of replaced characters and whether the
+// records went byte for byte.
+Sonuc csv_sonucu(GeciciDosyalar& gecici, std::int64_t kayit, bool ham);
+
 // ---------------------------------------------------------------------------------------------
 // Values, rows and sources
 

@@ -89,12 +89,7 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
   }
   f.kapat();
 
-  Sonuc sonuc;
-  sonuc.dosyalar = gecici.tamamla();
-  sonuc.kayit = yazilan;
-  sonuc.degistirilen_karakter = sayac();
-  sonuc.ham = ham_hepsi;
-  return sonuc;
+  return csv_sonucu(gecici, yazilan, ham_hepsi);
 }
 
 }  // namespace orvantis::disari

@@ -154,12 +154,7 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
     f.kapat();
   }
 
-  Sonuc sonuc;
-  sonuc.dosyalar = gecici.tamamla();
-  sonuc.kayit = yazilan;
-  sonuc.degistirilen_karakter = sayac();
-  sonuc.ham = kip == "ham";
-  return sonuc;
+  return csv_sonucu(gecici, yazilan, kip == "ham");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -404,12 +399,8 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   }
   parcalar.hepsini_kapat();
 
-  Sonuc sonuc;
-  sonuc.dosyalar = gecici.tamamla();
+  Sonuc sonuc = csv_sonucu(gecici, yazilan, kip == "ham");
   std::sort(sonuc.dosyalar.begin(), sonuc.dosyalar.end());
-  sonuc.kayit = yazilan;
-  sonuc.degistirilen_karakter = sayac();
-  sonuc.ham = kip == "ham";
   return sonuc;
 }
 

@@ -396,11 +396,15 @@ Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim
     }
   }
   f.kapat();
+  return csv_sonucu(gecici, yazilan, yazim == "ham");
+}
+
+Sonuc csv_sonucu(GeciciDosyalar& gecici, std::int64_t kayit, bool ham) {
   Sonuc sonuc;
   sonuc.dosyalar = gecici.tamamla();
-  sonuc.kayit = yazilan;
+  sonuc.kayit = kayit;
   sonuc.degistirilen_karakter = sayac();
-  sonuc.ham = yazim == "ham";
+  sonuc.ham = ham;
   return sonuc;
 }
 
