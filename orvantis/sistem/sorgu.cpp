@@ -397,7 +397,8 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
   cok_satirli_ = d_->cok_satirli();
 
   std::filesystem::create_directories(gecici_klasor);
-  db_ = std::make_shared<Veritabani>(is_sayisi_kurali(is_sayisi), bellek, gecici_klasor);
+  is_sayisi_ = is_sayisi_kurali(is_sayisi);
+  db_ = std::make_shared<Veritabani>(is_sayisi_, bellek, gecici_klasor);
   con_ = db_->baglan();
   try {
     for (std::string_view s : {std::string_view("SET enable_progress_bar = true"),
@@ -523,6 +524,32 @@ Sorgu::Sonuc Sorgu::calistir(const std::string& sql, const std::vector<Parametre
     throw hata_siniflandir(duckdb_result_error_type(&s.r), m ? m : "");
   }
   return s;
+}
+
+Sorgu::Sonuc Sorgu::calistir_yer_yoksa_tek_is(const std::string& sql, const std::vector<Parametre>& params) {
+  try {
+    return calistir(sql, params);
+  } catch (const SorguHatasi& e) {
+    // Only DuckDB's own out-of-memory error: a full spill disk stays full with one thread.
+    if (is_sayisi_ <= 1 || e.kod != "yer" || e.tur != "OutOfMemoryException" || !is_sayisi_ayarla(1)) throw;
+  }
+  try {
+    Sonuc s = calistir(sql, params);
+    is_sayisi_ayarla(is_sayisi_);
+    return s;
+  } catch (...) {
+    is_sayisi_ayarla(is_sayisi_);
+    throw;
+  }
+}
+
+// Not through calistir, so that a cancel never keeps the thread count from being set back. A
+// count that cannot be set back only leaves later statements slower.
+bool Sorgu::is_sayisi_ayarla(int is_sayisi) {
+  duckdb_result r;
+  const bool ok = duckdb_query(con_, ("SET threads = " + std::to_string(is_sayisi)).c_str(), &r) == DuckDBSuccess;
+  duckdb_destroy_result(&r);
+  return ok;
 }
 
 void Sorgu::dogrula() {
@@ -665,7 +692,7 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   const std::string dn = kayit_ < (std::int64_t{1} << 32) ? "CAST(dn AS UINTEGER) AS dn" : "dn";
   const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT " + dn + " FROM (SELECT " + secim +
                           " FROM " + kaynak() + ")" + where + " ORDER BY " + sira;
-  calistir(sql, params);
+  calistir_yer_yoksa_tek_is(sql, params);
   std::int64_t sayi = 0;
   try {
     Sonuc s = calistir("SELECT count(*) FROM " + tablo, {});
@@ -747,7 +774,7 @@ Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, const std
     secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
   }
   if (sayi_mi) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
-  Sonuc s = calistir("SELECT " + secim + " FROM " + kaynak(), {});
+  Sonuc s = calistir_yer_yoksa_tek_is("SELECT " + secim + " FROM " + kaynak(), {});
   auto tam = [&](idx_t c) { return static_cast<std::int64_t>(duckdb_value_int64(&s.r, c, 0)); };
   auto deger_al = [&](idx_t c) -> Deger {
     if (duckdb_value_is_null(&s.r, c, 0)) return std::monostate{};

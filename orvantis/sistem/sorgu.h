@@ -272,6 +272,12 @@ class Sorgu {
   friend class SayfaImleci;
   struct Sonuc;
   Sonuc calistir(const std::string& sql, const std::vector<Parametre>& params);
+  // Runs a view or statistics statement. Each DuckDB thread of a sort or a hash aggregate holds
+  // buffers of its own within the one memory limit, so a statement that runs out of memory with
+  // several threads is run once more with one; the configured count is set back either way.
+  // The setting is the database's: cursors that read meanwhile also run with one thread.
+  Sonuc calistir_yer_yoksa_tek_is(const std::string& sql, const std::vector<Parametre>& params);
+  bool is_sayisi_ayarla(int is_sayisi);
   void iptal_bak();
   std::string tablo_adi(std::optional<std::int64_t> gorunum) const;
 
@@ -285,6 +291,7 @@ class Sorgu {
   bool cok_satirli_;
   std::vector<std::int64_t> bos_;  // blank record numbers >= ilk_veri, when n > 1
   std::shared_ptr<const std::vector<std::int64_t>> g_;
+  int is_sayisi_ = 1;  // DuckDB's configured thread count
   std::shared_ptr<Veritabani> db_;
   duckdb_connection con_ = nullptr;
   std::unique_ptr<Imlec> okuyucu_;

@@ -369,6 +369,73 @@ TEST(Sorgu, BellekYetmezse) {
   }
 }
 
+namespace {
+// The threads setting of a query object's database, read through a cursor of its own.
+std::string is_ayari(const Sorgu& s) {
+  auto im = s.imlec();
+  duckdb_result r;
+  EXPECT_EQ(duckdb_query(im->baglanti(), "SELECT current_setting('threads')", &r), DuckDBSuccess);
+  char* m = duckdb_value_varchar(&r, 0, 0);
+  std::string o = m ? m : "";
+  duckdb_free(m);
+  duckdb_destroy_result(&r);
+  return o;
+}
+}  // namespace
+
+// Each DuckDB thread's sort and hash buffers count against the one memory limit. With this file
+// and 64 threads the text sort runs out of memory up to about 124 MB and the distinct count up to
+// about 136 MB, while one thread needs about 104 MB for either (and the row-count check less):
+// at 112 MB the view and the statistics come only from a second run by one thread, and at 96 MB
+// that run fails too. The configured thread count comes back either way.
+TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
+  constexpr int N = 600000;
+  std::mt19937 rng(11);
+  std::vector<std::string> metinler(N);
+  std::string icerik = "a,b\n";
+  for (int i = 0; i < N; ++i) {
+    metinler[i] = "metin" + std::to_string(rng() % 1'000'000'000);
+    icerik += std::to_string(i) + "," + metinler[i] + "\n";
+  }
+  test::GeciciKlasor k;
+  auto d = dizinle(k.yaz("a.csv", icerik));
+
+  Sorgu s(d, true, 2, k / "db", 64, "112MB");
+  Liste beklenen(N);
+  for (int i = 0; i < N; ++i) beklenen[i] = i + 1;
+  // Digits and ASCII letters sort alike under tr and in bytes; ties in file order.
+  std::stable_sort(beklenen.begin(), beklenen.end(), [&](auto x, auto y) { return metinler[x - 1] < metinler[y - 1]; });
+  ASSERT_EQ(s.gorunum({}, Siralama{1, true, "metin"}), N);
+  EXPECT_EQ(s.sayfa(0, N), beklenen);
+  EXPECT_EQ(is_ayari(s), "64");
+
+  std::vector<std::string> farkli = metinler;
+  std::sort(farkli.begin(), farkli.end());
+  farkli.erase(std::unique(farkli.begin(), farkli.end()), farkli.end());
+  const Istatistik ist = s.istatistik(1, "metin");
+  EXPECT_EQ(std::get<std::int64_t>(*bul(ist, "benzersiz")), static_cast<std::int64_t>(farkli.size()));
+  EXPECT_EQ(std::get<std::string>(*bul(ist, "en_kucuk")), farkli.front());
+  EXPECT_EQ(std::get<std::string>(*bul(ist, "en_buyuk")), farkli.back());
+  EXPECT_EQ(is_ayari(s), "64");
+  s.kapat();
+
+  Sorgu az(d, true, 2, k / "db2", 64, "96MB");
+  for (int i = 0; i < 2; ++i) {
+    try {
+      if (i == 0) {
+        az.gorunum({}, Siralama{1, true, "metin"});
+      } else {
+        az.istatistik(1, "metin");
+      }
+      FAIL() << "bellek siniri asilmadi";
+    } catch (const SorguHatasi& e) {
+      EXPECT_EQ(e.kod, "yer");
+      EXPECT_EQ(e.tur, "OutOfMemoryException");
+    }
+    EXPECT_EQ(is_ayari(az), "64");
+  }
+}
+
 TEST(Sorgu, DesenKarakterliDosyaAdi) {
   test::GeciciKlasor k;
   k.yaz("rapor1.csv", "a,b\n1,2\n");
