@@ -558,6 +558,11 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
   }
   yurut_metin(con, "CREATE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + okuyucu_metni);
   yurut_metin(con, "CREATE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + okuyucu_metni);
+  if (!cok_satirli) {
+    const std::string tek = sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, true, n);
+    tek_okuyucu_gorunumleri_ = "CREATE OR REPLACE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + tek +
+                               "; CREATE OR REPLACE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + tek;
+  }
 
   // Only now that the views exist: from here on the database opens the source file and nothing
   // else, and no setting can change any more.
@@ -649,6 +654,25 @@ std::shared_ptr<Imlec> SqlOturumu::ana() const {
 }
 
 SqlSonucu SqlOturumu::calistir(std::string_view sql) {
+  try {
+    return calistir_bir(sql);
+  } catch (const SqlHatasi& e) {
+    // DuckDB also takes a lone CR for a line end, which the index does not: to its parallel
+    // reader a quoted field holding one is a line end inside quotes, and it refuses the file.
+    // Such a file is read by one reader from then on, like one whose quoted fields hold LFs.
+    if (tek_okuyucu_gorunumleri_.empty() || e.tur != "ParameterNotAllowedException") throw;
+  }
+  const std::shared_ptr<Imlec> ana_baglanti = ana();
+  if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
+  duckdb_result r;
+  const bool tamam = duckdb_query(ana_baglanti->baglanti(), tek_okuyucu_gorunumleri_.c_str(), &r) == DuckDBSuccess;
+  duckdb_destroy_result(&r);
+  if (!tamam) throw SqlHatasi("sorgu", {}, "ParameterNotAllowedException");
+  tek_okuyucu_gorunumleri_.clear();
+  return calistir_bir(sql);
+}
+
+SqlSonucu SqlOturumu::calistir_bir(std::string_view sql) {
   const std::shared_ptr<Imlec> ana_baglanti = ana();
   if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
   const duckdb_connection con = ana_baglanti->baglanti();

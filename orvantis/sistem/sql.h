@@ -168,6 +168,12 @@ class SqlOturumu {
   duckdb_result yurut(duckdb_connection con, duckdb_prepared_statement hazir, bool iptal_edilebilir);
   std::shared_ptr<Imlec> ana() const;
   void iptal_bak();
+  SqlSonucu calistir_bir(std::string_view sql);
+
+  // The views read the file with one reader once DuckDB's parallel reader has refused it (a lone
+  // CR inside quotes, which the index does not count as multi-line); these statements redefine
+  // them so, until then empty.
+  std::string tek_okuyucu_gorunumleri_;
 
   std::vector<std::string> adlar_;
   std::shared_ptr<Imlec::Veritabani> db_;

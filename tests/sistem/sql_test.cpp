@@ -484,3 +484,15 @@ TEST(SqlCalistir, Kapat) {
   imlec.kapat();
   s->kapat();
 }
+
+// DuckDB's parallel reader takes a lone CR inside quotes for a line end inside quotes and refuses
+// the file, which the index does not count as multi-line: the session reads it with one reader.
+TEST(SqlCalistir, TirnakIcindeYalnizCr) {
+  Ortam o;
+  auto s = o.ac("a,b\n1,\"x\ry\"\n2,3\n\n4,\"p\rq\"\n", {"a", "b"}, {}, true, ",");
+  ASSERT_EQ(s->calistir("SELECT a FROM veri_metin ORDER BY a").satir, 3);
+  const auto sayfa = s->sayfa(0, 10);
+  ASSERT_EQ(sayfa.size(), 3u);
+  EXPECT_EQ(s->calistir("SELECT count(*) FROM veri WHERE b = 'x' || chr(13) || 'y'").satir, 1);
+  EXPECT_EQ(std::get<std::int64_t>(s->sayfa(0, 1).at(0).at(0)), 1);
+}
