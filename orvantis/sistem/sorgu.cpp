@@ -527,20 +527,35 @@ Sorgu::Sonuc Sorgu::calistir(const std::string& sql, const std::vector<Parametre
 }
 
 Sorgu::Sonuc Sorgu::calistir_yer_yoksa_tek_is(const std::string& sql, const std::vector<Parametre>& params) {
+  // Only DuckDB's own out-of-memory error: a full spill disk stays full with fewer threads.
+  const auto bellek_yetmedi = [](const SorguHatasi& e) { return e.kod == "yer" && e.tur == "OutOfMemoryException"; };
+  std::exception_ptr ilk;
   try {
     return calistir(sql, params);
   } catch (const SorguHatasi& e) {
-    // Only DuckDB's own out-of-memory error: a full spill disk stays full with one thread.
-    if (is_sayisi_ <= 1 || e.kod != "yer" || e.tur != "OutOfMemoryException" || !is_sayisi_ayarla(1)) throw;
+    if (is_sayisi_ <= 1 || !bellek_yetmedi(e)) throw;
+    ilk = std::current_exception();
   }
-  try {
-    Sonuc s = calistir(sql, params);
-    is_sayisi_ayarla(is_sayisi_);
-    return s;
-  } catch (...) {
-    is_sayisi_ayarla(is_sayisi_);
-    throw;
+  // A sort's or hash table's memory grows with the threads, but not steadily (one thread may need
+  // more than three): half the threads first, then one.
+  std::vector<int> adaylar;
+  if (is_sayisi_ / 2 > 1) adaylar.push_back(is_sayisi_ / 2);
+  adaylar.push_back(1);
+  for (std::size_t i = 0; i < adaylar.size(); ++i) {
+    if (!is_sayisi_ayarla(adaylar[i])) std::rethrow_exception(ilk);
+    try {
+      Sonuc s = calistir(sql, params);
+      is_sayisi_ayarla(is_sayisi_);
+      return s;
+    } catch (const SorguHatasi& e) {
+      is_sayisi_ayarla(is_sayisi_);
+      if (i + 1 == adaylar.size() || !bellek_yetmedi(e)) throw;
+    } catch (...) {
+      is_sayisi_ayarla(is_sayisi_);
+      throw;
+    }
   }
+  std::rethrow_exception(ilk);
 }
 
 // Not through calistir, so that a cancel never keeps the thread count from being set back. A

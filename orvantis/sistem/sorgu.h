@@ -274,8 +274,8 @@ class Sorgu {
   Sonuc calistir(const std::string& sql, const std::vector<Parametre>& params);
   // Runs a view or statistics statement. Each DuckDB thread of a sort or a hash aggregate holds
   // buffers of its own within the one memory limit, so a statement that runs out of memory with
-  // several threads is run once more with one; the configured count is set back either way.
-  // The setting is the database's: cursors that read meanwhile also run with one thread.
+  // several threads is run again with half of them, then with one; the configured count is set
+  // back either way. The setting is the database's: cursors that read meanwhile use it too.
   Sonuc calistir_yer_yoksa_tek_is(const std::string& sql, const std::vector<Parametre>& params);
   bool is_sayisi_ayarla(int is_sayisi);
   void iptal_bak();
