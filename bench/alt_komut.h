@@ -1,9 +1,13 @@
 #pragma once
 // Subcommands of orvantis-bench. Each bench/*.cpp registers its own with ALT_KOMUT; the
 // program prints one JSON line per run so that anyone can compare figures the same way.
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "orvantis/cekirdek/dizin.h"
 
 namespace orvantis::bench {
 
@@ -28,6 +32,16 @@ double tepe_bellek_mb();
 
 // A JSON string literal (quotes and escapes) of UTF-8 text.
 std::string json_metin(const std::string& s);
+
+using Saat = std::chrono::steady_clock;
+// Seconds since `bas`.
+double gecen(Saat::time_point bas);
+// A figure with `basamak` decimals, locale-free.
+std::string ondalik(double x, int basamak = 3);
+// A whole decimal number of an argument; std::invalid_argument otherwise.
+std::int64_t tamsayi(const std::string& s);
+// The type tags of the first `n` columns, inferred from the first records as on opening.
+std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n);
 
 }  // namespace orvantis::bench
 

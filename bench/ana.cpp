@@ -1,9 +1,14 @@
 #include <sys/resource.h>
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <span>
+#include <stdexcept>
 
 #include "alt_komut.h"
+#include "orvantis/cekirdek/turler.h"
 
 namespace orvantis::bench {
 
@@ -48,6 +53,34 @@ std::string json_metin(const std::string& s) {
     }
   }
   return o + "\"";
+}
+
+double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
+
+std::string ondalik(double x, int basamak) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, basamak);
+  return std::string(b, r.ptr);
+}
+
+std::int64_t tamsayi(const std::string& s) {
+  std::int64_t v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw std::invalid_argument("sayi degil: " + s);
+  return v;
+}
+
+std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
+  const auto satirlar = d.ilk_kayitlar(1000);
+  std::vector<std::string> o;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::vector<std::optional<std::string>> degerler;
+    for (std::size_t r = 1; r < satirlar.size(); ++r)
+      degerler.push_back(static_cast<std::size_t>(i) < satirlar[r].size() ? std::optional(satirlar[r][i])
+                                                                          : std::nullopt);
+    o.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string>>(degerler)));
+  }
+  return o;
 }
 
 }  // namespace orvantis::bench

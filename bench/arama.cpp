@@ -14,11 +14,7 @@
 
 namespace {
 
-std::string sayi_metni(double x) {
-  char b[64];
-  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 4);
-  return std::string(b, r.ptr);
-}
+using namespace orvantis::bench;
 
 int ara(const std::vector<std::string>& argumanlar) {
   std::string dosya;
@@ -41,7 +37,6 @@ int ara(const std::vector<std::string>& argumanlar) {
   }
   if (konumsal != 2) throw std::invalid_argument("kullanim: ara FILE TEXT [--duyarli] [--geri]");
 
-  using Saat = std::chrono::steady_clock;
   auto d = std::make_shared<orvantis::dizin::Dizin>(dosya);
   const auto t0 = Saat::now();
   d->olustur();
@@ -57,8 +52,8 @@ int ara(const std::vector<std::string>& argumanlar) {
       "{\"komut\": \"ara\", \"kayit\": %s, \"sutun\": %s, \"saniye\": %s, \"mb_s\": %s, \"hizli\": %s, "
       "\"dizin_saniye\": %s, \"tepe_mb\": %s}\n",
       r ? std::to_string(r->kayit).c_str() : "null", r ? std::to_string(r->sutun).c_str() : "null",
-      sayi_metni(saniye).c_str(), sayi_metni(saniye > 0 ? mb / saniye : 0).c_str(), s.hizli() ? "true" : "false",
-      sayi_metni(dizin_saniye).c_str(), sayi_metni(orvantis::bench::tepe_bellek_mb()).c_str());
+      ondalik(saniye, 4).c_str(), ondalik(saniye > 0 ? mb / saniye : 0, 4).c_str(), s.hizli() ? "true" : "false",
+      ondalik(dizin_saniye, 4).c_str(), ondalik(orvantis::bench::tepe_bellek_mb(), 4).c_str());
   return 0;
 }
 

@@ -20,21 +20,6 @@
 namespace orvantis::bench {
 namespace {
 
-using Saat = std::chrono::steady_clock;
-
-std::string sayi_metni(double x) {
-  char b[64];
-  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 4);
-  return std::string(b, r.ptr);
-}
-
-std::int64_t tamsayi(const std::string& s) {
-  std::int64_t v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw std::invalid_argument("sayi degil: " + s);
-  return v;
-}
-
 // The source's own format: same encoding (with its byte-order mark or without), same delimiter,
 // line ends kept.
 disari::CsvBicimi kaynak_bicimi(const dizin::Dizin& d) {
@@ -81,9 +66,9 @@ int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is) {
       "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
       "\"tepe_mb\": %s}\n",
       komut, dosyalar.c_str(), static_cast<long long>(s.kayit), static_cast<long long>(s.degistirilen_karakter),
-      static_cast<long long>(s.kesilen_hucre), s.ham ? "true" : "false", sayi_metni(saniye).c_str(),
-      sayi_metni(saniye > 0 ? mb / saniye : 0).c_str(), sayi_metni(dizin_saniye).c_str(),
-      sayi_metni(tepe_bellek_mb()).c_str());
+      static_cast<long long>(s.kesilen_hucre), s.ham ? "true" : "false", ondalik(saniye, 4).c_str(),
+      ondalik(saniye > 0 ? mb / saniye : 0, 4).c_str(), ondalik(dizin_saniye, 4).c_str(),
+      ondalik(tepe_bellek_mb(), 4).c_str());
   return 0;
 }
 

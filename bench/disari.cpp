@@ -35,16 +35,6 @@
 namespace orvantis::bench {
 namespace {
 
-using Saat = std::chrono::steady_clock;
-
-double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
-
-std::string sayi(double x) {
-  char b[64];
-  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
-  return std::string(b, r.ptr);
-}
-
 // Linux: a field of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 elsewhere.
 double durum_mb(const char* alan) {
   double mb = -1;
@@ -78,27 +68,6 @@ void tepeyi_sifirla() {
     std::fclose(f);
   }
 #endif
-}
-
-std::int64_t tamsayi(const std::string& s) {
-  std::int64_t v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw std::invalid_argument("sayi degil: " + s);
-  return v;
-}
-
-// Column type tags inferred from the first records, as the document does on opening.
-std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
-  const auto satirlar = d.ilk_kayitlar(1000);
-  std::vector<std::string> o;
-  for (std::int64_t i = 0; i < n; ++i) {
-    std::vector<std::optional<std::string>> degerler;
-    for (std::size_t r = 1; r < satirlar.size(); ++r)
-      degerler.push_back(static_cast<std::size_t>(i) < satirlar[r].size() ? std::optional(satirlar[r][i])
-                                                                          : std::nullopt);
-    o.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string>>(degerler)));
-  }
-  return o;
 }
 
 int aktar(const std::vector<std::string>& a) {
@@ -229,9 +198,10 @@ int aktar(const std::vector<std::string>& a) {
       "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
       "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s, \"disari_oncesi_mb\": %s, \"disari_tepe_mb\": %s}\n",
       dosyalar.c_str(), static_cast<long long>(r.kayit), static_cast<long long>(r.degistirilen_karakter),
-      static_cast<long long>(r.kesilen_hucre), r.ham ? "true" : "false", sayi(saniye).c_str(),
-      sayi(saniye > 0 ? mb / saniye : 0).c_str(), sayi(dizin_saniye).c_str(), sayi(gorunum_saniye).c_str(),
-      sayi(std::max(onceki_tepe_mb, tepe_bellek_mb())).c_str(), sayi(once_mb).c_str(), sayi(disari_tepe_mb).c_str());
+      static_cast<long long>(r.kesilen_hucre), r.ham ? "true" : "false", ondalik(saniye).c_str(),
+      ondalik(saniye > 0 ? mb / saniye : 0).c_str(), ondalik(dizin_saniye).c_str(), ondalik(gorunum_saniye).c_str(),
+      ondalik(std::max(onceki_tepe_mb, tepe_bellek_mb())).c_str(), ondalik(once_mb).c_str(),
+      ondalik(disari_tepe_mb).c_str());
   return 0;
 }
 

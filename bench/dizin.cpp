@@ -19,23 +19,9 @@
 
 namespace {
 
+using namespace orvantis::bench;
+
 namespace dz = orvantis::dizin;
-using Saat = std::chrono::steady_clock;
-
-std::string sayi(double x, int basamak = 4) {
-  char b[64];
-  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, basamak);
-  return std::string(b, r.ptr);
-}
-
-double saniye_gecti(Saat::time_point t0) { return std::chrono::duration<double>(Saat::now() - t0).count(); }
-
-std::int64_t tam_sayi(const std::string& s) {
-  std::int64_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw std::invalid_argument("sayi degil: " + s);
-  return v;
-}
 
 char ayrac_arg(const std::string& s) {
   if (s == "tab" || s == "\\t") return '\t';
@@ -67,7 +53,7 @@ Secenekler ayristir(const std::vector<std::string>& a) {
     } else if (a[i] == "--cp1254") {
       s.cp1254 = true;
     } else if (a[i] == "--tohum") {
-      s.tohum = static_cast<std::uint64_t>(tam_sayi(deger()));
+      s.tohum = static_cast<std::uint64_t>(tamsayi(deger()));
     } else {
       s.konumsal.push_back(a[i]);
     }
@@ -82,13 +68,13 @@ int dizin_komutu(const std::vector<std::string>& argumanlar) {
   if (s.konumsal.size() != 1) throw std::invalid_argument("kullanim: dizin FILE [--kodlama K] [--ayrac A]");
   auto t0 = Saat::now();
   dz::Dizin d(s.konumsal[0], dz::BLOK, s.kodlama, s.ayrac);
-  double kurulum = saniye_gecti(t0);
+  double kurulum = gecen(t0);
   auto t1 = Saat::now();
   auto ilk = d.ilk_kayitlar(100);
-  double ilk_sure = saniye_gecti(t1);
+  double ilk_sure = gecen(t1);
   auto t2 = Saat::now();
   bool tamam = d.olustur();
-  double gecis = saniye_gecti(t2);
+  double gecis = gecen(t2);
   double mb = static_cast<double>(d.boyut()) / (1024.0 * 1024.0);
 
   // Reads of 256 records at random record numbers after the pass (cold cache for each).
@@ -101,7 +87,7 @@ int dizin_komutu(const std::vector<std::string>& argumanlar) {
       std::int64_t bas = static_cast<std::int64_t>(r() % static_cast<std::uint64_t>(kayit));
       auto t = Saat::now();
       auto satirlar = d.satirlar(bas, 256);
-      okuma_ms += saniye_gecti(t) * 1000;
+      okuma_ms += gecen(t) * 1000;
       if (satirlar.empty()) break;
     }
   }
@@ -113,9 +99,10 @@ int dizin_komutu(const std::vector<std::string>& argumanlar) {
       static_cast<long long>(d.boyut()), tamam ? "true" : "false", static_cast<long long>(kayit),
       orvantis::bench::json_metin(d.kodlama()).c_str(), ayrac_json(d.ayrac()).c_str(), static_cast<long long>(d.bom()),
       d.cok_satirli() ? "true" : "false", d.utf8_gecersiz() ? "true" : "false",
-      static_cast<long long>(d.bos_kayit_sayisi()), static_cast<long long>(d.blok_sayisi()), sayi(gecis).c_str(),
-      sayi(gecis > 0 ? mb / gecis : 0, 1).c_str(), sayi(kurulum * 1000, 3).c_str(), sayi(ilk_sure * 1000, 3).c_str(),
-      ilk.size(), sayi(okuma ? okuma_ms / okuma : 0, 3).c_str(), sayi(orvantis::bench::tepe_bellek_mb(), 1).c_str());
+      static_cast<long long>(d.bos_kayit_sayisi()), static_cast<long long>(d.blok_sayisi()), ondalik(gecis, 4).c_str(),
+      ondalik(gecis > 0 ? mb / gecis : 0, 1).c_str(), ondalik(kurulum * 1000, 3).c_str(),
+      ondalik(ilk_sure * 1000, 3).c_str(), ilk.size(), ondalik(okuma ? okuma_ms / okuma : 0, 3).c_str(),
+      ondalik(orvantis::bench::tepe_bellek_mb(), 1).c_str());
   return 0;
 }
 
@@ -125,15 +112,15 @@ int satirlar_komutu(const std::vector<std::string>& argumanlar) {
   dz::Dizin d(s.konumsal[0], dz::BLOK, s.kodlama, s.ayrac);
   d.olustur();
   auto t = Saat::now();
-  auto satirlar = d.satirlar(tam_sayi(s.konumsal[1]), tam_sayi(s.konumsal[2]));
-  double ms = saniye_gecti(t) * 1000;
+  auto satirlar = d.satirlar(tamsayi(s.konumsal[1]), tamsayi(s.konumsal[2]));
+  double ms = gecen(t) * 1000;
   for (const auto& satir : satirlar) {
     std::string o = "[";
     for (size_t i = 0; i < satir.size(); ++i) o += (i ? ", " : "") + orvantis::bench::json_metin(satir[i]);
     std::printf("%s]\n", o.c_str());
   }
   std::fprintf(stderr, "{\"komut\": \"satirlar\", \"satir\": %zu, \"okuma_ms\": %s}\n", satirlar.size(),
-               sayi(ms, 3).c_str());
+               ondalik(ms, 3).c_str());
   return 0;
 }
 
@@ -159,7 +146,7 @@ int uret_komutu(const std::vector<std::string>& argumanlar) {
   if (s.konumsal.size() != 2) {
     throw std::invalid_argument("kullanim: uret FILE MB [--crlf] [--cp1254] [--ayrac A] [--tohum N]");
   }
-  const std::int64_t hedef = tam_sayi(s.konumsal[1]) * 1024 * 1024;
+  const std::int64_t hedef = tamsayi(s.konumsal[1]) * 1024 * 1024;
   const char a = s.ayrac.value_or(';');
   const std::string son = s.crlf ? "\r\n" : "\n";
   std::FILE* f = std::fopen(s.konumsal[0].c_str(), "wb");

@@ -22,30 +22,6 @@
 namespace orvantis::bench {
 namespace {
 
-using Saat = std::chrono::steady_clock;
-
-double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
-
-std::string sayi_metni(double x) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.3f", x);
-  return b;
-}
-
-// The column types of the document: inferred from the first records, as on opening.
-std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
-  const auto satirlar = d.ilk_kayitlar(1000);
-  std::vector<std::string> turler_;
-  for (std::int64_t i = 0; i < n; ++i) {
-    std::vector<std::optional<std::string>> degerler;
-    for (std::size_t r = 1; r < satirlar.size(); ++r)
-      degerler.push_back(static_cast<std::size_t>(i) < satirlar[r].size() ? std::optional(satirlar[r][i])
-                                                                          : std::nullopt);
-    turler_.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string>>(degerler)));
-  }
-  return turler_;
-}
-
 // The same sort as plain DuckDB SQL on a database with the same settings; seconds.
 double duckdb_ile(const sorgu::Sorgu& s, const std::filesystem::path& gecici, const std::string& anahtar, bool artan) {
   duckdb_config ayar;
@@ -125,17 +101,17 @@ int gorunum(const std::vector<std::string>& a) {
     }
     std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) +
                          ", \"kayit\": " + std::to_string(*d->kayit()) + ", \"satir\": " + std::to_string(satir) +
-                         ", \"saniye\": " + sayi_metni(saniye) + ", \"duckdb_saniye\": " + sayi_metni(duckdb_saniye);
+                         ", \"saniye\": " + ondalik(saniye) + ", \"duckdb_saniye\": " + ondalik(duckdb_saniye);
     std::string satir2;
     if (sayfa) {
       const auto pb = Saat::now();
       const auto kayitlar = s.sayfa(*sayfa, 1024);
-      satir1 += ", \"sayfa_ms\": " + sayi_metni(gecen(pb) * 1000.0);
+      satir1 += ", \"sayfa_ms\": " + ondalik(gecen(pb) * 1000.0);
       satir2 = "[";
       for (std::size_t i = 0; i < kayitlar.size(); ++i) satir2 += (i ? ", " : "") + std::to_string(kayitlar[i]);
       satir2 += "]";
     }
-    satir1 += ", \"tepe_bellek_mb\": " + sayi_metni(tepe_bellek_mb()) + "}";
+    satir1 += ", \"tepe_bellek_mb\": " + ondalik(tepe_bellek_mb()) + "}";
     std::printf("%s\n", satir1.c_str());
     if (sayfa) std::printf("%s\n", satir2.c_str());
     s.kapat();

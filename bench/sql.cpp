@@ -24,30 +24,6 @@
 namespace orvantis::bench {
 namespace {
 
-using Saat = std::chrono::steady_clock;
-
-double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
-
-// Locale-free, three decimals.
-std::string ondalik3(double x) {
-  char b[64];
-  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed, 3);
-  return std::string(b, r.ptr);
-}
-
-// The column types of the document, inferred from the first records as on opening.
-std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::size_t n) {
-  const auto satirlar = d.ilk_kayitlar(1000);
-  std::vector<std::string> o;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::vector<std::optional<std::string>> degerler;
-    for (std::size_t r = 1; r < satirlar.size(); ++r)
-      degerler.push_back(i < satirlar[r].size() ? std::optional(satirlar[r][i]) : std::nullopt);
-    o.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string>>(degerler)));
-  }
-  return o;
-}
-
 // The statement over a plain DuckDB database with the same limits and the same views, without
 // the lock-down; the result is stored as the session stores it. Seconds, or -1 on failure.
 double duckdb_ile(const std::string& kaynak, const std::vector<std::string>& adlar,
@@ -119,23 +95,23 @@ int sql_komutu(const std::vector<std::string>& a) {
     const double saniye = gecen(bas);
     satir += ", \"satir\": " + std::to_string(sonuc.satir) + ", \"sutunlar\": [";
     for (std::size_t i = 0; i < sonuc.sutunlar.size(); ++i) satir += (i ? ", " : "") + json_metin(sonuc.sutunlar[i]);
-    satir += "], \"komut_mu\": " + std::string(sonuc.komut ? "true" : "false") + ", \"saniye\": " + ondalik3(saniye);
+    satir += "], \"komut_mu\": " + std::string(sonuc.komut ? "true" : "false") + ", \"saniye\": " + ondalik(saniye);
     if (!sonuc.komut) {
       // The last page of 512 rows, as the SQL window reads it when scrolled to the end.
       const auto pb = Saat::now();
       const auto sayfa = oturum.sayfa(std::max<std::int64_t>(0, sonuc.satir - 512), 512);
-      satir += ", \"son_sayfa_ms\": " + ondalik3(gecen(pb) * 1000.0) +
+      satir += ", \"son_sayfa_ms\": " + ondalik(gecen(pb) * 1000.0) +
                ", \"son_sayfa_satir\": " + std::to_string(sayfa.size());
       const double duckdb_saniye = duckdb_ile(
           sorgu::kaynak_metni(kaynak, ayrac, true, d->cok_satirli(), std::max<std::int64_t>(1, basliklar.size())),
           oturum.adlar(), turler_, gecici / "duz", a[1]);
-      satir += ", \"duckdb_saniye\": " + ondalik3(duckdb_saniye);
+      satir += ", \"duckdb_saniye\": " + ondalik(duckdb_saniye);
     }
   } catch (const sql::SqlHatasi& h) {
     satir +=
         ", \"hata\": " + json_metin(h.kod) + ", \"metin\": " + json_metin(h.metin) + ", \"tur\": " + json_metin(h.tur);
   }
-  satir += ", \"tepe_bellek_mb\": " + ondalik3(tepe_bellek_mb()) + "}";
+  satir += ", \"tepe_bellek_mb\": " + ondalik(tepe_bellek_mb()) + "}";
   std::printf("%s\n", satir.c_str());
   oturum.kapat();
   return 0;

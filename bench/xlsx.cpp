@@ -24,32 +24,6 @@
 namespace orvantis::bench {
 namespace {
 
-using Saat = std::chrono::steady_clock;
-
-double saniye_gecti(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
-
-std::string sayi_json(double v) {
-  char b[64];
-  auto [p, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 3);
-  return std::string(b, p);
-}
-
-// Column type tags from the first data records, as the open document infers them.
-std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t kayit) {
-  const auto satirlar = d.satirlar(1, std::min<std::int64_t>(1000, kayit - 1));
-  std::size_t sutun = 0;
-  for (const auto& s : satirlar) sutun = std::max(sutun, s.size());
-  std::vector<std::string> turler_;
-  for (std::size_t c = 0; c < sutun; ++c) {
-    std::vector<std::optional<std::string_view>> degerler;
-    for (const auto& s : satirlar) {
-      degerler.push_back(c < s.size() ? std::optional<std::string_view>(s[c]) : std::nullopt);
-    }
-    turler_.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string_view>>(degerler)));
-  }
-  return turler_;
-}
-
 #ifdef ORVANTIS_XLSXWRITER
 std::int64_t gun_sayisi(std::int64_t y, int m, int d) {
   y -= m <= 2;
@@ -155,14 +129,14 @@ int excel(const std::vector<std::string>& argumanlar) {
     std::fprintf(stderr, "orvantis-bench excel: the file has no records\n");
     return 1;
   }
-  const auto turler_ = sutun_turleri(*d, kayit);
+  const auto turler_ = sutun_turleri(*d, static_cast<std::int64_t>(d->ilk_kayitlar(1).at(0).size()));
   const double mb = static_cast<double>(d->boyut()) / (1024.0 * 1024.0);
 
   disari::KayitKaynagi kaynak(d, disari::dosya_sirasi(d, 1), kayit - 1, 0);
   const auto bas = Saat::now();
   const disari::Sonuc s =
       disari::excel_aktar(kaynak, konum[1], std::filesystem::path(konum[0]).stem().string(), turler_);
-  const double sn = saniye_gecti(bas);
+  const double sn = gecen(bas);
   std::string dosyalar = "[";
   for (std::size_t i = 0; i < s.dosyalar.size(); ++i) dosyalar += (i ? "," : "") + json_metin(s.dosyalar[i]);
   dosyalar += "]";
@@ -170,21 +144,20 @@ int excel(const std::vector<std::string>& argumanlar) {
       "{\"komut\":\"excel\",\"yazici\":\"orvantis\",\"dosyalar\":%s,\"kayit\":%lld,\"kesilen_hucre\":%lld,"
       "\"degistirilen_karakter\":%lld,\"ham\":%s,\"saniye\":%s,\"satir_s\":%s,\"mb_s\":%s,\"tepe_bellek_mb\":%s}\n",
       dosyalar.c_str(), static_cast<long long>(s.kayit), static_cast<long long>(s.kesilen_hucre),
-      static_cast<long long>(s.degistirilen_karakter), s.ham ? "true" : "false", sayi_json(sn).c_str(),
-      sayi_json(static_cast<double>(s.kayit) / sn).c_str(), sayi_json(mb / sn).c_str(),
-      sayi_json(tepe_bellek_mb()).c_str());
+      static_cast<long long>(s.degistirilen_karakter), s.ham ? "true" : "false", ondalik(sn).c_str(),
+      ondalik(static_cast<double>(s.kayit) / sn).c_str(), ondalik(mb / sn).c_str(), ondalik(tepe_bellek_mb()).c_str());
   std::fflush(stdout);
 
   if (karsilastir) {
 #ifdef ORVANTIS_XLSXWRITER
     const auto bas2 = Saat::now();
     const std::int64_t n = xlsxwriter_ile(*d, kayit, turler_, konum[1]);
-    const double sn2 = saniye_gecti(bas2);
+    const double sn2 = gecen(bas2);
     std::printf(
         "{\"komut\":\"excel\",\"yazici\":\"libxlsxwriter\",\"kayit\":%lld,\"saniye\":%s,\"satir_s\":%s,\"mb_s\":%s,"
         "\"tepe_bellek_mb\":%s}\n",
-        static_cast<long long>(n), sayi_json(sn2).c_str(), sayi_json(static_cast<double>(n) / sn2).c_str(),
-        sayi_json(mb / sn2).c_str(), sayi_json(tepe_bellek_mb()).c_str());
+        static_cast<long long>(n), ondalik(sn2).c_str(), ondalik(static_cast<double>(n) / sn2).c_str(),
+        ondalik(mb / sn2).c_str(), ondalik(tepe_bellek_mb()).c_str());
 #else
     std::fprintf(stderr, "orvantis-bench excel: built without libxlsxwriter (libxlsxwriter-dev); no comparison\n");
 #endif
