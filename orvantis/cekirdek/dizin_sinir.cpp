@@ -169,6 +169,9 @@ void kesin_oku(std::string_view veri, size_t n, char ayrac, F&& son) {
     switch (d) {
       case Durum::KAYIT_BASI:
       case Durum::ALAN_BASI:
+      // After a quote inside a quoted field the same step holds: a second quote doubles it (the
+      // field stays quoted), the delimiter or LF closes it, anything else goes on unquoted.
+      case Durum::TIRNAKTA_TIRNAK:
         if (c == TIRNAK) {
           d = Durum::TIRNAKLI;
         } else if (c == ayrac) {
@@ -204,19 +207,6 @@ void kesin_oku(std::string_view veri, size_t n, char ayrac, F&& son) {
         }
         break;
       }
-      case Durum::TIRNAKTA_TIRNAK:
-        if (c == TIRNAK) {
-          d = Durum::TIRNAKLI;
-        } else if (c == ayrac) {
-          d = Durum::ALAN_BASI;
-        } else if (c == '\n') {
-          son(static_cast<std::int64_t>(i + 1));
-          d = Durum::KAYIT_BASI;
-        } else {
-          d = Durum::TIRNAKSIZ;
-        }
-        ++i;
-        break;
     }
   }
 }
