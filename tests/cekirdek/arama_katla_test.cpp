@@ -97,22 +97,29 @@ TEST(Iskelet, Utf8Tablosu) {
   EXPECT_NE(a::iskelet("ş", "utf-8"), a::iskelet("s", "utf-8"));
 }
 
+// The UTF-8 skeleton one byte at a time: İ and ı (C4 B0, C4 B1) become i, every other byte
+// goes through the table.
+std::string tek_tek_iskelet(const std::string& girdi) {
+  const auto& t = a::tablo("utf-8");
+  std::string beklenen;
+  for (std::size_t i = 0; i < girdi.size(); ++i) {
+    const auto b = static_cast<unsigned char>(girdi[i]);
+    if (b == 0xC4 && i + 1 < girdi.size() && (girdi[i + 1] == '\xB0' || girdi[i + 1] == '\xB1')) {
+      beklenen += 'i';
+      ++i;
+    } else {
+      beklenen += static_cast<char>(t[b]);
+    }
+  }
+  return beklenen;
+}
+
 TEST(Iskelet, VektorVeTekTekAyni) {
   // Long inputs go sixteen bytes at a time; İ/ı at every offset, also cut across a boundary.
   std::string temel = "Ab\xC4\xB0z\xC4\xB1Q\xC3\x87\xC3\xA7\xC5\x9E-\xE2\x82\xAC\xC4\xB2\xC4";
   for (std::size_t bas = 0; bas < 20; ++bas) {
     std::string girdi = std::string(bas, 'X') + temel + temel + temel;
-    std::string beklenen;
-    const auto& t = a::tablo("utf-8");
-    for (std::size_t i = 0; i < girdi.size(); ++i) {
-      const auto b = static_cast<unsigned char>(girdi[i]);
-      if (b == 0xC4 && i + 1 < girdi.size() && (girdi[i + 1] == '\xB0' || girdi[i + 1] == '\xB1')) {
-        beklenen += 'i';
-        ++i;
-      } else {
-        beklenen += static_cast<char>(t[b]);
-      }
-    }
+    const std::string beklenen = tek_tek_iskelet(girdi);
     EXPECT_EQ(a::iskelet(girdi, "utf-8"), beklenen) << bas;
   }
 }
@@ -120,7 +127,6 @@ TEST(Iskelet, VektorVeTekTekAyni) {
 TEST(Iskelet, RastgeleBaytlardaTabloIleAyni) {
   // Bytes chosen to put İ/ı pairs, lone C4 and stray continuation bytes at every vector offset.
   const unsigned char harfler[] = {'A', 'z', 'I', 'i', 0xC4, 0xB0, 0xB1, 0x9F, 0xC5, 0x80, 0xBF, 0xFF, 0xC3};
-  const auto& t = a::tablo("utf-8");
   std::uint32_t tohum = 99;
   for (int deneme = 0; deneme < 2000; ++deneme) {
     std::string girdi;
@@ -129,16 +135,7 @@ TEST(Iskelet, RastgeleBaytlardaTabloIleAyni) {
       tohum = tohum * 1664525u + 1013904223u;
       girdi += static_cast<char>(harfler[(tohum >> 8) % sizeof harfler]);
     }
-    std::string beklenen;
-    for (std::size_t i = 0; i < girdi.size(); ++i) {
-      const auto b = static_cast<unsigned char>(girdi[i]);
-      if (b == 0xC4 && i + 1 < girdi.size() && (girdi[i + 1] == '\xB0' || girdi[i + 1] == '\xB1')) {
-        beklenen += 'i';
-        ++i;
-      } else {
-        beklenen += static_cast<char>(t[b]);
-      }
-    }
+    const std::string beklenen = tek_tek_iskelet(girdi);
     ASSERT_EQ(a::iskelet(girdi, "utf-8"), beklenen) << deneme;
   }
 }
