@@ -10,6 +10,8 @@
 // (close during the sort), "kapat_dizin_ms" (close during the pass), "kapat_sonrasi_sinyal"
 // (signals emitted after a close returned, counted where they are emitted) and "tepe_bellek_mb".
 // --ilk: only the open, the first rows and the close during the pass.
+#include "orvantis/arayuz/belge.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -23,7 +25,6 @@
 #include <vector>
 
 #include "alt_komut.h"
-#include "orvantis/arayuz/belge.h"
 
 namespace orvantis::bench {
 namespace {

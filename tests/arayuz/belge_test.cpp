@@ -139,6 +139,8 @@ GeciciKlasor& klasor() {
   return k;
 }
 
+std::string gunluk_metni() { return GeciciKlasor::oku(yollar::gunluk_klasoru() / "orvantis.log"); }
+
 // --- Column description ---------------------------------------------------------------------
 
 TEST(BelgeSutun, IlkKayitlardanSutunTanimi) {
@@ -180,7 +182,9 @@ TEST(BelgeSutun, IlkKayitlardanSutunTanimi) {
 
 TEST(BelgeSutun, Utf16DosyaAcilmaz) {
   veri_klasoru();
-  const auto yol = klasor().yaz("u16.csv", std::string("\xFF\xFE" "a\0;\0b\0", 8));
+  const auto yol = klasor().yaz("u16.csv", std::string("\xFF\xFE"
+                                                       "a\0;\0b\0",
+                                                       8));
   EXPECT_THROW(Belge(yol, QString("u16.csv")), dizin::DesteklenmeyenKodlama);
   EXPECT_THROW(Belge(yol, QString("u16.csv"), std::string("cp1254")), dizin::DesteklenmeyenKodlama);
 }
@@ -260,6 +264,27 @@ TEST(BelgeKapat, KurulumdanHemenSonra) {
   b.gecici_kopya_ayarla(std::nullopt);
   b.kapat();
   EXPECT_TRUE(fs::exists(devredilen));
+}
+
+TEST(BelgeKapat, SilinemeyenKopyaUyariVerirDigeriSilinir) {
+  Alici* a = nullptr;
+  const auto yol = klasor().yaz("kucuk_1254.csv", "id;ad\n1;\xFD\n");
+  // Linux deletes open files, and tests may run as root: a non-empty folder cannot be deleted.
+  const auto kopya = klasor() / "silinemez";
+  fs::create_directories(kopya / "ic");
+  Belge b(yol, QString("x"), std::string("cp1254"), std::nullopt, true, kopya);
+  a = new Alici(b);
+  std::unique_ptr<Alici> sil(a);
+  b.dizini_baslat();
+  ASSERT_TRUE(bekle([&] { return !a->dizin_sonu.empty(); }));
+  b.hazirlik_iste();
+  ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
+  const auto sorgu_kopyasi = b.sorgu_kaynagi();
+  ASSERT_TRUE(sorgu_kopyasi && fs::exists(*sorgu_kopyasi));
+  b.kapat();
+  EXPECT_TRUE(fs::exists(kopya));
+  EXPECT_FALSE(fs::exists(*sorgu_kopyasi));
+  EXPECT_NE(gunluk_metni().find("WARNING orvantis: gecici kopya silinemedi errno=39"), std::string::npos);
 }
 
 TEST(BelgeKapat, GecisSirasindaBitisSinyaliGelmez) {
@@ -453,17 +478,13 @@ TEST(BelgeIs, AsamaTablosu) {
            Durum{"duckdb 40-100 100", K::DUCKDB, 40, 100, std::nullopt, 100, 100.0},
            Durum{"duckdb 40-100 yok", K::DUCKDB, 40, 100, std::nullopt, -1, -1.0},
            Durum{"duckdb 0-100 kesirli", K::DUCKDB, 0, 100, std::nullopt, 37.5, 37.5},
-           Durum{"duckdb asamasinda kendi ilerlemesi", K::DUCKDB, 0, 100,
-                 std::pair<std::int64_t, std::int64_t>{1, 2}, 10, 10.0},
+           Durum{"duckdb asamasinda kendi ilerlemesi", K::DUCKDB, 0, 100, std::pair<std::int64_t, std::int64_t>{1, 2},
+                 10, 10.0},
        }) {
     Asama a = Asama::basla(d.kaynak, d.bas, d.son);
     if (d.ilerleme) a.ilerle(d.ilerleme->first, d.ilerleme->second);
     EXPECT_DOUBLE_EQ(a.oku(d.duckdb), d.beklenen) << d.ad;
   }
-}
-
-std::string gunluk_metni() {
-  return GeciciKlasor::oku(yollar::gunluk_klasoru() / "orvantis.log");
 }
 
 TEST(BelgeIs, HataEslemesiKodAyrintiVeGunluk) {
@@ -479,7 +500,8 @@ TEST(BelgeIs, HataEslemesiKodAyrintiVeGunluk) {
        "WARNING orvantis: is yapilamadi is=gorunum kod=kaynak_hedef"},
       {[] { throw std::system_error(ENOSPC, std::generic_category(), "gizli_yol"); }, "yazilamadi", "",
        "WARNING orvantis: is yapilamadi is=gorunum errno=28"},
-      {[] { throw std::out_of_range("gizli"); }, "diger", "", "ERROR orvantis: is beklenmeyen ad=gorunum tur=out_of_range"},
+      {[] { throw std::out_of_range("gizli"); }, "diger", "",
+       "ERROR orvantis: is beklenmeyen ad=gorunum tur=out_of_range"},
   };
   for (const auto& d : durumlar) {
     IsHatasi h;
@@ -584,11 +606,11 @@ TEST(BelgeArama, DosyaKipindeSatirVeKenarlar) {
     std::optional<Hucre> beklenen;
   };
   const std::vector<Durum> durumlar = {
-      {3, 2, true, Hucre{4, 1}},           // record 5 is row 4
+      {3, 2, true, Hucre{4, 1}},  // record 5 is row 4
       {0, arama::SUTUN_SONU, true, Hucre{2, 2}},
       {5, arama::SUTUN_BASI, false, Hucre{2, 2}},
-      {6, 2, true, std::nullopt},          // from the last field of the last record
-      {1, 0, false, std::nullopt},         // from the first field of the first data record
+      {6, 2, true, std::nullopt},   // from the last field of the last record
+      {1, 0, false, std::nullopt},  // from the first field of the first data record
       {3, 2, false, std::nullopt},
   };
   for (std::size_t i = 0; i < durumlar.size(); ++i) {
