@@ -35,10 +35,18 @@ const fs::path& veri_klasoru() {
   static const fs::path yol = [] {
     static GeciciKlasor k;
     ::setenv("LOCALAPPDATA", k.yol().c_str(), 1);
+    // Set up on this thread, as the program does before any thread logs.
+    gunluk::get();
     return k.yol();
   }();
   return yol;
 }
+
+class VeriOrtami : public ::testing::Environment {
+ public:
+  void SetUp() override { veri_klasoru(); }
+};
+[[maybe_unused]] ::testing::Environment* const veri_ortami = ::testing::AddGlobalTestEnvironment(new VeriOrtami);
 
 std::vector<std::string> gecici_girdiler(std::string_view on_ek) {
   std::vector<std::string> adlar;
