@@ -266,6 +266,9 @@ void is_parcacigi_adlandir(const std::string& ad) {
 void kisa_uyu(std::chrono::nanoseconds sure) {
   if (sure.count() <= 0) return;
 #ifdef _WIN32
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002  // older SDKs lack the name
+#endif
   // One timer per thread; without the high-resolution flag (before Windows 10 1803) the
   // timer still waits, only at the coarser tick.
   thread_local HANDLE zamanlayici = [] {
