@@ -1,5 +1,7 @@
 // The empty-state page: layout, the button's accessible name and action, and an icon that
 // follows the theme.
+#include "orvantis/arayuz/bos_durum.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,10 +9,8 @@
 #include <QLayout>
 #include <QTest>
 
-#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
-
-#include "orvantis/arayuz/bos_durum.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 
 using orvantis::bos_durum::BosDurum;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/bos_durum.h"
@@ -19,7 +20,6 @@
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 #include "orvantis/diller.h"
-#include "ortak/gecici_klasor.h"
 
 namespace tema = tessarwind_tema::tema;
 using orvantis::tablo_gorunumu::TabloGorunumu;
