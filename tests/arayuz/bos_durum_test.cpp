@@ -89,3 +89,16 @@ TEST(BosDurum, SimgeTemaDegisinceYenidenCizilir) {
 TEST(BosDurum, BilinmeyenSimgeKurulumdaHata) {
   EXPECT_ANY_THROW(BosDurum("yok_boyle_simge", "B", "C", "D", [] {}));
 }
+
+TEST(BosDurum, YenidenCizimHatasiEskiSimgeyiBirakir) {
+  tema::uygula(*qApp);
+  tema::renk_semasi_iste(tema::Sema::Acik);
+  BosDurum s("folder_open", "B", "C", "D", [] {});
+  const qint64 once = s.simge->pixmap().cacheKey();
+  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/yok_boyle_klasor");
+  EXPECT_NO_THROW(tema::renk_semasi_iste(tema::Sema::Koyu));
+  EXPECT_NO_THROW(s.show());
+  EXPECT_EQ(s.simge->pixmap().cacheKey(), once);
+  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
+  tema::renk_semasi_birak();
+}
