@@ -30,6 +30,7 @@
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/yollar.h"
 
 namespace {
 
@@ -342,6 +343,10 @@ TEST_F(Pencere, UcDosyaYenidenSiralanmis) {
   EXPECT_TRUE(w.cubuk->isHidden());
   EXPECT_EQ(w.cubuk->value(), 0);
   EXPECT_EQ(w.yollar(), (QStringList{q(c), q(a), q(b)}));
+  // The log tells how many files were merged, never which.
+  const std::string gunluk_metni = GeciciKlasor::oku(yollar::gunluk_klasoru() / "orvantis.log");
+  EXPECT_NE(gunluk_metni.find("birlestirme tamam girdi=3"), std::string::npos);
+  EXPECT_EQ(gunluk_metni.find(k.yol().string()), std::string::npos);
 
   // Again, into a code page that lacks "ş": the replaced characters are told under the result.
   k.yaz("b.csv", "no;ad\nşş;y\n");
@@ -405,7 +410,7 @@ TEST_F(Pencere, IkiYaridaIptal) {
 
 TEST_F(Pencere, IlerlemeCubugu) {
   GeciciKlasor k;
-  auto a = buyuk(k, "a.csv", 16), b = buyuk(k, "b.csv", 16);
+  auto a = buyuk(k, "a.csv", 32), b = buyuk(k, "b.csv", 32);
   BirlestirPenceresi w({q(a), q(b)});
   w.show();
   w.bicim->satir_sonu->setCurrentIndex(2);
