@@ -169,11 +169,8 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
 }
 
 BirlestirPenceresi::~BirlestirPenceresi() {
-  // Destroyed without closing (its parent went first): a running job must not go with it.
-  if (calisiyor_) {
-    if (isi) isi->iptal_et();
-    _isi_birak();
-  }
+  // Destroyed without closing (its parent went first): the job stops and goes by itself.
+  if (isi && calisiyor_) isi->iptal_et();
 }
 
 QStringList BirlestirPenceresi::yollar() const {
@@ -225,13 +222,17 @@ void BirlestirPenceresi::_birlestir() {
   }
 
   auto islev = birlestirme_isi(girdiler, hedef.toStdString(), bicim->bicim(), baslik->isChecked(), korunan);
+  // The job belongs to no window: it deletes itself once it has reported, so a dialog that
+  // closes first never destroys it while its thread runs.
   isi = new arka_plan::ArkaPlanIsi(
       [islev](const arka_plan::Ilerleme& ilerleme, const arka_plan::Iptal& iptal_) {
         return QVariant::fromValue(islev(ilerleme, iptal_));
       },
-      "birlestirme", this);
+      "birlestirme");
   connect(isi, &arka_plan::ArkaPlanIsi::bitti, this, &BirlestirPenceresi::_bitti, Qt::QueuedConnection);
   connect(isi, &arka_plan::ArkaPlanIsi::hata, this, &BirlestirPenceresi::_hata, Qt::QueuedConnection);
+  connect(isi, &arka_plan::ArkaPlanIsi::bitti, isi, &QObject::deleteLater);
+  connect(isi, &arka_plan::ArkaPlanIsi::hata, isi, &QObject::deleteLater);
   _calisiyor(true);
   durum->setText(metin("is.birlestir"));
   isi->baslat();
@@ -286,22 +287,12 @@ void BirlestirPenceresi::reject() {
   if (isi && calisiyor_) {
     isi->iptal_et();
     isi->bekle(bekleme_suresi);
-    // An outcome already on its way is taken now, so only a job that still runs is left behind.
+    // An outcome already on its way is taken now; a job that still runs reports to nobody.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (calisiyor_) _isi_birak();
+    if (calisiyor_ && isi) disconnect(isi, nullptr, this, nullptr);
+    _calisiyor(false);
   }
   QDialog::reject();
-}
-
-void BirlestirPenceresi::_isi_birak() {
-  if (!isi) return;
-  arka_plan::ArkaPlanIsi* is = isi;
-  disconnect(is, nullptr, this, nullptr);
-  is->setParent(nullptr);
-  connect(is, &arka_plan::ArkaPlanIsi::bitti, is, &QObject::deleteLater);
-  connect(is, &arka_plan::ArkaPlanIsi::hata, is, &QObject::deleteLater);
-  isi = nullptr;
-  calisiyor_ = false;
 }
 
 void BirlestirPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("bol_birlestir"), this); }

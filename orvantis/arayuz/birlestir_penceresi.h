@@ -6,8 +6,8 @@
 //
 // States of the dialog: idle (list and its buttons, Start and Close enabled; Cancel and the
 // progress bar hidden; poll timer stopped) and running (from Start until the job's one outcome
-// signal; the list, its buttons, Start and Close disabled). A job whose dialog closes before it
-// ends is detached: it lives on without a parent until it ends, its outcome goes nowhere.
+// signal; the list, its buttons, Start and Close disabled). The job belongs to no window and
+// deletes itself once it has reported; a dialog that closes first cancels it and drops its outcome.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -63,7 +63,7 @@ class BirlestirPenceresi : public QDialog {
   // The input paths in merge order.
   QStringList yollar() const;
 
-  QPointer<arka_plan::ArkaPlanIsi> isi;  // the job last started; null before the first
+  QPointer<arka_plan::ArkaPlanIsi> isi;  // the running job; null before the first and once it has reported
   QListWidget* liste;
   QPushButton* ekle;
   QPushButton* kaldir;
@@ -95,9 +95,6 @@ class BirlestirPenceresi : public QDialog {
   void _yardim();
 
  private:
-  // Lets a job that has not reported yet live on alone; it deletes itself when it ends.
-  void _isi_birak();
-
   Korunanlar korunanlar_;
   QTimer* _zamanlayici;
   bool calisiyor_ = false;  // a started job has not reported its outcome yet

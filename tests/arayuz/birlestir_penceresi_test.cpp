@@ -454,7 +454,7 @@ TEST_F(Pencere, KorunanHedefReddedilir) {
             s);
         auto* d = qobject_cast<QFileDialog*>(s);
         if (!d) return false;
-        d->selectFile(q(acik));
+        test::dosya_yaz(d, q(acik));
         static_cast<QDialog*>(d)->accept();
         return true;
       },
@@ -477,7 +477,7 @@ TEST_F(Pencere, KaydetSirasindaKapananPencereBaslatmaz) {
         auto* d = qobject_cast<QFileDialog*>(s);
         if (!d) return false;
         w.reject();
-        d->selectFile(q(k / "t.csv"));
+        test::dosya_yaz(d, q(k / "t.csv"));
         static_cast<QDialog*>(d)->accept();
         return true;
       },
@@ -543,8 +543,7 @@ TEST_F(Pencere, F1Yardim) {
           return true;
         },
         &w);
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(test::etkinlestir(&w));
     QTest::keyClick(&w, Qt::Key_F1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000));
     EXPECT_EQ(konu, "bol_birlestir");

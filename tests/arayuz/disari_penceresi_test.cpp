@@ -151,8 +151,7 @@ TEST_F(Dil, F1YardimAcar) {
           return true;
         },
         &dlg);
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(test::etkinlestir(&dlg));
     QTest::keyClick(&dlg, Qt::Key_F1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000));
     EXPECT_EQ(konu, "disari_aktarma");
@@ -248,7 +247,7 @@ TEST_F(Dil, HedefSecSuzgecVeUzanti) {
     EXPECT_EQ(gorulen.baslik, T("disari.kaydet_baslik"));
     // A name with its own extension keeps it.
     test::dosya_cevapla(q(k / "rapor.txt"));
-    EXPECT_EQ(hedef_sec(nullptr, d.tur, q(k / "x.csv")), q(k / "rapor.txt"));
+    EXPECT_EQ(hedef_sec(nullptr, d.tur, q(k / "x.csv")).toStdString(), (k / "rapor.txt").string());
     test::dosya_cevapla("");
     EXPECT_TRUE(hedef_sec(nullptr, d.tur, q(k / "x.csv")).isEmpty());
     EXPECT_TRUE(fs::is_empty(k.yol()));

@@ -3,9 +3,12 @@
 // opens one waits for it to become the active modal widget and then answers it.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -49,6 +52,17 @@ inline void kutu_cevapla(QMessageBox::StandardButton dugme, QString* metin = nul
       haric);
 }
 
+// Types `yol` into a file dialog as a user would: its folder, then its name in the name field
+// (selectFile leaves the field alone once it has the focus).
+inline void dosya_yaz(QFileDialog* d, const QString& yol) {
+  const QFileInfo bilgi(yol);
+  d->setDirectory(bilgi.absolutePath());
+  if (auto* alan = d->findChild<QLineEdit*>("fileNameEdit"))
+    alan->setText(bilgi.fileName());
+  else
+    d->selectFile(yol);
+}
+
 // Answers the next file dialog with `yol` (accepted), or cancels it when `yol` is empty; what the
 // dialog showed (folder, selected name, filters) is left in the optional outputs.
 struct DosyaDialogu {
@@ -74,11 +88,17 @@ inline void dosya_cevapla(const QString& yol, DosyaDialogu* gorulen = nullptr, Q
           d->reject();
           return true;
         }
-        d->selectFile(yol);
+        dosya_yaz(d, yol);
         static_cast<QDialog*>(d)->accept();
         return true;
       },
       haric);
+}
+
+// Makes `w` the active window, as a click on it would, so its window shortcuts answer keys.
+inline bool etkinlestir(QWidget* w) {
+  w->activateWindow();
+  return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
 }
 
 inline QString T(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
