@@ -3,12 +3,11 @@
 // program prints one JSON line per run so that anyone can compare figures the same way.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <filesystem>
-#include <memory>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/duckdb_arac.h"

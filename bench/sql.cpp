@@ -90,8 +90,8 @@ int sql_komutu(const std::vector<std::string>& a) {
       satir += ", \"duckdb_saniye\": " + ondalik(duckdb_saniye);
     }
   } catch (const sql::SqlHatasi& h) {
-    satir +=
-        ", \"hata\": " + json_metin(std::string(h.kod_metni())) + ", \"metin\": " + json_metin(h.metin) + ", \"tur\": " + json_metin(h.tur);
+    satir += ", \"hata\": " + json_metin(std::string(h.kod_metni())) + ", \"metin\": " + json_metin(h.metin) +
+             ", \"tur\": " + json_metin(h.tur);
   }
   satir += ", \"tepe_bellek_mb\": " + ondalik(tepe_bellek_mb()) + "}";
   std::printf("%s\n", satir.c_str());

@@ -1,8 +1,8 @@
 #include "orvantis/platform/platform.h"
 
 #include <atomic>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -11,9 +11,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <psapi.h>
-// after windows.h, whose types it uses
+// after windows.h, whose types they use
 #include <appmodel.h>
+#include <psapi.h>
 #else
 #include <fcntl.h>
 #include <sys/resource.h>

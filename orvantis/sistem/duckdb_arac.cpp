@@ -118,7 +118,8 @@ std::shared_ptr<Veritabani> Veritabani::ac(const std::vector<Ayar>& ayarlar) {
   if (duckdb_create_config(ayar.yaz()) == DuckDBError) throw std::runtime_error("duckdb ayari kurulamadi");
   for (const auto& [ad, deger] : ayarlar) {
     // DuckDB reads the value as a C string: a NUL would silently cut it.
-    if (deger.find('\0') != std::string::npos || duckdb_set_config(ayar.get(), ad.c_str(), deger.c_str()) == DuckDBError)
+    if (deger.find('\0') != std::string::npos ||
+        duckdb_set_config(ayar.get(), ad.c_str(), deger.c_str()) == DuckDBError)
       throw std::runtime_error("duckdb ayari reddedildi: " + ad);
   }
   std::shared_ptr<Veritabani> db(new Veritabani());

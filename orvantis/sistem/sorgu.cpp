@@ -80,7 +80,8 @@ std::string sayfa_sorgusu(const std::string& tablo) {
 duckdb_arac::Sonuc imlecte_calistir(duckdb_connection con, const std::string& sql,
                                     const std::vector<std::int64_t>& params) {
   duckdb_arac::Hazir ps;
-  if (auto h = duckdb_arac::hazirla(con, sql, ps)) throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(h->tur));
+  if (auto h = duckdb_arac::hazirla(con, sql, ps))
+    throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(h->tur));
   for (std::size_t i = 0; i < params.size(); ++i) duckdb_bind_int64(ps.get(), i + 1, params[i]);
   duckdb_arac::Sonuc r;
   if (duckdb_execute_prepared(ps.get(), r.yaz()) == DuckDBError)
@@ -229,7 +230,9 @@ std::int64_t kayit_no(std::int64_t dn, const std::vector<std::int64_t>& g, std::
 
 std::string duckdb_hata_turu(duckdb_error_type tur) { return duckdb_arac::hata_turu(tur); }
 
-std::string duckdb_hata_turu(std::string_view mesaj) { return duckdb_arac::hata_turu(duckdb_arac::mesajdan_tur(mesaj)); }
+std::string duckdb_hata_turu(std::string_view mesaj) {
+  return duckdb_arac::hata_turu(duckdb_arac::mesajdan_tur(mesaj));
+}
 
 std::string_view islem_metni(Islem islem) { return ISLEMLER[static_cast<std::size_t>(islem)]; }
 
@@ -284,7 +287,8 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
   std::filesystem::create_directories(gecici_klasor);
   is_sayisi_ = is_sayisi_kurali(is_sayisi);
   const auto u8 = gecici_klasor.u8string();  // DuckDB takes UTF-8 paths on every system
-  std::vector<duckdb_arac::Ayar> ayarlar = duckdb_arac::temel_ayarlar(is_sayisi_, bellek, std::string(u8.begin(), u8.end()));
+  std::vector<duckdb_arac::Ayar> ayarlar =
+      duckdb_arac::temel_ayarlar(is_sayisi_, bellek, std::string(u8.begin(), u8.end()));
   // A sort leaves hundreds of MB freed but still held by DuckDB's allocator; a thread of its
   // own hands them back to the system, so that an export after a view does not carry them.
   ayarlar.emplace_back("allocator_background_threads", "true");
@@ -293,7 +297,8 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
   ana_ = Imlec(db_);
   for (std::string_view s : {std::string_view("SET enable_progress_bar = true"),
                              std::string_view("SET enable_progress_bar_print = false"), TRK}) {
-    if (auto h = duckdb_arac::yurut(ana_.baglanti(), std::string(s))) throw std::runtime_error("duckdb kurulamadi: " + h->mesaj);
+    if (auto h = duckdb_arac::yurut(ana_.baglanti(), std::string(s)))
+      throw std::runtime_error("duckdb kurulamadi: " + h->mesaj);
   }
   okuyucu_ = std::make_unique<Imlec>(db_);
   // DuckDB skips blank records only when the file has more than one column.
@@ -777,7 +782,8 @@ std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
         }
         a.boy = duckdb_data_chunk_get_size(a.parca.get());
         a.yer = 0;
-        a.rowid = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca.get(), 0)));
+        a.rowid =
+            static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca.get(), 0)));
         a.dn = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca.get(), 1)));
         continue;
       }

@@ -307,7 +307,6 @@ Deger zaman_degeri(std::int64_t mikro, bool sonlu, bool dilimli) {
   return o;
 }
 
-
 // Appends the rows of one result chunk, each value typed as DuckDB delivers it.
 void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std::vector<Satir>& satirlar) {
   const idx_t sutun = duckdb_data_chunk_get_column_count(parca);

@@ -54,9 +54,7 @@ constexpr std::string_view KARISIK =
     "Ankara;12,50;31.12.2023\n"
     "\u00e7ay;-3;xx\n";
 
-Kosul ad(Islem islem, std::string deger) {
-  return {0, std::move(islem), std::move(deger), std::string(turler::METIN)};
-}
+Kosul ad(Islem islem, std::string deger) { return {0, std::move(islem), std::move(deger), std::string(turler::METIN)}; }
 Kosul tutar(Islem islem, std::string deger) {
   return {1, std::move(islem), std::move(deger), std::string(turler::SAYI_TR)};
 }
@@ -96,7 +94,8 @@ TEST(Sorgu, HerIslemMetinSayiTarih) {
   };
   for (const auto& c : tablo) {
     const std::int64_t n = t.s->gorunum({c.kosul});
-    EXPECT_EQ(t.hepsi(), c.beklenen) << islem_metni(c.kosul.islem) << " " << c.kosul.deger << " sutun " << c.kosul.sutun;
+    EXPECT_EQ(t.hepsi(), c.beklenen) << islem_metni(c.kosul.islem) << " " << c.kosul.deger << " sutun "
+                                     << c.kosul.sutun;
     EXPECT_EQ(n, static_cast<std::int64_t>(c.beklenen.size()));
     EXPECT_EQ(t.s->sonuc_sayisi(), n);
   }

@@ -457,7 +457,8 @@ TEST(SqlCalistir, BaslamadanIptal) {
   auto s = o.ac("a\n1\n", {"a"});
   auto jeton = sql::yeni_iptal();
   jeton->iptal();
-  EXPECT_EQ(hata_of(*s, "SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1", jeton).kod_metni(), "iptal");
+  EXPECT_EQ(hata_of(*s, "SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1", jeton).kod_metni(),
+            "iptal");
   EXPECT_EQ(s->calistir("SELECT 1").satir, 1);
   jeton = sql::yeni_iptal();
   jeton->iptal();
