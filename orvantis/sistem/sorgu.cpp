@@ -417,7 +417,8 @@ bool Sorgu::is_sayisi_ayarla(int is_sayisi) {
 void Sorgu::dogrula() {
   IsKapsami is(*this, nullptr, nullptr);
   if (dogrulandi_) return;
-  const std::int64_t beklenen = kayit_ - ilk_veri_ - static_cast<std::int64_t>(g_->size());
+  // An empty file has no header record to skip either.
+  const std::int64_t beklenen = std::max<std::int64_t>(0, kayit_ - ilk_veri_ - static_cast<std::int64_t>(g_->size()));
   std::int64_t bulunan = 0;
   try {
     bulunan = calistir("SELECT count(*) FROM " + kaynak(), {}).tamsayi();

@@ -677,10 +677,10 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
     }
   }
 
-  if (tur == DUCKDB_STATEMENT_TYPE_CREATE_FUNC) {
+  if (tur == DUCKDB_STATEMENT_TYPE_CREATE_FUNC || tur == DUCKDB_STATEMENT_TYPE_CREATE) {
     // The session's own statements call built-in functions by name (count(*) is count_star());
-    // a user's function or macro of the same name would be called in their place. It is created
-    // inside a transaction and kept only when its name is no built-in function's.
+    // a user's function or macro of the same name would be called in their place. What a CREATE
+    // makes is kept only when no function or macro of it bears a built-in function's name.
     yurut_metin(con, "BEGIN TRANSACTION");
     bool tamam = false;
     try {
