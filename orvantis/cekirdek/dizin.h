@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "orvantis/platform/adli_hata.h"
+#include "orvantis/platform/platform.h"
 
 namespace orvantis::dizin {
 
@@ -42,6 +43,14 @@ class DesteklenmeyenKodlama : public std::runtime_error, public platform::AdliHa
  public:
   DesteklenmeyenKodlama() : std::runtime_error("utf-16/32") {}
   const char* ad() const noexcept override { return "DesteklenmeyenKodlama"; }
+};
+
+// The file changed under the index: it shrank, grew, was rewritten or replaced since the index
+// was made. what() is "kaynak_degisti".
+class KaynakDegisti : public std::runtime_error, public platform::AdliHata {
+ public:
+  KaynakDegisti() : std::runtime_error("kaynak_degisti") {}
+  const char* ad() const noexcept override { return "KaynakDegisti"; }
 };
 
 // Decoded row: the field texts (UTF-8) of one record.
@@ -208,8 +217,15 @@ class Dizin {
   char ayrac() const { return ayrac_; }
 
   // The indexing pass; true when the whole file was indexed, false when cancelled. A read error
-  // ends it with std::system_error. Must not run on two threads at once.
+  // ends it with std::system_error, a file that changed since construction (shorter than
+  // measured, or its size, time or identity different at the end) with KaynakDegisti. Must not
+  // run on two threads at once.
   bool olustur(const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
+
+  // Throws KaynakDegisti when the file at yol() is no longer the one measured at construction
+  // (size, modification time, device and file number), or is gone. Jobs that read the whole
+  // source call it at their end; a short read tells them earlier.
+  void degismedi() const;
 
   // Records readable now: kayit when set, else the last entry of ilk. Taken under kilit().
   std::int64_t bilinen() const;
@@ -283,6 +299,7 @@ class Dizin {
   std::string yol_metin_;
   std::int64_t blok_ = BLOK;
   std::int64_t boyut_ = 0;
+  platform::DosyaDurumu durum_;  // the file as measured at construction
   std::string kodlama_;
   std::int64_t bom_ = 0;
   char ayrac_ = ',';

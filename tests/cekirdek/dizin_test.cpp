@@ -287,20 +287,17 @@ TEST_F(DizinTest, KuculenDosya) {
   auto p = yaz(v);
   d::Dizin dz(p, 512);
   std::filesystem::resize_file(p, v.size() / 2);
-  EXPECT_TRUE(dz.olustur());
-  ASSERT_TRUE(dz.kayit().has_value());
-  EXPECT_GT(*dz.kayit(), 0);
-  EXPECT_LT(*dz.kayit(), 1000);
-  auto son = dz.kayitlar(*dz.kayit() - 1, 5);
-  EXPECT_LE(son.size(), 1u);
+  // The pass does not pass off the shorter file as the whole one.
+  EXPECT_THROW(dz.olustur(), d::KaynakDegisti);
+  EXPECT_FALSE(dz.kayit().has_value());
   // A block that the shorter file no longer holds gives fewer records, never an error.
   EXPECT_NO_THROW(dz.kayitlar(0, 2000));
   // The same in the batch forms, which may read whole blocks straight from the file.
-  std::filesystem::resize_file(p, v.size() / 4);
   d::Dizin dz2(p, 512);
-  std::filesystem::resize_file(p, v.size() / 2);
   ASSERT_TRUE(dz2.olustur());
+  EXPECT_NO_THROW(dz2.degismedi());
   std::filesystem::resize_file(p, v.size() / 4);
+  EXPECT_THROW(dz2.degismedi(), d::KaynakDegisti);
   const auto kalan = dz2.kayitlar(0, 2000);
   std::string birlesik;
   for (const auto& k : kalan) birlesik += k + "\n";
