@@ -492,10 +492,14 @@ bool csv_yazici(Calisma& c) {
   for (const auto& [kodlama, beklenen] : csv_beklenen()) {
     const fs::path hedef = c.klasor / ("yazici_" + kodlama + ".csv");
     {
-      disari::CikisDosyasi f(hedef);
-      disari::CsvYazici y(f, disari::CsvBicimi{kodlama, ";", std::string("\r\n")});
-      y.satirlar(CSV_SATIRLAR);
-      f.kapat();
+      disari::SatirKaynagi kaynak(
+          [n = std::size_t{1}]() mutable -> std::optional<disari::SatirPartisi> {
+            if (n >= CSV_SATIRLAR.size()) return std::nullopt;
+            const auto& satir = CSV_SATIRLAR[n++];
+            return disari::SatirPartisi{disari::Satir(satir.begin(), satir.end())};
+          },
+          static_cast<std::int64_t>(CSV_SATIRLAR.size()) - 1, CSV_SATIRLAR.front());
+      disari::csv_aktar(kaynak, disari::yol_metni(hedef), disari::CsvBicimi{kodlama, ";", std::string("\r\n")});
     }
     std::ifstream g(hedef, std::ios::binary);
     const std::string okunan{std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>()};
