@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -306,6 +307,36 @@ TEST_F(DizinTest, KuculenDosya) {
   EXPECT_EQ(baytlar, birlesik);
   d::KayitDilimi dilim;
   EXPECT_EQ(dz2.kayitlar(0, 2000, dilim), static_cast<std::int64_t>(kalan.size()));
+}
+
+// A file cut, grown or replaced by another thread while the pass reads it ends the pass with
+// KaynakDegisti instead of a complete index of a file that no longer exists.
+TEST_F(DizinTest, GecisSirasindaDegisenDosya) {
+  std::string v;
+  for (int i = 0; i < 5000; ++i) v += "satir," + std::to_string(i) + "\n";
+  for (int degisim = 0; degisim < 3; ++degisim) {
+    auto p = yaz(v);
+    d::Dizin dz(p, 1024);
+    bool yapildi = false;
+    auto degistir = [&](std::int64_t, std::int64_t) {
+      if (yapildi) return;
+      yapildi = true;
+      std::thread t([&] {
+        if (degisim == 0) {
+          std::filesystem::resize_file(p, 3000);
+        } else if (degisim == 1) {
+          std::ofstream(p, std::ios::binary | std::ios::app) << "ek,1\n";
+        } else {
+          const auto yeni = k / "yeni.csv";
+          std::filesystem::copy_file(p, yeni);
+          std::filesystem::rename(yeni, p);
+        }
+      });
+      t.join();
+    };
+    EXPECT_THROW(dz.olustur(degistir), d::KaynakDegisti) << degisim;
+    EXPECT_FALSE(dz.kayit().has_value()) << degisim;
+  }
 }
 
 // The batch forms agree with kayitlar on random ranges of random files, with tiny blocks (so

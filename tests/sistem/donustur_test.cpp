@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -207,6 +208,25 @@ TEST(Donustur, SorguKopyasiDegisenDosyayiBildirir) {
     EXPECT_THROW(sorgu_kopyasi(*d, k / "k.csv"), dizin::KaynakDegisti) << buyudu;
     EXPECT_FALSE(std::filesystem::exists(k / "k.csv"));
   }
+}
+
+// Cut by another thread while the copy runs: the copy stops with KaynakDegisti and is deleted.
+TEST(Donustur, SorguKopyasiSirasindaKisalanDosya) {
+  test::GeciciKlasor k;
+  std::string v = "a;b\n";
+  for (int i = 0; i < 3000; ++i) v += "\xFD;" + std::to_string(i) + "\n";
+  const auto yol = k.yaz("cp.csv", v);
+  auto d = dizinle(yol, 64);
+  bool yapildi = false;
+  EXPECT_THROW(sorgu_kopyasi(*d, k / "k.csv",
+                             [&](auto, auto) {
+                               if (yapildi) return;
+                               yapildi = true;
+                               std::thread([&] { std::filesystem::resize_file(yol, 100); }).join();
+                             }),
+               dizin::KaynakDegisti);
+  EXPECT_TRUE(yapildi);
+  EXPECT_FALSE(std::filesystem::exists(k / "k.csv"));
 }
 
 TEST(Donustur, SorguKopyasiIptal) {
