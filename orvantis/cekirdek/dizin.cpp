@@ -488,7 +488,9 @@ std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& h
 }
 
 std::vector<Satir> Dizin::satirlar(std::int64_t bas, std::int64_t n) const {
-  return coz(kayitlar(bas, n), kodlama_, ayrac_);
+  KayitDilimi dilim;
+  kayitlar(bas, n, dilim);
+  return coz(dilim.kayitlar, kodlama_, ayrac_);
 }
 
 void Dizin::kapat() {

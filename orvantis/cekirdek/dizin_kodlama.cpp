@@ -1,6 +1,7 @@
 // Encodings: strict UTF-8 (RFC 3629), the Windows code pages 1250..1258 from our own tables,
 // encoding detection, record text and field splitting.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 
@@ -629,12 +630,70 @@ std::optional<std::string> kodla_kesin(std::string_view utf8, std::string_view k
 
 namespace {
 
+// States of the field splitter (the quote rule read within one record):
+//   KAYIT_BASI       nothing read yet
+//   ALAN_BASI        just after a delimiter: a quote here opens a quoted field
+//   TIRNAKSIZ        inside an unquoted field (a quote is text)
+//   TIRNAKLI         inside a quoted field (delimiters, CR and LF are text)
+//   TIRNAKTA_TIRNAK  a quote inside a quoted field: a second quote is one quote, anything else
+//                    closes the quotes and continues the field unquoted
 enum class Durum { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
+
+// Position of the first delimiter, CR or LF in t[i, end) (only the delimiter with `cr_bosluk`,
+// where CR is a space and LF text), or t.size(); eight bytes at a time, so that splitting costs
+// the same per byte whatever the field holds.
+size_t alan_sonu(std::string_view t, size_t i, char ayrac, bool cr_bosluk) {
+#if defined(ORVANTIS_X86)
+  // SSE2 is part of every x86-64 processor: sixteen bytes per step.
+  const __m128i va = _mm_set1_epi8(ayrac), vr = _mm_set1_epi8('\r'), vn = _mm_set1_epi8('\n');
+  for (; i + 16 <= t.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i));
+    __m128i m = _mm_cmpeq_epi8(x, va);
+    if (!cr_bosluk) m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, vr), _mm_cmpeq_epi8(x, vn)));
+    const int bit = _mm_movemask_epi8(m);
+    if (bit) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bit)));
+  }
+#endif
+  constexpr std::uint64_t BIRLER = 0x0101010101010101ULL, YUKSEK = 0x8080808080808080ULL;
+  auto var = [](std::uint64_t x, std::uint64_t desen) {
+    const std::uint64_t v = x ^ desen;
+    return ((v - BIRLER) & ~v & YUKSEK) != 0;
+  };
+  const std::uint64_t da = BIRLER * static_cast<unsigned char>(ayrac), dr = BIRLER * '\r', dn = BIRLER * '\n';
+  for (; i + 8 <= t.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, t.data() + i, 8);
+    if (var(x, da) || (!cr_bosluk && (var(x, dr) || var(x, dn)))) break;
+  }
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == ayrac || (!cr_bosluk && (c == '\r' || c == '\n'))) return i;
+  }
+  return t.size();
+}
+
+// Number of `ayrac` bytes in `t`: an upper bound of the fields past the first, so that a record
+// of millions of fields fills its row without moving it over and over.
+size_t ayrac_say(std::string_view t, char ayrac) {
+  size_t n = 0, i = 0;
+#if defined(ORVANTIS_X86)
+  const __m128i va = _mm_set1_epi8(ayrac);
+  for (; i + 16 <= t.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i));
+    const auto bit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, va)));
+    if (bit) n += static_cast<size_t>(std::popcount(bit));
+  }
+#endif
+  for (; i < t.size(); ++i) n += t[i] == ayrac;
+  return n;
+}
 
 // One record's text split into fields. With `cr_bosluk` every CR counts as a space, and an LF
 // outside quotes (which a raw record never holds) counts as text, so that pass always succeeds.
+// Text runs are copied whole, so the split is linear in the record's bytes.
 std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
   Satir alanlar;
+  alanlar.reserve(ayrac_say(t, ayrac) + 1);
   std::string alan;
   Durum d = Durum::KAYIT_BASI;
   size_t n = t.size();
@@ -644,6 +703,15 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
       if (t[j] != '\r' && t[j] != '\n') return false;
     }
     return true;
+  };
+  // Appends the unquoted text from `i` up to the next delimiter or line end; returns the
+  // position of its last byte.
+  auto metin_kosusu = [&](size_t i) -> size_t {
+    const size_t j = alan_sonu(t, i, ayrac, cr_bosluk);
+    const size_t bas = alan.size();
+    alan.append(t.substr(i, j - i));
+    if (cr_bosluk) std::replace(alan.begin() + static_cast<std::ptrdiff_t>(bas), alan.end(), '\r', ' ');
+    return j - 1;
   };
   for (size_t i = 0; i < n; ++i) {
     char c = t[i];
@@ -662,7 +730,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
           if (!satir_sonu(i)) return std::nullopt;
           return alanlar;
         } else {
-          alan.push_back(c);
+          i = metin_kosusu(i);
           d = Durum::TIRNAKSIZ;
         }
         break;
@@ -680,7 +748,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
           if (!satir_sonu(i)) return std::nullopt;
           return alanlar;
         } else {
-          alan.push_back(c);
+          i = metin_kosusu(i);
           d = Durum::TIRNAKSIZ;
         }
         break;
@@ -715,7 +783,17 @@ std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::strin
   if (!bilinen_kodlama(kodlama)) throw std::invalid_argument("bilinmeyen kodlama");
   std::vector<Satir> sonuc;
   sonuc.reserve(kayitlar.size());
-  for (auto k : kayitlar) sonuc.push_back(alanlara_bol(metin(k, kodlama), ayrac));
+  const bool utf8 = kodlama == "utf-8";
+  for (auto k : kayitlar) {
+    // Valid UTF-8 is its own text: split straight from the record, without a copy.
+    std::string_view govde = k;
+    if (!govde.empty() && govde.back() == '\r') govde.remove_suffix(1);
+    if (utf8 && utf8_gecerli(govde)) {
+      sonuc.push_back(alanlara_bol(govde, ayrac));
+    } else {
+      sonuc.push_back(alanlara_bol(metin(k, kodlama), ayrac));
+    }
+  }
   return sonuc;
 }
 
