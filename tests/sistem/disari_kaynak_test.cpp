@@ -4,8 +4,10 @@
 #include "ortak/gecici_klasor.h"
 #include "ortak/ham_partiler.h"
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
+#include "orvantis/sistem/sorgu.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -299,4 +301,22 @@ TEST(DisariKaynak, KaynakAyraclariVeKodSayfalari) {
       EXPECT_EQ(r.degistirilen_karakter, 0);
     }
   }
+}
+
+// The view's export source over a real query engine: the view's records in view order after the
+// header, through the page cursor and, for a sorted view, through the buckets.
+TEST(DisariKaynak, GorunumKaynagiSorgudanYazar) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", "ad;no\nc;3\na;1\nb;2\n"), std::nullopt, ';');
+  orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb");
+  sorgu.gorunum({}, orvantis::sorgu::Siralama{0, false, std::string(orvantis::turler::METIN)});
+  for (bool sirali : {false, true}) {
+    auto kaynak = gorunum_kaynagi(d, sorgu, 1, sirali, k / "kova");
+    EXPECT_EQ(kaynak->toplam, 3);
+    const Sonuc r = csv_aktar(*kaynak, s(k / "h.csv"), CsvBicimi{"utf-8", ";", std::nullopt});
+    EXPECT_EQ(r.kayit, 3);
+    EXPECT_TRUE(r.ham);
+    EXPECT_EQ(GeciciKlasor::oku(k / "h.csv"), "ad;no\nc;3\nb;2\na;1\n") << sirali;
+  }
+  sorgu.kapat();
 }
