@@ -198,35 +198,16 @@ constexpr char32_t KOD_SAYFALARI[9][256] = {
 
 constexpr char32_t YERINE = 0xFFFD;
 
-// Valid range of the second byte after a lead byte (RFC 3629 table); {0, 0} for a byte that
-// cannot lead.
-struct Aralik {
-  unsigned char alt, ust;
-  int uzunluk;
-};
-constexpr Aralik ikinci_bayt(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return {0x80, 0xBF, 2};
-  if (b == 0xE0) return {0xA0, 0xBF, 3};
-  if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return {0x80, 0xBF, 3};
-  if (b == 0xED) return {0x80, 0x9F, 3};
-  if (b == 0xF0) return {0x90, 0xBF, 4};
-  if (b >= 0xF1 && b <= 0xF3) return {0x80, 0xBF, 4};
-  if (b == 0xF4) return {0x80, 0x8F, 4};
-  return {0, 0, 0};
+// Length of the well-formed sequence at p[i] (a non-ASCII byte), else -(bytes of its maximal
+// ill-formed subpart); `c` receives the character.
+int dizi_uzunlugu(const unsigned char* p, size_t n, size_t i, char32_t& c) {
+  size_t uz;
+  const bool iyi = utf8::oku(std::string_view(reinterpret_cast<const char*>(p), n), i, c, uz);
+  return iyi ? static_cast<int>(uz) : -static_cast<int>(uz);
 }
-
-// Length of the maximal well-formed prefix of a sequence starting at p[i] (a non-ASCII byte):
-// returns the full length when the sequence is complete and valid, else -(bytes of the maximal
-// subpart), at least 1.
 int dizi_uzunlugu(const unsigned char* p, size_t n, size_t i) {
-  Aralik a = ikinci_bayt(p[i]);
-  if (a.uzunluk == 0) return -1;
-  if (i + 1 >= n || p[i + 1] < a.alt || p[i + 1] > a.ust) return -1;
-  if (a.uzunluk == 2) return 2;
-  if (i + 2 >= n || (p[i + 2] & 0xC0) != 0x80) return -2;
-  if (a.uzunluk == 3) return 3;
-  if (i + 3 >= n || (p[i + 3] & 0xC0) != 0x80) return -3;
-  return 4;
+  char32_t c;
+  return dizi_uzunlugu(p, n, i, c);
 }
 
 bool utf8_gecerli_skaler(const unsigned char* p, size_t n) {
@@ -370,30 +351,6 @@ int gecerli_kod_sayfasi(int kod_sayfasi) {
   return kod_sayfasi;
 }
 
-// Next code point of UTF-8 text; an ill-formed subpart gives U+FFFD and *gecersiz = true.
-char32_t sonraki(const unsigned char* p, size_t n, size_t& i, bool* gecersiz) {
-  unsigned char b = p[i];
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  int u = dizi_uzunlugu(p, n, i);
-  if (u < 0) {
-    i += static_cast<size_t>(-u);
-    if (gecersiz) *gecersiz = true;
-    return YERINE;
-  }
-  char32_t c;
-  if (u == 2) {
-    c = ((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-  } else if (u == 3) {
-    c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-  } else {
-    c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
-  }
-  i += static_cast<size_t>(u);
-  return c;
-}
 
 std::string kod_sayfasi_coz(std::string_view veri, int kod_sayfasi) {
   std::string o;
@@ -456,19 +413,11 @@ bool kod_sayfasina_ekle(std::string_view utf8, int kod_sayfasi, std::string& o, 
       *w++ = static_cast<char>(p[i++]);
       continue;
     }
-    const int u = dizi_uzunlugu(p, n, i);
+    char32_t c;
+    const int u = dizi_uzunlugu(p, n, i, c);
     unsigned char b = 0;
     if (u > 0) {
-      const unsigned char b0 = p[i];
-      char32_t c;
-      if (u == 2) {
-        c = ((b0 & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-      } else if (u == 3) {
-        c = ((b0 & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-      } else {
-        c = 0x10000;  // above the BMP: no code page has it
-      }
-      if (c < 0x10000) b = ks.bayt[c];
+      if (c < 0x10000) b = ks.bayt[c];  // no code page has a character above the BMP
       i += static_cast<std::size_t>(u);
     } else {
       if (kati) {
@@ -533,7 +482,7 @@ Utf8Durumu utf8_durumu(std::string_view parca) {
       continue;
     }
     // An ill-formed subpart that runs to the very end is a sequence cut by the sample's end.
-    if (d.gecerli && i + static_cast<size_t>(-u) == n && ikinci_bayt(p[i]).uzunluk > 0) {
+    if (d.gecerli && i + static_cast<size_t>(-u) == n && utf8::uzunluk(p[i]) > 1) {
       break;
     }
     d.gecerli = false;
@@ -592,16 +541,14 @@ std::string metin(std::string_view kayit, std::string_view kodlama) {
 std::string degistirerek_coz(std::string_view veri, std::string_view kodlama) {
   if (kodlama != "utf-8") return kod_sayfasi_coz(veri, kod_sayfasi_zorunlu(kodlama));
   if (utf8_gecerli(veri)) return std::string(veri);
-  auto p = reinterpret_cast<const unsigned char*>(veri.data());
   std::string o;
   o.reserve(veri.size() + 8);
   size_t i = 0;
-  while (i < veri.size()) utf8::ekle(o, sonraki(p, veri.size(), i, nullptr));
+  while (i < veri.size()) utf8::ekle(o, utf8::sonraki(veri, i));
   return o;
 }
 
 std::string kodla(std::string_view utf8, std::string_view kodlama, std::int64_t* degistirilen) {
-  auto p = reinterpret_cast<const unsigned char*>(utf8.data());
   size_t n = utf8.size();
   std::int64_t sayac = 0;
   std::string o;
@@ -610,7 +557,7 @@ std::string kodla(std::string_view utf8, std::string_view kodlama, std::int64_t*
     size_t i = 0;
     while (i < n) {
       bool gecersiz = false;
-      char32_t c = sonraki(p, n, i, &gecersiz);
+      char32_t c = utf8::sonraki(utf8, i, &gecersiz);
       if (gecersiz) ++sayac;
       utf8::ekle(o, c);
     }

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/cekirdek/utf8.h"
 
 namespace orvantis::xlsx {
 
@@ -104,24 +105,11 @@ bool gosterilebilir(std::int64_t gun) { return gun >= EXCEL_ILK_DOGRU && gun <= 
   throw std::system_error(e != 0 ? e : EIO, std::generic_category(), ne);
 }
 
-// Decodes one code point of valid UTF-8 at `i`; returns its length.
+// Decodes one code point of UTF-8 at `i`; returns its length.
 std::size_t kod_noktasi(std::string_view s, std::size_t i, char32_t& c) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  auto dev = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) & 0x3Fu : 0u; };
-  if (b < 0x80) {
-    c = b;
-    return 1;
-  }
-  if (b < 0xE0) {
-    c = ((b & 0x1Fu) << 6) | dev(1);
-    return 2;
-  }
-  if (b < 0xF0) {
-    c = ((b & 0x0Fu) << 12) | (dev(1) << 6) | dev(2);
-    return 3;
-  }
-  c = ((b & 0x07u) << 18) | (dev(1) << 12) | (dev(2) << 6) | dev(3);
-  return 4;
+  std::size_t j = i;
+  c = utf8::sonraki(s, j);
+  return j - i;
 }
 
 bool devam_bayti(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
