@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
@@ -133,43 +134,7 @@ Harita oku() {
   return sonuc;
 }
 
-void json_dizgisi(std::string& s, std::string_view metin) {
-  s += '"';
-  for (unsigned char c : metin) {
-    switch (c) {
-      case '"':
-        s += "\\\"";
-        break;
-      case '\\':
-        s += "\\\\";
-        break;
-      case '\n':
-        s += "\\n";
-        break;
-      case '\r':
-        s += "\\r";
-        break;
-      case '\t':
-        s += "\\t";
-        break;
-      case '\b':
-        s += "\\b";
-        break;
-      case '\f':
-        s += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          s += "\\u00";
-          s += "0123456789abcdef"[c >> 4];
-          s += "0123456789abcdef"[c & 0xF];
-        } else {
-          s += static_cast<char>(c);
-        }
-    }
-  }
-  s += '"';
-}
+void json_dizgisi(std::string& s, std::string_view metin) { metin_bicimi::json_dizgisi_ekle(s, metin); }
 
 void yaz(const Harita& a) {
   const fs::path yol = yollar::ayarlar_dosyasi();

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/gunluk.h"
@@ -59,44 +60,7 @@ bool Rapor::tamam_mi() const {
 
 namespace {
 
-void json_metin(std::string& o, const std::string& s) {
-  o += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        o += "\\\"";
-        break;
-      case '\\':
-        o += "\\\\";
-        break;
-      case '\n':
-        o += "\\n";
-        break;
-      case '\r':
-        o += "\\r";
-        break;
-      case '\t':
-        o += "\\t";
-        break;
-      case '\b':
-        o += "\\b";
-        break;
-      case '\f':
-        o += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          static const char hex[] = "0123456789abcdef";
-          o += "\\u00";
-          o += hex[c >> 4];
-          o += hex[c & 0xF];
-        } else {
-          o += static_cast<char>(c);
-        }
-    }
-  }
-  o += '"';
-}
+void json_metin(std::string& o, const std::string& s) { metin_bicimi::json_dizgisi_ekle(o, s); }
 
 constexpr const char* SATIR_SONU = "\r\n";
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
 
@@ -55,7 +56,7 @@ void kodla_say(std::string_view utf8, const std::string& kodlama, std::string& c
 // ---------------------------------------------------------------------------------------------
 // Text forms of values
 
-std::string kesirli(double v) { return xlsx::kesirli_metin(v); }
+std::string kesirli(double v) { return metin_bicimi::kesirli(v); }
 
 void deger_metni(const Deger& deger, std::string& o) {
   std::visit(
