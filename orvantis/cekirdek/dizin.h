@@ -321,6 +321,27 @@ class Dizin {
 // Scan kernels shared by the indexing pass and the tests. Not for other modules.
 namespace ic {
 
+// States of the quote rule read byte by byte, shared by the exact record-end reader and the
+// field splitter:
+//   KAYIT_BASI       at the start of a record (nothing of it read yet)
+//   ALAN_BASI        just after a delimiter: a quote here opens a quoted field
+//   TIRNAKSIZ        inside an unquoted field: a quote is text
+//   TIRNAKLI         inside a quoted field: delimiters, CR and LF are text
+//   TIRNAKTA_TIRNAK  a quote inside a quoted field: a second quote is one quote of text,
+//                    anything else closes the quotes and the field goes on unquoted
+enum class TirnakDurumu : unsigned char { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
+
+// Kernel variants of the scans and of UTF-8 validation: the processor's choice is the fastest it
+// runs; tests force each one in turn, so every variant is tested on any machine that runs it.
+enum class Cekirdek { genel, popcnt, avx2 };
+// The variant in force: the forced one, else the processor's choice.
+Cekirdek cekirdek() noexcept;
+// True when this build and processor can run `c`.
+bool cekirdek_var(Cekirdek c) noexcept;
+// Forces a variant (none: back to the processor's choice). False, and nothing changes, when the
+// processor cannot run it. For tests; not while a scan runs on another thread.
+bool cekirdegi_zorla(std::optional<Cekirdek> c) noexcept;
+
 // State of a parity scan at the end of the bytes scanned so far, so that a carry that found no
 // record end is never scanned again.
 struct TaramaDurumu {

@@ -312,10 +312,6 @@ __attribute__((target("avx2"))) bool utf8_gecerli_avx2(const unsigned char* p, s
   return _mm256_testz_si256(hata, hata);
 }
 
-bool avx2_var() {
-  static const bool var = __builtin_cpu_supports("avx2");
-  return var;
-}
 #endif
 
 // One code page's tables, built once from its decode table: the UTF-8 of every byte, and the
@@ -460,7 +456,7 @@ bool bilinen_kodlama(std::string_view kodlama) { return kodlama == "utf-8" || ko
 bool utf8_gecerli(std::string_view veri) {
   auto p = reinterpret_cast<const unsigned char*>(veri.data());
 #ifdef ORVANTIS_X86
-  if (veri.size() >= 64 && avx2_var()) return utf8_gecerli_avx2(p, veri.size());
+  if (veri.size() >= 64 && ic::cekirdek() == ic::Cekirdek::avx2) return utf8_gecerli_avx2(p, veri.size());
 #endif
   return utf8_gecerli_skaler(p, veri.size());
 }
@@ -577,14 +573,7 @@ std::optional<std::string> kodla_kesin(std::string_view utf8, std::string_view k
 
 namespace {
 
-// States of the field splitter (the quote rule read within one record):
-//   KAYIT_BASI       nothing read yet
-//   ALAN_BASI        just after a delimiter: a quote here opens a quoted field
-//   TIRNAKSIZ        inside an unquoted field (a quote is text)
-//   TIRNAKLI         inside a quoted field (delimiters, CR and LF are text)
-//   TIRNAKTA_TIRNAK  a quote inside a quoted field: a second quote is one quote, anything else
-//                    closes the quotes and continues the field unquoted
-enum class Durum { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
+using Durum = ic::TirnakDurumu;
 
 // Position of the first delimiter, CR or LF in t[i, end) (only the delimiter with `cr_bosluk`,
 // where CR is a space and LF text), or t.size(); eight bytes at a time, so that splitting costs

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ortak/cekirdek_secimi.h"
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/utf8.h"
@@ -169,7 +170,11 @@ bool ref_gecerli(const std::string& s) {
   return true;
 }
 
-TEST(Metin, Utf8GecerliRastgele) {
+// The validation runs on every kernel variant.
+class Utf8Cekirdek : public orvantis::test::CekirdekSecimi {};
+ORVANTIS_HER_CEKIRDEKTE(Utf8Cekirdek);
+
+TEST_P(Utf8Cekirdek, GecerliRastgele) {
   std::mt19937 r(5);
   const std::vector<std::string> parcalar = {
       "a",        "b",        "\n",   U(0xE9),        U(0x15F),           U(0x20AC),
