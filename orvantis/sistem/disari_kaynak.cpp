@@ -256,14 +256,11 @@ PartiDizisi AralikKaynagi::yazim_partileri(YazimKipi kip) {
 }
 
 Dizi<SatirPartisi> AralikKaynagi::partiler() {
+  // The decoded batches without the header (the only batch of no data rows).
   PartiDizisi kayitlar = yazim_partileri(YazimKipi::coz);
-  bool baslik = baslik_kaydi_.has_value();
-  return [kayitlar = std::move(kayitlar), baslik]() mutable -> std::optional<SatirPartisi> {
+  return [kayitlar = std::move(kayitlar)]() -> std::optional<SatirPartisi> {
     Parti* p = kayitlar();
-    if (p && baslik) {
-      baslik = false;
-      p = kayitlar();
-    }
+    while (p && p->sayi == 0) p = kayitlar();
     if (!p) return std::nullopt;
     return degerlere(std::move(p->metin));
   };

@@ -320,3 +320,31 @@ TEST(DisariKaynak, GorunumKaynagiSorgudanYazar) {
   }
   sorgu.kapat();
 }
+
+// A range of the index as a source: the header batch first (no data rows), then the range's
+// records, as bytes for a byte copy and decoded otherwise; its decoded rows leave the header out.
+TEST(DisariKaynak, AralikKaynagi) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", "ad;no\nx;1\ny;2\nz;3\n"), std::nullopt, ';');
+  AralikKaynagi a(*d, 2, 4, 0);
+  EXPECT_EQ(a.toplam, 2);
+  EXPECT_EQ(a.kip(CsvBicimi{"utf-8", ";", std::nullopt}), YazimKipi::ham);
+  EXPECT_EQ(a.basliklar(), (std::vector<std::string>{"ad", "no"}));
+  auto ham = a.yazim_partileri(YazimKipi::ham);
+  const Parti* p = ham();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->sayi, 0);
+  EXPECT_EQ(std::vector<std::string>(p->dilim.kayitlar.begin(), p->dilim.kayitlar.end()),
+            std::vector<std::string>{"ad;no"});
+  p = ham();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->tur, Parti::Tur::bayt);
+  EXPECT_EQ(p->bayt, "y;2\nz;3\n");
+  EXPECT_EQ(ham(), nullptr);
+  auto satirlar = AralikKaynagi(*d, 2, 4, 0).partiler();
+  auto ilk = satirlar();
+  ASSERT_TRUE(ilk);
+  ASSERT_EQ(ilk->size(), 2u);
+  EXPECT_EQ(std::get<std::string>((*ilk)[0][0]), "y");
+  EXPECT_FALSE(satirlar());
+}
