@@ -16,10 +16,11 @@ namespace {
 using Tanitici = platform::OkumaDosyasi;
 
 platform::DosyaDurumu dosya_durumu(const std::filesystem::path& yol) {
-  if (auto d = platform::dosya_durumu(yol)) return *d;
   std::error_code e;
-  (void)std::filesystem::file_size(yol, e);  // for the errno of the failure
-  throw std::system_error(e ? e : std::make_error_code(std::errc::no_such_file_or_directory), "dosya olculemedi");
+  (void)std::filesystem::file_size(yol, e);  // refuses what is not a regular file, with its errno
+  if (e) throw std::system_error(e, "dosya olculemedi");
+  if (auto d = platform::dosya_durumu(yol)) return *d;
+  throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "dosya olculemedi");
 }
 
 std::string oku_aralik(Tanitici& f, std::int64_t konum, std::int64_t n) {
