@@ -608,8 +608,7 @@ size_t alan_sonu(std::string_view t, size_t i, char ayrac, bool cr_bosluk) {
   return t.size();
 }
 
-// Number of `ayrac` bytes in `t`: an upper bound of the fields past the first, so that a record
-// of millions of fields fills its row without moving it over and over.
+// Number of `ayrac` bytes in `t` (quoted ones too): an upper bound of the fields they end.
 size_t ayrac_say(std::string_view t, char ayrac) {
   size_t n = 0, i = 0;
 #if defined(ORVANTIS_X86)
@@ -629,7 +628,6 @@ size_t ayrac_say(std::string_view t, char ayrac) {
 // Text runs are copied whole, so the split is linear in the record's bytes.
 std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
   Satir alanlar;
-  alanlar.reserve(ayrac_say(t, ayrac) + 1);
   std::string alan;
   Durum d = Durum::KAYIT_BASI;
   size_t n = t.size();
@@ -639,6 +637,11 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
       if (t[j] != '\r' && t[j] != '\n') return false;
     }
     return true;
+  };
+  // A record of many fields gets its row sized once, from the delimiters still ahead, so that
+  // it is not moved over and over as it grows; a record of few fields never pays the count.
+  auto buyut = [&](size_t i) {
+    if (alanlar.size() == 256) alanlar.reserve(alanlar.size() + ayrac_say(t.substr(i), ayrac) + 1);
   };
   // Appends the unquoted text from `i` up to the next delimiter or line end; returns the
   // position of its last byte.
@@ -659,6 +662,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
         if (c == '"') {
           d = Durum::TIRNAKLI;
         } else if (c == ayrac) {
+          buyut(i);
           alanlar.emplace_back();
           d = Durum::ALAN_BASI;
         } else if (satir_sonu_karakteri) {
@@ -676,6 +680,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
           alan.push_back('"');
           d = Durum::TIRNAKLI;
         } else if (c == ayrac) {
+          buyut(i);
           alanlar.push_back(std::move(alan));
           alan.clear();
           d = Durum::ALAN_BASI;
