@@ -347,7 +347,6 @@ int gecerli_kod_sayfasi(int kod_sayfasi) {
   return kod_sayfasi;
 }
 
-
 std::string kod_sayfasi_coz(std::string_view veri, int kod_sayfasi) {
   std::string o;
   kod_sayfasindan_ekle(veri, kod_sayfasi, o);

@@ -375,8 +375,7 @@ bool islemci_var(Cekirdek c) noexcept {
 }  // namespace
 
 bool cekirdek_var(Cekirdek c) noexcept {
-  static const bool var[3] = {islemci_var(Cekirdek::genel), islemci_var(Cekirdek::popcnt),
-                              islemci_var(Cekirdek::avx2)};
+  static const bool var[3] = {islemci_var(Cekirdek::genel), islemci_var(Cekirdek::popcnt), islemci_var(Cekirdek::avx2)};
   return var[static_cast<int>(c)];
 }
 

@@ -224,7 +224,6 @@ void sayi_ekle(std::string& o, T v) {
   o.append(b, p);
 }
 
-
 bool rakam_mi(char32_t c) { return c < 0x80 ? (c >= '0' && c <= '9') : u_isdigit(static_cast<UChar32>(c)) != 0; }
 
 void sayi_metni_ekle(std::string& o, double v) {

@@ -339,8 +339,8 @@ void YazmaDosyasi::kapat() {
 std::optional<DosyaDurumu> dosya_durumu(const fs::path& yol) {
   DosyaDurumu d;
 #ifdef _WIN32
-  HANDLE h = CreateFileW(yol.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(yol.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION b{};
   const BOOL ok = GetFileInformationByHandle(h, &b);

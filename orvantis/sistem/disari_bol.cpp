@@ -140,8 +140,7 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   sayaci_sifirla();
   GeciciDosyalar gecici;  // declared before the part files, so they are closed before deletion
   std::int64_t yazilan = 0;
-  const std::optional<std::int64_t> baslik =
-      ilk_veri != 0 && kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
+  const std::optional<std::int64_t> baslik = ilk_veri != 0 && kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
 
   for (std::int64_t i = 0; i < adet; ++i) {
     // i * parca_satir stays below toplam for every part but the first, so it cannot overflow.
@@ -380,9 +379,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
         if (gruplar.size() <= g) gruplar.resize(g + 1);
         Parti& grup = gruplar[g];
         grup.temizle();
-        grup.tur = cozulmus ? Parti::Tur::metin
-                   : kip == YazimKipi::kod ? Parti::Tur::kodlu_kayit
-                                           : Parti::Tur::kayit;
+        grup.tur = cozulmus ? Parti::Tur::metin : kip == YazimKipi::kod ? Parti::Tur::kodlu_kayit : Parti::Tur::kayit;
         if (kip == YazimKipi::kod) grup.kaynak_kodlama = d.kodlama();
       }
       // The views point into `dilim`, which holds the batch's blocks until the groups are written.

@@ -140,9 +140,7 @@ KayitKaynagi::KayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numa
 
 std::int64_t KayitKaynagi::tahmini_boyut() const { return pay_boyutu(*d, toplam); }
 
-std::optional<std::vector<std::string>> KayitKaynagi::basliklar() const {
-  return baslik_kaydi_metni(*d, baslik_kaydi);
-}
+std::optional<std::vector<std::string>> KayitKaynagi::basliklar() const { return baslik_kaydi_metni(*d, baslik_kaydi); }
 
 YazimKipi KayitKaynagi::kip(const CsvBicimi& bicim) const { return yazim_kipi(*d, bicim); }
 

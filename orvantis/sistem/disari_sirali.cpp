@@ -114,7 +114,8 @@ class Kosu {
     if (numaralar_) {
       while (auto liste = numaralar_()) {
         for (std::int64_t k : *liste) {
-          if (k < 0 || k >= kayit || sira > std::numeric_limits<std::int32_t>::max()) throw DisariHatasi(HataKodu::diger);
+          if (k < 0 || k >= kayit || sira > std::numeric_limits<std::int32_t>::max())
+            throw DisariHatasi(HataKodu::diger);
           yer[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(sira++);
         }
       }

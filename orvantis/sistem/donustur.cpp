@@ -153,8 +153,8 @@ bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path
         detay::yarim_sil(hedef);
         return false;
       }
-      const auto n = static_cast<std::size_t>(
-          giris.tam_oku(tampon.data(), static_cast<std::int64_t>(tampon.size()), okunan));
+      const auto n =
+          static_cast<std::size_t>(giris.tam_oku(tampon.data(), static_cast<std::int64_t>(tampon.size()), okunan));
       metin.clear();
       cozucu.coz(std::string_view(tampon.data(), n), n == 0, metin);
       cikis.yaz(metin);

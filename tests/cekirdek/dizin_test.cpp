@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <system_error>

@@ -32,9 +32,9 @@ inline std::string cekirdek_adi(const ::testing::TestParamInfo<dizin::ic::Cekird
 }  // namespace orvantis::test
 
 // Instantiates the parameterized suite `takim` over every kernel variant.
-#define ORVANTIS_HER_CEKIRDEKTE(takim)                                                                    \
-  INSTANTIATE_TEST_SUITE_P(Cekirdekler, takim,                                                          \
-                           ::testing::Values(::orvantis::dizin::ic::Cekirdek::genel,                    \
-                                             ::orvantis::dizin::ic::Cekirdek::popcnt,                   \
-                                             ::orvantis::dizin::ic::Cekirdek::avx2),                    \
-                           ::orvantis::test::cekirdek_adi)
+#define ORVANTIS_HER_CEKIRDEKTE(takim)                                                                   \
+  INSTANTIATE_TEST_SUITE_P(                                                                              \
+      Cekirdekler, takim,                                                                                \
+      ::testing::Values(::orvantis::dizin::ic::Cekirdek::genel, ::orvantis::dizin::ic::Cekirdek::popcnt, \
+                        ::orvantis::dizin::ic::Cekirdek::avx2),                                          \
+      ::orvantis::test::cekirdek_adi)

@@ -19,16 +19,21 @@ TEST(DisariBos, BosVeSutunsuzDosyalarHerIste) {
   struct Dosya {
     std::string ad, icerik;
   } const dosyalar[] = {
-      {"bos", ""},          {"lf", "\n"},          {"crlf", "\r\n"},          {"bos satirlar", "\n\n\r\n\n"},
-      {"bom", "\xEF\xBB\xBF"}, {"bom lf", "\xEF\xBB\xBF\n"}, {"yalniz cr", "\r"}, {"yalniz ayrac", ";\n;\n"},
+      {"bos", ""},
+      {"lf", "\n"},
+      {"crlf", "\r\n"},
+      {"bos satirlar", "\n\n\r\n\n"},
+      {"bom", "\xEF\xBB\xBF"},
+      {"bom lf", "\xEF\xBB\xBF\n"},
+      {"yalniz cr", "\r"},
+      {"yalniz ayrac", ";\n;\n"},
   };
   // Each job with and without a header record; returns the files it wrote.
   using Is = std::function<Sonuc(std::shared_ptr<Dizin>, const fs::path& klasor, bool baslik)>;
   auto kaynak = [](std::shared_ptr<Dizin> d, bool baslik) {
     const std::int64_t kayit = *d->kayit();
     const std::int64_t ilk = baslik && kayit > 0 ? 1 : 0;
-    return KayitKaynagi(d, dosya_sirasi(d, ilk), kayit - ilk,
-                        ilk ? std::optional<std::int64_t>(0) : std::nullopt);
+    return KayitKaynagi(d, dosya_sirasi(d, ilk), kayit - ilk, ilk ? std::optional<std::int64_t>(0) : std::nullopt);
   };
   const std::vector<std::pair<std::string, Is>> isler = {
       {"csv ham",
@@ -51,7 +56,10 @@ TEST(DisariBos, BosVeSutunsuzDosyalarHerIste) {
        [&](auto d, const fs::path& k, bool b) { return bol_sutun(*d, yol_metni(k), "p", ayni, 0, b, "bos"); }},
       {"bol sutun coz",
        [&](auto d, const fs::path& k, bool b) { return bol_sutun(*d, yol_metni(k), "p", baska, 3, b, "bos"); }},
-      {"birlestir", [&](auto d, const fs::path& k, bool b) { return birlestir({d, d}, yol_metni(k / "h.csv"), ayni, b); }},
+      {"birlestir",
+       [&](auto d, const fs::path& k, bool b) {
+         return birlestir({d, d}, yol_metni(k / "h.csv"), ayni, b);
+       }},
   };
   for (const auto& dosya : dosyalar) {
     for (const auto& [ad, is] : isler) {

@@ -22,7 +22,8 @@ enum class Degisim { kisalir, uzar, yerine_baskasi };
 // 20,000 records over 4 KiB blocks: many batches, far more blocks than the index caches.
 std::string kaynak_metni() {
   std::string v = "no;ad;grup\n";
-  for (int i = 0; i < 20000; ++i) v += std::to_string(i) + ";ad" + std::to_string(i % 97) + ";g" + std::to_string(i % 5) + "\n";
+  for (int i = 0; i < 20000; ++i)
+    v += std::to_string(i) + ";ad" + std::to_string(i % 97) + ";g" + std::to_string(i % 5) + "\n";
   return v;
 }
 
@@ -89,14 +90,10 @@ TEST(DisariDegisen, HerIsKaynakDegistiyleBiter) {
          KayitKaynagi kaynak(d, dosya_sirasi(d, 1), *d->kayit() - 1, 0);
          excel_aktar(kaynak, yol_metni(k / "h.xlsx"), "Veri", {}, {}, il);
        }},
-      {"bol satir",
-       [&](auto d, const fs::path& k, const Ilerleme& il) {
-         bol_satir(*d, yol_metni(k), "parca", ayni, 6000, 1, {}, il);
-       }},
-      {"bol sutun",
-       [&](auto d, const fs::path& k, const Ilerleme& il) {
-         bol_sutun(*d, yol_metni(k), "parca", ayni, 2, 1, "bos", {}, il);
-       }},
+      {"bol satir", [&](auto d, const fs::path& k,
+                        const Ilerleme& il) { bol_satir(*d, yol_metni(k), "parca", ayni, 6000, 1, {}, il); }},
+      {"bol sutun", [&](auto d, const fs::path& k,
+                        const Ilerleme& il) { bol_sutun(*d, yol_metni(k), "parca", ayni, 2, 1, "bos", {}, il); }},
       {"birlestir",
        [&](auto d, const fs::path& k, const Ilerleme& il) {
          auto ikinci = std::make_shared<Dizin>(k / "ikinci.csv", 4096);

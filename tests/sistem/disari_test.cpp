@@ -1,7 +1,6 @@
 // Export vocabulary and output safety: counter, job step, same-file and free-space tests,
 // temporary files replaced together at the end.
 #include "orvantis/sistem/disari.h"
-#include "orvantis/sistem/disari_ic.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "ortak/gecici_klasor.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -36,8 +36,8 @@ TEST(DisariSozluk, HataKoduVeAyrinti) {
   DisariHatasi k(HataKodu::kaynak_hedef, "a.csv");
   EXPECT_EQ(k.ayrinti(), "a.csv");
   // Every code and write mode goes to its text and back; unknown texts name none.
-  for (auto kod : {HataKodu::kaynak_hedef, HataKodu::yer, HataKodu::baslik_farkli, HataKodu::cok_parca,
-                   HataKodu::utf16, HataKodu::yazilamadi, HataKodu::kaynak_degisti, HataKodu::diger, HataKodu::iptal})
+  for (auto kod : {HataKodu::kaynak_hedef, HataKodu::yer, HataKodu::baslik_farkli, HataKodu::cok_parca, HataKodu::utf16,
+                   HataKodu::yazilamadi, HataKodu::kaynak_degisti, HataKodu::diger, HataKodu::iptal})
     EXPECT_EQ(hata_kodu(metin(kod)), kod) << metin(kod);
   EXPECT_EQ(metin(HataKodu::kaynak_degisti), "kaynak_degisti");
   EXPECT_FALSE(hata_kodu("Yer"));
