@@ -118,7 +118,7 @@ void sayaca_ekle(std::int64_t n) noexcept;
 void kodla_say(std::string_view utf8, const std::string& kodlama, std::string& cikti);
 
 // ---------------------------------------------------------------------------------------------
-// Output safety and temporary files
+// Output safety
 
 // Paths travel as UTF-8 text; these turn them into file-system paths and back on every system.
 std::filesystem::path yol_yap(std::string_view utf8);
