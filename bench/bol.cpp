@@ -63,7 +63,7 @@ int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is) {
   try {
     s = is();
   } catch (const disari::DisariHatasi& e) {
-    hata = e.kod(), ayrinti = e.ayrinti();
+    hata = disari::metin(e.kod()), ayrinti = e.ayrinti();
   } catch (const std::system_error& e) {
     hata = "yazilamadi", ayrinti = e.what();
   } catch (const std::exception& e) {

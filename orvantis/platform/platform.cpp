@@ -1,5 +1,6 @@
 #include "orvantis/platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +12,9 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 // after windows.h, whose types they use
 #include <appmodel.h>
@@ -232,6 +236,134 @@ bool ayni_dosya(const fs::path& a, const fs::path& b) {
   auto na = fs::absolute(a, e).lexically_normal();
   auto nb = fs::absolute(b, e).lexically_normal();
   return na == nb;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File handles
+
+namespace {
+[[noreturn]] void hata(int e, const char* ne) { throw std::system_error(e ? e : EIO, std::generic_category(), ne); }
+
+int kapat_fd(int fd) {
+#ifdef _WIN32
+  return ::_close(fd);
+#else
+  return ::close(fd);
+#endif
+}
+}  // namespace
+
+OkumaDosyasi::OkumaDosyasi(const fs::path& yol) {
+#ifdef _WIN32
+  fd_ = ::_wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  fd_ = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+  if (fd_ < 0) hata(errno, "dosya acilamadi");
+}
+
+OkumaDosyasi::~OkumaDosyasi() { kapat(); }
+
+void OkumaDosyasi::kapat() noexcept {
+  if (fd_ >= 0) kapat_fd(fd_);
+  fd_ = -1;
+}
+
+std::int64_t OkumaDosyasi::oku(char* hedef, std::int64_t n, std::int64_t konum) {
+  if (fd_ < 0) hata(EBADF, "dosya kapali");
+  for (;;) {
+#ifdef _WIN32
+    if (::_lseeki64(fd_, konum, SEEK_SET) < 0) hata(errno, "konumlanamadi");
+    const int r = ::_read(fd_, hedef, static_cast<unsigned>(std::min<std::int64_t>(n, 1 << 30)));
+#else
+    const ssize_t r = ::pread(fd_, hedef, static_cast<size_t>(n), static_cast<off_t>(konum));
+#endif
+    if (r >= 0) return r;
+    if (errno != EINTR) hata(errno, "okunamadi");
+  }
+}
+
+std::int64_t OkumaDosyasi::tam_oku(char* hedef, std::int64_t n, std::int64_t konum) {
+  std::int64_t toplam = 0;
+  while (toplam < n) {
+    const std::int64_t r = oku(hedef + toplam, n - toplam, konum + toplam);
+    if (r == 0) break;
+    toplam += r;
+  }
+  return toplam;
+}
+
+YazmaDosyasi::YazmaDosyasi(const fs::path& yol, Kip kip) {
+#ifdef _WIN32
+  const int bayrak = kip == Kip::yeni ? _O_TRUNC : _O_APPEND;
+  fd_ = ::_wopen(yol.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | bayrak, _S_IREAD | _S_IWRITE);
+#else
+  const int bayrak = kip == Kip::yeni ? O_TRUNC : O_APPEND;
+  fd_ = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | bayrak, 0666);
+#endif
+  if (fd_ < 0) hata(errno, "open");
+}
+
+YazmaDosyasi::~YazmaDosyasi() {
+  if (fd_ >= 0) kapat_fd(fd_);
+}
+
+void YazmaDosyasi::yaz(std::string_view veri) {
+  if (fd_ < 0) hata(EBADF, "write");
+  while (!veri.empty()) {
+#ifdef _WIN32
+    const int n = ::_write(fd_, veri.data(), static_cast<unsigned>(std::min<std::size_t>(veri.size(), 1u << 30)));
+#else
+    const ssize_t n = ::write(fd_, veri.data(), veri.size());
+#endif
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      hata(errno, "write");
+    }
+    veri.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void YazmaDosyasi::diske_yaz() {
+  if (fd_ < 0) hata(EBADF, "fsync");
+#ifdef _WIN32
+  if (::_commit(fd_) != 0) hata(errno, "fsync");
+#else
+  if (::fsync(fd_) != 0) hata(errno, "fsync");
+#endif
+}
+
+void YazmaDosyasi::kapat() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (kapat_fd(fd) != 0) hata(errno, "close");
+}
+
+std::optional<DosyaDurumu> dosya_durumu(const fs::path& yol) {
+  DosyaDurumu d;
+#ifdef _WIN32
+  HANDLE h = CreateFileW(yol.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION b{};
+  const BOOL ok = GetFileInformationByHandle(h, &b);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  d.boyut = static_cast<std::int64_t>((static_cast<std::uint64_t>(b.nFileSizeHigh) << 32) | b.nFileSizeLow);
+  d.degisim_ns = static_cast<std::int64_t>(
+      ((static_cast<std::uint64_t>(b.ftLastWriteTime.dwHighDateTime) << 32) | b.ftLastWriteTime.dwLowDateTime) * 100);
+  d.aygit = b.dwVolumeSerialNumber;
+  d.numara = (static_cast<std::uint64_t>(b.nFileIndexHigh) << 32) | b.nFileIndexLow;
+#else
+  struct stat s {};
+  if (::stat(yol.c_str(), &s) != 0) return std::nullopt;
+  d.boyut = static_cast<std::int64_t>(s.st_size);
+  d.degisim_ns = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec;
+  d.aygit = static_cast<std::uint64_t>(s.st_dev);
+  d.numara = static_cast<std::uint64_t>(s.st_ino);
+#endif
+  return d;
 }
 
 int mantiksal_islemci() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvantis::platform {
 
@@ -48,6 +49,59 @@ void yerine_koy(const std::filesystem::path& kaynak, const std::filesystem::path
 // True when both paths name the same existing file (device and inode after following links);
 // when either side is missing, compares the absolute, lexically normal forms.
 bool ayni_dosya(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// A file opened for reading only, read at given positions without a buffer of its own.
+// Errors are std::system_error with the errno and `ne` as the message.
+class OkumaDosyasi {
+ public:
+  explicit OkumaDosyasi(const std::filesystem::path& yol);
+  ~OkumaDosyasi();
+  OkumaDosyasi(const OkumaDosyasi&) = delete;
+  OkumaDosyasi& operator=(const OkumaDosyasi&) = delete;
+
+  // One read of up to n bytes at `konum`; 0 at the end of the file. EBADF once closed.
+  std::int64_t oku(char* hedef, std::int64_t n, std::int64_t konum);
+  // Reads until n bytes have come or the file ends; returns how many came.
+  std::int64_t tam_oku(char* hedef, std::int64_t n, std::int64_t konum);
+  void kapat() noexcept;
+  bool acik() const noexcept { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// A file opened for writing: created or emptied (yeni), or appended to and created when missing
+// (ekle). Every write goes to the file whole; the destructor closes without reporting.
+class YazmaDosyasi {
+ public:
+  enum class Kip { yeni, ekle };
+  explicit YazmaDosyasi(const std::filesystem::path& yol, Kip kip = Kip::yeni);
+  ~YazmaDosyasi();
+  YazmaDosyasi(const YazmaDosyasi&) = delete;
+  YazmaDosyasi& operator=(const YazmaDosyasi&) = delete;
+
+  void yaz(std::string_view baytlar);
+  // Forces what was written to disk.
+  void diske_yaz();
+  // Closes; a failing close throws. Does nothing the second time.
+  void kapat();
+  bool acik() const noexcept { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// What tells one state of a file from another: size, modification time and, where the system
+// has them, device and file number (a file replaced under the same name gets a new number).
+struct DosyaDurumu {
+  std::int64_t boyut = 0;
+  std::int64_t degisim_ns = 0;
+  std::uint64_t aygit = 0;
+  std::uint64_t numara = 0;
+  friend bool operator==(const DosyaDurumu&, const DosyaDurumu&) = default;
+};
+// The state of the file at `yol` (links followed), or none when it cannot be read (missing).
+std::optional<DosyaDurumu> dosya_durumu(const std::filesystem::path& yol);
 
 // Number of logical processors (at least 1).
 int mantiksal_islemci();
