@@ -1,6 +1,7 @@
 #pragma once
 // The few calls that differ between Windows and other systems. Each has the real call under
 // _WIN32 and an equivalent elsewhere, so every feature runs and is tested on any system.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -108,5 +109,13 @@ int klasor_ac(const std::filesystem::path& klasor);
 // Windows: the process's command line as UTF-8 texts, read from the wide command line so that
 // no character outside the ANSI code page is lost. Elsewhere: empty (the caller keeps argv).
 std::vector<std::string> komut_satiri();
+
+// Names the calling thread for debuggers and crash dumps: SetThreadDescription on Windows,
+// pthread_setname_np elsewhere (cut to the 15 bytes Linux allows). Failures are ignored.
+void is_parcacigi_adlandir(const std::string& ad);
+
+// Sleeps about `sure`, also for a few milliseconds: a high-resolution waitable timer on
+// Windows (whose plain Sleep rounds up to the 15.6 ms tick), nanosleep elsewhere.
+void kisa_uyu(std::chrono::nanoseconds sure);
 
 }  // namespace orvantis::platform
