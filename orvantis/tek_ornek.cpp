@@ -101,7 +101,7 @@ void baglanti(QLocalSocket* soket, const std::function<void(const Mesaj&)>& geri
       bitir(true);
   });
   QObject::connect(soket, &QLocalSocket::disconnected, soket, [soket, tampon, bitir] {
-    tampon->append(soket->readAll());
+    if (soket->isOpen()) tampon->append(soket->readAll());
     bitir(true);
   });
   sure->start(OKUMA_SURESI_MS);

@@ -17,13 +17,10 @@
 #include <shobjidl.h>
 #else
 #include <fcntl.h>
-<<<<<<< HEAD
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
-=======
 #include <pthread.h>
->>>>>>> tablo
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -261,7 +258,6 @@ std::uint64_t acik_dosya_sinirini_yukselt() {
 #endif
 }
 
-<<<<<<< HEAD
 std::optional<std::string> kullanici_adi() {
 #ifdef _WIN32
   for (const char* ad : {"LOGNAME", "USER", "LNAME", "USERNAME"}) {
@@ -443,7 +439,6 @@ std::vector<std::string> komut_satiri() {
   return sonuc;
 }
 
-=======
 void is_parcacigi_adlandir(const std::string& ad) {
 #ifdef _WIN32
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), nullptr, 0);
@@ -478,5 +473,4 @@ void kisa_uyu(std::chrono::nanoseconds sure) {
 #endif
 }
 
->>>>>>> tablo
 }  // namespace orvantis::platform
