@@ -30,9 +30,9 @@ namespace {
 
 // Options of the toolkit that take the next argument as their value.
 constexpr std::array<std::string_view, 14> DEGERLI_SECENEKLER = {
-    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin",          "-qmljsdebugger",
-    "-style",       "-stylesheet",         "-session",       "-display",         "-name",
-    "-title",       "-qwindowgeometry",    "-qwindowicon",   "-qwindowtitle"};
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin",      "-qmljsdebugger",
+    "-style",    "-stylesheet",         "-session",       "-display",     "-name",
+    "-title",    "-qwindowgeometry",    "-qwindowicon",   "-qwindowtitle"};
 
 bool bosluk(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -46,13 +46,27 @@ void json_metni(std::string& o, std::string_view s) {
   o += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': o += "\\\""; break;
-      case '\\': o += "\\\\"; break;
-      case '\b': o += "\\b"; break;
-      case '\f': o += "\\f"; break;
-      case '\n': o += "\\n"; break;
-      case '\r': o += "\\r"; break;
-      case '\t': o += "\\t"; break;
+      case '"':
+        o += "\\\"";
+        break;
+      case '\\':
+        o += "\\\\";
+        break;
+      case '\b':
+        o += "\\b";
+        break;
+      case '\f':
+        o += "\\f";
+        break;
+      case '\n':
+        o += "\\n";
+        break;
+      case '\r':
+        o += "\\r";
+        break;
+      case '\t':
+        o += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char t[8];
@@ -94,6 +108,7 @@ void baglanti(QLocalSocket* soket, const std::function<void(const Mesaj&)>& geri
   };
   QObject::connect(sure, &QTimer::timeout, soket, [bitir] { bitir(false); });
   QObject::connect(soket, &QLocalSocket::readyRead, soket, [soket, tampon, bitir] {
+    if (!soket->isOpen()) return;
     tampon->append(soket->readAll());
     if (tampon->size() > static_cast<qsizetype>(AZAMI_BAYT) + 1 && !tampon->left(AZAMI_BAYT + 2).contains('\n'))
       bitir(false);

@@ -17,10 +17,10 @@
 #include <shobjidl.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -470,6 +470,49 @@ void kisa_uyu(std::chrono::nanoseconds sure) {
   timespec istek{static_cast<time_t>(sure.count() / 1000000000), static_cast<long>(sure.count() % 1000000000)};
   timespec kalan{};
   while (::nanosleep(&istek, &kalan) != 0 && errno == EINTR) istek = kalan;
+#endif
+}
+
+std::int64_t dosya_yokla(const fs::path& yol) {
+#ifdef _WIN32
+  std::error_code e;
+  const auto durum = fs::status(yol, e);
+  if (e) throw std::system_error(e, "dosya");
+  if (durum.type() == fs::file_type::directory) throw std::system_error(EISDIR, std::generic_category(), "dosya");
+  if (durum.type() != fs::file_type::regular) throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  HANDLE h = CreateFileW(yol.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "dosya");
+  char b;
+  DWORD n = 0;
+  LARGE_INTEGER boyut{};
+  const bool tamam = ReadFile(h, &b, 1, &n, nullptr) && GetFileSizeEx(h, &boyut);
+  const DWORD hata = GetLastError();
+  CloseHandle(h);
+  if (!tamam) throw std::system_error(static_cast<int>(hata), std::system_category(), "dosya");
+  return static_cast<std::int64_t>(boyut.QuadPart);
+#else
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), "dosya");
+  if (S_ISDIR(st.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "dosya");
+  if (!S_ISREG(st.st_mode)) throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  // Between the stat and the open the name may have become a FIFO: the open must not wait.
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd == -1) throw std::system_error(errno, std::generic_category(), "dosya");
+  struct stat ft {};
+  int hata = 0;
+  if (::fstat(fd, &ft) != 0) {
+    hata = errno;
+  } else if (!S_ISREG(ft.st_mode)) {
+    hata = S_ISDIR(ft.st_mode) ? EISDIR : EINVAL;
+  } else {
+    char b;
+    if (::read(fd, &b, 1) < 0) hata = errno;
+  }
+  ::close(fd);
+  if (hata != 0) throw std::system_error(hata, std::generic_category(), "dosya");
+  return static_cast<std::int64_t>(ft.st_size);
 #endif
 }
 

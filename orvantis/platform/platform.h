@@ -118,4 +118,10 @@ void is_parcacigi_adlandir(const std::string& ad);
 // Windows (whose plain Sleep rounds up to the 15.6 ms tick), nanosleep elsewhere.
 void kisa_uyu(std::chrono::nanoseconds sure);
 
+// Checks that `yol` is a regular file that can be read, without ever blocking (a FIFO or a
+// device is refused before it is opened; the open does not wait): stat, a non-blocking open,
+// fstat, one byte. Returns the size in bytes. Throws std::system_error: ENOENT or ENOTDIR when
+// the file or a folder of its path is missing, EISDIR for a folder, EINVAL for another kind.
+std::int64_t dosya_yokla(const std::filesystem::path& yol);
+
 }  // namespace orvantis::platform
