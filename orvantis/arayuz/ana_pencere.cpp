@@ -224,6 +224,10 @@ AnaPencere::AnaPencere() : QMainWindow(nullptr) {
 AnaPencere::~AnaPencere() {
   _aktarici->birak();
   _donusum_iptal->store(true);
+  // The table lets go of the model, and the model of the document, before the document goes.
+  tablo->modeli_kur(nullptr);
+  delete model_;
+  model_ = nullptr;
   if (belge_) {
     belge_->kapat();
     delete belge_;
