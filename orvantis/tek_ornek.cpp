@@ -102,8 +102,16 @@ void baglanti(QLocalSocket* soket, const std::function<void(const Mesaj&)>& geri
       const QByteArray ham = satir >= 0 ? tampon->left(satir + 1) : *tampon;
       m = coz(kirp(std::string_view(ham.constData(), static_cast<std::size_t>(ham.size()))));
     }
-    guvenli->abort();
-    guvenli->deleteLater();
+    // Closed once the socket's own signal has returned: closing inside it makes the socket
+    // read a closed device.
+    QMetaObject::invokeMethod(
+        guvenli.data(),
+        [guvenli] {
+          if (!guvenli) return;
+          guvenli->abort();
+          guvenli->deleteLater();
+        },
+        Qt::QueuedConnection);
     if (m) geri_cagri(*m);
   };
   QObject::connect(sure, &QTimer::timeout, soket, [bitir] { bitir(false); });
@@ -222,7 +230,6 @@ bool ilet(const std::string& veri, int bekle_ms) {
     if (!soket.waitForBytesWritten(bekle_ms)) break;
   const bool teslim = soket.bytesToWrite() == 0;
   soket.disconnectFromServer();
-  if (soket.state() != QLocalSocket::UnconnectedState) soket.waitForDisconnected(bekle_ms);
   return teslim;
 }
 
