@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -186,7 +188,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> argumanlar = platform::komut_satiri();
   if (argumanlar.empty()) argumanlar.assign(argv, argv + argc);
   try {
-    return calis(argc, argv, std::move(argumanlar));
+    const int kod = calis(argc, argv, std::move(argumanlar));
+    // A conversion thread is never waited for; while one still runs, the process ends without
+    // static destructors under it (the log has written its exit line).
+    if (ana_pencere::calisan_donusum() > 0) {
+      std::fflush(nullptr);
+      std::_Exit(kod);
+    }
+    return kod;
   } catch (...) {
     // An error that escapes a start-up step ends the process with 1; the exit line is "atexit".
     gunluk::yakalanmamis_istisna();

@@ -2,7 +2,7 @@
 # The built program on a real X server (Xvfb): a file named on the command line gives a window
 # titled with its name; a second start with a relative path from another folder hands it over
 # and ends within 5 s; --kapat ends the first ("kapat_komutu"); after kill -9 the next start
-# runs; the pipe's socket lives only in $XDG_RUNTIME_DIR.
+# runs; SIGTERM ends it as a log-off does; the pipe's socket lives only in $XDG_RUNTIME_DIR.
 set -u
 program="$(realpath "$1")"
 klasor="$(mktemp -d)"
@@ -82,7 +82,18 @@ for ((i = 0; i < 100; i++)); do kill -0 "$ppid_" 2>/dev/null || break; sleep 0.1
 kill -0 "$ppid_" 2>/dev/null && hata "the last instance did not end"
 ppid_=""
 
-# 5. No socket of ours anywhere in /tmp.
+# 5. SIGTERM ends the session as a log-off does.
+(cd "$klasor/bir" && exec "$program") &
+ppid_=$!
+pencere_bekle '^Orvantis$' 15 || hata "no empty window"
+kill -TERM "$ppid_"
+wait "$ppid_"
+kod=$?
+ppid_=""
+[ "$kod" -eq 0 ] || hata "SIGTERM: exit $kod"
+tail -1 "$gunluk" | grep -q 'cikis sebep=oturum_kapanisi' || hata "SIGTERM: no oturum_kapanisi exit line"
+
+# 6. No socket of ours anywhere in /tmp.
 [ -z "$(find /tmp -maxdepth 2 -type s -name 'Tessarwind.Orvantis.*' -newer "$klasor/baslangic" 2>/dev/null)" ] ||
   hata "a socket outside XDG_RUNTIME_DIR"
 echo "end-to-end passed"
