@@ -122,6 +122,9 @@ int calis(int& argc, char** argv_c, std::vector<std::string> argv) {
     return 0;
   }
 
+  // Installed before any window shows, so a SIGTERM from then on ends the session normally.
+  const int sonlandirma_fd = platform::sonlandirma_tanitici();
+
   ayar::yukle();
   if (kilit_durumu == tek_ornek::Kilit::Durum::ALINDI) {
     if (int kalan = yollar::gecici_temizle(); kalan != 0)
@@ -153,8 +156,8 @@ int calis(int& argc, char** argv_c, std::vector<std::string> argv) {
                    [](QSessionManager&) { gunluk::cikis("oturum_kapanisi"); });
   // SIGTERM and SIGHUP end the session as a log-off does: the exit reason, then the normal close.
   std::unique_ptr<QSocketNotifier> sonlandirma;
-  if (int fd = platform::sonlandirma_tanitici(); fd != -1) {
-    sonlandirma = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  if (sonlandirma_fd != -1) {
+    sonlandirma = std::make_unique<QSocketNotifier>(sonlandirma_fd, QSocketNotifier::Read);
     QObject::connect(sonlandirma.get(), &QSocketNotifier::activated, &pencere, [&pencere] {
       platform::sonlandirma_oku();
       gunluk::cikis("oturum_kapanisi");
