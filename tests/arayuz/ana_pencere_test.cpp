@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "ortak/gecici_klasor.h"
@@ -490,6 +491,108 @@ TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
   bekle([] { return false; }, 200);
   EXPECT_EQ(p.belge()->gorunen_ad(), QString("duz.csv"));
   EXPECT_EQ(kopyalar(), 0);
+}
+
+TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
+  const auto f = csv("is.csv", "ad;yas\nc;3\na;1\nb;2\n");
+  AnaPencere p;
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  ASSERT_TRUE(tamam(p));
+  ASSERT_TRUE(p._hazir());
+  const auto no = p.belge()->no();
+
+  p._onceki_gorunumu_sakla();
+  p._siralama_ayarla(sorgu::Siralama{1, false, "sayi_tr"});
+  p._gorunum_iste(D("is.siralama"));
+  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_FALSE(p.is_gostergesi->isHidden());
+  EXPECT_FALSE(p.artan_eylemi->isEnabled());
+  EXPECT_FALSE(p.sql_eylemi->isEnabled());
+  EXPECT_TRUE(p.kopyala_eylemi->isEnabled());
+  EXPECT_TRUE(p.birlestir_eylemi->isEnabled());
+  EXPECT_FALSE(p._hazir());
+  EXPECT_FALSE(p._belge_hazir(no));
+
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
+  EXPECT_TRUE(p.model()->gorunum_var());
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("durum.siralandi"));
+  EXPECT_TRUE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorSection(), 1);
+  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(p.model()->data(p.model()->index(0, 0)).toString(), "c");
+  EXPECT_EQ(p.dosya_satiri(0), 1);
+  EXPECT_TRUE(p.siralama_kaldir_eylemi->isEnabled());
+  EXPECT_FALSE(p.filtre_kaldir_eylemi->isEnabled());
+  EXPECT_TRUE(p._belge_hazir(no));
+
+  // A failed view puts the filter and sort back; a cancel says only that.
+  p._onceki_gorunumu_sakla();
+  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, "esit", "a", "metin"}}, "VE"});
+  p._sorgu_basladi(D("is.filtre"));
+  emit p.belge()->is_hatasi(no, "gorunum", "iptal", "");
+  QApplication::processEvents();
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_FALSE(p.filtre().has_value());
+  ASSERT_TRUE(p.siralama().has_value());
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
+  EXPECT_TRUE(p.is_gostergesi->isHidden());
+
+  // Another job's failure shows its message box.
+  Cevapci c;
+  c.kur();
+  p._sorgu_basladi(D("is.istatistik"));
+  emit p.belge()->is_hatasi(no, "istatistik", "okunamadi", "");
+  bekle([&] { return c.goruldu; }, 3000);
+  EXPECT_EQ(c.metin, D("sorgu.hata.okunamadi"));
+  Cevapci c2;
+  c2.kur();
+  p._sorgu_basladi(D("is.disari"));
+  emit p.belge()->is_hatasi(no, "disari", "yer", "hedef.csv");
+  bekle([&] { return c2.goruldu; }, 3000);
+  EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+}
+
+TEST_F(AnaPencereTest, AuxiliaryWindowsAndHelpTopic) {
+  const auto f = csv("y.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  for (auto ac : std::vector<std::function<void()>>{[&] { p.ayarlar_ac(); }, [&] { p.hakkinda_ac(); },
+                                                    [&] { p.yardim_ac(p._yardim_konusu()); }}) {
+    Cevapci c;
+    c.kur();
+    ac();
+    EXPECT_TRUE(c.goruldu);
+  }
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  p.arama->ac();
+  QApplication::setActiveWindow(&p);
+  p.arama->alan->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(p.arama->alan->hasFocus());
+  EXPECT_EQ(p._yardim_konusu(), "arama");
+  p.tablo->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p._yardim_konusu(), "gezinme");
+}
+
+TEST_F(AnaPencereTest, SecondInstanceMessages) {
+  const auto a = csv("a.csv", "a;b\n1;2\n");
+  const auto b = csv("b.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  p.showMinimized();
+  QApplication::processEvents();
+  p.dis_mesaj(tek_ornek::Mesaj{"ac", {a.string(), b.string()}});
+  EXPECT_FALSE(p.isMinimized());
+  ASSERT_TRUE(p.belge());
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("a.csv"));
+  const auto no = p.belge()->no();
+  p.dis_mesaj(tek_ornek::Mesaj{"one_getir", {}});
+  EXPECT_EQ(p.belge()->no(), no);
+  p.dis_mesaj(tek_ornek::Mesaj{"ac", {}});
+  EXPECT_EQ(p.belge()->no(), no);
 }
 
 }  // namespace
