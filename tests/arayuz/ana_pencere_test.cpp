@@ -595,4 +595,32 @@ TEST_F(AnaPencereTest, SecondInstanceMessages) {
   EXPECT_EQ(p.belge()->no(), no);
 }
 
+TEST_F(AnaPencereTest, SecondConversionOvertakesTheFirst) {
+  std::string buyuk = "\xFF\xFE";
+  for (int i = 0; i < 3000000; ++i)
+    for (char c : std::string("ad;yas\n")) buyuk += std::string{c, '\0'};
+  std::string kucuk = "\xFF\xFE";
+  for (char c : std::string("x;y\n1;2\n")) kucuk += std::string{c, '\0'};
+  const auto ilk = csv("ilk16.csv", buyuk);
+  const auto ikinci = csv("ikinci16.csv", kucuk);
+  AnaPencere p;
+  p.show();
+  Cevapci c1;
+  c1.kur(QMessageBox::Yes);
+  p.dosya_ac(q(ilk));
+  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  Cevapci c2;
+  c2.kur(QMessageBox::Yes);
+  p.dosya_ac(q(ikinci));
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
+  ASSERT_TRUE(bekle([] { return ana_pencere::calisan_donusum() == 0; }));
+  bekle([] { return false; }, 200);
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
+  int kopya = 0;
+  for (const auto& g : fs::directory_iterator(yollar::gecici_klasoru()))
+    kopya += g.path().filename().string().rfind("utf8_", 0) == 0;
+  EXPECT_EQ(kopya, 1);  // the open document's own
+}
+
 }  // namespace
