@@ -11,12 +11,21 @@
 #include <thread>
 #include <vector>
 
+#include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 
 namespace orvantis::is_parcacigi {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The log is set up on the main thread before any thread writes to it, as the program does:
+// set-up gives the setting-up thread the crash handler's alternate signal stack.
+class GunlukOrtami : public ::testing::Environment {
+ public:
+  void SetUp() override { gunluk::get(); }
+};
+[[maybe_unused]] ::testing::Environment* const gunluk_ortami = ::testing::AddGlobalTestEnvironment(new GunlukOrtami);
 
 // A latch the test opens to let a body go on.
 struct Kapi {
@@ -186,8 +195,8 @@ TEST(Nabiz, Bekleme) {
     std::int64_t yas_ms;  // age of the stamp when the worker calls
     int beklenen;         // sleeps
   };
-  for (const Durum& d : {Durum{"taze", 0, 0}, Durum{"49 ms", 49, 0}, Durum{"tam 50 ms", 50, 25},
-                         Durum{"bir saniye", 1000, 25}}) {
+  for (const Durum& d :
+       {Durum{"taze", 0, 0}, Durum{"49 ms", 49, 0}, Durum{"tam 50 ms", 50, 25}, Durum{"bir saniye", 1000, 25}}) {
     SahteSaat s;
     Nabiz n(s.saat());
     *s.t += milliseconds(d.yas_ms).count() * 1'000'000;
