@@ -24,7 +24,9 @@
 #include <QUrl>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "ortak/gecici_klasor.h"
 #include "orvantis/arayuz/arama_cubugu.h"
@@ -621,6 +623,128 @@ TEST_F(AnaPencereTest, SecondConversionOvertakesTheFirst) {
   for (const auto& g : fs::directory_iterator(yollar::gecici_klasoru()))
     kopya += g.path().filename().string().rfind("utf8_", 0) == 0;
   EXPECT_EQ(kopya, 1);  // the open document's own
+}
+
+// Every text the window shows is in both language files, with the fields the window fills.
+TEST(AnaPencereMetin, KeysInBothLanguagesWithTheirFields) {
+  const struct {
+    const char* anahtar;
+    const char* alanlar;
+  } anahtarlar[] = {
+      {"ac.baslik", ""},
+      {"ac.filtre", ""},
+      {"ayrac.ad.dikey", ""},
+      {"ayrac.ad.noktali_virgul", ""},
+      {"ayrac.ad.sekme", ""},
+      {"ayrac.ad.virgul", ""},
+      {"ayrac.secim.dikey", ""},
+      {"ayrac.secim.noktali_virgul", ""},
+      {"ayrac.secim.otomatik", ""},
+      {"ayrac.secim.sekme", ""},
+      {"ayrac.secim.virgul", ""},
+      {"bos.aciklama", ""},
+      {"bos.baslik", ""},
+      {"bos.dugme", ""},
+      {"disari.hata.baslik_farkli", "ayrinti"},
+      {"disari.hata.cok_parca", "ayrinti"},
+      {"disari.hata.diger", "ayrinti"},
+      {"disari.hata.kaynak_hedef", "ayrinti"},
+      {"disari.hata.utf16", "ayrinti"},
+      {"disari.hata.yazilamadi", "ayrinti"},
+      {"disari.hata.yer", "ayrinti"},
+      {"disari.hata_baslik", ""},
+      {"dizin.durdu", ""},
+      {"dosya.bilgi", "ad boyut"},
+      {"durum.filtrelendi", ""},
+      {"durum.gorunum", "n toplam"},
+      {"durum.gorunum_bos", ""},
+      {"durum.gorunum_hazir", ""},
+      {"durum.kodlama", "ayrac kod"},
+      {"durum.satir", "n"},
+      {"durum.satir_durdu", "n"},
+      {"durum.satir_taraniyor", "n"},
+      {"durum.siralandi", ""},
+      {"durum.taraniyor_bekle", ""},
+      {"hata.baslik", ""},
+      {"hata.dosya_yok", "ad"},
+      {"hata.gunluk_yok", ""},
+      {"hata.log_klasoru", ""},
+      {"hata.okunamadi", "ad"},
+      {"is.dizin", ""},
+      {"is.donusum", ""},
+      {"is.iptal_edildi", ""},
+      {"kodlama.secim.cp1252", ""},
+      {"kodlama.secim.cp1254", ""},
+      {"kodlama.secim.otomatik", ""},
+      {"kodlama.secim.utf8", ""},
+      {"menu.ac", ""},
+      {"menu.araclar", ""},
+      {"menu.artan", ""},
+      {"menu.ayarlar", ""},
+      {"menu.ayrac", ""},
+      {"menu.azalan", ""},
+      {"menu.baslik", ""},
+      {"menu.birlestir", ""},
+      {"menu.bol", ""},
+      {"menu.bul", ""},
+      {"menu.cikis", ""},
+      {"menu.coklu_filtre", ""},
+      {"menu.destek", ""},
+      {"menu.disari", ""},
+      {"menu.disari_csv", ""},
+      {"menu.disari_excel", ""},
+      {"menu.donustur", ""},
+      {"menu.dosya", ""},
+      {"menu.duzen", ""},
+      {"menu.filtre", ""},
+      {"menu.filtre_kaldir", ""},
+      {"menu.git", ""},
+      {"menu.gorunum", ""},
+      {"menu.hakkinda", "ad"},
+      {"menu.istatistik", ""},
+      {"menu.kapat", ""},
+      {"menu.kilavuz", ""},
+      {"menu.kodlama", ""},
+      {"menu.kopyala", ""},
+      {"menu.log_klasoru", ""},
+      {"menu.onceki", ""},
+      {"menu.siralama_kaldir", ""},
+      {"menu.son", ""},
+      {"menu.son_temizle", ""},
+      {"menu.sonraki", ""},
+      {"menu.sql", ""},
+      {"menu.veri", ""},
+      {"menu.yardim", ""},
+      {"pencere.baslik_dosya", "ad urun"},
+      {"sorgu.baslik", ""},
+      {"sorgu.hata.diger", ""},
+      {"sorgu.hata.okunamadi", ""},
+      {"sorgu.hata.tutarsiz", ""},
+      {"sorgu.hata.yer", ""},
+      {"tablo.erisim", "ad"},
+      {"utf16.baslik", ""},
+      {"utf16.soru", "ad"},
+      {"utf16.yapilamadi", "ad"},
+      {"utf16.yer_yok", ""},
+      {"sorgu.hata.yazilamadi", ""},
+  };
+  auto oku = [](const char* dil) {
+    std::ifstream f(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller" / (std::string(dil) + ".json"));
+    return nlohmann::json::parse(f);
+  };
+  for (const auto& dil : {oku("en"), oku("tr")}) {
+    for (const auto& a : anahtarlar) {
+      ASSERT_TRUE(dil.contains(a.anahtar)) << a.anahtar;
+      const std::string metin = dil[a.anahtar].get<std::string>();
+      std::set<std::string> bulunan;
+      for (std::size_t i = metin.find('{'); i != std::string::npos; i = metin.find('{', i + 1))
+        bulunan.insert(metin.substr(i + 1, metin.find('}', i) - i - 1));
+      std::set<std::string> beklenen;
+      std::istringstream alanlar(a.alanlar);
+      for (std::string s; alanlar >> s;) beklenen.insert(s);
+      EXPECT_EQ(bulunan, beklenen) << a.anahtar;
+    }
+  }
 }
 
 }  // namespace
