@@ -530,7 +530,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
 
   // A failed view puts the filter and sort back; a cancel says only that.
   p._onceki_gorunumu_sakla();
-  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, "esit", "a", "metin"}}, "VE"});
+  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", "metin"}}, "VE"});
   p._sorgu_basladi(D("is.filtre"));
   emit p.belge()->is_hatasi(no, "gorunum", "iptal", "");
   QApplication::processEvents();
