@@ -1,0 +1,96 @@
+#include "orvantis/arayuz/yardim_penceresi.h"
+
+#include <QHBoxLayout>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "orvantis/arayuz/modal.h"
+#include "orvantis/diller.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/urun.h"
+
+namespace orvantis::yardim_penceresi {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> secilen_klasor;
+
+QString metin(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The whole file, or none when the operating system refuses to open or read it.
+std::optional<std::string> oku(const fs::path& yol) {
+  std::ifstream dosya(yol, std::ios::binary);
+  if (!dosya) return std::nullopt;
+  std::string icerik{std::istreambuf_iterator<char>(dosya), std::istreambuf_iterator<char>()};
+  if (dosya.bad()) return std::nullopt;
+  return icerik;
+}
+
+}  // namespace
+
+fs::path klasor() {
+  if (secilen_klasor) return *secilen_klasor;
+  const fs::path yol = platform::program_klasoru() / "yardim";
+  std::error_code e;
+  const fs::path gercek = fs::weakly_canonical(yol, e);
+  return e ? yol : gercek;
+}
+
+void klasor_ayarla(const std::optional<fs::path>& yol) { secilen_klasor = yol; }
+
+fs::path konu_yolu(std::string_view konu, std::string_view dil) {
+  const fs::path k = klasor();
+  const std::string ad = std::string(konu) + ".md";
+  fs::path yol = k / fs::path(std::string(dil)) / ad;
+  std::error_code e;
+  if (fs::exists(yol, e)) return yol;
+  return k / diller::YEDEK_DIL / ad;
+}
+
+YardimPenceresi::YardimPenceresi(const QString& konu, QWidget* ebeveyn) : QDialog(ebeveyn) {
+  setWindowTitle(QString::fromStdString(diller::D("yardim.baslik", {{"ad", urun::URUN_ADI}})));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  resize(820, 580);
+  auto* duzen = new QHBoxLayout(this);
+  duzen->setContentsMargins(8, 8, 8, 8);
+  duzen->setSpacing(8);
+
+  liste = new QListWidget(this);
+  liste->setFixedWidth(240);
+  liste->setWordWrap(true);
+  liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  liste->setSpacing(2);
+  liste->setAccessibleName(QString::fromStdString(diller::D("yardim.konular")));
+  for (const Konu& k : KONULAR) liste->addItem(QString::fromStdString(diller::D(k.baslik_anahtari)));
+  duzen->addWidget(liste);
+
+  govde = new QTextBrowser(this);
+  govde->setReadOnly(true);
+  govde->setOpenExternalLinks(true);
+  govde->document()->setDocumentMargin(16);
+  govde->setAccessibleName(QString::fromStdString(diller::D("yardim.icerik")));
+  duzen->addWidget(govde, 1);
+
+  connect(liste, &QListWidget::currentRowChanged, this, &YardimPenceresi::_sec);
+  int satir = 0;
+  for (std::size_t i = 0; i < KONULAR.size(); ++i)
+    if (metin(KONULAR[i].kok) == konu) {
+      satir = static_cast<int>(i);
+      break;
+    }
+  liste->setCurrentRow(satir);
+  liste->setFocus();
+}
+
+void YardimPenceresi::_sec(int satir) {
+  if (satir < 0 || satir >= static_cast<int>(KONULAR.size())) return;
+  const auto icerik = oku(konu_yolu(KONULAR[static_cast<std::size_t>(satir)].kok, diller::aktif_dil()));
+  govde->setMarkdown(icerik ? QString::fromUtf8(icerik->data(), static_cast<qsizetype>(icerik->size())) : QString());
+}
+
+void yardim_ac(const QString& konu, QWidget* ebeveyn) { modal::ac(new YardimPenceresi(konu, ebeveyn)); }
+
+}  // namespace orvantis::yardim_penceresi
