@@ -13,10 +13,16 @@
 #include <windows.h>
 // after windows.h, whose types it uses
 #include <appmodel.h>
+#include <shellapi.h>
+#include <shobjidl.h>
 #else
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -252,6 +258,187 @@ std::uint64_t acik_dosya_sinirini_yukselt() {
 #endif
 }
 
+std::optional<std::string> kullanici_adi() {
+#ifdef _WIN32
+  for (const char* ad : {"LOGNAME", "USER", "LNAME", "USERNAME"}) {
+    if (auto d = ortam_yolu(ad)) {
+      auto u8 = d->u8string();
+      return std::string(u8.begin(), u8.end());
+    }
+  }
+  return std::nullopt;
+#else
+  for (const char* ad : {"LOGNAME", "USER", "LNAME", "USERNAME"})
+    if (auto d = ortam(ad)) return d;
+  passwd kayit{};
+  passwd* sonuc = nullptr;
+  std::string tampon(16384, '\0');
+  if (getpwuid_r(getuid(), &kayit, tampon.data(), tampon.size(), &sonuc) == 0 && sonuc != nullptr &&
+      sonuc->pw_name != nullptr && *sonuc->pw_name != '\0')
+    return std::string(sonuc->pw_name);
+  return std::nullopt;
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+// A folder fit for the lock and the socket: a real folder (not a link), owned by this user,
+// closed to everyone else.
+bool ozel_klasor_mu(const fs::path& klasor, int& hata) {
+  struct stat st {};
+  if (lstat(klasor.c_str(), &st) != 0) {
+    hata = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+    hata = EACCES;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
+fs::path calisma_klasoru() { return calisma_klasoru("/tmp"); }
+
+fs::path calisma_klasoru(const fs::path& kok) {
+#ifdef _WIN32
+  (void)kok;
+  return fs::temp_directory_path();
+#else
+  int hata = 0;
+  if (auto d = ortam_yolu("XDG_RUNTIME_DIR"); d && d->is_absolute() && ozel_klasor_mu(*d, hata)) return *d;
+  fs::path klasor = kok / ("orvantis-" + std::to_string(getuid()));
+  if (mkdir(klasor.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::system_error(errno, std::generic_category(), "calisma klasoru");
+  if (!ozel_klasor_mu(klasor, hata)) throw std::system_error(hata, std::generic_category(), "calisma klasoru");
+  return klasor;
+#endif
+}
+
+OzelKilit::~OzelKilit() {
+#ifdef _WIN32
+  if (fd_ != -1) CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd_)));
+#else
+  if (fd_ != -1) ::close(fd_);
+#endif
+}
+
+OzelKilit::Durum OzelKilit::al(const fs::path& dosya) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(dosya.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    hata_ = static_cast<int>(GetLastError());
+    return hata_ == ERROR_SHARING_VIOLATION ? Durum::BASKASINDA : Durum::HATA;
+  }
+  fd_ = static_cast<int>(reinterpret_cast<std::intptr_t>(h));
+  return Durum::ALINDI;
+#else
+  int fd = ::open(dosya.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd == -1) {
+    hata_ = errno;
+    return Durum::HATA;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    hata_ = errno;
+    ::close(fd);
+    return hata_ == EWOULDBLOCK ? Durum::BASKASINDA : Durum::HATA;
+  }
+  fd_ = fd;
+  return Durum::ALINDI;
+#endif
+}
+
+bool ayni_kullanici(std::intptr_t soket) {
+#ifdef _WIN32
+  (void)soket;
+  return true;
+#else
+  ucred kimlik{};
+  socklen_t uz = sizeof kimlik;
+  if (getsockopt(static_cast<int>(soket), SOL_SOCKET, SO_PEERCRED, &kimlik, &uz) != 0) return false;
+  return kimlik.uid == getuid();
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+int sonlandirma_borusu[2] = {-1, -1};
+
+void sonlandirma_isleyicisi(int) {
+  const int eski = errno;
+  const char b = 1;
+  [[maybe_unused]] auto n = ::write(sonlandirma_borusu[1], &b, 1);
+  errno = eski;
+}
+}  // namespace
+#endif
+
+int sonlandirma_tanitici() {
+#ifdef _WIN32
+  return -1;
+#else
+  static const int fd = [] {
+    if (pipe2(sonlandirma_borusu, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    struct sigaction sa {};
+    sa.sa_handler = sonlandirma_isleyicisi;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    return sonlandirma_borusu[0];
+  }();
+  return fd;
+#endif
+}
+
+void sonlandirma_oku() {
+#ifndef _WIN32
+  char b[64];
+  while (sonlandirma_borusu[0] != -1 && ::read(sonlandirma_borusu[0], b, sizeof b) > 0) {
+  }
+#endif
+}
+
+void uygulama_kimligi_ayarla(const char* kimlik) {
+#ifdef _WIN32
+  const std::wstring genis(kimlik, kimlik + std::char_traits<char>::length(kimlik));
+  SetCurrentProcessExplicitAppUserModelID(genis.c_str());
+#else
+  (void)kimlik;
+#endif
+}
+
+int klasor_ac(const fs::path& klasor) {
+#ifdef _WIN32
+  auto r = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, klasor.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (r > 32) return 0;
+  DWORD e = GetLastError();
+  return e != 0 ? static_cast<int>(e) : static_cast<int>(r);
+#else
+  (void)klasor;
+  return -1;
+#endif
+}
+
+std::vector<std::string> komut_satiri() {
+  std::vector<std::string> sonuc;
+#ifdef _WIN32
+  int n = 0;
+  LPWSTR* a = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (a == nullptr) return sonuc;
+  for (int i = 0; i < n; ++i) {
+    auto u8 = fs::path(a[i]).u8string();
+    sonuc.emplace_back(u8.begin(), u8.end());
+  }
+  LocalFree(a);
+#endif
+  return sonuc;
+}
+
 void is_parcacigi_adlandir(const std::string& ad) {
 #ifdef _WIN32
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), nullptr, 0);
@@ -294,6 +481,49 @@ void kisa_uyu(std::chrono::nanoseconds sure) {
   timespec istek{static_cast<time_t>(sure.count() / 1000000000), static_cast<long>(sure.count() % 1000000000)};
   timespec kalan{};
   while (::nanosleep(&istek, &kalan) != 0 && errno == EINTR) istek = kalan;
+#endif
+}
+
+std::int64_t dosya_yokla(const fs::path& yol) {
+#ifdef _WIN32
+  std::error_code e;
+  const auto durum = fs::status(yol, e);
+  if (e) throw std::system_error(e, "dosya");
+  if (durum.type() == fs::file_type::directory) throw std::system_error(EISDIR, std::generic_category(), "dosya");
+  if (durum.type() != fs::file_type::regular) throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  HANDLE h = CreateFileW(yol.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "dosya");
+  char b;
+  DWORD n = 0;
+  LARGE_INTEGER boyut{};
+  const bool tamam = ReadFile(h, &b, 1, &n, nullptr) && GetFileSizeEx(h, &boyut);
+  const DWORD hata = GetLastError();
+  CloseHandle(h);
+  if (!tamam) throw std::system_error(static_cast<int>(hata), std::system_category(), "dosya");
+  return static_cast<std::int64_t>(boyut.QuadPart);
+#else
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), "dosya");
+  if (S_ISDIR(st.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "dosya");
+  if (!S_ISREG(st.st_mode)) throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  // Between the stat and the open the name may have become a FIFO: the open must not wait.
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd == -1) throw std::system_error(errno, std::generic_category(), "dosya");
+  struct stat ft {};
+  int hata = 0;
+  if (::fstat(fd, &ft) != 0) {
+    hata = errno;
+  } else if (!S_ISREG(ft.st_mode)) {
+    hata = S_ISDIR(ft.st_mode) ? EISDIR : EINVAL;
+  } else {
+    char b;
+    if (::read(fd, &b, 1) < 0) hata = errno;
+  }
+  ::close(fd);
+  if (hata != 0) throw std::system_error(hata, std::generic_category(), "dosya");
+  return static_cast<std::int64_t>(ft.st_size);
 #endif
 }
 
