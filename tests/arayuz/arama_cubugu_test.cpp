@@ -1,4 +1,6 @@
 // The search bar driven by keys and clicks.
+#include "orvantis/arayuz/arama_cubugu.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,11 +11,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include <QToolButton>
 
-#include "orvantis/arayuz/arama_cubugu.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/diller.h"
 
 using orvantis::arama_cubugu::AramaCubugu;

@@ -1,5 +1,7 @@
 // The empty-state page: layout, the button's accessible name and action, and an icon that
 // follows the theme.
+#include "orvantis/arayuz/bos_durum.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,10 +9,8 @@
 #include <QLayout>
 #include <QTest>
 
-#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
-
-#include "orvantis/arayuz/bos_durum.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 
 using orvantis::bos_durum::BosDurum;
@@ -88,4 +88,17 @@ TEST(BosDurum, SimgeTemaDegisinceYenidenCizilir) {
 
 TEST(BosDurum, BilinmeyenSimgeKurulumdaHata) {
   EXPECT_ANY_THROW(BosDurum("yok_boyle_simge", "B", "C", "D", [] {}));
+}
+
+TEST(BosDurum, YenidenCizimHatasiEskiSimgeyiBirakir) {
+  tema::uygula(*qApp);
+  tema::renk_semasi_iste(tema::Sema::Acik);
+  BosDurum s("folder_open", "B", "C", "D", [] {});
+  const qint64 once = s.simge->pixmap().cacheKey();
+  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/yok_boyle_klasor");
+  EXPECT_NO_THROW(tema::renk_semasi_iste(tema::Sema::Koyu));
+  EXPECT_NO_THROW(s.show());
+  EXPECT_EQ(s.simge->pixmap().cacheKey(), once);
+  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
+  tema::renk_semasi_birak();
 }
