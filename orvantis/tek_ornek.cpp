@@ -116,15 +116,15 @@ void baglanti(QLocalSocket* soket, const std::function<void(const Mesaj&)>& geri
   };
   QObject::connect(sure, &QTimer::timeout, soket, [bitir] { bitir(false); });
   QObject::connect(soket, &QLocalSocket::readyRead, soket, [soket, tampon, bitir] {
-    if (!soket->isOpen()) return;
-    tampon->append(soket->readAll());
+    tampon->append(soket->read(soket->bytesAvailable()));
     if (tampon->size() > static_cast<qsizetype>(AZAMI_BAYT) + 1 && !tampon->left(AZAMI_BAYT + 2).contains('\n'))
       bitir(false);
     else if (tampon->contains('\n'))
       bitir(true);
   });
   QObject::connect(soket, &QLocalSocket::disconnected, soket, [soket, tampon, bitir] {
-    if (soket->isOpen()) tampon->append(soket->readAll());
+    // What arrived before the close; the closed socket itself is not read again.
+    if (soket->bytesAvailable() > 0) tampon->append(soket->read(soket->bytesAvailable()));
     bitir(true);
   });
   sure->start(OKUMA_SURESI_MS);

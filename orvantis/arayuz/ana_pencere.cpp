@@ -675,7 +675,13 @@ void AnaPencere::_utf16_sor(const QString& p) {
 }
 
 void AnaPencere::_donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata) {
-  if (no != _donusum_no || _donusum_iptal->load()) {
+  // Handled once no dialog runs, so the copy never replaces a document under a command that
+  // is still asking something; the state is judged at that moment.
+  _modal_sonra([this, no, hedef, kaynak, hata] { _donusum_sonucu(no, hedef, kaynak, hata); });
+}
+
+void AnaPencere::_donusum_sonucu(int no, const QString& hedef, const QString& kaynak, const QString& hata) {
+  if (no != _donusum_no || _donusum_iptal->load() || _is != Is::DONUSUM) {
     if (!hedef.isEmpty()) {
       std::error_code e;
       fs::remove(yol_of(hedef), e);
@@ -688,27 +694,15 @@ void AnaPencere::_donusum_bitti(int no, const QString& hedef, const QString& kay
     }
     return;
   }
-  // The newest conversion: opening its copy waits for any dialog, so it never replaces a
-  // document under a command that is still asking something.
-  _modal_sonra([this, no, hedef, kaynak, hata] {
-    if (no != _donusum_no || _is != Is::DONUSUM) {
-      if (!hedef.isEmpty()) {
-        std::error_code e;
-        fs::remove(yol_of(hedef), e);
-      }
-      return;
-    }
-    is_gostergesi->bitir();
-    _is = Is::YOK;
-    if (!hedef.isEmpty()) {
-      gunluk::get().info("utf16 donusturuldu");
-      if (dosya_ac(hedef, std::nullopt, std::nullopt, true, QFileInfo(kaynak).fileName(), yol_of(hedef),
-                   yol_of(kaynak)))
-        ayar::son_dosya_ekle(u8(kaynak));
-    } else if (!hata.isEmpty()) {
-      _sorun(D("utf16.yapilamadi", {{"ad", u8(QFileInfo(kaynak).fileName())}}));
-    }
-  });
+  is_gostergesi->bitir();
+  _is = Is::YOK;
+  if (!hedef.isEmpty()) {
+    gunluk::get().info("utf16 donusturuldu");
+    if (dosya_ac(hedef, std::nullopt, std::nullopt, true, QFileInfo(kaynak).fileName(), yol_of(hedef), yol_of(kaynak)))
+      ayar::son_dosya_ekle(u8(kaynak));
+  } else if (!hata.isEmpty()) {
+    _sorun(D("utf16.yapilamadi", {{"ad", u8(QFileInfo(kaynak).fileName())}}));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -222,6 +222,7 @@ class AnaPencere : public QMainWindow {
   void _baslik_degisti(bool isaretli);
   void _utf16_sor(const QString& p);
   void _donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata);
+  void _donusum_sonucu(int no, const QString& hedef, const QString& kaynak, const QString& hata);
   void _dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut);
   void _dizin_bitti(quint64 no, bool tamam);
   void _is_bitti(quint64 no, const QString& ad, const QVariant& sonuc);

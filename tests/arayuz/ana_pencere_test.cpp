@@ -23,7 +23,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "ortak/gecici_klasor.h"
 #include "orvantis/arayuz/arama_cubugu.h"
@@ -490,6 +493,258 @@ TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
   bekle([] { return false; }, 200);
   EXPECT_EQ(p.belge()->gorunen_ad(), QString("duz.csv"));
   EXPECT_EQ(kopyalar(), 0);
+}
+
+TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
+  const auto f = csv("is.csv", "ad;yas\nc;3\na;1\nb;2\n");
+  AnaPencere p;
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  ASSERT_TRUE(tamam(p));
+  ASSERT_TRUE(p._hazir());
+  const auto no = p.belge()->no();
+
+  p._onceki_gorunumu_sakla();
+  p._siralama_ayarla(sorgu::Siralama{1, false, "sayi_tr"});
+  p._gorunum_iste(D("is.siralama"));
+  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_FALSE(p.is_gostergesi->isHidden());
+  EXPECT_FALSE(p.artan_eylemi->isEnabled());
+  EXPECT_FALSE(p.sql_eylemi->isEnabled());
+  EXPECT_TRUE(p.kopyala_eylemi->isEnabled());
+  EXPECT_TRUE(p.birlestir_eylemi->isEnabled());
+  EXPECT_FALSE(p._hazir());
+  EXPECT_FALSE(p._belge_hazir(no));
+
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
+  EXPECT_TRUE(p.model()->gorunum_var());
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("durum.siralandi"));
+  EXPECT_TRUE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorSection(), 1);
+  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(p.model()->data(p.model()->index(0, 0)).toString(), "c");
+  EXPECT_EQ(p.dosya_satiri(0), 1);
+  EXPECT_TRUE(p.siralama_kaldir_eylemi->isEnabled());
+  EXPECT_FALSE(p.filtre_kaldir_eylemi->isEnabled());
+  EXPECT_TRUE(p._belge_hazir(no));
+
+  // A failed view puts the filter and sort back; a cancel says only that.
+  p._onceki_gorunumu_sakla();
+  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, "esit", "a", "metin"}}, "VE"});
+  p._sorgu_basladi(D("is.filtre"));
+  emit p.belge()->is_hatasi(no, "gorunum", "iptal", "");
+  QApplication::processEvents();
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_FALSE(p.filtre().has_value());
+  ASSERT_TRUE(p.siralama().has_value());
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
+  EXPECT_TRUE(p.is_gostergesi->isHidden());
+
+  // Another job's failure shows its message box.
+  Cevapci c;
+  c.kur();
+  p._sorgu_basladi(D("is.istatistik"));
+  emit p.belge()->is_hatasi(no, "istatistik", "okunamadi", "");
+  bekle([&] { return c.goruldu; }, 3000);
+  EXPECT_EQ(c.metin, D("sorgu.hata.okunamadi"));
+  Cevapci c2;
+  c2.kur();
+  p._sorgu_basladi(D("is.disari"));
+  emit p.belge()->is_hatasi(no, "disari", "yer", "hedef.csv");
+  bekle([&] { return c2.goruldu; }, 3000);
+  EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+}
+
+TEST_F(AnaPencereTest, AuxiliaryWindowsAndHelpTopic) {
+  const auto f = csv("y.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  for (auto ac : std::vector<std::function<void()>>{[&] { p.ayarlar_ac(); }, [&] { p.hakkinda_ac(); },
+                                                    [&] { p.yardim_ac(p._yardim_konusu()); }}) {
+    Cevapci c;
+    c.kur();
+    ac();
+    EXPECT_TRUE(c.goruldu);
+  }
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  p.arama->ac();
+  QApplication::setActiveWindow(&p);
+  p.arama->alan->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(p.arama->alan->hasFocus());
+  EXPECT_EQ(p._yardim_konusu(), "arama");
+  p.tablo->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p._yardim_konusu(), "gezinme");
+}
+
+TEST_F(AnaPencereTest, SecondInstanceMessages) {
+  const auto a = csv("a.csv", "a;b\n1;2\n");
+  const auto b = csv("b.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  p.showMinimized();
+  QApplication::processEvents();
+  p.dis_mesaj(tek_ornek::Mesaj{"ac", {a.string(), b.string()}});
+  EXPECT_FALSE(p.isMinimized());
+  ASSERT_TRUE(p.belge());
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("a.csv"));
+  const auto no = p.belge()->no();
+  p.dis_mesaj(tek_ornek::Mesaj{"one_getir", {}});
+  EXPECT_EQ(p.belge()->no(), no);
+  p.dis_mesaj(tek_ornek::Mesaj{"ac", {}});
+  EXPECT_EQ(p.belge()->no(), no);
+}
+
+TEST_F(AnaPencereTest, SecondConversionOvertakesTheFirst) {
+  std::string buyuk = "\xFF\xFE";
+  for (int i = 0; i < 3000000; ++i)
+    for (char c : std::string("ad;yas\n")) buyuk += std::string{c, '\0'};
+  std::string kucuk = "\xFF\xFE";
+  for (char c : std::string("x;y\n1;2\n")) kucuk += std::string{c, '\0'};
+  const auto ilk = csv("ilk16.csv", buyuk);
+  const auto ikinci = csv("ikinci16.csv", kucuk);
+  AnaPencere p;
+  p.show();
+  Cevapci c1;
+  c1.kur(QMessageBox::Yes);
+  p.dosya_ac(q(ilk));
+  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  Cevapci c2;
+  c2.kur(QMessageBox::Yes);
+  p.dosya_ac(q(ikinci));
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
+  ASSERT_TRUE(bekle([] { return ana_pencere::calisan_donusum() == 0; }));
+  bekle([] { return false; }, 200);
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
+  int kopya = 0;
+  for (const auto& g : fs::directory_iterator(yollar::gecici_klasoru()))
+    kopya += g.path().filename().string().rfind("utf8_", 0) == 0;
+  EXPECT_EQ(kopya, 1);  // the open document's own
+}
+
+// Every text the window shows is in both language files, with the fields the window fills.
+TEST(AnaPencereMetin, KeysInBothLanguagesWithTheirFields) {
+  const struct {
+    const char* anahtar;
+    const char* alanlar;
+  } anahtarlar[] = {
+      {"ac.baslik", ""},
+      {"ac.filtre", ""},
+      {"ayrac.ad.dikey", ""},
+      {"ayrac.ad.noktali_virgul", ""},
+      {"ayrac.ad.sekme", ""},
+      {"ayrac.ad.virgul", ""},
+      {"ayrac.secim.dikey", ""},
+      {"ayrac.secim.noktali_virgul", ""},
+      {"ayrac.secim.otomatik", ""},
+      {"ayrac.secim.sekme", ""},
+      {"ayrac.secim.virgul", ""},
+      {"bos.aciklama", ""},
+      {"bos.baslik", ""},
+      {"bos.dugme", ""},
+      {"disari.hata.baslik_farkli", "ayrinti"},
+      {"disari.hata.cok_parca", "ayrinti"},
+      {"disari.hata.diger", "ayrinti"},
+      {"disari.hata.kaynak_hedef", "ayrinti"},
+      {"disari.hata.utf16", "ayrinti"},
+      {"disari.hata.yazilamadi", "ayrinti"},
+      {"disari.hata.yer", "ayrinti"},
+      {"disari.hata_baslik", ""},
+      {"dizin.durdu", ""},
+      {"dosya.bilgi", "ad boyut"},
+      {"durum.filtrelendi", ""},
+      {"durum.gorunum", "n toplam"},
+      {"durum.gorunum_bos", ""},
+      {"durum.gorunum_hazir", ""},
+      {"durum.kodlama", "ayrac kod"},
+      {"durum.satir", "n"},
+      {"durum.satir_durdu", "n"},
+      {"durum.satir_taraniyor", "n"},
+      {"durum.siralandi", ""},
+      {"durum.taraniyor_bekle", ""},
+      {"hata.baslik", ""},
+      {"hata.dosya_yok", "ad"},
+      {"hata.gunluk_yok", ""},
+      {"hata.log_klasoru", ""},
+      {"hata.okunamadi", "ad"},
+      {"is.dizin", ""},
+      {"is.donusum", ""},
+      {"is.iptal_edildi", ""},
+      {"kodlama.secim.cp1252", ""},
+      {"kodlama.secim.cp1254", ""},
+      {"kodlama.secim.otomatik", ""},
+      {"kodlama.secim.utf8", ""},
+      {"menu.ac", ""},
+      {"menu.araclar", ""},
+      {"menu.artan", ""},
+      {"menu.ayarlar", ""},
+      {"menu.ayrac", ""},
+      {"menu.azalan", ""},
+      {"menu.baslik", ""},
+      {"menu.birlestir", ""},
+      {"menu.bol", ""},
+      {"menu.bul", ""},
+      {"menu.cikis", ""},
+      {"menu.coklu_filtre", ""},
+      {"menu.destek", ""},
+      {"menu.disari", ""},
+      {"menu.disari_csv", ""},
+      {"menu.disari_excel", ""},
+      {"menu.donustur", ""},
+      {"menu.dosya", ""},
+      {"menu.duzen", ""},
+      {"menu.filtre", ""},
+      {"menu.filtre_kaldir", ""},
+      {"menu.git", ""},
+      {"menu.gorunum", ""},
+      {"menu.hakkinda", "ad"},
+      {"menu.istatistik", ""},
+      {"menu.kapat", ""},
+      {"menu.kilavuz", ""},
+      {"menu.kodlama", ""},
+      {"menu.kopyala", ""},
+      {"menu.log_klasoru", ""},
+      {"menu.onceki", ""},
+      {"menu.siralama_kaldir", ""},
+      {"menu.son", ""},
+      {"menu.son_temizle", ""},
+      {"menu.sonraki", ""},
+      {"menu.sql", ""},
+      {"menu.veri", ""},
+      {"menu.yardim", ""},
+      {"pencere.baslik_dosya", "ad urun"},
+      {"sorgu.baslik", ""},
+      {"sorgu.hata.diger", ""},
+      {"sorgu.hata.okunamadi", ""},
+      {"sorgu.hata.tutarsiz", ""},
+      {"sorgu.hata.yer", ""},
+      {"tablo.erisim", "ad"},
+      {"utf16.baslik", ""},
+      {"utf16.soru", "ad"},
+      {"utf16.yapilamadi", "ad"},
+      {"utf16.yer_yok", ""},
+      {"sorgu.hata.yazilamadi", ""},
+  };
+  auto oku = [](const char* dil) {
+    std::ifstream f(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller" / (std::string(dil) + ".json"));
+    return nlohmann::json::parse(f);
+  };
+  for (const auto& dil : {oku("en"), oku("tr")}) {
+    for (const auto& a : anahtarlar) {
+      ASSERT_TRUE(dil.contains(a.anahtar)) << a.anahtar;
+      const std::string metin = dil[a.anahtar].get<std::string>();
+      std::set<std::string> bulunan;
+      for (std::size_t i = metin.find('{'); i != std::string::npos; i = metin.find('{', i + 1))
+        bulunan.insert(metin.substr(i + 1, metin.find('}', i) - i - 1));
+      std::set<std::string> beklenen;
+      std::istringstream alanlar(a.alanlar);
+      for (std::string s; alanlar >> s;) beklenen.insert(s);
+      EXPECT_EQ(bulunan, beklenen) << a.anahtar;
+    }
+  }
 }
 
 }  // namespace

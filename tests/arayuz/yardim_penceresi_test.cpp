@@ -73,7 +73,11 @@ TEST_F(Yardim, SayfaDilineGoreYedegeGoreYaDaBos) {
   EXPECT_EQ(varsayilan.liste->currentRow(), 0);
   // Markdown, not plain text: the heading is a heading.
   YardimPenceresi sql(QStringLiteral("sql"));
-  EXPECT_EQ(sql.govde->document()->firstBlock().blockFormat().headingLevel(), 1);
+  const QTextBlock baslik = sql.govde->document()->firstBlock();
+  EXPECT_EQ(baslik.blockFormat().headingLevel(), 1);
+  // Headings in the window's title size, not the toolkit's larger Markdown sizes.
+  EXPECT_EQ(baslik.begin().fragment().charFormat().font().pointSize(), 14);
+  EXPECT_TRUE(baslik.begin().fragment().charFormat().font().bold());
 }
 
 TEST_F(Yardim, AcikkenSilinenSayfaBosGorunur) {
