@@ -16,21 +16,35 @@
 namespace orvantis::test {
 
 inline void modal_iken(std::function<void(QDialog*)> islem) {
-  QTimer::singleShot(0, [islem] {
-    QElapsedTimer t;
-    t.start();
-    while (!qobject_cast<QDialog*>(QApplication::activeModalWidget()) && t.elapsed() < 10000)
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
+  // Polled from the event loop, never waited for in a loop of its own: the dialog may open from
+  // a signal handled later, in a nested loop that must be able to reach this timer.
+  auto* t = new QTimer;
+  auto* saat = new QElapsedTimer;
+  saat->start();
+  t->setInterval(10);
+  QObject::connect(t, &QTimer::timeout, [t, saat, islem] {
     QPointer<QDialog> d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!d) {
+      if (saat->elapsed() < 30000) return;
       ADD_FAILURE() << "no modal dialog opened";
-      return;
     }
+    t->stop();
+    t->deleteLater();
+    delete saat;
+    if (!d) return;
     QTimer::singleShot(20000, d, [d] { d->reject(); });
+    // Over another window the offscreen platform may leave the focus where it was.
+    QApplication::setActiveWindow(d);
     if (!QTest::qWaitForWindowActive(d)) ADD_FAILURE() << "dialog never became active";
+    QElapsedTimer u;
+    u.start();
+    while (d && QApplication::focusWidget() && QApplication::focusWidget()->window() != d && u.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!d) return;
     islem(d);
     if (d && d->isVisible() && ::testing::Test::HasFailure()) d->reject();
   });
+  t->start();
 }
 
 // Types `metin` into `w` key by key, also letters outside ASCII (QTest::keyClicks takes ASCII).
