@@ -385,4 +385,32 @@ TEST_F(Arama, KopyaSiniri) {
   EXPECT_EQ(durum(), once);
 }
 
+// 11 million rows by 200 columns hold 2.2 billion cells: counted in 32 bits the selection
+// would wrap below the limit and the copy would list every cell.
+TEST_F(Arama, TumDosyaSecimiReddedilir) {
+  std::string icerik;
+  for (int c = 0; c < 200; ++c) icerik += (c ? ";c" : "c") + std::to_string(c);
+  icerik += "\n";
+  std::string dolu = "1";
+  for (int c = 1; c < 200; ++c) dolu += ";1";
+  icerik.reserve(icerik.size() + 1000 * (dolu.size() + 1) + 22'000'010);
+  // The sample's rows give the columns; the short rows after them keep the file small.
+  for (int r = 0; r < 1000; ++r) icerik += dolu + "\n";
+  for (int r = 1000; r < 11'000'000; ++r) icerik += "1\n";
+  ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("genis.csv", icerik).string()), std::nullopt, ';'));
+  ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; }, 60000));
+  ASSERT_EQ(p.model()->columnCount(), 200);
+  ASSERT_EQ(p.model()->rowCount(), 11'000'000);
+  p.tablo->tumunu_sec();
+  QGuiApplication::clipboard()->setText("önce");
+  QString kutu;
+  test::modal_iken([&kutu](QDialog* d) {
+    if (auto* b = qobject_cast<QMessageBox*>(d)) kutu = b->text();
+    d->accept();
+  });
+  p.kopyala();
+  EXPECT_EQ(kutu, D("kopya.cok", {{"en", "100.000"}}));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "önce");
+}
+
 }  // namespace

@@ -364,6 +364,20 @@ TEST_F(VeriKomutlari, HazirDegilkenSessiz) {
   EXPECT_EQ(durum(), once);
 }
 
+TEST_F(VeriKomutlari, TaranirkenBaslikTiklamasiBeklemeyiSoyler) {
+  std::string s = "no;ad\n";
+  s.reserve(120u << 20);
+  for (int i = 1; s.size() < (120u << 20); ++i) s += std::to_string(i) + ";kişi " + std::to_string(i) + "\n";
+  ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("buyuk.csv", s).string())));
+  ASSERT_TRUE(bekle([&] { return p.model()->rowCount() > 0 || p.belge()->dizin_tamam(); }));
+  if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the index pass ended before the click";
+  baslik_tikla(1);
+  EXPECT_EQ(durum(), D("durum.taraniyor_bekle"));
+  EXPECT_FALSE(p.siralama());
+  EXPECT_EQ(p.is_durumu(), Is::DIZIN);
+  EXPECT_FALSE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+}
+
 // The document closed while the dialog was open: the accepted filter is dropped silently.
 TEST_F(VeriKomutlari, DiyalogSirasindaKapananBelge) {
   ac(KUCUK);
