@@ -85,7 +85,7 @@ CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
   (ilk.baglac == "VEYA" ? veya : ve)->setChecked(true);
   for (const sorgu::Kosul& k : ilk.kosullar) {
     if (static_cast<int>(satirlar.size()) >= AZAMI_KOSUL) break;
-    _satir_ekle(k.sutun, k.islem, QString::fromStdString(k.deger));
+    _satir_ekle(k.sutun, std::string(sorgu::islem_metni(k.islem)), QString::fromStdString(k.deger));
   }
   if (satirlar.empty()) {
     _satir_ekle(_secili_sutun);
@@ -181,8 +181,8 @@ Filtre CokluFiltrePenceresi::sonuc() const {
   for (const Satir& s : satirlar) {
     sorgu::Kosul k;
     k.sutun = s.sutun->currentIndex();
-    k.islem = s.islem->currentData().toString().toStdString();
-    k.deger = filtre_penceresi::_degersiz(k.islem) ? std::string() : s.deger->text().toStdString();
+    k.islem = sorgu::islem_oku(s.islem->currentData().toString().toStdString()).value_or(sorgu::Islem::icerir);
+    k.deger = filtre_penceresi::_degersiz(sorgu::islem_metni(k.islem)) ? std::string() : s.deger->text().toStdString();
     if (k.sutun >= 0 && static_cast<std::size_t>(k.sutun) < _turler.size()) k.tur = _turler[k.sutun];
     f.kosullar.push_back(std::move(k));
   }

@@ -87,7 +87,7 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
   if (onceki) {
     // Clamped like secili_sutun: a condition of another column list must not index past it.
     sutun->setCurrentIndex(_sutun_sinirla(onceki->sutun, sutun->count()));
-    islem->setCurrentIndex(std::max(0, islem->findData(QString::fromStdString(onceki->islem))));
+    islem->setCurrentIndex(std::max(0, islem->findData(QString::fromStdString(std::string(sorgu::islem_metni(onceki->islem))))));
     deger->setText(QString::fromStdString(onceki->deger));
   }
 
@@ -111,8 +111,8 @@ void FiltrePenceresi::_guncelle() {
 sorgu::Kosul FiltrePenceresi::sonuc() const {
   sorgu::Kosul k;
   k.sutun = sutun->currentIndex();
-  k.islem = islem->currentData().toString().toStdString();
-  k.deger = _degersiz(k.islem) ? std::string() : deger->text().toStdString();
+  k.islem = sorgu::islem_oku(islem->currentData().toString().toStdString()).value_or(sorgu::Islem::icerir);
+  k.deger = _degersiz(sorgu::islem_metni(k.islem)) ? std::string() : deger->text().toStdString();
   if (k.sutun >= 0 && static_cast<std::size_t>(k.sutun) < _turler.size()) k.tur = _turler[k.sutun];
   return k;
 }

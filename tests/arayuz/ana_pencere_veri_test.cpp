@@ -210,7 +210,7 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   EXPECT_EQ(p.model()->hucre(0, 0), "Ayşe");
 
   // With a filter in force the sort's removal is a view job with the filter alone.
-  p._filtre_ayarla(ana_pencere::Filtre{{{1, "icerir", "a", "metin"}}, "VE"});
+  p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::icerir, "a", "metin"}}, "VE"});
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
   p.siralamayi_kaldir();
@@ -242,7 +242,7 @@ std::string buyuk(int satir) {
 
 TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
   ac(buyuk(1500000));
-  p._filtre_ayarla(ana_pencere::Filtre{{{2, "esit", "Bursa", "metin"}}, "VE"});
+  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
   p.sirala(true, 0);
   ASSERT_TRUE(is_bitti());
   const int satir = p.model()->rowCount();
@@ -310,7 +310,7 @@ TEST_F(VeriKomutlari, MetinSayiVeTarihIstatistikleriIkiDilde) {
     diller::ayarla_dil(d.dil);
     ac(KUCUK, d.dil);
     // A filter in force does not narrow the statistics.
-    p._filtre_ayarla(ana_pencere::Filtre{{{1, "esit", "Bursa", "metin"}}, "VE"});
+    p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
     p.sirala(true, 0);
     ASSERT_TRUE(is_bitti());
     const int sutunlar[] = {0, 2, 3};

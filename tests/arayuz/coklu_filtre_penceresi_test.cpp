@@ -72,7 +72,7 @@ void satirlar_beklenen(const CokluFiltrePenceresi& p, const std::vector<Satir>& 
 }
 
 sorgu::Kosul k(std::int64_t sutun, std::string islem, std::string deger) {
-  return {sutun, std::move(islem), std::move(deger), "tarih_iso"};
+  return {sutun, *sorgu::islem_oku(islem), std::move(deger), "tarih_iso"};
 }
 
 TEST_F(CokluFiltre, OncekiFiltredenSatirlar) {
@@ -87,9 +87,9 @@ TEST_F(CokluFiltre, OncekiFiltredenSatirlar) {
       {std::nullopt, false, {{3, "icerir", "", true}, {3, "icerir", "", true}}},
       {Filtre{{}, "VEYA"}, true, {{3, "icerir", "", true}, {3, "icerir", "", true}}},
       {Filtre{{k(2, "bos", "x")}, "VE"}, false, {{2, "bos", "x", false}}},
-      {Filtre{{k(12, "buyuk", "5"), k(-1, "nedir", "y")}, "veya"},
+      {Filtre{{k(12, "buyuk", "5"), k(-1, "icermez", "y")}, "veya"},
        false,
-       {{4, "buyuk", "5", true}, {0, "icerir", "y", true}}},
+       {{4, "buyuk", "5", true}, {0, "icermez", "y", true}}},
       {on,
        true,
        {{0, "esit", "d0", true},
@@ -112,7 +112,7 @@ TEST_F(CokluFiltre, OncekiFiltredenSatirlar) {
     ASSERT_EQ(s.kosullar.size(), d.satirlar.size());
     for (std::size_t i = 0; i < s.kosullar.size(); ++i) {
       EXPECT_EQ(s.kosullar[i].sutun, d.satirlar[i].sutun);
-      EXPECT_EQ(s.kosullar[i].islem, d.satirlar[i].islem);
+      EXPECT_EQ(sorgu::islem_metni(s.kosullar[i].islem), d.satirlar[i].islem);
       EXPECT_EQ(s.kosullar[i].deger, d.satirlar[i].etkin ? d.satirlar[i].deger : "");
       EXPECT_EQ(s.kosullar[i].tur, TURLER[d.satirlar[i].sutun]);
     }
@@ -209,17 +209,17 @@ TEST_F(CokluFiltre, YalnizKlavyeyle) {
   EXPECT_EQ(sonuc->baglac, "VEYA");
   ASSERT_EQ(sonuc->kosullar.size(), 2u);
   EXPECT_EQ(sonuc->kosullar[0].sutun, 1);
-  EXPECT_EQ(sonuc->kosullar[0].islem, "buyuk");
+  EXPECT_EQ(sonuc->kosullar[0].islem, sorgu::Islem::buyuk);
   EXPECT_EQ(sonuc->kosullar[0].deger, "İ");
   EXPECT_EQ(sonuc->kosullar[1].sutun, 2);
-  EXPECT_EQ(sonuc->kosullar[1].islem, "icerir");
+  EXPECT_EQ(sonuc->kosullar[1].islem, sorgu::Islem::icerir);
   EXPECT_EQ(sonuc->kosullar[1].deger, "Bursa");
 }
 
 TEST_F(CokluFiltre, Goruntu) {
   tessarwind_tema::tema::uygula(*qApp);
   QDir().mkpath(ORVANTIS_GORUNTULER);
-  const Filtre f{{{2, "esit", "İstanbul", ""}, {4, "buyuk", "1.000,00", ""}, {3, "bos_degil", "", ""}}, "VE"};
+  const Filtre f{{{2, sorgu::Islem::esit, "İstanbul", ""}, {4, sorgu::Islem::buyuk, "1.000,00", ""}, {3, sorgu::Islem::bos_degil, "", ""}}, "VE"};
   for (const char* sema : {"acik", "koyu"}) {
     gorunum::renk_semasi_uygula(*qApp, std::string(sema));
     CokluFiltrePenceresi p(ADLAR, TURLER, 0, f);

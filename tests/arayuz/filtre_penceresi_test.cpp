@@ -45,7 +45,7 @@ class Filtre : public ::testing::Test {
 };
 
 sorgu::Kosul kosul(std::int64_t sutun, std::string islem, std::string deger, std::string tur = "tarih_iso") {
-  return {sutun, std::move(islem), std::move(deger), std::move(tur)};
+  return {sutun, *sorgu::islem_oku(islem), std::move(deger), std::move(tur)};
 }
 
 TEST_F(Filtre, IlkDurumVeOncekiKosul) {
@@ -61,7 +61,7 @@ TEST_F(Filtre, IlkDurumVeOncekiKosul) {
       {12, std::nullopt, 4, "icerir", "", true},
       {-3, std::nullopt, 0, "icerir", "", true},
       {0, kosul(2, "bos", ""), 2, "bos", "", false},
-      {0, kosul(3, "yok_boyle", "01.02.2024"), 3, "icerir", "01.02.2024", true},
+      {0, kosul(3, "kucuk", "01.02.2024"), 3, "kucuk", "01.02.2024", true},
       // A condition of another file's columns is clamped like secili_sutun.
       {0, kosul(12, "esit", "x"), 4, "esit", "x", true},
       {3, kosul(-1, "buyuk", "5"), 0, "buyuk", "5", true},
@@ -76,7 +76,7 @@ TEST_F(Filtre, IlkDurumVeOncekiKosul) {
     EXPECT_EQ(p.ipucu->text(), D("filtre.ipucu." + TURLER[d.sutun]));
     const sorgu::Kosul s = p.sonuc();
     EXPECT_EQ(s.sutun, d.sutun);
-    EXPECT_EQ(s.islem, d.islem);
+    EXPECT_EQ(sorgu::islem_metni(s.islem), d.islem);
     EXPECT_EQ(s.deger, d.etkin ? d.deger : "");
     // The type comes from the column list, never from the previous condition.
     EXPECT_EQ(s.tur, TURLER[d.sutun]);
@@ -123,7 +123,7 @@ TEST_F(Filtre, DegerAlaniVeIpucuSecimleriIzler) {
   p.islem->setCurrentIndex(p.islem->findData("icerir"));
   p.deger->clear();
   EXPECT_EQ(p.sonuc().deger, "");
-  EXPECT_EQ(p.sonuc().islem, "icerir");
+  EXPECT_EQ(p.sonuc().islem, sorgu::Islem::icerir);
 }
 
 // Column by its mnemonic, operation by arrow keys, value typed, Enter applies.
@@ -149,7 +149,7 @@ TEST_F(Filtre, YalnizKlavyeyle) {
   EXPECT_EQ(ilk_odak, p->deger);
   ASSERT_EQ(r, QDialog::Accepted);
   EXPECT_EQ(sonuc->sutun, 2);
-  EXPECT_EQ(sonuc->islem, "esit");
+  EXPECT_EQ(sonuc->islem, sorgu::Islem::esit);
   EXPECT_EQ(sonuc->deger, "İzmir");
   EXPECT_EQ(sonuc->tur, "metin");
 }
