@@ -1,7 +1,8 @@
 #pragma once
 // The query object: one in-memory DuckDB database over one fully indexed file. DuckDB reads
-// the file through its CSV reader only to answer which records a filtered or sorted view holds
-// and in which order, and to summarise a column; the table always draws cells from the index.
+// the records (through the index by default, or through its CSV reader) only to answer which
+// records a filtered or sorted view holds and in which order, and to summarise a column; the
+// table always draws cells from the index.
 //
 // Threads: the document's worker runs every statement on the main connection (`gorunum`,
 // `istatistik`, `dogrula`), one at a time; the interface thread may meanwhile call `iptal`

@@ -39,10 +39,11 @@ struct Yerel {
   std::int64_t bas = 0;  // record number of dilim.kayitlar[0]
   std::size_t yer = 0;   // next record of the slice
   // The rows of the chunk being filled: their numbers and, when a text column is asked for,
-  // their fields (the first satir_sayisi entries; the rest kept for reuse).
+  // the first `genislik` fields of each (row r's at r * genislik; empty: NULL). The views point
+  // into the slice's blocks or, for a record that had to be decoded, into `cozulen`.
   std::vector<std::int64_t> dnler;
-  std::vector<dizin::Satir> satirlar;
-  std::size_t satir_sayisi = 0;
+  std::vector<std::string_view> alanlar;
+  std::vector<dizin::Satir> cozulen;  // reserved once: its strings never move while in use
 };
 
 template <class T>
@@ -80,13 +81,18 @@ void yerel_kur(duckdb_init_info info) { duckdb_init_set_init_data(info, new Yere
 
 // Takes the next records of the thread's slice (refilled from the shared counter) into `y.satirlar`,
 // decoded and split, with their row numbers in `y.dnler`: at most `kapasite` rows.
-void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, bool metin_gerek) {
+void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t genislik) {
   const std::string& kodlama = k.d->kodlama();
+  const bool utf8 = kodlama == "utf-8";
   const char ayrac = k.d->ayrac();
   y.dnler.clear();
-  y.satir_sayisi = 0;
+  y.alanlar.clear();
+  y.cozulen.clear();
+  if (y.cozulen.capacity() < kapasite) y.cozulen.reserve(kapasite);
   while (y.dnler.size() < kapasite) {
     if (y.yer == y.dilim.kayitlar.size()) {
+      // The rows taken so far point into the slice: they go out before it is refilled.
+      if (!y.dnler.empty()) break;
       y.dilim.temizle();
       y.yer = 0;
       const std::int64_t bas = g.sonraki.fetch_add(PARCA);
@@ -97,7 +103,7 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, bool metin_gere
       continue;
     }
     const std::int64_t no = y.bas + static_cast<std::int64_t>(y.yer);
-    const std::string_view ham = y.dilim.kayitlar[y.yer++];
+    std::string_view ham = y.dilim.kayitlar[y.yer++];
     std::int64_t bos_once = 0;
     if (!k.bos.empty()) {
       const auto it = std::lower_bound(k.bos.begin(), k.bos.end(), no);
@@ -105,9 +111,23 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, bool metin_gere
       bos_once = it - k.bos.begin();
     }
     y.dnler.push_back(no - k.ilk_veri + 1 - bos_once);
-    if (metin_gerek) {
-      if (y.satirlar.size() <= y.satir_sayisi) y.satirlar.emplace_back();
-      y.satirlar[y.satir_sayisi++] = dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac);
+    if (genislik == 0) continue;
+    const std::size_t ilk = y.alanlar.size();
+    y.alanlar.resize(ilk + genislik);
+    if (!ham.empty() && ham.back() == '\r') ham.remove_suffix(1);
+    // A valid UTF-8 record without quotes or line-end bytes splits at the delimiters as it
+    // stands (exactly as dizin::alanlara_bol splits it); any other is decoded and split by it.
+    if (utf8 && ham.find_first_of("\"\r\n") == std::string_view::npos && dizin::utf8_gecerli(ham)) {
+      std::size_t bas = 0;
+      for (std::size_t i = 0; i < genislik && bas <= ham.size(); ++i) {
+        std::size_t son = ham.find(ayrac, bas);
+        if (son == std::string_view::npos) son = ham.size();
+        y.alanlar[ilk + i] = ham.substr(bas, son - bas);
+        bas = son + 1;
+      }
+    } else {
+      const dizin::Satir& satir = y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac));
+      for (std::size_t i = 0; i < genislik && i < satir.size(); ++i) y.alanlar[ilk + i] = satir[i];
     }
   }
 }
@@ -117,12 +137,13 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
   auto* g = static_cast<Genel*>(duckdb_function_get_init_data(info));
   auto* y = static_cast<Yerel*>(duckdb_function_get_local_init_data(info));
   const std::size_t sutun_sayisi = g->sutunlar.size();
-  bool metin_gerek = false;
-  for (idx_t s : g->sutunlar) metin_gerek = metin_gerek || s != 0;
+  std::size_t genislik = 0;
+  for (idx_t s : g->sutunlar)
+    if (s != 0 && s <= static_cast<idx_t>(k->n)) genislik = std::max<std::size_t>(genislik, s);
   // Only the index's own failures are caught here; DuckDB's (out of memory while it stores a
   // string) pass on with their own type.
   try {
-    doldur(*k, *g, *y, duckdb_vector_size(), metin_gerek);
+    doldur(*k, *g, *y, duckdb_vector_size(), genislik);
   } catch (const std::exception& e) {
     hata_ver(info, e);
     return;
@@ -142,10 +163,10 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
     std::uint64_t* gecerli = duckdb_vector_get_validity(v);
     const std::size_t i = s - 1;
     for (idx_t r = 0; r < satir_sayisi; ++r) {
-      const dizin::Satir& alanlar = y->satirlar[r];
       // DuckDB's CSV reader gives an empty field, quoted or not, and a missing one as NULL.
-      if (s <= static_cast<idx_t>(k->n) && i < alanlar.size() && !alanlar[i].empty()) {
-        duckdb_vector_assign_string_element_len(v, r, alanlar[i].data(), alanlar[i].size());
+      const std::string_view alan = i < genislik ? y->alanlar[r * genislik + i] : std::string_view();
+      if (!alan.empty()) {
+        duckdb_vector_assign_string_element_len(v, r, alan.data(), alan.size());
       } else {
         duckdb_validity_set_row_invalid(gecerli, r);
       }

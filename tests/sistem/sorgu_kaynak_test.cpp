@@ -66,6 +66,13 @@ std::vector<Ornek> ornekler() {
                std::nullopt,
                "ad;say\u0131\n\u0130\u015f\u00e7i;1\nI\u011f\u0131r;2\n\u015f\u015f;\n\u0130\u015f\u00e7i;1\n",
                {"i\u015f", "1", "", "\u0131\u011f"}});
+  o.push_back({"utf8_arada_cp1254",
+               "ad;n\n\u00e7ay;1\n\xfe\xfeker;2\n\u015fi\u015f;\n",
+               {M, E},
+               true,
+               std::nullopt,
+               "ad;n\n\u00e7ay;1\n\u015f\u015fker;2\n\u015fi\u015f;\n",
+               {"\u015f", "1", ""}});
   o.push_back({"zorla_ayrac", "a;b|c\n1;2|x\n3;4|\n|y\n1;2|x\n", {M, M}, true, '|', "", {"1;2", "x", "", "y"}});
   o.push_back({"esitlikler_ve_null",
                "k,v\n3,a\n,b\n1,c\n3,d\n,e\n1,f\n 3 ,g\n",
