@@ -54,6 +54,7 @@ int gorunum(const std::vector<std::string>& a) {
   if (a.empty()) throw std::invalid_argument("FILE gerekli");
   std::optional<std::int64_t> sirala;
   bool azalan = false;
+  bool yalniz = false;  // the view alone, without the reference runs
   std::optional<std::int64_t> sayfa;
   sorgu::Okuyucu okuyucu = sorgu::Okuyucu::dizin;
   std::vector<sorgu::Kosul> kosullar;
@@ -62,6 +63,8 @@ int gorunum(const std::vector<std::string>& a) {
       sirala = std::stoll(a[++i]);
     } else if (a[i] == "--azalan") {
       azalan = true;
+    } else if (a[i] == "--yalniz") {
+      yalniz = true;
     } else if (a[i] == "--csv") {
       okuyucu = sorgu::Okuyucu::csv;
     } else if (a[i] == "--sayfa" && i + 1 < a.size()) {
@@ -100,15 +103,15 @@ int gorunum(const std::vector<std::string>& a) {
     const std::int64_t satir = s.gorunum(kosullar, siralama);
     const double saniye = gecen(bas);
     double duckdb_saniye = -1.0, duckdb_paralel_saniye = -1.0;
-    if (siralama && kosullar.empty()) {
+    if (siralama && kosullar.empty() && !yalniz) {
       const std::string anahtar = sorgu::turlu_ifade("c" + std::to_string(*sirala), siralama->tur)
                                       .value_or("unhex(icu_sort_key(c" + std::to_string(*sirala) + ", 'tr'))");
       const std::filesystem::path kaynak = kopya ? *kopya : d->yol_yolu();
       duckdb_saniye = duckdb_ile(kaynak, *d, n, gecici / "duckdb2", anahtar, !azalan, false);
       duckdb_paralel_saniye = duckdb_ile(kaynak, *d, n, gecici / "duckdb3", anahtar, !azalan, true);
     }
-    std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) +
-                         ", \"okuyucu\": \"" + (okuyucu == sorgu::Okuyucu::csv ? "csv" : "dizin") +
+    std::string satir1 = "{\"komut\": \"gorunum\", \"dosya\": " + json_metin(a[0]) + ", \"okuyucu\": \"" +
+                         (okuyucu == sorgu::Okuyucu::csv ? "csv" : "dizin") +
                          "\", \"kayit\": " + std::to_string(*d->kayit()) + ", \"satir\": " + std::to_string(satir) +
                          ", \"dogrula_saniye\": " + ondalik(dogrula_saniye) + ", \"saniye\": " + ondalik(saniye) +
                          ", \"duckdb_saniye\": " + ondalik(duckdb_saniye) +
@@ -139,6 +142,7 @@ int gorunum(const std::vector<std::string>& a) {
 
 }  // namespace
 
-ALT_KOMUT("gorunum", "FILE [--sirala COLUMN] [--azalan] [--filtre COLUMN OPERATION VALUE]... [--sayfa N] [--csv]", gorunum);
+ALT_KOMUT("gorunum", "FILE [--sirala COLUMN] [--azalan] [--filtre COLUMN OPERATION VALUE]... [--sayfa N] [--csv] [--yalniz]",
+          gorunum);
 
 }  // namespace orvantis::bench

@@ -81,8 +81,8 @@ int sql_komutu(const std::vector<std::string>& a) {
   const std::string ayrac(1, d->ayrac());
   auto oturum = csv ? sql::SqlOturumu(kaynak, ayrac, true, d->cok_satirli(), basliklar, turler_, gecici / "sql")
                     : sql::SqlOturumu(d, true, basliklar, turler_, gecici / "sql");
-  std::string satir = "{\"komut\": \"sql\", \"dosya\": " + json_metin(a[0]) + ", \"okuyucu\": \"" +
-                      (csv ? "csv" : "dizin") + "\"";
+  std::string satir =
+      "{\"komut\": \"sql\", \"dosya\": " + json_metin(a[0]) + ", \"okuyucu\": \"" + (csv ? "csv" : "dizin") + "\"";
   try {
     const auto bas = Saat::now();
     const auto sonuc = oturum.calistir(a[1]);

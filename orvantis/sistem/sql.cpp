@@ -492,8 +492,8 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
 
 SqlOturumu::SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
                        const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
-                       const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi,
-                       std::optional<int> is_sayisi, const std::string& bellek) {
+                       const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi, std::optional<int> is_sayisi,
+                       const std::string& bellek) {
   if (!dizin || !dizin->kayit()) throw std::invalid_argument("dizin bitmeden sorgu kurulmaz");
   // The user may still name the file itself (read_csv of it), as over the CSV reader.
   const std::filesystem::path yol = dizin->yol_yolu();

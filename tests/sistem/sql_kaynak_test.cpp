@@ -40,17 +40,24 @@ std::vector<std::vector<std::string>> hepsi(sql::SqlOturumu& o, const std::strin
 }  // namespace
 
 TEST(SqlKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
-  const std::string M(turler::METIN), S(turler::SAYI_TR), E(turler::SAYI_EN), T(turler::TARIH_TR),
-      I(turler::TARIH_ISO);
+  const std::string M(turler::METIN), S(turler::SAYI_TR), E(turler::SAYI_EN), T(turler::TARIH_TR), I(turler::TARIH_ISO);
   const Ornek ornekler[] = {
       {"karisik",
        "ad;tutar;tarih\n\u0130zmir;1.234,5;01.02.2024\n IZMIR ;abc;\n\u0131zm\u0131r;;02.02.2024 10:00\n\n;-3;xx\n",
        {M, S, T},
        true,
        ""},
-      {"cok_satirli", "a,b,c\n\"x\ny\",1,\"q\"\"r\"\n\"\",2,\n\"a\r\nb\",\"3\",\"\"\nz,,\"w,v\"\n", {M, E, M}, true, ""},
+      {"cok_satirli",
+       "a,b,c\n\"x\ny\",1,\"q\"\"r\"\n\"\",2,\n\"a\r\nb\",\"3\",\"\"\nz,,\"w,v\"\n",
+       {M, E, M},
+       true,
+       ""},
       {"basliksiz", "2024-01-02,b\n,c\n2024-01-02T05:06:07,a\n", {I, M}, false, ""},
-      {"cp1254", "ad;n\n\xdd\xfe\xe7i;1\nI\xf0\xfdr;2\n", {M, E}, true, "ad;n\n\u0130\u015f\u00e7i;1\nI\u011f\u0131r;2\n"},
+      {"cp1254",
+       "ad;n\n\xdd\xfe\xe7i;1\nI\xf0\xfdr;2\n",
+       {M, E},
+       true,
+       "ad;n\n\u0130\u015f\u00e7i;1\nI\u011f\u0131r;2\n"},
   };
   const std::string sorgular[] = {
       "SELECT * FROM veri",

@@ -168,7 +168,6 @@ const char* const GIRISIMLER[] = {
 // Every test runs over both readers.
 class SqlKilit : public ::testing::TestWithParam<bool> {};
 
-
 }  // namespace
 
 TEST_P(SqlKilit, DisariyaUlasanHerGirisimReddedilir) {
