@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "alt_komut.h"
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/cekirdek/turler.h"
 
 namespace orvantis::bench {
@@ -23,37 +24,7 @@ double tepe_bellek_mb() {
   return static_cast<double>(r.ru_maxrss) / 1024.0;
 }
 
-std::string json_metin(const std::string& s) {
-  std::string o = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        o += "\\\"";
-        break;
-      case '\\':
-        o += "\\\\";
-        break;
-      case '\n':
-        o += "\\n";
-        break;
-      case '\r':
-        o += "\\r";
-        break;
-      case '\t':
-        o += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char b[8];
-          std::snprintf(b, sizeof b, "\\u%04x", c);
-          o += b;
-        } else {
-          o += static_cast<char>(c);
-        }
-    }
-  }
-  return o + "\"";
-}
+std::string json_metin(const std::string& s) { return metin_bicimi::json_dizgisi(s); }
 
 double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
 

@@ -63,7 +63,7 @@ int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is) {
   try {
     s = is();
   } catch (const disari::DisariHatasi& e) {
-    hata = e.kod(), ayrinti = e.ayrinti();
+    hata = disari::metin(e.kod()), ayrinti = e.ayrinti();
   } catch (const std::system_error& e) {
     hata = "yazilamadi", ayrinti = e.what();
   } catch (const std::exception& e) {
@@ -148,7 +148,7 @@ int birlestir_is(const std::string& hedef, const std::vector<std::string>& girdi
           },
           [&] { return iptal.load(); });
     } catch (const disari::DisariHatasi& e) {
-      hata = e.kod(), ayrinti = e.ayrinti();
+      hata = std::string(disari::metin(e.kod())), ayrinti = e.ayrinti();
     } catch (const std::system_error& e) {
       hata = "yazilamadi", ayrinti = e.what();
     } catch (const std::exception& e) {

@@ -118,7 +118,6 @@ int aktar(const std::vector<std::string>& a) {
   const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
   std::filesystem::create_directories(gecici);
   std::unique_ptr<sorgu::Sorgu> s;
-  std::shared_ptr<sorgu::SayfaImleci> sayfalar;
   double gorunum_saniye = 0;
   std::unique_ptr<disari::Kaynak> kaynak;
   const bool sirali = sirala.has_value();
@@ -136,15 +135,9 @@ int aktar(const std::vector<std::string>& a) {
     s = std::make_unique<sorgu::Sorgu>(d, true, n, gecici / "duckdb", std::nullopt, "256MB", kopya);
     std::optional<sorgu::Siralama> siralama;
     if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, turler_.at(static_cast<std::size_t>(*sirala))};
-    const std::int64_t satir = s->gorunum(kosullar, siralama);
+    s->gorunum(kosullar, siralama);
     gorunum_saniye = gecen(t0);
-    sayfalar = std::make_shared<sorgu::SayfaImleci>(*s, disari::PARTI);
-    disari::Dizi<disari::Numaralar> numaralar = [sayfalar] { return sayfalar->sonraki(); };
-    if (sirali)
-      kaynak =
-          std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, satir, baslik_kaydi, gecici / "kova", ilk_veri);
-    else
-      kaynak = std::make_unique<disari::KayitKaynagi>(d, numaralar, satir, baslik_kaydi);
+    kaynak = disari::gorunum_kaynagi(d, *s, ilk_veri, sirali, gecici / "kova");
   } else if (ters) {
     disari::Dizi<disari::Numaralar> numaralar = [k = kayit, ilk_veri]() mutable -> std::optional<disari::Numaralar> {
       if (k <= ilk_veri) return std::nullopt;
@@ -169,7 +162,7 @@ int aktar(const std::vector<std::string>& a) {
   try {
     r = disari::csv_aktar(*kaynak, a[1], bicim, {a[0]});
   } catch (const disari::DisariHatasi& e) {
-    hata = e.kod(), ayrinti = e.ayrinti();
+    hata = disari::metin(e.kod()), ayrinti = e.ayrinti();
   } catch (const std::system_error& e) {
     hata = "yazilamadi", ayrinti = e.what();
   } catch (const std::exception& e) {
@@ -177,8 +170,7 @@ int aktar(const std::vector<std::string>& a) {
   }
   const double saniye = gecen(t0);
   const double disari_tepe_mb = durum_mb("VmHWM");
-  kaynak.reset();
-  sayfalar.reset();
+  kaynak.reset();  // its page cursor goes before the query engine closes
   if (s) s->kapat();
   s.reset();
   std::error_code e;

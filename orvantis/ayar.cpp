@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "orvantis/cekirdek/metin_bicimi.h"
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
@@ -133,43 +135,7 @@ Harita oku() {
   return sonuc;
 }
 
-void json_dizgisi(std::string& s, std::string_view metin) {
-  s += '"';
-  for (unsigned char c : metin) {
-    switch (c) {
-      case '"':
-        s += "\\\"";
-        break;
-      case '\\':
-        s += "\\\\";
-        break;
-      case '\n':
-        s += "\\n";
-        break;
-      case '\r':
-        s += "\\r";
-        break;
-      case '\t':
-        s += "\\t";
-        break;
-      case '\b':
-        s += "\\b";
-        break;
-      case '\f':
-        s += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          s += "\\u00";
-          s += "0123456789abcdef"[c >> 4];
-          s += "0123456789abcdef"[c & 0xF];
-        } else {
-          s += static_cast<char>(c);
-        }
-    }
-  }
-  s += '"';
-}
+void json_dizgisi(std::string& s, std::string_view metin) { metin_bicimi::json_dizgisi_ekle(s, metin); }
 
 void yaz(const Harita& a) {
   const fs::path yol = yollar::ayarlar_dosyasi();
@@ -178,21 +144,10 @@ void yaz(const Harita& a) {
   try {
     yollar::hazirla(yol.parent_path());
     const std::string metin = json_metni(a, SATIR_SONU);
-#ifdef _WIN32
-    std::FILE* f = ::_wfopen(gecici.c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(gecici.c_str(), "wb");
-#endif
-    if (f == nullptr) throw std::system_error(errno, std::generic_category(), "ayarlar.tmp");
-    errno = 0;
-    bool tamam = std::fwrite(metin.data(), 1, metin.size(), f) == metin.size() && std::fflush(f) == 0;
-    int hata = errno;
-    if (std::fclose(f) != 0 && tamam) {
-      tamam = false;
-      hata = errno;
-    }
-    if (!tamam) throw std::system_error(hata ? hata : EIO, std::generic_category(), "ayarlar.tmp");
-    platform::diske_yaz(gecici);
+    platform::YazmaDosyasi f(gecici);
+    f.yaz(metin);
+    f.diske_yaz();
+    f.kapat();
     platform::yerine_koy(gecici, yol);
   } catch (const std::system_error& e) {
     gunluk::get().warning("ayar dosyasi yazilamadi errno=%s", e.code().value());
@@ -204,22 +159,18 @@ void yaz(const Harita& a) {
 std::string normal_yol(std::string_view yol) {
   std::string s;
   s.reserve(yol.size());
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(yol.size());
-  const auto* p = reinterpret_cast<const uint8_t*>(yol.data());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0) {
+  std::size_t i = 0;
+  while (i < yol.size()) {
+    char32_t c;
+    std::size_t uz;
+    const bool iyi = utf8::oku(yol, i, c, uz);
+    i += uz;
+    if (!iyi) {
       s += '?';
       continue;
     }
-    if (c == '/') c = '\\';
-    c = u_tolower(c);
-    char b[4];
-    int32_t k = 0;
-    U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(b), k, c);
-    s.append(b, static_cast<std::size_t>(k));
+    if (c == U'/') c = U'\\';
+    utf8::ekle(s, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   }
   return s;
 }

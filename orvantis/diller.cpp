@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "orvantis/cekirdek/utf8.h"
 #include "orvantis/platform/platform.h"
 
 namespace orvantis::diller {
@@ -127,35 +128,11 @@ std::optional<std::string> doldur(std::string_view metin, const Alanlar& alanlar
 }  // namespace
 
 bool utf8_gecerli(std::string_view b) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-  const std::size_t n = b.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int uzunluk;
-    unsigned char alt = 0x80, ust = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      uzunluk = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      uzunluk = 3;
-      if (c == 0xE0) alt = 0xA0;
-      if (c == 0xED) ust = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      uzunluk = 4;
-      if (c == 0xF0) alt = 0x90;
-      if (c == 0xF4) ust = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(uzunluk) > n) return false;
-    if (p[i + 1] < alt || p[i + 1] > ust) return false;
-    for (int k = 2; k < uzunluk; ++k)
-      if (p[i + static_cast<std::size_t>(k)] < 0x80 || p[i + static_cast<std::size_t>(k)] > 0xBF) return false;
-    i += static_cast<std::size_t>(uzunluk);
+  for (std::size_t i = 0; i < b.size();) {
+    char32_t c;
+    std::size_t uz;
+    if (!utf8::oku(b, i, c, uz)) return false;
+    i += uz;
   }
   return true;
 }

@@ -18,6 +18,7 @@
 #include <typeinfo>
 #include <variant>
 
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/platform/adli_hata.h"
 #include "orvantis/yollar.h"
 
@@ -275,56 +276,7 @@ void atexit_kancasi() {
 
 namespace detay {
 
-std::string ondalik_metni(double d) {
-  std::string s;
-  if (d != d || d == std::numeric_limits<double>::infinity() || d == -std::numeric_limits<double>::infinity()) {
-    ondalik_ekle(s, d, 0);
-    return s;
-  }
-  // Shortest round-trip digits and the decimal exponent, then the layout of Python's repr.
-  char b[64];
-  auto r = std::to_chars(b, b + sizeof b, d, std::chars_format::scientific);
-  std::string_view t(b, static_cast<std::size_t>(r.ptr - b));
-  bool eksi = !t.empty() && t[0] == '-';
-  if (eksi) t.remove_prefix(1);
-  const auto e_konum = t.find('e');
-  std::string rakam;
-  for (char c : t.substr(0, e_konum))
-    if (c != '.') rakam += c;
-  int us = 0;
-  std::string_view ust = t.substr(e_konum + 1);
-  if (!ust.empty() && ust[0] == '+') ust.remove_prefix(1);
-  std::from_chars(ust.data(), ust.data() + ust.size(), us);
-  if (eksi) s += '-';
-  const int n = static_cast<int>(rakam.size());
-  if (us >= -4 && us < 16) {
-    if (us < 0) {
-      s += "0.";
-      s.append(static_cast<std::size_t>(-us - 1), '0');
-      s += rakam;
-    } else if (us + 1 >= n) {
-      s += rakam;
-      s.append(static_cast<std::size_t>(us + 1 - n), '0');
-      s += ".0";
-    } else {
-      s += rakam.substr(0, static_cast<std::size_t>(us + 1));
-      s += '.';
-      s += rakam.substr(static_cast<std::size_t>(us + 1));
-    }
-  } else {
-    s += rakam.substr(0, 1);
-    if (n > 1) {
-      s += '.';
-      s += rakam.substr(1);
-    }
-    s += 'e';
-    s += us < 0 ? '-' : '+';
-    int mutlak = us < 0 ? -us : us;
-    if (mutlak < 10) s += '0';
-    tamsayi_ekle(s, mutlak);
-  }
-  return s;
-}
+std::string ondalik_metni(double d) { return metin_bicimi::kesirli(d); }
 
 }  // namespace detay
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/gunluk.h"
@@ -59,44 +60,7 @@ bool Rapor::tamam_mi() const {
 
 namespace {
 
-void json_metin(std::string& o, const std::string& s) {
-  o += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        o += "\\\"";
-        break;
-      case '\\':
-        o += "\\\\";
-        break;
-      case '\n':
-        o += "\\n";
-        break;
-      case '\r':
-        o += "\\r";
-        break;
-      case '\t':
-        o += "\\t";
-        break;
-      case '\b':
-        o += "\\b";
-        break;
-      case '\f':
-        o += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          static const char hex[] = "0123456789abcdef";
-          o += "\\u00";
-          o += hex[c >> 4];
-          o += hex[c & 0xF];
-        } else {
-          o += static_cast<char>(c);
-        }
-    }
-  }
-  o += '"';
-}
+void json_metin(std::string& o, const std::string& s) { metin_bicimi::json_dizgisi_ekle(o, s); }
 
 constexpr const char* SATIR_SONU = "\r\n";
 
@@ -492,10 +456,14 @@ bool csv_yazici(Calisma& c) {
   for (const auto& [kodlama, beklenen] : csv_beklenen()) {
     const fs::path hedef = c.klasor / ("yazici_" + kodlama + ".csv");
     {
-      disari::CikisDosyasi f(hedef);
-      disari::CsvYazici y(f, disari::CsvBicimi{kodlama, ";", std::string("\r\n")});
-      y.satirlar(CSV_SATIRLAR);
-      f.kapat();
+      disari::SatirKaynagi kaynak(
+          [n = std::size_t{1}]() mutable -> std::optional<disari::SatirPartisi> {
+            if (n >= CSV_SATIRLAR.size()) return std::nullopt;
+            const auto& satir = CSV_SATIRLAR[n++];
+            return disari::SatirPartisi{disari::Satir(satir.begin(), satir.end())};
+          },
+          static_cast<std::int64_t>(CSV_SATIRLAR.size()) - 1, CSV_SATIRLAR.front());
+      disari::csv_aktar(kaynak, disari::yol_metni(hedef), disari::CsvBicimi{kodlama, ";", std::string("\r\n")});
     }
     std::ifstream g(hedef, std::ios::binary);
     const std::string okunan{std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>()};

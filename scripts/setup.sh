@@ -10,6 +10,7 @@ paketler=(
   libicu-dev libminizip-dev zlib1g-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libxlsxwriter-dev
   python3 python3-openpyxl libreoffice-calc-nogui
+  xvfb xdotool
 )
 
 eksik=()

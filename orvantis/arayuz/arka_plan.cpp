@@ -42,8 +42,9 @@ struct ArkaPlanIsi::Ortak {
       QVariant sonuc = islev(ilerleme, iptal_mi);
       yay([&](ArkaPlanIsi* s) { emit s->bitti(sonuc); });
     } catch (const disari::DisariHatasi& e) {
-      gunluk::get().warning("%s yapilamadi kod=%s", ad, e.kod());
-      yay([&](ArkaPlanIsi* s) { emit s->hata(QString::fromStdString(e.kod()), QString::fromStdString(e.ayrinti())); });
+      const std::string kod(disari::metin(e.kod()));
+      gunluk::get().warning("%s yapilamadi kod=%s", ad, kod);
+      yay([&](ArkaPlanIsi* s) { emit s->hata(QString::fromStdString(kod), QString::fromStdString(e.ayrinti())); });
     } catch (const std::system_error& e) {
       gunluk::get().warning("%s yapilamadi errno=%s", ad, e.code().value());
       yay([&](ArkaPlanIsi* s) { emit s->hata(QStringLiteral("yazilamadi"), QString()); });

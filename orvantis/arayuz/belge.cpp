@@ -88,8 +88,13 @@ IsHatasi is_hatasi_esle(const std::string& ad) {
     gunluk::get().warning("is yapilamadi is=%s kod=%s tur=%s", ad, e.kod_metni(), e.tur);
     return {std::string(e.kod_metni()), ""};
   } catch (const disari::DisariHatasi& e) {
-    gunluk::get().warning("is yapilamadi is=%s kod=%s", ad, e.kod());
-    return {e.kod(), e.ayrinti()};
+    const std::string kod(disari::metin(e.kod()));
+    gunluk::get().warning("is yapilamadi is=%s kod=%s", ad, kod);
+    return {kod, e.ayrinti()};
+  } catch (const dizin::KaynakDegisti&) {
+    // The query copy met a file that is no longer the one indexed.
+    gunluk::get().warning("is yapilamadi is=%s kod=kaynak_degisti", ad);
+    return {"kaynak_degisti", ""};
   } catch (const std::system_error& e) {
     gunluk::get().warning("is yapilamadi is=%s errno=%s", ad, e.code().value());
     return {"yazilamadi", ""};
@@ -368,6 +373,8 @@ void Belge::dizini_baslat() {
                            o->dizin->cok_satirli() ? "True" : "False");
     } catch (const std::system_error& e) {
       gunluk::get().warning("dizin okunamadi errno=%s", e.code().value());
+    } catch (const dizin::KaynakDegisti&) {
+      gunluk::get().warning("dizin durdu kaynak_degisti");
     } catch (...) {
       // The main window waits for the end signal: an unexpected error still ends the pass.
       gunluk::thread_istisnasi();

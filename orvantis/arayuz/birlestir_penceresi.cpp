@@ -73,16 +73,21 @@ BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string h
       try {
         d = std::make_shared<dizin::Dizin>(disari::yol_yap(y));
       } catch (const dizin::DesteklenmeyenKodlama&) {
-        throw disari::DisariHatasi("utf16", dosya_adi(y));
+        throw disari::DisariHatasi(disari::HataKodu::utf16, dosya_adi(y));
       }
       dizinler.push_back(d);
       const std::int64_t once = biten;
-      const bool tamam = d->olustur(
-          [&](std::int64_t okunan, std::int64_t) {
-            bildir(50.0 * static_cast<double>(once + okunan) / static_cast<double>(toplam));
-          },
-          iptal);
-      if (!tamam) throw disari::DisariHatasi("iptal");
+      bool tamam = false;
+      try {
+        tamam = d->olustur(
+            [&](std::int64_t okunan, std::int64_t) {
+              bildir(50.0 * static_cast<double>(once + okunan) / static_cast<double>(toplam));
+            },
+            iptal);
+      } catch (const dizin::KaynakDegisti&) {
+        throw disari::DisariHatasi(disari::HataKodu::kaynak_degisti, dosya_adi(y));
+      }
+      if (!tamam) throw disari::DisariHatasi(disari::HataKodu::iptal);
       biten += d->boyut();
     }
 
@@ -217,7 +222,7 @@ void BirlestirPenceresi::_birlestir() {
   try {
     disari::hedef_denetle({hedef.toStdString()}, korunan);
   } catch (const disari::DisariHatasi& e) {
-    _hata(QString::fromStdString(e.kod()), QString::fromStdString(e.ayrinti()));
+    _hata(QString::fromStdString(std::string(disari::metin(e.kod()))), QString::fromStdString(e.ayrinti()));
     return;
   }
 

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "orvantis/platform/platform.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ORVANTIS_SSE2 1
@@ -24,46 +26,20 @@ using ic::katli_coz;
 
 namespace {
 
-// The search's own read handle on the file, without a stdio buffer of its own (each block is one
-// read request); closed on every way out.
+// The search's own read handle on the file (each block is one read request); closed on every
+// way out.
 class Dosya {
  public:
-  explicit Dosya(const std::filesystem::path& yol) {
-#ifdef _WIN32
-    f_ = _wfopen(yol.c_str(), L"rb");
-#else
-    f_ = std::fopen(yol.c_str(), "rb");
-#endif
-    if (f_ == nullptr) throw std::system_error(errno, std::generic_category(), "arama dosyasi acilamadi");
-    std::setvbuf(f_, nullptr, _IONBF, 0);
-  }
-  ~Dosya() { std::fclose(f_); }
-  Dosya(const Dosya&) = delete;
-  Dosya& operator=(const Dosya&) = delete;
+  explicit Dosya(const std::filesystem::path& yol) : f_(yol) {}
 
   // Bytes [bas, son); fewer when the file has become shorter.
   void oku(std::int64_t bas, std::int64_t son, std::string& tampon) {
-#ifdef _WIN32
-    const int sonuc = _fseeki64(f_, bas, SEEK_SET);
-#else
-    const int sonuc = fseeko(f_, static_cast<off_t>(bas), SEEK_SET);
-#endif
-    if (sonuc != 0) throw std::system_error(errno, std::generic_category(), "arama dosyasi konumlanamadi");
     tampon.resize(static_cast<std::size_t>(son - bas));
-    std::size_t okunan = 0;
-    while (okunan < tampon.size()) {
-      const std::size_t n = std::fread(tampon.data() + okunan, 1, tampon.size() - okunan, f_);
-      if (n == 0) {
-        if (std::ferror(f_)) throw std::system_error(errno, std::generic_category(), "arama dosyasi okunamadi");
-        break;
-      }
-      okunan += n;
-    }
-    tampon.resize(okunan);
+    tampon.resize(static_cast<std::size_t>(f_.tam_oku(tampon.data(), son - bas, bas)));
   }
 
  private:
-  std::FILE* f_ = nullptr;
+  platform::OkumaDosyasi f_;
 };
 
 // Substring test: the first and the last byte of the needle compared sixteen places at a time,

@@ -1,20 +1,11 @@
 // The record index: construction, the indexing pass, the block table and record access.
 #include "orvantis/cekirdek/dizin.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace orvantis::dizin {
 
@@ -22,68 +13,14 @@ namespace {
 
 [[noreturn]] void sistem_hatasi(int e, const char* ne) { throw std::system_error(e, std::generic_category(), ne); }
 
-// A read-only descriptor with positioned reads; no buffer of its own.
-class Tanitici {
- public:
-  explicit Tanitici(const std::filesystem::path& yol) {
-#ifdef _WIN32
-    fd_ = _wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
-#else
-    fd_ = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
-    if (fd_ < 0) sistem_hatasi(errno, "dosya acilamadi");
-  }
-  ~Tanitici() { kapat(); }
-  Tanitici(const Tanitici&) = delete;
-  Tanitici& operator=(const Tanitici&) = delete;
+using Tanitici = platform::OkumaDosyasi;
 
-  void kapat() {
-    if (fd_ >= 0) {
-#ifdef _WIN32
-      _close(fd_);
-#else
-      ::close(fd_);
-#endif
-      fd_ = -1;
-    }
-  }
-  bool acik() const { return fd_ >= 0; }
-
-  // One read of up to n bytes at `konum`; 0 at the end of the file.
-  std::int64_t oku(char* hedef, std::int64_t n, std::int64_t konum) {
-    if (fd_ < 0) sistem_hatasi(EBADF, "dizin kapali");
-    for (;;) {
-#ifdef _WIN32
-      if (_lseeki64(fd_, konum, SEEK_SET) < 0) sistem_hatasi(errno, "konumlanamadi");
-      int r = _read(fd_, hedef, static_cast<unsigned>(std::min<std::int64_t>(n, 1 << 30)));
-#else
-      ssize_t r = ::pread(fd_, hedef, static_cast<size_t>(n), static_cast<off_t>(konum));
-#endif
-      if (r >= 0) return r;
-      if (errno != EINTR) sistem_hatasi(errno, "okunamadi");
-    }
-  }
-
-  // Reads until n bytes have come or the file ends.
-  std::int64_t tam_oku(char* hedef, std::int64_t n, std::int64_t konum) {
-    std::int64_t toplam = 0;
-    while (toplam < n) {
-      std::int64_t r = oku(hedef + toplam, n - toplam, konum + toplam);
-      if (r == 0) break;
-      toplam += r;
-    }
-    return toplam;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-std::int64_t dosya_boyutu(const std::filesystem::path& yol) {
+platform::DosyaDurumu dosya_durumu(const std::filesystem::path& yol) {
   std::error_code e;
-  auto n = std::filesystem::file_size(yol, e);
+  (void)std::filesystem::file_size(yol, e);  // refuses what is not a regular file, with its errno
   if (e) throw std::system_error(e, "dosya olculemedi");
-  return static_cast<std::int64_t>(n);
+  if (auto d = platform::dosya_durumu(yol)) return *d;
+  throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "dosya olculemedi");
 }
 
 std::string oku_aralik(Tanitici& f, std::int64_t konum, std::int64_t n) {
@@ -216,7 +153,8 @@ Dizin::Dizin(const std::filesystem::path& yol, std::int64_t blok, std::optional<
   if (kodlama && !kodlama->empty() && !bilinen_kodlama(*kodlama)) throw std::invalid_argument("bilinmeyen kodlama");
   auto u8 = yol_.u8string();
   yol_metin_.assign(u8.begin(), u8.end());
-  boyut_ = dosya_boyutu(yol_);
+  durum_ = dosya_durumu(yol_);
+  boyut_ = durum_.boyut;
   std::vector<std::string> parcalar = ornekler(yol_, boyut_);
   const std::string& bas = parcalar[0];
   KodlamaSonucu k = kodlama_bul(parcalar);
@@ -233,6 +171,11 @@ Dizin::Dizin(const std::filesystem::path& yol, std::int64_t blok, std::optional<
 }
 
 Dizin::~Dizin() = default;
+
+void Dizin::degismedi() const {
+  const auto simdi = platform::dosya_durumu(yol_);
+  if (!simdi || !(*simdi == durum_)) throw KaynakDegisti();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Block table
@@ -339,7 +282,7 @@ bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
           static_cast<size_t>(std::max<std::int64_t>(tasima + istek, 2 * static_cast<std::int64_t>(tampon.size()))));
     }
     std::int64_t r = f.oku(tampon.data() + tasima, istek, okunan);
-    if (r == 0) break;
+    if (r == 0) throw KaynakDegisti();  // shorter than measured
     okunan += r;
     std::string_view veri(tampon.data(), static_cast<size_t>(tasima + r));
     ic::tara(veri.substr(static_cast<size_t>(taranan)), taranan, ayrac_, durum, tarama);
@@ -382,6 +325,7 @@ bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
     if (ilerleme) ilerleme(okunan, boyut_);
   }
   f.kapat();
+  degismedi();
 
   if (tasima > 0) {
     std::string_view veri(tampon.data(), static_cast<size_t>(tasima));
@@ -545,7 +489,9 @@ std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& h
 }
 
 std::vector<Satir> Dizin::satirlar(std::int64_t bas, std::int64_t n) const {
-  return coz(kayitlar(bas, n), kodlama_, ayrac_);
+  KayitDilimi dilim;
+  kayitlar(bas, n, dilim);
+  return coz(dilim.kayitlar, kodlama_, ayrac_);
 }
 
 void Dizin::kapat() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "orvantis/platform/adli_hata.h"
+#include "orvantis/platform/platform.h"
 
 namespace orvantis::dizin {
 
@@ -42,6 +43,14 @@ class DesteklenmeyenKodlama : public std::runtime_error, public platform::AdliHa
  public:
   DesteklenmeyenKodlama() : std::runtime_error("utf-16/32") {}
   const char* ad() const noexcept override { return "DesteklenmeyenKodlama"; }
+};
+
+// The file changed under the index: it shrank, grew, was rewritten or replaced since the index
+// was made. what() is "kaynak_degisti".
+class KaynakDegisti : public std::runtime_error, public platform::AdliHata {
+ public:
+  KaynakDegisti() : std::runtime_error("kaynak_degisti") {}
+  const char* ad() const noexcept override { return "KaynakDegisti"; }
 };
 
 // Decoded row: the field texts (UTF-8) of one record.
@@ -208,8 +217,15 @@ class Dizin {
   char ayrac() const { return ayrac_; }
 
   // The indexing pass; true when the whole file was indexed, false when cancelled. A read error
-  // ends it with std::system_error. Must not run on two threads at once.
+  // ends it with std::system_error, a file that changed since construction (shorter than
+  // measured, or its size, time or identity different at the end) with KaynakDegisti. Must not
+  // run on two threads at once.
   bool olustur(const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
+
+  // Throws KaynakDegisti when the file at yol() is no longer the one measured at construction
+  // (size, modification time, device and file number), or is gone. Jobs that read the whole
+  // source call it at their end; a short read tells them earlier.
+  void degismedi() const;
 
   // Records readable now: kayit when set, else the last entry of ilk. Taken under kilit().
   std::int64_t bilinen() const;
@@ -283,6 +299,7 @@ class Dizin {
   std::string yol_metin_;
   std::int64_t blok_ = BLOK;
   std::int64_t boyut_ = 0;
+  platform::DosyaDurumu durum_;  // the file as measured at construction
   std::string kodlama_;
   std::int64_t bom_ = 0;
   char ayrac_ = ',';
@@ -303,6 +320,27 @@ class Dizin {
 // ---------------------------------------------------------------------------------------------
 // Scan kernels shared by the indexing pass and the tests. Not for other modules.
 namespace ic {
+
+// States of the quote rule read byte by byte, shared by the exact record-end reader and the
+// field splitter:
+//   KAYIT_BASI       at the start of a record (nothing of it read yet)
+//   ALAN_BASI        just after a delimiter: a quote here opens a quoted field
+//   TIRNAKSIZ        inside an unquoted field: a quote is text
+//   TIRNAKLI         inside a quoted field: delimiters, CR and LF are text
+//   TIRNAKTA_TIRNAK  a quote inside a quoted field: a second quote is one quote of text,
+//                    anything else closes the quotes and the field goes on unquoted
+enum class TirnakDurumu : unsigned char { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
+
+// Kernel variants of the scans and of UTF-8 validation: the processor's choice is the fastest it
+// runs; tests force each one in turn, so every variant is tested on any machine that runs it.
+enum class Cekirdek { genel, popcnt, avx2 };
+// The variant in force: the forced one, else the processor's choice.
+Cekirdek cekirdek() noexcept;
+// True when this build and processor can run `c`.
+bool cekirdek_var(Cekirdek c) noexcept;
+// Forces a variant (none: back to the processor's choice). False, and nothing changes, when the
+// processor cannot run it. For tests; not while a scan runs on another thread.
+bool cekirdegi_zorla(std::optional<Cekirdek> c) noexcept;
 
 // State of a parity scan at the end of the bytes scanned so far, so that a carry that found no
 // record end is never scanned again.

@@ -1,6 +1,7 @@
 // Encodings: strict UTF-8 (RFC 3629), the Windows code pages 1250..1258 from our own tables,
 // encoding detection, record text and field splitting.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 
@@ -197,35 +198,16 @@ constexpr char32_t KOD_SAYFALARI[9][256] = {
 
 constexpr char32_t YERINE = 0xFFFD;
 
-// Valid range of the second byte after a lead byte (RFC 3629 table); {0, 0} for a byte that
-// cannot lead.
-struct Aralik {
-  unsigned char alt, ust;
-  int uzunluk;
-};
-constexpr Aralik ikinci_bayt(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return {0x80, 0xBF, 2};
-  if (b == 0xE0) return {0xA0, 0xBF, 3};
-  if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return {0x80, 0xBF, 3};
-  if (b == 0xED) return {0x80, 0x9F, 3};
-  if (b == 0xF0) return {0x90, 0xBF, 4};
-  if (b >= 0xF1 && b <= 0xF3) return {0x80, 0xBF, 4};
-  if (b == 0xF4) return {0x80, 0x8F, 4};
-  return {0, 0, 0};
+// Length of the well-formed sequence at p[i] (a non-ASCII byte), else -(bytes of its maximal
+// ill-formed subpart); `c` receives the character.
+int dizi_uzunlugu(const unsigned char* p, size_t n, size_t i, char32_t& c) {
+  size_t uz;
+  const bool iyi = utf8::oku(std::string_view(reinterpret_cast<const char*>(p), n), i, c, uz);
+  return iyi ? static_cast<int>(uz) : -static_cast<int>(uz);
 }
-
-// Length of the maximal well-formed prefix of a sequence starting at p[i] (a non-ASCII byte):
-// returns the full length when the sequence is complete and valid, else -(bytes of the maximal
-// subpart), at least 1.
 int dizi_uzunlugu(const unsigned char* p, size_t n, size_t i) {
-  Aralik a = ikinci_bayt(p[i]);
-  if (a.uzunluk == 0) return -1;
-  if (i + 1 >= n || p[i + 1] < a.alt || p[i + 1] > a.ust) return -1;
-  if (a.uzunluk == 2) return 2;
-  if (i + 2 >= n || (p[i + 2] & 0xC0) != 0x80) return -2;
-  if (a.uzunluk == 3) return 3;
-  if (i + 3 >= n || (p[i + 3] & 0xC0) != 0x80) return -3;
-  return 4;
+  char32_t c;
+  return dizi_uzunlugu(p, n, i, c);
 }
 
 bool utf8_gecerli_skaler(const unsigned char* p, size_t n) {
@@ -330,10 +312,6 @@ __attribute__((target("avx2"))) bool utf8_gecerli_avx2(const unsigned char* p, s
   return _mm256_testz_si256(hata, hata);
 }
 
-bool avx2_var() {
-  static const bool var = __builtin_cpu_supports("avx2");
-  return var;
-}
 #endif
 
 // One code page's tables, built once from its decode table: the UTF-8 of every byte, and the
@@ -367,31 +345,6 @@ constexpr std::uint64_t YUKSEK_BITLER = 0x8080808080808080ULL;
 int gecerli_kod_sayfasi(int kod_sayfasi) {
   if (kod_sayfasi < 1250 || kod_sayfasi > 1258) throw std::invalid_argument("bilinmeyen kodlama");
   return kod_sayfasi;
-}
-
-// Next code point of UTF-8 text; an ill-formed subpart gives U+FFFD and *gecersiz = true.
-char32_t sonraki(const unsigned char* p, size_t n, size_t& i, bool* gecersiz) {
-  unsigned char b = p[i];
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  int u = dizi_uzunlugu(p, n, i);
-  if (u < 0) {
-    i += static_cast<size_t>(-u);
-    if (gecersiz) *gecersiz = true;
-    return YERINE;
-  }
-  char32_t c;
-  if (u == 2) {
-    c = ((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-  } else if (u == 3) {
-    c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-  } else {
-    c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
-  }
-  i += static_cast<size_t>(u);
-  return c;
 }
 
 std::string kod_sayfasi_coz(std::string_view veri, int kod_sayfasi) {
@@ -455,19 +408,11 @@ bool kod_sayfasina_ekle(std::string_view utf8, int kod_sayfasi, std::string& o, 
       *w++ = static_cast<char>(p[i++]);
       continue;
     }
-    const int u = dizi_uzunlugu(p, n, i);
+    char32_t c;
+    const int u = dizi_uzunlugu(p, n, i, c);
     unsigned char b = 0;
     if (u > 0) {
-      const unsigned char b0 = p[i];
-      char32_t c;
-      if (u == 2) {
-        c = ((b0 & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-      } else if (u == 3) {
-        c = ((b0 & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-      } else {
-        c = 0x10000;  // above the BMP: no code page has it
-      }
-      if (c < 0x10000) b = ks.bayt[c];
+      if (c < 0x10000) b = ks.bayt[c];  // no code page has a character above the BMP
       i += static_cast<std::size_t>(u);
     } else {
       if (kati) {
@@ -510,7 +455,7 @@ bool bilinen_kodlama(std::string_view kodlama) { return kodlama == "utf-8" || ko
 bool utf8_gecerli(std::string_view veri) {
   auto p = reinterpret_cast<const unsigned char*>(veri.data());
 #ifdef ORVANTIS_X86
-  if (veri.size() >= 64 && avx2_var()) return utf8_gecerli_avx2(p, veri.size());
+  if (veri.size() >= 64 && ic::cekirdek() == ic::Cekirdek::avx2) return utf8_gecerli_avx2(p, veri.size());
 #endif
   return utf8_gecerli_skaler(p, veri.size());
 }
@@ -532,7 +477,7 @@ Utf8Durumu utf8_durumu(std::string_view parca) {
       continue;
     }
     // An ill-formed subpart that runs to the very end is a sequence cut by the sample's end.
-    if (d.gecerli && i + static_cast<size_t>(-u) == n && ikinci_bayt(p[i]).uzunluk > 0) {
+    if (d.gecerli && i + static_cast<size_t>(-u) == n && utf8::uzunluk(p[i]) > 1) {
       break;
     }
     d.gecerli = false;
@@ -591,16 +536,14 @@ std::string metin(std::string_view kayit, std::string_view kodlama) {
 std::string degistirerek_coz(std::string_view veri, std::string_view kodlama) {
   if (kodlama != "utf-8") return kod_sayfasi_coz(veri, kod_sayfasi_zorunlu(kodlama));
   if (utf8_gecerli(veri)) return std::string(veri);
-  auto p = reinterpret_cast<const unsigned char*>(veri.data());
   std::string o;
   o.reserve(veri.size() + 8);
   size_t i = 0;
-  while (i < veri.size()) utf8::ekle(o, sonraki(p, veri.size(), i, nullptr));
+  while (i < veri.size()) utf8::ekle(o, utf8::sonraki(veri, i));
   return o;
 }
 
 std::string kodla(std::string_view utf8, std::string_view kodlama, std::int64_t* degistirilen) {
-  auto p = reinterpret_cast<const unsigned char*>(utf8.data());
   size_t n = utf8.size();
   std::int64_t sayac = 0;
   std::string o;
@@ -609,7 +552,7 @@ std::string kodla(std::string_view utf8, std::string_view kodlama, std::int64_t*
     size_t i = 0;
     while (i < n) {
       bool gecersiz = false;
-      char32_t c = sonraki(p, n, i, &gecersiz);
+      char32_t c = utf8::sonraki(utf8, i, &gecersiz);
       if (gecersiz) ++sayac;
       utf8::ekle(o, c);
     }
@@ -629,10 +572,59 @@ std::optional<std::string> kodla_kesin(std::string_view utf8, std::string_view k
 
 namespace {
 
-enum class Durum { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
+using Durum = ic::TirnakDurumu;
+
+// Position of the first delimiter, CR or LF in t[i, end) (only the delimiter with `cr_bosluk`,
+// where CR is a space and LF text), or t.size(); eight bytes at a time, so that splitting costs
+// the same per byte whatever the field holds.
+size_t alan_sonu(std::string_view t, size_t i, char ayrac, bool cr_bosluk) {
+#if defined(ORVANTIS_X86)
+  // SSE2 is part of every x86-64 processor: sixteen bytes per step.
+  const __m128i va = _mm_set1_epi8(ayrac), vr = _mm_set1_epi8('\r'), vn = _mm_set1_epi8('\n');
+  for (; i + 16 <= t.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i));
+    __m128i m = _mm_cmpeq_epi8(x, va);
+    if (!cr_bosluk) m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, vr), _mm_cmpeq_epi8(x, vn)));
+    const int bit = _mm_movemask_epi8(m);
+    if (bit) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(bit)));
+  }
+#endif
+  constexpr std::uint64_t BIRLER = 0x0101010101010101ULL, YUKSEK = 0x8080808080808080ULL;
+  auto var = [](std::uint64_t x, std::uint64_t desen) {
+    const std::uint64_t v = x ^ desen;
+    return ((v - BIRLER) & ~v & YUKSEK) != 0;
+  };
+  const std::uint64_t da = BIRLER * static_cast<unsigned char>(ayrac), dr = BIRLER * '\r', dn = BIRLER * '\n';
+  for (; i + 8 <= t.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, t.data() + i, 8);
+    if (var(x, da) || (!cr_bosluk && (var(x, dr) || var(x, dn)))) break;
+  }
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == ayrac || (!cr_bosluk && (c == '\r' || c == '\n'))) return i;
+  }
+  return t.size();
+}
+
+// Number of `ayrac` bytes in `t` (quoted ones too): an upper bound of the fields they end.
+size_t ayrac_say(std::string_view t, char ayrac) {
+  size_t n = 0, i = 0;
+#if defined(ORVANTIS_X86)
+  const __m128i va = _mm_set1_epi8(ayrac);
+  for (; i + 16 <= t.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i));
+    const auto bit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, va)));
+    if (bit) n += static_cast<size_t>(std::popcount(bit));
+  }
+#endif
+  for (; i < t.size(); ++i) n += t[i] == ayrac;
+  return n;
+}
 
 // One record's text split into fields. With `cr_bosluk` every CR counts as a space, and an LF
 // outside quotes (which a raw record never holds) counts as text, so that pass always succeeds.
+// Text runs are copied whole, so the split is linear in the record's bytes.
 std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
   Satir alanlar;
   std::string alan;
@@ -645,6 +637,20 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
     }
     return true;
   };
+  // A record of many fields gets its row sized once, from the delimiters still ahead, so that
+  // it is not moved over and over as it grows; a record of few fields never pays the count.
+  auto buyut = [&](size_t i) {
+    if (alanlar.size() == 256) alanlar.reserve(alanlar.size() + ayrac_say(t.substr(i), ayrac) + 1);
+  };
+  // Appends the unquoted text from `i` up to the next delimiter or line end; returns the
+  // position of its last byte.
+  auto metin_kosusu = [&](size_t i) -> size_t {
+    const size_t j = alan_sonu(t, i, ayrac, cr_bosluk);
+    const size_t bas = alan.size();
+    alan.append(t.substr(i, j - i));
+    if (cr_bosluk) std::replace(alan.begin() + static_cast<std::ptrdiff_t>(bas), alan.end(), '\r', ' ');
+    return j - 1;
+  };
   for (size_t i = 0; i < n; ++i) {
     char c = t[i];
     if (cr_bosluk && c == '\r') c = ' ';
@@ -655,6 +661,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
         if (c == '"') {
           d = Durum::TIRNAKLI;
         } else if (c == ayrac) {
+          buyut(i);
           alanlar.emplace_back();
           d = Durum::ALAN_BASI;
         } else if (satir_sonu_karakteri) {
@@ -662,7 +669,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
           if (!satir_sonu(i)) return std::nullopt;
           return alanlar;
         } else {
-          alan.push_back(c);
+          i = metin_kosusu(i);
           d = Durum::TIRNAKSIZ;
         }
         break;
@@ -672,6 +679,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
           alan.push_back('"');
           d = Durum::TIRNAKLI;
         } else if (c == ayrac) {
+          buyut(i);
           alanlar.push_back(std::move(alan));
           alan.clear();
           d = Durum::ALAN_BASI;
@@ -680,7 +688,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
           if (!satir_sonu(i)) return std::nullopt;
           return alanlar;
         } else {
-          alan.push_back(c);
+          i = metin_kosusu(i);
           d = Durum::TIRNAKSIZ;
         }
         break;
@@ -715,7 +723,17 @@ std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::strin
   if (!bilinen_kodlama(kodlama)) throw std::invalid_argument("bilinmeyen kodlama");
   std::vector<Satir> sonuc;
   sonuc.reserve(kayitlar.size());
-  for (auto k : kayitlar) sonuc.push_back(alanlara_bol(metin(k, kodlama), ayrac));
+  const bool utf8 = kodlama == "utf-8";
+  for (auto k : kayitlar) {
+    // Valid UTF-8 is its own text: split straight from the record, without a copy.
+    std::string_view govde = k;
+    if (!govde.empty() && govde.back() == '\r') govde.remove_suffix(1);
+    if (utf8 && utf8_gecerli(govde)) {
+      sonuc.push_back(alanlara_bol(govde, ayrac));
+    } else {
+      sonuc.push_back(alanlara_bol(metin(k, kodlama), ayrac));
+    }
+  }
   return sonuc;
 }
 

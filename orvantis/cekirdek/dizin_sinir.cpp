@@ -4,6 +4,7 @@
 // parity of every byte is a prefix XOR over the quote mask, so a chunk costs a few passes over
 // whole words and no step per byte. The exact reader runs only where the placement check fails.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -91,10 +92,6 @@ __attribute__((target("avx2"))) inline Sinif siniflandir_avx2(const char* p, cha
   if constexpr (K > 3) s.d = maske(cd);
   return s;
 }
-bool avx2_var() {
-  static const bool var = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  return var;
-}
 #endif
 
 // Classification of one word: AVX2 (G = 2) or SSE2 (G = 1).
@@ -132,10 +129,6 @@ template <class F>
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64)) && !defined(__POPCNT__)
 #define ORVANTIS_POPCNT_SECIMI 1
 #define ORVANTIS_POPCNT __attribute__((target("popcnt")))
-bool popcnt_var() {
-  static const bool var = __builtin_cpu_supports("popcnt");
-  return var;
-}
 #endif
 
 // Positions of the LFs outside quotes by parity (the record ends of the fast split).
@@ -155,7 +148,7 @@ void dis_lf_konumlari(std::string_view veri, std::vector<std::int64_t>& konumlar
       });
 }
 
-enum class Durum : unsigned char { KAYIT_BASI, ALAN_BASI, TIRNAKSIZ, TIRNAKLI, TIRNAKTA_TIRNAK };
+using Durum = ic::TirnakDurumu;
 
 // The exact reader of the quote rule over veri[0, n): calls son(position after LF) at every
 // record end. A CR is an ordinary character (the reader sees it as a space).
@@ -355,13 +348,65 @@ ORVANTIS_POPCNT std::int64_t lf_say_popcnt(std::string_view veri) { return bayt_
 
 }  // namespace
 
-void tara(std::string_view parca, std::int64_t konum, char ayrac, TaramaDurumu& durum, Tarama& s) {
+namespace {
+std::atomic<int> zorlanan{-1};  // a forced Cekirdek, or -1
+
+bool islemci_var(Cekirdek c) noexcept {
+  switch (c) {
+    case Cekirdek::genel:
+      return true;
+    case Cekirdek::popcnt:
+#if defined(ORVANTIS_POPCNT_SECIMI)
+      return __builtin_cpu_supports("popcnt");
+#elif defined(__POPCNT__)
+      return true;  // the generic kernels count with the instruction already
+#else
+      return false;
+#endif
+    case Cekirdek::avx2:
 #ifdef ORVANTIS_AVX2_SECIMI
-  if (avx2_var()) return tara_avx2(parca, konum, ayrac, durum, s);
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
 #endif
+  }
+  return false;
+}
+}  // namespace
+
+bool cekirdek_var(Cekirdek c) noexcept {
+  static const bool var[3] = {islemci_var(Cekirdek::genel), islemci_var(Cekirdek::popcnt), islemci_var(Cekirdek::avx2)};
+  return var[static_cast<int>(c)];
+}
+
+Cekirdek cekirdek() noexcept {
+  const int z = zorlanan.load(std::memory_order_relaxed);
+  if (z >= 0) return static_cast<Cekirdek>(z);
+  static const Cekirdek secilen = cekirdek_var(Cekirdek::avx2)     ? Cekirdek::avx2
+                                  : cekirdek_var(Cekirdek::popcnt) ? Cekirdek::popcnt
+                                                                   : Cekirdek::genel;
+  return secilen;
+}
+
+bool cekirdegi_zorla(std::optional<Cekirdek> c) noexcept {
+  if (c && !cekirdek_var(*c)) return false;
+  zorlanan.store(c ? static_cast<int>(*c) : -1, std::memory_order_relaxed);
+  return true;
+}
+
+void tara(std::string_view parca, std::int64_t konum, char ayrac, TaramaDurumu& durum, Tarama& s) {
+  switch (cekirdek()) {
+    case Cekirdek::avx2:
+#ifdef ORVANTIS_AVX2_SECIMI
+      return tara_avx2(parca, konum, ayrac, durum, s);
+#endif
+    case Cekirdek::popcnt:
 #ifdef ORVANTIS_POPCNT_SECIMI
-  if (popcnt_var()) return tara_popcnt(parca, konum, ayrac, durum, s);
+      return tara_popcnt(parca, konum, ayrac, durum, s);
 #endif
+    case Cekirdek::genel:
+      break;
+  }
   tara_govde<1>(parca, konum, ayrac, durum, s);
 }
 
@@ -382,7 +427,7 @@ std::vector<std::int64_t> kesin_sonlar(std::string_view veri, char ayrac) {
 
 std::int64_t lf_say(std::string_view veri) {
 #ifdef ORVANTIS_POPCNT_SECIMI
-  if (popcnt_var()) return lf_say_popcnt(veri);
+  if (cekirdek() != Cekirdek::genel) return lf_say_popcnt(veri);
 #endif
   return bayt_say(veri, '\n');
 }

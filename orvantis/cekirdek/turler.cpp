@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "orvantis/cekirdek/utf8.h"
+
 namespace orvantis::turler {
 
 namespace {
@@ -17,30 +19,10 @@ constexpr char32_t GECERSIZ = 0xFFFFFFFF;
 // One code point of UTF-8 text at `i`; `uz` receives its length in bytes. A malformed byte
 // decodes to GECERSIZ with length 1, which nothing here accepts.
 char32_t kod_noktasi(std::string_view s, std::size_t i, std::size_t& uz) noexcept {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  uz = 1;
-  if (b0 < 0x80) return b0;
-  int ek;
   char32_t c;
-  char32_t alt;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    ek = 1, c = b0 & 0x1F, alt = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    ek = 2, c = b0 & 0x0F, alt = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    ek = 3, c = b0 & 0x07, alt = 0x10000;
-  } else {
-    return GECERSIZ;
-  }
-  if (i + static_cast<std::size_t>(ek) >= s.size()) return GECERSIZ;
-  for (int k = 1; k <= ek; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return GECERSIZ;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < alt || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return GECERSIZ;
-  uz = static_cast<std::size_t>(ek) + 1;
-  return c;
+  if (utf8::oku(s, i, c, uz)) return c;
+  uz = 1;
+  return GECERSIZ;
 }
 
 // Decimal value of a Unicode decimal digit (general category Nd), or -1.

@@ -29,6 +29,15 @@ inline void ekle(std::string& o, char32_t c) {
   }
 }
 
+// Length of the sequence a lead byte begins (1 for ASCII), 0 for a byte that cannot begin one.
+inline std::size_t uzunluk(unsigned char bas) noexcept {
+  if (bas < 0x80) return 1;
+  if (bas >= 0xC2 && bas <= 0xDF) return 2;
+  if (bas >= 0xE0 && bas <= 0xEF) return 3;
+  if (bas >= 0xF0 && bas <= 0xF4) return 4;
+  return 0;
+}
+
 // Reads the character at `i`. True with `c` and its length `uz` when the sequence there is
 // well-formed; false with `uz` the length of the maximal ill-formed subpart (at least 1).
 inline bool oku(std::string_view s, std::size_t i, char32_t& c, std::size_t& uz) noexcept {

@@ -16,9 +16,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/cekirdek/utf8.h"
 
 namespace orvantis::xlsx {
+
+using metin_bicimi::kesirli_ekle;
 
 namespace {
 
@@ -104,24 +108,11 @@ bool gosterilebilir(std::int64_t gun) { return gun >= EXCEL_ILK_DOGRU && gun <= 
   throw std::system_error(e != 0 ? e : EIO, std::generic_category(), ne);
 }
 
-// Decodes one code point of valid UTF-8 at `i`; returns its length.
+// Decodes one code point of UTF-8 at `i`; returns its length.
 std::size_t kod_noktasi(std::string_view s, std::size_t i, char32_t& c) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  auto dev = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) & 0x3Fu : 0u; };
-  if (b < 0x80) {
-    c = b;
-    return 1;
-  }
-  if (b < 0xE0) {
-    c = ((b & 0x1Fu) << 6) | dev(1);
-    return 2;
-  }
-  if (b < 0xF0) {
-    c = ((b & 0x0Fu) << 12) | (dev(1) << 6) | dev(2);
-    return 3;
-  }
-  c = ((b & 0x07u) << 18) | (dev(1) << 12) | (dev(2) << 6) | dev(3);
-  return 4;
+  std::size_t j = i;
+  c = utf8::sonraki(s, j);
+  return j - i;
 }
 
 bool devam_bayti(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -231,64 +222,6 @@ void sayi_ekle(std::string& o, T v) {
   char b[24];
   auto [p, ec] = std::to_chars(b, b + sizeof b, v);
   o.append(b, p);
-}
-
-void kesirli_ekle(std::string& o, double v) {
-  if (std::isnan(v)) {
-    o += "nan";
-    return;
-  }
-  if (std::isinf(v)) {
-    o += v < 0 ? "-inf" : "inf";
-    return;
-  }
-  char b[40];
-  auto [p, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::scientific);
-  std::string_view t(b, static_cast<std::size_t>(p - b));
-  if (!t.empty() && t.front() == '-') {
-    o += '-';
-    t.remove_prefix(1);
-  }
-  const auto e_yer = t.find('e');
-  std::string_view mantis = t.substr(0, e_yer);
-  int us = 0;
-  {
-    std::string_view us_t = t.substr(e_yer + 1);
-    if (!us_t.empty() && us_t.front() == '+') us_t.remove_prefix(1);
-    std::from_chars(us_t.data(), us_t.data() + us_t.size(), us);
-  }
-  char rakam[24];
-  std::size_t n = 0;
-  for (char c : mantis)
-    if (c != '.') rakam[n++] = c;
-  const std::string_view D(rakam, n);
-  if (us >= -4 && us <= 15) {
-    const int nokta = us + 1;  // digits before the point
-    if (nokta <= 0) {
-      o += "0.";
-      o.append(static_cast<std::size_t>(-nokta), '0');
-      o += D;
-    } else if (static_cast<std::size_t>(nokta) >= n) {
-      o += D;
-      o.append(static_cast<std::size_t>(nokta) - n, '0');
-      o += ".0";
-    } else {
-      o += D.substr(0, static_cast<std::size_t>(nokta));
-      o += '.';
-      o += D.substr(static_cast<std::size_t>(nokta));
-    }
-    return;
-  }
-  o += D[0];
-  if (n > 1) {
-    o += '.';
-    o += D.substr(1);
-  }
-  o += 'e';
-  o += us < 0 ? '-' : '+';
-  const int m = us < 0 ? -us : us;
-  if (m < 10) o += '0';
-  sayi_ekle(o, m);
 }
 
 bool rakam_mi(char32_t c) { return c < 0x80 ? (c >= '0' && c <= '9') : u_isdigit(static_cast<UChar32>(c)) != 0; }

@@ -1,5 +1,6 @@
 #include "orvantis/platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -11,14 +12,23 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 // after windows.h, whose types they use
 #include <appmodel.h>
 #include <psapi.h>
+#include <shellapi.h>
+#include <shobjidl.h>
 #else
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -234,6 +244,134 @@ bool ayni_dosya(const fs::path& a, const fs::path& b) {
   return na == nb;
 }
 
+// ---------------------------------------------------------------------------------------------
+// File handles
+
+namespace {
+[[noreturn]] void hata(int e, const char* ne) { throw std::system_error(e ? e : EIO, std::generic_category(), ne); }
+
+int kapat_fd(int fd) {
+#ifdef _WIN32
+  return ::_close(fd);
+#else
+  return ::close(fd);
+#endif
+}
+}  // namespace
+
+OkumaDosyasi::OkumaDosyasi(const fs::path& yol) {
+#ifdef _WIN32
+  fd_ = ::_wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  fd_ = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+  if (fd_ < 0) hata(errno, "dosya acilamadi");
+}
+
+OkumaDosyasi::~OkumaDosyasi() { kapat(); }
+
+void OkumaDosyasi::kapat() noexcept {
+  if (fd_ >= 0) kapat_fd(fd_);
+  fd_ = -1;
+}
+
+std::int64_t OkumaDosyasi::oku(char* hedef, std::int64_t n, std::int64_t konum) {
+  if (fd_ < 0) hata(EBADF, "dosya kapali");
+  for (;;) {
+#ifdef _WIN32
+    if (::_lseeki64(fd_, konum, SEEK_SET) < 0) hata(errno, "konumlanamadi");
+    const int r = ::_read(fd_, hedef, static_cast<unsigned>(std::min<std::int64_t>(n, 1 << 30)));
+#else
+    const ssize_t r = ::pread(fd_, hedef, static_cast<size_t>(n), static_cast<off_t>(konum));
+#endif
+    if (r >= 0) return r;
+    if (errno != EINTR) hata(errno, "okunamadi");
+  }
+}
+
+std::int64_t OkumaDosyasi::tam_oku(char* hedef, std::int64_t n, std::int64_t konum) {
+  std::int64_t toplam = 0;
+  while (toplam < n) {
+    const std::int64_t r = oku(hedef + toplam, n - toplam, konum + toplam);
+    if (r == 0) break;
+    toplam += r;
+  }
+  return toplam;
+}
+
+YazmaDosyasi::YazmaDosyasi(const fs::path& yol, Kip kip) {
+#ifdef _WIN32
+  const int bayrak = kip == Kip::yeni ? _O_TRUNC : _O_APPEND;
+  fd_ = ::_wopen(yol.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | bayrak, _S_IREAD | _S_IWRITE);
+#else
+  const int bayrak = kip == Kip::yeni ? O_TRUNC : O_APPEND;
+  fd_ = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | bayrak, 0666);
+#endif
+  if (fd_ < 0) hata(errno, "open");
+}
+
+YazmaDosyasi::~YazmaDosyasi() {
+  if (fd_ >= 0) kapat_fd(fd_);
+}
+
+void YazmaDosyasi::yaz(std::string_view veri) {
+  if (fd_ < 0) hata(EBADF, "write");
+  while (!veri.empty()) {
+#ifdef _WIN32
+    const int n = ::_write(fd_, veri.data(), static_cast<unsigned>(std::min<std::size_t>(veri.size(), 1u << 30)));
+#else
+    const ssize_t n = ::write(fd_, veri.data(), veri.size());
+#endif
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      hata(errno, "write");
+    }
+    veri.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void YazmaDosyasi::diske_yaz() {
+  if (fd_ < 0) hata(EBADF, "fsync");
+#ifdef _WIN32
+  if (::_commit(fd_) != 0) hata(errno, "fsync");
+#else
+  if (::fsync(fd_) != 0) hata(errno, "fsync");
+#endif
+}
+
+void YazmaDosyasi::kapat() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (kapat_fd(fd) != 0) hata(errno, "close");
+}
+
+std::optional<DosyaDurumu> dosya_durumu(const fs::path& yol) {
+  DosyaDurumu d;
+#ifdef _WIN32
+  HANDLE h = CreateFileW(yol.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION b{};
+  const BOOL ok = GetFileInformationByHandle(h, &b);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  d.boyut = static_cast<std::int64_t>((static_cast<std::uint64_t>(b.nFileSizeHigh) << 32) | b.nFileSizeLow);
+  d.degisim_ns = static_cast<std::int64_t>(
+      ((static_cast<std::uint64_t>(b.ftLastWriteTime.dwHighDateTime) << 32) | b.ftLastWriteTime.dwLowDateTime) * 100);
+  d.aygit = b.dwVolumeSerialNumber;
+  d.numara = (static_cast<std::uint64_t>(b.nFileIndexHigh) << 32) | b.nFileIndexLow;
+#else
+  struct stat s {};
+  if (::stat(yol.c_str(), &s) != 0) return std::nullopt;
+  d.boyut = static_cast<std::int64_t>(s.st_size);
+  d.degisim_ns = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec;
+  d.aygit = static_cast<std::uint64_t>(s.st_dev);
+  d.numara = static_cast<std::uint64_t>(s.st_ino);
+#endif
+  return d;
+}
+
 int mantiksal_islemci() {
   unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n);
@@ -283,6 +421,187 @@ std::uint64_t acik_dosya_sinirini_yukselt() {
 #endif
 }
 
+std::optional<std::string> kullanici_adi() {
+#ifdef _WIN32
+  for (const char* ad : {"LOGNAME", "USER", "LNAME", "USERNAME"}) {
+    if (auto d = ortam_yolu(ad)) {
+      auto u8 = d->u8string();
+      return std::string(u8.begin(), u8.end());
+    }
+  }
+  return std::nullopt;
+#else
+  for (const char* ad : {"LOGNAME", "USER", "LNAME", "USERNAME"})
+    if (auto d = ortam(ad)) return d;
+  passwd kayit{};
+  passwd* sonuc = nullptr;
+  std::string tampon(16384, '\0');
+  if (getpwuid_r(getuid(), &kayit, tampon.data(), tampon.size(), &sonuc) == 0 && sonuc != nullptr &&
+      sonuc->pw_name != nullptr && *sonuc->pw_name != '\0')
+    return std::string(sonuc->pw_name);
+  return std::nullopt;
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+// A folder fit for the lock and the socket: a real folder (not a link), owned by this user,
+// closed to everyone else.
+bool ozel_klasor_mu(const fs::path& klasor, int& hata) {
+  struct stat st {};
+  if (lstat(klasor.c_str(), &st) != 0) {
+    hata = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+    hata = EACCES;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
+fs::path calisma_klasoru() { return calisma_klasoru("/tmp"); }
+
+fs::path calisma_klasoru(const fs::path& kok) {
+#ifdef _WIN32
+  (void)kok;
+  return fs::temp_directory_path();
+#else
+  int hata = 0;
+  if (auto d = ortam_yolu("XDG_RUNTIME_DIR"); d && d->is_absolute() && ozel_klasor_mu(*d, hata)) return *d;
+  fs::path klasor = kok / ("orvantis-" + std::to_string(getuid()));
+  if (mkdir(klasor.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::system_error(errno, std::generic_category(), "calisma klasoru");
+  if (!ozel_klasor_mu(klasor, hata)) throw std::system_error(hata, std::generic_category(), "calisma klasoru");
+  return klasor;
+#endif
+}
+
+OzelKilit::~OzelKilit() {
+#ifdef _WIN32
+  if (fd_ != -1) CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd_)));
+#else
+  if (fd_ != -1) ::close(fd_);
+#endif
+}
+
+OzelKilit::Durum OzelKilit::al(const fs::path& dosya) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(dosya.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    hata_ = static_cast<int>(GetLastError());
+    return hata_ == ERROR_SHARING_VIOLATION ? Durum::BASKASINDA : Durum::HATA;
+  }
+  fd_ = static_cast<int>(reinterpret_cast<std::intptr_t>(h));
+  return Durum::ALINDI;
+#else
+  int fd = ::open(dosya.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd == -1) {
+    hata_ = errno;
+    return Durum::HATA;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    hata_ = errno;
+    ::close(fd);
+    return hata_ == EWOULDBLOCK ? Durum::BASKASINDA : Durum::HATA;
+  }
+  fd_ = fd;
+  return Durum::ALINDI;
+#endif
+}
+
+bool ayni_kullanici(std::intptr_t soket) {
+#ifdef _WIN32
+  (void)soket;
+  return true;
+#else
+  ucred kimlik{};
+  socklen_t uz = sizeof kimlik;
+  if (getsockopt(static_cast<int>(soket), SOL_SOCKET, SO_PEERCRED, &kimlik, &uz) != 0) return false;
+  return kimlik.uid == getuid();
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+int sonlandirma_borusu[2] = {-1, -1};
+
+void sonlandirma_isleyicisi(int) {
+  const int eski = errno;
+  const char b = 1;
+  [[maybe_unused]] auto n = ::write(sonlandirma_borusu[1], &b, 1);
+  errno = eski;
+}
+}  // namespace
+#endif
+
+int sonlandirma_tanitici() {
+#ifdef _WIN32
+  return -1;
+#else
+  static const int fd = [] {
+    if (pipe2(sonlandirma_borusu, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    struct sigaction sa {};
+    sa.sa_handler = sonlandirma_isleyicisi;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    return sonlandirma_borusu[0];
+  }();
+  return fd;
+#endif
+}
+
+void sonlandirma_oku() {
+#ifndef _WIN32
+  char b[64];
+  while (sonlandirma_borusu[0] != -1 && ::read(sonlandirma_borusu[0], b, sizeof b) > 0) {
+  }
+#endif
+}
+
+void uygulama_kimligi_ayarla(const char* kimlik) {
+#ifdef _WIN32
+  const std::wstring genis(kimlik, kimlik + std::char_traits<char>::length(kimlik));
+  SetCurrentProcessExplicitAppUserModelID(genis.c_str());
+#else
+  (void)kimlik;
+#endif
+}
+
+int klasor_ac(const fs::path& klasor) {
+#ifdef _WIN32
+  auto r = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, klasor.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (r > 32) return 0;
+  DWORD e = GetLastError();
+  return e != 0 ? static_cast<int>(e) : static_cast<int>(r);
+#else
+  (void)klasor;
+  return -1;
+#endif
+}
+
+std::vector<std::string> komut_satiri() {
+  std::vector<std::string> sonuc;
+#ifdef _WIN32
+  int n = 0;
+  LPWSTR* a = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (a == nullptr) return sonuc;
+  for (int i = 0; i < n; ++i) {
+    auto u8 = fs::path(a[i]).u8string();
+    sonuc.emplace_back(u8.begin(), u8.end());
+  }
+  LocalFree(a);
+#endif
+  return sonuc;
+}
+
 void is_parcacigi_adlandir(const std::string& ad) {
 #ifdef _WIN32
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), nullptr, 0);
@@ -325,6 +644,49 @@ void kisa_uyu(std::chrono::nanoseconds sure) {
   timespec istek{static_cast<time_t>(sure.count() / 1000000000), static_cast<long>(sure.count() % 1000000000)};
   timespec kalan{};
   while (::nanosleep(&istek, &kalan) != 0 && errno == EINTR) istek = kalan;
+#endif
+}
+
+std::int64_t dosya_yokla(const fs::path& yol) {
+#ifdef _WIN32
+  std::error_code e;
+  const auto durum = fs::status(yol, e);
+  if (e) throw std::system_error(e, "dosya");
+  if (durum.type() == fs::file_type::directory) throw std::system_error(EISDIR, std::generic_category(), "dosya");
+  if (durum.type() != fs::file_type::regular) throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  HANDLE h = CreateFileW(yol.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "dosya");
+  char b;
+  DWORD n = 0;
+  LARGE_INTEGER boyut{};
+  const bool tamam = ReadFile(h, &b, 1, &n, nullptr) && GetFileSizeEx(h, &boyut);
+  const DWORD hata = GetLastError();
+  CloseHandle(h);
+  if (!tamam) throw std::system_error(static_cast<int>(hata), std::system_category(), "dosya");
+  return static_cast<std::int64_t>(boyut.QuadPart);
+#else
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), "dosya");
+  if (S_ISDIR(st.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "dosya");
+  if (!S_ISREG(st.st_mode)) throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  // Between the stat and the open the name may have become a FIFO: the open must not wait.
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd == -1) throw std::system_error(errno, std::generic_category(), "dosya");
+  struct stat ft {};
+  int hata = 0;
+  if (::fstat(fd, &ft) != 0) {
+    hata = errno;
+  } else if (!S_ISREG(ft.st_mode)) {
+    hata = S_ISDIR(ft.st_mode) ? EISDIR : EINVAL;
+  } else {
+    char b;
+    if (::read(fd, &b, 1) < 0) hata = errno;
+  }
+  ::close(fd);
+  if (hata != 0) throw std::system_error(hata, std::generic_category(), "dosya");
+  return static_cast<std::int64_t>(ft.st_size);
 #endif
 }
 

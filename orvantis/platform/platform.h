@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvantis::platform {
 
@@ -49,6 +51,59 @@ void yerine_koy(const std::filesystem::path& kaynak, const std::filesystem::path
 // when either side is missing, compares the absolute, lexically normal forms.
 bool ayni_dosya(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// A file opened for reading only, read at given positions without a buffer of its own.
+// Errors are std::system_error with the errno and `ne` as the message.
+class OkumaDosyasi {
+ public:
+  explicit OkumaDosyasi(const std::filesystem::path& yol);
+  ~OkumaDosyasi();
+  OkumaDosyasi(const OkumaDosyasi&) = delete;
+  OkumaDosyasi& operator=(const OkumaDosyasi&) = delete;
+
+  // One read of up to n bytes at `konum`; 0 at the end of the file. EBADF once closed.
+  std::int64_t oku(char* hedef, std::int64_t n, std::int64_t konum);
+  // Reads until n bytes have come or the file ends; returns how many came.
+  std::int64_t tam_oku(char* hedef, std::int64_t n, std::int64_t konum);
+  void kapat() noexcept;
+  bool acik() const noexcept { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// A file opened for writing: created or emptied (yeni), or appended to and created when missing
+// (ekle). Every write goes to the file whole; the destructor closes without reporting.
+class YazmaDosyasi {
+ public:
+  enum class Kip { yeni, ekle };
+  explicit YazmaDosyasi(const std::filesystem::path& yol, Kip kip = Kip::yeni);
+  ~YazmaDosyasi();
+  YazmaDosyasi(const YazmaDosyasi&) = delete;
+  YazmaDosyasi& operator=(const YazmaDosyasi&) = delete;
+
+  void yaz(std::string_view baytlar);
+  // Forces what was written to disk.
+  void diske_yaz();
+  // Closes; a failing close throws. Does nothing the second time.
+  void kapat();
+  bool acik() const noexcept { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// What tells one state of a file from another: size, modification time and, where the system
+// has them, device and file number (a file replaced under the same name gets a new number).
+struct DosyaDurumu {
+  std::int64_t boyut = 0;
+  std::int64_t degisim_ns = 0;
+  std::uint64_t aygit = 0;
+  std::uint64_t numara = 0;
+  friend bool operator==(const DosyaDurumu&, const DosyaDurumu&) = default;
+};
+// The state of the file at `yol` (links followed), or none when it cannot be read (missing).
+std::optional<DosyaDurumu> dosya_durumu(const std::filesystem::path& yol);
+
 // Number of logical processors (at least 1).
 int mantiksal_islemci();
 
@@ -61,6 +116,59 @@ std::uint64_t fiziksel_bellek();
 // limit in force afterwards (or a large number where there is no such limit).
 std::uint64_t acik_dosya_sinirini_yukselt();
 
+// The user name for the pipe's name: the first set and non-empty of LOGNAME, USER, LNAME and
+// USERNAME; elsewhere than Windows then the account's name (getpwuid). None when there is none.
+std::optional<std::string> kullanici_adi();
+
+// The per-user folder that holds the single-instance lock and the pipe's socket (not used on
+// Windows, where both live in the log-on session's namespace): $XDG_RUNTIME_DIR when it is an
+// absolute path to a folder of this user with mode 0700, else /tmp/orvantis-<uid>, created
+// with mode 0700 and checked to be a real folder (no link) owned by this user that no one else
+// may use. Throws std::system_error when no such folder can be had.
+std::filesystem::path calisma_klasoru();
+// The same with the fallback made under `kok` in place of /tmp (tests).
+std::filesystem::path calisma_klasoru(const std::filesystem::path& kok);
+
+// The single-instance lock on a file of the runtime folder: flock, opened close-on-exec, so
+// no child process keeps it, and freed by the system on any exit, a crash included.
+class OzelKilit {
+ public:
+  enum class Durum { ALINDI, BASKASINDA, HATA };
+  OzelKilit() = default;
+  OzelKilit(const OzelKilit&) = delete;
+  OzelKilit& operator=(const OzelKilit&) = delete;
+  ~OzelKilit();
+  // Takes the lock on `dosya`. BASKASINDA: another process holds it; HATA: the lock could not
+  // be tried at all (its error number in hata()).
+  Durum al(const std::filesystem::path& dosya);
+  int hata() const { return hata_; }
+
+ private:
+  int fd_ = -1;
+  int hata_ = 0;
+};
+
+// True when the process at the other end of a connected local socket runs as this user
+// (SO_PEERCRED). On Windows the pipe's own access list admits only this user: always true.
+bool ayni_kullanici(std::intptr_t soket);
+
+// A descriptor that becomes readable when SIGTERM or SIGHUP arrives (a self-pipe, installed
+// once), so an event loop can end the session normally; -1 where there is no such signal.
+int sonlandirma_tanitici();
+// Empties the self-pipe after it became readable.
+void sonlandirma_oku();
+
+// Windows: the explicit application user model id of the process; elsewhere nothing.
+void uygulama_kimligi_ayarla(const char* kimlik);
+
+// Windows: opens the folder in File Explorer (ShellExecuteW), returning 0 or the error number.
+// Elsewhere -1: the caller uses the desktop's own handler.
+int klasor_ac(const std::filesystem::path& klasor);
+
+// Windows: the process's command line as UTF-8 texts, read from the wide command line so that
+// no character outside the ANSI code page is lost. Elsewhere: empty (the caller keeps argv).
+std::vector<std::string> komut_satiri();
+
 // Names the calling thread for debuggers and crash dumps: SetThreadDescription on Windows,
 // pthread_setname_np elsewhere (cut to the 15 bytes Linux allows). Failures are ignored.
 void is_parcacigi_adlandir(const std::string& ad);
@@ -68,5 +176,11 @@ void is_parcacigi_adlandir(const std::string& ad);
 // Sleeps about `sure`, also for a few milliseconds: a high-resolution waitable timer on
 // Windows (whose plain Sleep rounds up to the 15.6 ms tick), nanosleep elsewhere.
 void kisa_uyu(std::chrono::nanoseconds sure);
+
+// Checks that `yol` is a regular file that can be read, without ever blocking (a FIFO or a
+// device is refused before it is opened; the open does not wait): stat, a non-blocking open,
+// fstat, one byte. Returns the size in bytes. Throws std::system_error: ENOENT or ENOTDIR when
+// the file or a folder of its path is missing, EISDIR for a folder, EINVAL for another kind.
+std::int64_t dosya_yokla(const std::filesystem::path& yol);
 
 }  // namespace orvantis::platform

@@ -2,23 +2,17 @@
 // safety: same-file and free-space tests, temporary files replaced together at the end.
 #include "orvantis/sistem/disari.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unicode/uchar.h>
 
+#include <array>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "orvantis/cekirdek/utf8.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
 
@@ -36,11 +30,48 @@ std::function<std::int64_t(const fs::path&)> yer_sorgusu;  // guarded by yer_kil
 // ---------------------------------------------------------------------------------------------
 // Vocabulary
 
-DisariHatasi::DisariHatasi(std::string kod, std::string ayrinti)
-    : std::runtime_error(kod), kod_(std::move(kod)), ayrinti_(std::move(ayrinti)) {}
+namespace {
+constexpr std::array<std::pair<HataKodu, std::string_view>, 9> HATA_METINLERI{{
+    {HataKodu::kaynak_hedef, "kaynak_hedef"},
+    {HataKodu::yer, "yer"},
+    {HataKodu::baslik_farkli, "baslik_farkli"},
+    {HataKodu::cok_parca, "cok_parca"},
+    {HataKodu::utf16, "utf16"},
+    {HataKodu::yazilamadi, "yazilamadi"},
+    {HataKodu::kaynak_degisti, "kaynak_degisti"},
+    {HataKodu::diger, "diger"},
+    {HataKodu::iptal, "iptal"},
+}};
+constexpr std::array<std::pair<YazimKipi, std::string_view>, 3> KIP_METINLERI{{
+    {YazimKipi::ham, "ham"},
+    {YazimKipi::kod, "kod"},
+    {YazimKipi::coz, "coz"},
+}};
+
+template <class T, std::size_t N>
+std::string_view metni(const std::array<std::pair<T, std::string_view>, N>& tablo, T deger) {
+  for (const auto& [d, m] : tablo)
+    if (d == deger) return m;
+  throw std::logic_error("tanimsiz deger");
+}
+template <class T, std::size_t N>
+std::optional<T> degeri(const std::array<std::pair<T, std::string_view>, N>& tablo, std::string_view metin) {
+  for (const auto& [d, m] : tablo)
+    if (m == metin) return d;
+  return std::nullopt;
+}
+}  // namespace
+
+std::string_view metin(HataKodu kod) { return metni(HATA_METINLERI, kod); }
+std::optional<HataKodu> hata_kodu(std::string_view m) { return degeri(HATA_METINLERI, m); }
+std::string_view metin(YazimKipi kip) { return metni(KIP_METINLERI, kip); }
+std::optional<YazimKipi> yazim_kipi(std::string_view m) { return degeri(KIP_METINLERI, m); }
+
+DisariHatasi::DisariHatasi(HataKodu kod, std::string ayrinti)
+    : std::runtime_error(std::string(metin(kod))), kod_(kod), ayrinti_(std::move(ayrinti)) {}
 
 void adim(const Iptal& iptal, const Ilerleme& ilerleme, std::int64_t yapilan, std::int64_t toplam) {
-  if (iptal && iptal()) throw DisariHatasi("iptal");
+  if (iptal && iptal()) throw DisariHatasi(HataKodu::iptal);
   if (ilerleme) ilerleme(yapilan, toplam);
 }
 
@@ -75,18 +106,8 @@ std::string kucuk_yol(std::string_view yol) {
 
 bool ayni_yol(const std::string& a, const std::string& b) {
   fs::path pa = yol_yap(a), pb = yol_yap(b);
-#ifdef _WIN32
-  std::error_code e1, e2, e;
-  if (fs::exists(pa, e1) && fs::exists(pb, e2)) {
-    bool r = fs::equivalent(pa, pb, e);
-    if (!e) return r;
-  }
-#else
-  struct stat sa {
-  }, sb{};
-  if (::stat(pa.c_str(), &sa) == 0 && ::stat(pb.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-#endif
+  std::error_code e1, e2;
+  if (fs::exists(pa, e1) && fs::exists(pb, e2)) return platform::ayni_dosya(pa, pb);
   auto bicim = [](const fs::path& p) {
     std::error_code e;
     fs::path m = fs::absolute(p, e);
@@ -100,7 +121,7 @@ void hedef_denetle(const std::vector<std::string>& hedefler, const std::vector<s
   for (const auto& hedef : hedefler) {
     for (const auto& korunan : korunanlar) {
       if (korunan.empty()) continue;
-      if (ayni_yol(hedef, korunan)) throw DisariHatasi("kaynak_hedef", yol_metni(yol_yap(hedef).filename()));
+      if (ayni_yol(hedef, korunan)) throw DisariHatasi(HataKodu::kaynak_hedef, yol_metni(yol_yap(hedef).filename()));
     }
   }
 }
@@ -126,7 +147,7 @@ void yer_denetle(const fs::path& klasor, std::int64_t gereken) {
     auto bilgi = fs::space(klasor);  // throws filesystem_error (a system_error) with the errno
     bos = static_cast<std::int64_t>(std::min<std::uintmax_t>(bilgi.available, INT64_MAX));
   }
-  if (bos < gereken || bos - gereken < YER_PAYI) throw DisariHatasi("yer");
+  if (bos < gereken || bos - gereken < YER_PAYI) throw DisariHatasi(HataKodu::yer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,88 +198,50 @@ bool GeciciDosyalar::birak() noexcept {
 // ---------------------------------------------------------------------------------------------
 // Output file
 
-namespace {
-int dosya_ac(const fs::path& yol, CikisDosyasi::Kip kip) {
-  int bayrak = kip == CikisDosyasi::Kip::yeni ? O_TRUNC : O_APPEND;
-#ifdef _WIN32
-  int fd = ::_wopen(yol.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | bayrak, _S_IREAD | _S_IWRITE);
-#else
-  int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | bayrak, 0666);
-#endif
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
-  return fd;
-}
-
-void hepsini_yaz(int fd, std::string_view veri) {
-  while (!veri.empty()) {
-#ifdef _WIN32
-    unsigned parca = static_cast<unsigned>(std::min<std::size_t>(veri.size(), 1u << 30));
-    int n = ::_write(fd, veri.data(), parca);
-#else
-    ssize_t n = ::write(fd, veri.data(), veri.size());
-#endif
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "write");
-    }
-    veri.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-int kapat_fd(int fd) {
-#ifdef _WIN32
-  return ::_close(fd);
-#else
-  return ::close(fd);
-#endif
-}
-}  // namespace
-
-CikisDosyasi::CikisDosyasi(const fs::path& yol, Kip kip, std::size_t toplama)
-    : fd_(dosya_ac(yol, kip)), toplama_(toplama) {}
+CikisDosyasi::CikisDosyasi(const fs::path& yol, Kip kip, std::size_t toplama) : f_(yol, kip), toplama_(toplama) {}
 
 CikisDosyasi::~CikisDosyasi() {
-  if (fd_ < 0) return;
+  if (!f_.acik()) return;
   try {
     bosalt();
   } catch (...) {
     // A destructor reports nothing; whoever needs the outcome calls kapat().
   }
-  kapat_fd(fd_);
 }
 
 void CikisDosyasi::bosalt() {
   if (tampon_.empty()) return;
-  hepsini_yaz(fd_, tampon_);
+  f_.yaz(tampon_);
   tampon_.clear();
 }
 
 void CikisDosyasi::yaz(std::string_view baytlar) {
-  if (fd_ < 0) throw std::system_error(EBADF, std::generic_category(), "write");
+  if (!f_.acik()) throw std::system_error(EBADF, std::generic_category(), "write");
   if (tampon_.size() + baytlar.size() <= toplama_) {
     tampon_.append(baytlar);
     return;
   }
   bosalt();
   if (baytlar.size() >= toplama_) {
-    hepsini_yaz(fd_, baytlar);
+    f_.yaz(baytlar);
   } else {
     tampon_.append(baytlar);
   }
 }
 
 void CikisDosyasi::kapat() {
-  if (fd_ < 0) return;
-  int fd = fd_;
+  if (!f_.acik()) return;
   try {
     bosalt();
   } catch (...) {
-    fd_ = -1;
-    kapat_fd(fd);
+    try {
+      f_.kapat();
+    } catch (...) {
+      // The write's error is the one to report.
+    }
     throw;
   }
-  fd_ = -1;
-  if (kapat_fd(fd) != 0) throw std::system_error(errno, std::generic_category(), "close");
+  f_.kapat();
 }
 
 }  // namespace orvantis::disari

@@ -20,6 +20,10 @@
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/platform/adli_hata.h"
 
+namespace orvantis::sorgu {
+class Sorgu;
+}
+
 namespace orvantis::disari {
 
 // ---------------------------------------------------------------------------------------------
@@ -35,9 +39,28 @@ inline constexpr std::int64_t YER_PAYI = 67108864;       // free-space reserve a
 
 // Target encodings, in the order the export dialog offers them.
 inline constexpr std::array<std::string_view, 4> KODLAMALAR{"utf-8-sig", "utf-8", "cp1254", "cp1252"};
-// Export error codes; "iptal" (cancelled) comes besides them and is no error.
-inline constexpr std::array<std::string_view, 7> HATA_KODLARI{
-    "kaynak_hedef", "yer", "baslik_farkli", "cok_parca", "utf16", "yazilamadi", "diger"};
+// Export error codes and the cancel ("iptal", no error). Their texts are the keys the interface
+// shows them by ("disari.hata.<text>").
+enum class HataKodu {
+  kaynak_hedef,    // a target is a source or another protected file
+  yer,             // not enough free space
+  baslik_farkli,   // merge inputs with different headers
+  cok_parca,       // a split by value would make too many files
+  utf16,           // a UTF-16/32 source
+  yazilamadi,      // the operating system refused a write
+  kaynak_degisti,  // the source shrank, grew or was replaced while the job read it
+  diger,           // anything else
+  iptal,
+};
+std::string_view metin(HataKodu kod);
+// The code of a text; none for a text that names no code.
+std::optional<HataKodu> hata_kodu(std::string_view metin);
+
+// How records reach a CSV target: "ham" (bytes copied), "kod" (whole records re-encoded) or
+// "coz" (decoded into fields and written again).
+enum class YazimKipi { ham, kod, coz };
+std::string_view metin(YazimKipi kip);
+std::optional<YazimKipi> yazim_kipi(std::string_view metin);
 
 // The format of a CSV target. `satir_sonu` none keeps each record's own line end where records
 // are copied or re-encoded whole and ends rows written field by field with CR LF; any explicit
@@ -58,18 +81,18 @@ struct Sonuc {
   bool ham = false;                        // records went to the target byte for byte
 };
 
-// The engine's refusals and cancel. what() is the code; `ayrinti` is shown to the user, never
-// logged (a file name, "1000", "kova 3 eksik").
+// The engine's refusals and cancel. what() is the code's text; `ayrinti` is shown to the user,
+// never logged (a file name, "1000", "kova 3 eksik").
 class DisariHatasi : public std::runtime_error, public platform::AdliHata {
  public:
-  explicit DisariHatasi(std::string kod, std::string ayrinti = {});
-  const std::string& kod() const noexcept { return kod_; }
+  explicit DisariHatasi(HataKodu kod, std::string ayrinti = {});
+  HataKodu kod() const noexcept { return kod_; }
   const std::string& ayrinti() const noexcept { return ayrinti_; }
   // Fixed type name for log lines.
   const char* ad() const noexcept override { return "DisariHatasi"; }
 
  private:
-  std::string kod_;
+  HataKodu kod_;
   std::string ayrinti_;
 };
 
@@ -95,7 +118,7 @@ void sayaca_ekle(std::int64_t n) noexcept;
 void kodla_say(std::string_view utf8, const std::string& kodlama, std::string& cikti);
 
 // ---------------------------------------------------------------------------------------------
-// Output safety and temporary files
+// Output safety
 
 // Paths travel as UTF-8 text; these turn them into file-system paths and back on every system.
 std::filesystem::path yol_yap(std::string_view utf8);
@@ -119,72 +142,6 @@ void yer_denetle(const std::filesystem::path& klasor, std::int64_t gereken);
 // Tests may replace the free-space query; none restores the real one.
 void bos_yer_sorgusunu_sabitle(std::function<std::int64_t(const std::filesystem::path&)> sorgu);
 
-// The name of a new temporary file for `hedef` in its folder: ".<file name>.<8 hex>.yaziliyor".
-std::string gecici_ad(const std::string& hedef);
-
-// The temporary files of one job. yol() registers one per target; the job creates and writes
-// them; tamamla() syncs each and moves it over its target in registration order. Every
-// temporary still on disk is deleted by birak(), which the destructor calls when tamamla() has
-// not finished: a job that throws (an error or "iptal") just lets the set go out of scope, and
-// its own error leaves untouched. Declare the set before the files written into it, so they
-// are closed first.
-class GeciciDosyalar {
- public:
-  GeciciDosyalar() = default;
-  ~GeciciDosyalar();
-  GeciciDosyalar(const GeciciDosyalar&) = delete;
-  GeciciDosyalar& operator=(const GeciciDosyalar&) = delete;
-
-  // Path of a new temporary for `hedef`; creates no file.
-  std::string yol(const std::string& hedef);
-  // Sync and move every temporary over its target, one after another; returns the targets in
-  // registration order. A failure leaves the earlier targets moved and the rest untouched.
-  std::vector<std::string> tamamla();
-  // Deletes every registered temporary that still exists; never throws. A deletion that fails
-  // for another reason than a missing file is logged and the others are still tried.
-  // Returns false when some temporary could not be deleted.
-  bool birak() noexcept;
-
-  struct Es {
-    std::string gecici;
-    std::string hedef;
-  };
-  const std::vector<Es>& esler() const { return esler_; }
-
- private:
-  std::vector<Es> esler_;
-  bool tamam_ = false;
-};
-
-// An output file written as bytes, closed by its destructor (which writes what is gathered
-// and ignores any error; call kapat() to learn of one). Errors are std::system_error with
-// the errno. Writes below `toplama` bytes are gathered up to that size (0: every write goes
-// straight to the file); a write of a batch goes to the file in one call.
-class CikisDosyasi {
- public:
-  enum class Kip { yeni, ekle };  // create or empty / append (created when missing)
-  explicit CikisDosyasi(const std::filesystem::path& yol, Kip kip = Kip::yeni, std::size_t toplama = 262144);
-  ~CikisDosyasi();
-  CikisDosyasi(const CikisDosyasi&) = delete;
-  CikisDosyasi& operator=(const CikisDosyasi&) = delete;
-
-  void yaz(std::string_view baytlar);
-  // Writes what is gathered and closes; does nothing the second time.
-  void kapat();
-  bool acik() const noexcept { return fd_ >= 0; }
-
- private:
-  void bosalt();
-  int fd_ = -1;
-  std::size_t toplama_;
-  std::string tampon_;
-};
-
-// The end of a CSV job: moves the job's temporary files over their targets together and gives
-// the result with the records written, the thread's count of replaced characters and whether the
-// records went byte for byte.
-Sonuc csv_sonucu(GeciciDosyalar& gecici, std::int64_t kayit, bool ham);
-
 // ---------------------------------------------------------------------------------------------
 // Values, rows and sources
 
@@ -194,19 +151,6 @@ using Satir = std::vector<Deger>;
 using SatirPartisi = std::vector<Satir>;
 using KayitPartisi = std::vector<std::string>;  // raw records, each without its line feed
 using Numaralar = std::vector<std::int64_t>;    // record numbers of one batch
-
-// A batch of raw records without one string per record: views of the records (each without its
-// line feed) into buffers the batch holds, or, for a byte copy of consecutive records in file
-// order, only their bytes as the copy writes them (each record followed by LF).
-struct HamParti {
-  std::int64_t sayi = 0;     // records in the batch
-  dizin::KayitDilimi dilim;  // dilim.kayitlar: the records, unless bitisik_mi
-  bool bitisik_mi = false;
-  std::string bitisik;  // with bitisik_mi: the bytes of the `sayi` records
-};
-// Batches of raw records read once: each call gives the next batch, which belongs to the sequence
-// and stays valid until the next call; null at the end. An empty function is an empty sequence.
-using HamDizi = std::function<const HamParti*()>;
 
 // A sequence produced on demand and read once: each call gives the next batch, none at the end.
 // An empty function is an empty sequence. Dropping the function abandons the sequence (and
@@ -222,9 +166,14 @@ void deger_metni(const Deger& deger, std::string& cikti);
 // The shortest round-trip text of a double in the layout above.
 std::string kesirli(double v);
 
-class KayitKaynagi;
+// A batch as a source hands it to a writer (defined inside the engine, disari_ic.h), and the
+// batches of one run: each call gives the next, which stays valid until the next call; null at
+// the end. An empty function is an empty sequence.
+struct Parti;
+using PartiDizisi = std::function<Parti*()>;
 
-// What every export reads.
+// What every export reads: a source hands out its header, its write mode and its batches; the
+// jobs only write what they are handed.
 class Kaynak {
  public:
   explicit Kaynak(std::int64_t toplam) : toplam(toplam) {}
@@ -236,8 +185,16 @@ class Kaynak {
   virtual std::optional<std::vector<std::string>> basliklar() const = 0;
   // Batches of decoded rows in output order; read once.
   virtual Dizi<SatirPartisi> partiler() = 0;
-  // The record source behind this one, or null for decoded rows.
-  virtual KayitKaynagi* kayit_kaynagi() { return nullptr; }
+  // The CSV write mode of this source's records in `bicim` ("coz" for decoded rows).
+  virtual YazimKipi kip(const CsvBicimi& bicim) const;
+  // The header (a batch of no data rows), then the batches in output order, each ready for
+  // `kip`; read once.
+  virtual PartiDizisi yazim_partileri(YazimKipi kip);
+  // Files a job must not write over: the file the source reads.
+  virtual std::vector<std::string> korunanlar() const { return {}; }
+  // Called by a job once every batch is read: throws DisariHatasi "kaynak_degisti" when the
+  // file the source read changed meanwhile.
+  virtual void degismedi() const {}
 };
 
 // The records of an index in the order of given record-number lists (file order or a filtered
@@ -255,14 +212,37 @@ class KayitKaynagi : public Kaynak {
   std::int64_t tahmini_boyut() const override;
   std::optional<std::vector<std::string>> basliklar() const override;
   Dizi<SatirPartisi> partiler() override;
-  // Raw batches, one per non-empty list; a run of consecutive numbers is read with one index
-  // call. A number outside the index fails the job with DisariHatasi "diger". Copies of the
-  // batches of dilim_partiler(false).
-  Dizi<KayitPartisi> ham_partiler();
-  // The same batches without one string per record (what the exports read). With `bitisik` a
-  // list of consecutive numbers comes as the bytes a byte copy writes (HamParti::bitisik_mi).
-  virtual HamDizi dilim_partiler(bool bitisik);
-  KayitKaynagi* kayit_kaynagi() override { return this; }
+  YazimKipi kip(const CsvBicimi& bicim) const override;
+  PartiDizisi yazim_partileri(YazimKipi kip) override;
+  std::vector<std::string> korunanlar() const override { return {d->yol()}; }
+  void degismedi() const override;
+  // Raw batches, one per non-empty list, as views of the records (Parti::Tur::kayit); with
+  // `bitisik` a list of consecutive numbers comes as the bytes a byte copy writes
+  // (Parti::Tur::bayt). A run of consecutive numbers is read with one index call. A number
+  // outside the index fails the job with DisariHatasi "diger", a batch the file no longer holds
+  // with "kaynak_degisti".
+  virtual PartiDizisi kayit_partileri(bool bitisik);
+};
+
+// Records bas .. son-1 of an index in file order, the header record before them when
+// `baslik_kaydi` is set: what a split by rows and a merge write. `d` must outlive the source.
+// The batches of a byte copy are the records' bytes read straight from the file.
+class AralikKaynagi : public Kaynak {
+ public:
+  AralikKaynagi(const dizin::Dizin& d, std::int64_t bas, std::int64_t son,
+                std::optional<std::int64_t> baslik_kaydi = std::nullopt);
+  std::int64_t tahmini_boyut() const override;
+  std::optional<std::vector<std::string>> basliklar() const override;
+  Dizi<SatirPartisi> partiler() override;
+  YazimKipi kip(const CsvBicimi& bicim) const override;
+  PartiDizisi yazim_partileri(YazimKipi kip) override;
+  std::vector<std::string> korunanlar() const override { return {d_.yol()}; }
+  void degismedi() const override;
+
+ private:
+  const dizin::Dizin& d_;
+  std::int64_t bas_, son_;
+  std::optional<std::int64_t> baslik_kaydi_;
 };
 
 // Rows already decoded, such as an SQL result.
@@ -283,10 +263,6 @@ class SatirKaynagi : public Kaynak {
 // Record-number lists covering records ilk_veri .. kayit-1 in file order, PARTI per list.
 Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri);
 
-// Pages of a view's record numbers: calls sayfa(bas, PARTI) for bas = 0, PARTI, ... until a
-// page comes back empty or shorter than asked (e.g. over the query engine's page cursor).
-Dizi<Numaralar> sayfa_sirasi(std::function<Numaralar(std::int64_t bas, std::int64_t n)> sayfa);
-
 // The sorted view: the records of the view in view order, byte for byte, read in one
 // sequential pass into on-disk buckets ("kova_<uuid>" in gecici_klasor, one file per bucket)
 // and placed bucket by bucket. The batches (views into the bucket being handed out, never
@@ -298,7 +274,7 @@ class SiraliKayitKaynagi : public KayitKaynagi {
                      std::optional<std::int64_t> baslik_kaydi, std::filesystem::path gecici_klasor,
                      std::int64_t ilk_veri, Iptal iptal = {}, Ilerleme ilerleme1 = {},
                      std::function<void()> ikinci_asama = {});
-  HamDizi dilim_partiler(bool bitisik) override;
+  PartiDizisi kayit_partileri(bool bitisik) override;
 
   std::filesystem::path gecici_klasor;
   std::int64_t ilk_veri;
@@ -317,62 +293,20 @@ void klasoru_sil(const std::filesystem::path& klasor) noexcept;
 // Tests may shrink the bucket size (bytes of source per bucket); none restores KOVA_BAYT.
 void kova_baytini_sabitle(std::optional<std::int64_t> bayt);
 
-// Protected paths for a job reading `kaynak`: the caller's, then the index file of a record
-// source.
-std::vector<std::string> kaynak_korunanlari(Kaynak& kaynak, const std::vector<std::string>& korunanlar);
+// The records of the query engine's current view of `d` (`s` built over it) as an export source,
+// in view order, the header record first when `ilk_veri` is 1: pages of PARTI record numbers
+// come through a page cursor of `s`, which the source owns, so drop the source before `s` is
+// closed. With `sirali` (a sorted view) they are placed through the sorted view's buckets in
+// `gecici_klasor`, `iptal`, `ilerleme1` and `ikinci_asama` serving its first pass as there.
+std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu& s, std::int64_t ilk_veri,
+                                        bool sirali, std::filesystem::path gecici_klasor = {}, Iptal iptal = {},
+                                        Ilerleme ilerleme1 = {}, std::function<void()> ikinci_asama = {});
 
 // ---------------------------------------------------------------------------------------------
-// CSV writer
+// Write modes
 
-// Write mode for the records of `d` in `bicim`: "ham" (bytes copied), "kod" (whole records
-// re-encoded) or "coz" (decoded into fields and written again).
-std::string yazim_kipi(const dizin::Dizin& d, const CsvBicimi& bicim);
-// "coz" for a source of decoded rows, else yazim_kipi of its index.
-std::string kip(Kaynak& kaynak, const CsvBicimi& bicim);
-
-// The writer of one output file. Writes each batch with one write to `f`, which it never
-// flushes or closes. `bom` true writes the UTF-8 mark at once for "utf-8-sig" (pass false to
-// later writers of a file reopened for appending).
-class CsvYazici {
- public:
-  CsvYazici(CikisDosyasi& f, const CsvBicimi& bicim, bool bom = true);
-
-  void ham(const KayitPartisi& kayitlar);
-  void kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodlama);
-  void satirlar(const SatirPartisi& satirlar);
-  void satirlar(const std::vector<std::vector<std::string>>& satirlar);
-  void kayitlar(const dizin::Dizin& d, const KayitPartisi& kayitlar, const std::string& kip);
-  void kayitlar(const dizin::Dizin& d, const std::vector<std::string_view>& kayitlar, const std::string& kip);
-  // A batch's bytes (bitisik_mi, only in "ham") go to the file as they are.
-  void kayitlar(const dizin::Dizin& d, const HamParti& parti, const std::string& kip);
-  // Records bas .. son-1 of `d` in file order, in batches of PARTI read into `parti` (bytes as
-  // they stand for a byte copy): `iptal` is asked before each batch, `ilerleme` told after it,
-  // and `yazilan` counts the records written towards `toplam`.
-  void aralik(const dizin::Dizin& d, std::int64_t bas, std::int64_t son, const std::string& kip, HamParti& parti,
-              std::int64_t& yazilan, std::int64_t toplam, const Iptal& iptal, const Ilerleme& ilerleme);
-
-  const std::string& kodlama() const { return kodlama_; }
-
- private:
-  template <class Satirlar>
-  void satirlari_yaz(const Satirlar& satirlar);
-  template <class Kayitlar>
-  void ham_yaz(const Kayitlar& kayitlar);
-  template <class Kayitlar>
-  void kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodlama);
-  template <class Kayitlar>
-  void kayitlari_yaz(const dizin::Dizin& d, const Kayitlar& kayitlar, const std::string& kip);
-  void alan(std::string_view metin);
-  void yaz_kodlu(std::string_view utf8);
-
-  CikisDosyasi& f_;
-  std::string kodlama_;
-  std::string ayrac_;
-  std::string satir_sonu_;
-  std::string tampon_;  // field writer's text, reused for every batch
-  std::string cikti_;   // encoded bytes of one batch, reused
-  std::string ara_;     // decoded text of a batch on its way to another code page, reused
-};
+// The write mode for the records of `d` in `bicim`.
+YazimKipi yazim_kipi(const dizin::Dizin& d, const CsvBicimi& bicim);
 
 // ---------------------------------------------------------------------------------------------
 // CSV export

@@ -5,6 +5,7 @@
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,7 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
         kaynak_baslik = i;
         referans = baslik_alanlari(*dizinler[i]);
       } else if (baslik_alanlari(*dizinler[i]) != referans) {
-        throw DisariHatasi("baslik_farkli", yol_metni(yol_yap(dizinler[i]->yol()).filename()));
+        throw DisariHatasi(HataKodu::baslik_farkli, yol_metni(yol_yap(dizinler[i]->yol()).filename()));
       }
     }
   }
@@ -76,18 +77,17 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
   std::int64_t yazilan = 0;
   bool ham_hepsi = true;
   CikisDosyasi f(yol_yap(gecici.yol(hedef)));
-  HamParti parti;  // reused for every batch
   for (std::size_t i = 0; i < dizinler.size(); ++i) {
     const dizin::Dizin& d = *dizinler[i];
-    const std::int64_t kayit = kayitlar[i];
-    const std::string kip = yazim_kipi(d, bicim);
-    ham_hepsi = ham_hepsi && kip == "ham";
+    AralikKaynagi kaynak(d, ilk_veri, kayitlar[i], i == kaynak_baslik ? std::optional<std::int64_t>(0) : std::nullopt);
+    const YazimKipi kip = kaynak.kip(bicim);
+    ham_hepsi = ham_hepsi && kip == YazimKipi::ham;
     // Only the first writer may put the byte-order mark, so the output has one, at its start.
     CsvYazici yazici(f, bicim, i == 0);
-    if (i == kaynak_baslik) yazici.kayitlar(d, d.kayitlar(0, 1), kip);
-    yazici.aralik(d, ilk_veri, kayit, kip, parti, yazilan, toplam, iptal, ilerleme);
+    partileri_yaz(kaynak.yazim_partileri(kip), yazici, yazilan, toplam, iptal, ilerleme);
   }
   f.kapat();
+  for (const auto& d : dizinler) kaynak_degismedi(*d);
 
   return csv_sonucu(gecici, yazilan, ham_hepsi);
 }

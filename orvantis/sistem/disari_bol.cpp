@@ -14,6 +14,7 @@
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/cekirdek/utf8.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace orvantis::disari {
 
@@ -135,26 +136,25 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   hedef_denetle(adlar, korunan);
   yer_denetle(yol_yap(klasor), bos_yer_ihtiyaci(d.boyut()));
 
-  const std::string kip = yazim_kipi(d, bicim);
+  const YazimKipi kip = yazim_kipi(d, bicim);
   sayaci_sifirla();
   GeciciDosyalar gecici;  // declared before the part files, so they are closed before deletion
   std::int64_t yazilan = 0;
-  KayitPartisi baslik;
-  if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
-  HamParti parti;  // reused for every batch
+  const std::optional<std::int64_t> baslik = ilk_veri != 0 && kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
 
   for (std::int64_t i = 0; i < adet; ++i) {
     // i * parca_satir stays below toplam for every part but the first, so it cannot overflow.
     const std::int64_t bas = ilk_veri + i * parca_satir;
     const std::int64_t son = bas + std::min<std::int64_t>(parca_satir, std::max<std::int64_t>(0, kayit - bas));
+    AralikKaynagi kaynak(d, bas, son, baslik);
     CikisDosyasi f(yol_yap(gecici.yol(adlar[static_cast<std::size_t>(i)])));
     CsvYazici yazici(f, bicim);
-    if (!baslik.empty()) yazici.kayitlar(d, baslik, kip);
-    yazici.aralik(d, bas, son, kip, parti, yazilan, toplam, iptal, ilerleme);
+    partileri_yaz(kaynak.yazim_partileri(kip), yazici, yazilan, toplam, iptal, ilerleme);
     f.kapat();
   }
+  kaynak_degismedi(d);
 
-  return csv_sonucu(gecici, yazilan, kip == "ham");
+  return csv_sonucu(gecici, yazilan, kip == YazimKipi::ham);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,8 +176,8 @@ struct Parca {
 // closing, and the header at the start of each new file.
 class Parcalar {
  public:
-  Parcalar(const dizin::Dizin& d, const CsvBicimi& bicim, const std::string& kip, const KayitPartisi& baslik)
-      : d_(d), bicim_(bicim), kip_(kip), baslik_(baslik) {}
+  // `baslik` (null for none) is written at the start of each new file.
+  Parcalar(const CsvBicimi& bicim, const Parti* baslik) : bicim_(bicim), baslik_(baslik) {}
 
   std::vector<Parca> liste;
 
@@ -193,7 +193,7 @@ class Parcalar {
     p.f = std::make_unique<CikisDosyasi>(yol_yap(p.gecici), yeni ? CikisDosyasi::Kip::yeni : CikisDosyasi::Kip::ekle);
     p.yeni = false;
     p.yazici = std::make_unique<CsvYazici>(*p.f, bicim_, yeni);
-    if (yeni && !baslik_.empty()) p.yazici->kayitlar(d_, baslik_, kip_);
+    if (yeni && baslik_) p.yazici->yaz(*baslik_);
     p.sira = acik_.insert(acik_.end(), i);
     return *p.yazici;
   }
@@ -212,10 +212,8 @@ class Parcalar {
     f->kapat();
   }
 
-  const dizin::Dizin& d_;
   const CsvBicimi& bicim_;
-  const std::string& kip_;
-  const KayitPartisi& baslik_;
+  const Parti* baslik_;
   std::list<std::size_t> acik_;  // open parts, least recently used first
 };
 
@@ -298,7 +296,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   const std::int64_t toplam = std::max<std::int64_t>(0, kayit - ilk_veri);
   yer_denetle(yol_yap(klasor), bos_yer_ihtiyaci(d.boyut()));
 
-  const std::string kip = yazim_kipi(d, bicim);
+  const YazimKipi kip = yazim_kipi(d, bicim);
   sayaci_sifirla();
   // The base name keeps at most half of a file name, so that values stay apart in the other half.
   const std::string govde = bayt_kes(guvenli_ad(ad, "parca"), (AZAMI_AD_BAYT - 5) / 2);
@@ -307,13 +305,16 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());
 
   GeciciDosyalar gecici;  // declared before the part files, so they are closed before deletion
-  KayitPartisi baslik;
-  if (ilk_veri != 0) baslik = d.kayitlar(0, 1);
-  Parcalar parcalar(d, bicim, kip, baslik);
+  Parti baslik;
+  if (ilk_veri != 0 && d.kayitlar(0, 1, baslik.dilim) == 1) {
+    kipe_hazirla(baslik, d, kip);
+    baslik.sayi = 0;
+  }
+  Parcalar parcalar(bicim, baslik.dilim.kayitlar.empty() ? nullptr : &baslik);
   std::unordered_map<std::string, std::size_t> anahtarlar;                          // case-insensitive path -> part
   std::unordered_map<std::string, std::size_t, MetinOzeti, std::equal_to<>> adlar;  // value -> part, bounded
   std::int64_t yazilan = 0;
-  const bool cozulmus = kip != "ham" && kip != "kod";
+  const bool cozulmus = kip == YazimKipi::coz;
   const auto sutun_no = static_cast<std::size_t>(sutun);
   // The pass found every record valid UTF-8 unless it says otherwise.
   const bool utf8_denetle = d.utf8_gecersiz();
@@ -322,15 +323,15 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
 
   // Per batch: the parts it touches in order of first appearance, each with its items.
   std::vector<std::size_t> grup_sirasi;
-  std::vector<std::vector<std::string_view>> grup_kayit;
-  std::vector<std::vector<dizin::Satir>> grup_satir;
+  std::vector<Parti> gruplar;
   std::vector<std::size_t> grup_no;  // part -> index in the batch's groups, or -1
 
   dizin::KayitDilimi dilim;  // reused for every batch
   for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
     adim(iptal, {}, yazilan, toplam);
     dilim.temizle();
-    d.kayitlar(bas, std::min<std::int64_t>(PARTI, kayit - bas), dilim);
+    const std::int64_t istenen = std::min<std::int64_t>(PARTI, kayit - bas);
+    if (d.kayitlar(bas, istenen, dilim) != istenen) kaynak_degisti(d);
     const std::vector<std::string_view>& parti = dilim.kayitlar;
     // Rows are needed whole only when they are written field by field; otherwise the value is
     // read straight from records that need no quote rule, and decoded exactly for the others.
@@ -358,7 +359,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
           no = a->second;
         } else {
           if (static_cast<std::int64_t>(parcalar.liste.size()) >= AZAMI_PARCA_DOSYA)
-            throw DisariHatasi("cok_parca", std::to_string(AZAMI_PARCA_DOSYA));
+            throw DisariHatasi(HataKodu::cok_parca, std::to_string(AZAMI_PARCA_DOSYA));
           hedef_denetle({hedef}, korunan);
           no = parcalar.liste.size();
           Parca p;
@@ -375,31 +376,30 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
       if (g == static_cast<std::size_t>(-1)) {
         g = grup_sirasi.size();
         grup_sirasi.push_back(no);
-        if (grup_kayit.size() <= g) grup_kayit.resize(g + 1), grup_satir.resize(g + 1);
-        grup_kayit[g].clear();
-        grup_satir[g].clear();
+        if (gruplar.size() <= g) gruplar.resize(g + 1);
+        Parti& grup = gruplar[g];
+        grup.temizle();
+        grup.tur = cozulmus ? Parti::Tur::metin : kip == YazimKipi::kod ? Parti::Tur::kodlu_kayit : Parti::Tur::kayit;
+        if (kip == YazimKipi::kod) grup.kaynak_kodlama = d.kodlama();
       }
+      // The views point into `dilim`, which holds the batch's blocks until the groups are written.
       if (cozulmus) {
-        grup_satir[g].push_back(std::move(satirlar[r]));
+        gruplar[g].metin.push_back(std::move(satirlar[r]));
       } else {
-        grup_kayit[g].push_back(parti[r]);
+        gruplar[g].dilim.kayitlar.push_back(parti[r]);
       }
     }
     for (std::size_t g = 0; g < grup_sirasi.size(); ++g) {
-      CsvYazici& yazici = parcalar.dosya(grup_sirasi[g]);
-      if (cozulmus) {
-        yazici.satirlar(grup_satir[g]);
-      } else {
-        yazici.kayitlar(d, grup_kayit[g], kip);
-      }
+      parcalar.dosya(grup_sirasi[g]).yaz(gruplar[g]);
       grup_no[grup_sirasi[g]] = static_cast<std::size_t>(-1);
     }
     yazilan += static_cast<std::int64_t>(parti.size());
     adim({}, ilerleme, yazilan, toplam);
   }
   parcalar.hepsini_kapat();
+  kaynak_degismedi(d);
 
-  Sonuc sonuc = csv_sonucu(gecici, yazilan, kip == "ham");
+  Sonuc sonuc = csv_sonucu(gecici, yazilan, kip == YazimKipi::ham);
   std::sort(sonuc.dosyalar.begin(), sonuc.dosyalar.end());
   return sonuc;
 }

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +56,7 @@ void kodla_say(std::string_view utf8, const std::string& kodlama, std::string& c
 // ---------------------------------------------------------------------------------------------
 // Text forms of values
 
-std::string kesirli(double v) { return xlsx::kesirli_metin(v); }
+std::string kesirli(double v) { return metin_bicimi::kesirli(v); }
 
 void deger_metni(const Deger& deger, std::string& o) {
   std::visit(
@@ -123,18 +125,13 @@ std::string deger_metni(const Deger& deger) {
 // ---------------------------------------------------------------------------------------------
 // Write modes
 
-std::string yazim_kipi(const dizin::Dizin& d, const CsvBicimi& bicim) {
-  if (bicim.satir_sonu) return "coz";
-  if (bicim.ayrac != std::string(1, d.ayrac())) return "coz";
+YazimKipi yazim_kipi(const dizin::Dizin& d, const CsvBicimi& bicim) {
+  if (bicim.satir_sonu) return YazimKipi::coz;
+  if (bicim.ayrac != std::string(1, d.ayrac())) return YazimKipi::coz;
   std::string hedef = utf8_mi(bicim.kodlama) ? "utf-8" : bicim.kodlama;
-  if (hedef != d.kodlama()) return "kod";
-  if (d.kodlama() == "utf-8" && d.utf8_gecersiz()) return "kod";
-  return "ham";
-}
-
-std::string kip(Kaynak& kaynak, const CsvBicimi& bicim) {
-  KayitKaynagi* kk = kaynak.kayit_kaynagi();
-  return kk ? yazim_kipi(*kk->d, bicim) : "coz";
+  if (hedef != d.kodlama()) return YazimKipi::kod;
+  if (d.kodlama() == "utf-8" && d.utf8_gecersiz()) return YazimKipi::kod;
+  return YazimKipi::ham;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -302,49 +299,35 @@ void CsvYazici::satirlari_yaz(const Satirlar& satirlar) {
 void CsvYazici::satirlar(const SatirPartisi& satirlar) { satirlari_yaz(satirlar); }
 void CsvYazici::satirlar(const std::vector<std::vector<std::string>>& satirlar) { satirlari_yaz(satirlar); }
 
-template <class Kayitlar>
-void CsvYazici::kayitlari_yaz(const dizin::Dizin& d, const Kayitlar& kayitlar, const std::string& kip) {
-  if (kip == "ham") {
-    ham_yaz(kayitlar);
-  } else if (kip == "kod") {
-    kod_yaz(kayitlar, d.kodlama());
-  } else {
-    satirlari_yaz(dizin::coz(kayitlar, d.kodlama(), d.ayrac()));
+void CsvYazici::yaz(const Parti& p) {
+  switch (p.tur) {
+    case Parti::Tur::bayt:
+      f_.yaz(p.bayt);
+      break;
+    case Parti::Tur::kayit:
+      ham_yaz(p.dilim.kayitlar);
+      break;
+    case Parti::Tur::kodlu_kayit:
+      kod_yaz(p.dilim.kayitlar, p.kaynak_kodlama);
+      break;
+    case Parti::Tur::metin:
+      satirlari_yaz(p.metin);
+      break;
+    case Parti::Tur::deger:
+      satirlari_yaz(p.deger);
+      break;
   }
 }
 
-void CsvYazici::kayitlar(const dizin::Dizin& d, const KayitPartisi& kayitlar, const std::string& kip) {
-  kayitlari_yaz(d, kayitlar, kip);
-}
-
-void CsvYazici::kayitlar(const dizin::Dizin& d, const std::vector<std::string_view>& kayitlar, const std::string& kip) {
-  kayitlari_yaz(d, kayitlar, kip);
-}
-
-void CsvYazici::kayitlar(const dizin::Dizin& d, const HamParti& parti, const std::string& kip) {
-  if (!parti.bitisik_mi) {
-    kayitlari_yaz(d, parti.dilim.kayitlar, kip);
-    return;
-  }
-  // Bytes only come for a byte copy; any other mode needs the records one by one.
-  if (kip != "ham") throw std::logic_error("bitisik parti yalniz ham kipte yazilir");
-  f_.yaz(parti.bitisik);
-}
-
-void CsvYazici::aralik(const dizin::Dizin& d, std::int64_t bas, std::int64_t son, const std::string& kip,
-                       HamParti& parti, std::int64_t& yazilan, std::int64_t toplam, const Iptal& iptal,
-                       const Ilerleme& ilerleme) {
-  const bool bitisik = kip == "ham";
-  for (std::int64_t k = bas; k < son; k += PARTI) {
-    adim(iptal, {}, yazilan, toplam);
-    const std::int64_t n = std::min<std::int64_t>(PARTI, son - k);
-    parti.dilim.temizle();
-    parti.bitisik.clear();
-    parti.bitisik_mi = bitisik;
-    parti.sayi = bitisik ? d.ham_baytlar(k, n, parti.bitisik) : d.kayitlar(k, n, parti.dilim);
-    kayitlar(d, parti, kip);
-    yazilan += parti.sayi;
-    adim({}, ilerleme, yazilan, toplam);
+void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t& yazilan, std::int64_t toplam,
+                   const Iptal& iptal, const Ilerleme& ilerleme) {
+  if (!partiler) return;
+  while (const Parti* parti = partiler()) {
+    // A header carries no data rows: it is written without a step of its own.
+    if (parti->sayi > 0) adim(iptal, {}, yazilan, toplam);
+    yazici.yaz(*parti);
+    yazilan += parti->sayi;
+    if (parti->sayi > 0) adim({}, ilerleme, yazilan, toplam);
   }
 }
 
@@ -353,11 +336,13 @@ void CsvYazici::aralik(const dizin::Dizin& d, std::int64_t bas, std::int64_t son
 
 Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim,
                 const std::vector<std::string>& korunanlar, const Ilerleme& ilerleme, const Iptal& iptal) {
-  hedef_denetle({hedef}, kaynak_korunanlari(kaynak, korunanlar));
+  std::vector<std::string> korunan = korunanlar;
+  for (auto& k : kaynak.korunanlar()) korunan.push_back(std::move(k));
+  hedef_denetle({hedef}, korunan);
   auto gereken = static_cast<std::int64_t>(static_cast<double>(kaynak.tahmini_boyut()) * 1.2);
   fs::path klasor = yol_yap(hedef).parent_path();
   yer_denetle(klasor.empty() ? fs::path(".") : klasor, gereken);
-  const std::string yazim = kip(kaynak, bicim);
+  const YazimKipi kip = kaynak.kip(bicim);
   sayaci_sifirla();
 
   // Declared in this order so that an error closes the sequence and the file before the
@@ -366,37 +351,13 @@ Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim
   std::int64_t yazilan = 0;
   CikisDosyasi f(yol_yap(gecici.yol(hedef)));
   CsvYazici yazici(f, bicim);
-  if (KayitKaynagi* kk = kaynak.kayit_kaynagi()) {
-    // Records are written by the record path in every mode; in "coz" it decodes them exactly as
-    // the decoded batches of the source would.
-    const dizin::Dizin& d = *kk->d;
-    if (kk->baslik_kaydi) {
-      auto baslik = d.kayitlar(*kk->baslik_kaydi, 1);
-      if (!baslik.empty()) yazici.kayitlar(d, baslik, yazim);
-    }
-    auto partiler = kk->dilim_partiler(yazim == "ham");
-    while (partiler) {
-      const HamParti* parti = partiler();
-      if (!parti) break;
-      adim(iptal, {}, yazilan, kaynak.toplam);
-      yazici.kayitlar(d, *parti, yazim);
-      yazilan += parti->sayi;
-      adim({}, ilerleme, yazilan, kaynak.toplam);
-    }
-  } else {
-    if (auto baslik = kaynak.basliklar()) yazici.satirlar(std::vector<std::vector<std::string>>{*baslik});
-    auto partiler = kaynak.partiler();
-    while (partiler) {
-      auto parti = partiler();
-      if (!parti) break;
-      adim(iptal, {}, yazilan, kaynak.toplam);
-      yazici.satirlar(*parti);
-      yazilan += static_cast<std::int64_t>(parti->size());
-      adim({}, ilerleme, yazilan, kaynak.toplam);
-    }
+  {
+    PartiDizisi partiler = kaynak.yazim_partileri(kip);
+    partileri_yaz(partiler, yazici, yazilan, kaynak.toplam, iptal, ilerleme);
   }
   f.kapat();
-  return csv_sonucu(gecici, yazilan, yazim == "ham");
+  kaynak.degismedi();
+  return csv_sonucu(gecici, yazilan, kip == YazimKipi::ham);
 }
 
 Sonuc csv_sonucu(GeciciDosyalar& gecici, std::int64_t kayit, bool ham) {

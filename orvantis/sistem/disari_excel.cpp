@@ -6,6 +6,7 @@
 
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace orvantis::disari {
 
@@ -35,7 +36,9 @@ Sonuc excel_aktar(Kaynak& kaynak, const std::string& hedef, const std::string& s
                   const Ilerleme& ilerleme, const Iptal& iptal, const std::optional<std::vector<double>>& genislikler) {
   const std::optional<std::vector<std::string>> baslik = kaynak.basliklar();
   const std::vector<std::string> adlar = excel_parca_adlari(hedef, kaynak.toplam, baslik.has_value());
-  hedef_denetle(adlar, kaynak_korunanlari(kaynak, korunanlar));
+  std::vector<std::string> korunan = korunanlar;
+  for (auto& k : kaynak.korunanlar()) korunan.push_back(std::move(k));
+  hedef_denetle(adlar, korunan);
   // The sheets are compressed, so the source's own size is need enough (the CSV job asks 1.2x).
   std::filesystem::path klasor = yol_yap(hedef).parent_path();
   if (klasor.empty()) klasor = ".";
@@ -82,6 +85,7 @@ Sonuc excel_aktar(Kaynak& kaynak, const std::string& hedef, const std::string& s
     yazici->kapat();
     kesilen += yazici->kesilen_hucre();
     yazici.reset();
+    kaynak.degismedi();
     Sonuc sonuc;
     sonuc.dosyalar = geciciler.tamamla();
     sonuc.kayit = yazilan;

@@ -1,39 +1,158 @@
-// Record and row sources: what the export jobs read, batch by batch.
+// Record and row sources: what the export jobs read, batch by batch, each batch ready for the
+// job's write mode.
 #include <algorithm>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
+#include "orvantis/sistem/sorgu.h"
 
 namespace orvantis::disari {
 
 namespace {
+
 std::int64_t kayit_sayisi(const dizin::Dizin& d) { return d.kayit().value_or(d.bilinen()); }
+
+// Decoded rows of field texts as rows of values.
+SatirPartisi degerlere(std::vector<dizin::Satir>&& satirlar) {
+  SatirPartisi sonuc;
+  sonuc.reserve(satirlar.size());
+  for (auto& s : satirlar) {
+    Satir satir;
+    satir.reserve(s.size());
+    for (auto& alan : s) satir.emplace_back(std::move(alan));
+    sonuc.push_back(std::move(satir));
+  }
+  return sonuc;
+}
+
+// Share of the index's bytes that `satir` of its records (plus a header) take, for the
+// free-space test.
+std::int64_t pay_boyutu(const dizin::Dizin& d, std::int64_t satir) {
+  std::int64_t kayit = std::max<std::int64_t>(1, d.kayit().value_or(0));
+  double pay = static_cast<double>(satir + 1) / static_cast<double>(kayit);
+  return static_cast<std::int64_t>(static_cast<double>(d.boyut()) * std::min(1.0, pay));
+}
+
+std::optional<std::vector<std::string>> baslik_kaydi_metni(const dizin::Dizin& d, std::optional<std::int64_t> no) {
+  if (!no) return std::nullopt;
+  auto satirlar = dizin::coz(d.kayitlar(*no, 1), d.kodlama(), d.ayrac());
+  if (satirlar.empty()) return std::vector<std::string>{};
+  return std::move(satirlar.front());
+}
+
+// A sequence that hands out the header batch (when there is one) before those of `govde`.
+PartiDizisi basliktan_sonra(std::shared_ptr<Parti> baslik, PartiDizisi govde) {
+  return [baslik = std::move(baslik), govde = std::move(govde), verildi = false]() mutable -> Parti* {
+    if (baslik && !verildi) {
+      verildi = true;
+      return baslik.get();
+    }
+    baslik = nullptr;  // valid until this call
+    return govde ? govde() : nullptr;
+  };
+}
+
+// The header record of `d` as a batch for `kip`, or null without one (or a file without it).
+std::shared_ptr<Parti> baslik_partisi(const dizin::Dizin& d, std::optional<std::int64_t> no, YazimKipi kip) {
+  if (!no) return nullptr;
+  auto p = std::make_shared<Parti>();
+  if (d.kayitlar(*no, 1, p->dilim) == 0) return nullptr;
+  kipe_hazirla(*p, d, kip);
+  p->sayi = 0;
+  return p;
+}
+
 }  // namespace
+
+void Parti::temizle() {
+  sayi = 0;
+  bayt.clear();
+  dilim.temizle();
+  kaynak_kodlama.clear();
+  metin.clear();
+  deger.clear();
+}
+
+void kipe_hazirla(Parti& p, const dizin::Dizin& d, YazimKipi kip) {
+  p.sayi = static_cast<std::int64_t>(p.dilim.kayitlar.size());
+  switch (kip) {
+    case YazimKipi::ham:
+      p.tur = Parti::Tur::kayit;
+      break;
+    case YazimKipi::kod:
+      p.tur = Parti::Tur::kodlu_kayit;
+      p.kaynak_kodlama = d.kodlama();
+      break;
+    case YazimKipi::coz:
+      p.tur = Parti::Tur::metin;
+      p.metin = dizin::coz(p.dilim.kayitlar, d.kodlama(), d.ayrac());
+      break;
+  }
+}
+
+void kaynak_degisti(const dizin::Dizin& d) {
+  throw DisariHatasi(HataKodu::kaynak_degisti, yol_metni(yol_yap(d.yol()).filename()));
+}
+
+void kaynak_degismedi(const dizin::Dizin& d) {
+  try {
+    d.degismedi();
+  } catch (const dizin::KaynakDegisti&) {
+    kaynak_degisti(d);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every source
+
+YazimKipi Kaynak::kip(const CsvBicimi&) const { return YazimKipi::coz; }
+
+PartiDizisi Kaynak::yazim_partileri(YazimKipi) {
+  std::shared_ptr<Parti> baslik;
+  if (auto b = basliklar()) {
+    baslik = std::make_shared<Parti>();
+    baslik->tur = Parti::Tur::metin;
+    baslik->metin.push_back(std::move(*b));
+  }
+  auto satirlar = partiler();
+  PartiDizisi govde;
+  if (satirlar) {
+    auto parti = std::make_shared<Parti>();
+    parti->tur = Parti::Tur::deger;
+    govde = [satirlar = std::move(satirlar), parti]() mutable -> Parti* {
+      auto s = satirlar();
+      if (!s) return nullptr;
+      parti->deger = std::move(*s);
+      parti->sayi = static_cast<std::int64_t>(parti->deger.size());
+      return parti.get();
+    };
+  }
+  return basliktan_sonra(std::move(baslik), std::move(govde));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records by number lists
 
 KayitKaynagi::KayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam,
                            std::optional<std::int64_t> baslik_kaydi)
     : Kaynak(toplam), d(std::move(d)), numaralar(std::move(numaralar)), baslik_kaydi(baslik_kaydi) {}
 
-std::int64_t KayitKaynagi::tahmini_boyut() const {
-  std::int64_t kayit = std::max<std::int64_t>(1, d->kayit().value_or(0));
-  double pay = static_cast<double>(toplam + 1) / static_cast<double>(kayit);
-  return static_cast<std::int64_t>(static_cast<double>(d->boyut()) * std::min(1.0, pay));
-}
+std::int64_t KayitKaynagi::tahmini_boyut() const { return pay_boyutu(*d, toplam); }
 
-std::optional<std::vector<std::string>> KayitKaynagi::basliklar() const {
-  if (!baslik_kaydi) return std::nullopt;
-  auto satirlar = dizin::coz(d->kayitlar(*baslik_kaydi, 1), d->kodlama(), d->ayrac());
-  if (satirlar.empty()) return std::vector<std::string>{};
-  return std::move(satirlar.front());
-}
+std::optional<std::vector<std::string>> KayitKaynagi::basliklar() const { return baslik_kaydi_metni(*d, baslik_kaydi); }
 
-HamDizi KayitKaynagi::dilim_partiler(bool bitisik) {
+YazimKipi KayitKaynagi::kip(const CsvBicimi& bicim) const { return yazim_kipi(*d, bicim); }
+
+void KayitKaynagi::degismedi() const { kaynak_degismedi(*d); }
+
+PartiDizisi KayitKaynagi::kayit_partileri(bool bitisik) {
   auto liste = std::move(numaralar);
   numaralar = nullptr;
   if (!liste) return {};
   // The batch is reused from call to call, so its buffers are allocated once.
-  auto parti = std::make_shared<HamParti>();
-  return [d = this->d, liste = std::move(liste), parti, bitisik]() mutable -> const HamParti* {
+  auto parti = std::make_shared<Parti>();
+  return [d = this->d, liste = std::move(liste), parti, bitisik]() mutable -> Parti* {
     while (true) {
       std::optional<Numaralar> n = liste();
       if (!n) return nullptr;
@@ -41,19 +160,18 @@ HamDizi KayitKaynagi::dilim_partiler(bool bitisik) {
       // A number the index does not hold would give a silently shorter batch.
       const std::int64_t kayit = kayit_sayisi(*d);
       for (std::int64_t k : *n)
-        if (k < 0 || k >= kayit) throw DisariHatasi("diger");
+        if (k < 0 || k >= kayit) throw DisariHatasi(HataKodu::diger);
       const std::int64_t uzunluk = static_cast<std::int64_t>(n->size());
-      parti->dilim.temizle();
-      parti->bitisik.clear();
-      parti->bitisik_mi = false;
+      parti->temizle();
       std::int64_t alinan = 0;
       bool ardisik = true;
       for (std::int64_t i = 1; i < uzunluk && ardisik; ++i)
         ardisik = (*n)[static_cast<std::size_t>(i)] == n->front() + i;
       if (bitisik && ardisik) {
-        parti->bitisik_mi = true;
-        alinan = d->ham_baytlar(n->front(), uzunluk, parti->bitisik);
+        parti->tur = Parti::Tur::bayt;
+        alinan = d->ham_baytlar(n->front(), uzunluk, parti->bayt);
       } else {
+        parti->tur = Parti::Tur::kayit;
         // Each run of consecutive numbers with one index call.
         for (std::size_t i = 0; i < n->size();) {
           std::size_t j = i + 1;
@@ -65,45 +183,96 @@ HamDizi KayitKaynagi::dilim_partiler(bool bitisik) {
           i = j;
         }
       }
-      if (alinan != uzunluk) throw DisariHatasi("diger");
+      // The index holds these records, so only a file that shrank can give fewer.
+      if (alinan != uzunluk) kaynak_degisti(*d);
       parti->sayi = uzunluk;
       return parti.get();
     }
   };
 }
 
-Dizi<KayitPartisi> KayitKaynagi::ham_partiler() {
-  HamDizi dilimler = dilim_partiler(false);
-  if (!dilimler) return {};
-  return [dilimler = std::move(dilimler)]() mutable -> std::optional<KayitPartisi> {
-    const HamParti* parti = dilimler();
-    if (!parti) return std::nullopt;
-    return KayitPartisi(parti->dilim.kayitlar.begin(), parti->dilim.kayitlar.end());
-  };
+PartiDizisi KayitKaynagi::yazim_partileri(YazimKipi kip) {
+  PartiDizisi kayitlar = kayit_partileri(kip == YazimKipi::ham);
+  PartiDizisi govde;
+  if (kayitlar) {
+    govde = [d = this->d, kayitlar = std::move(kayitlar), kip]() -> Parti* {
+      Parti* p = kayitlar();
+      if (p && p->tur == Parti::Tur::kayit) kipe_hazirla(*p, *d, kip);
+      return p;
+    };
+  }
+  return basliktan_sonra(baslik_partisi(*d, baslik_kaydi, kip), std::move(govde));
 }
 
 Dizi<SatirPartisi> KayitKaynagi::partiler() {
-  HamDizi dilimler = dilim_partiler(false);
+  PartiDizisi dilimler = kayit_partileri(false);
   if (!dilimler) return {};
   return [d = this->d, dilimler = std::move(dilimler)]() mutable -> std::optional<SatirPartisi> {
-    const HamParti* parti = dilimler();
+    Parti* parti = dilimler();
     if (!parti) return std::nullopt;
-    auto satirlar = dizin::coz(parti->dilim.kayitlar, d->kodlama(), d->ayrac());
-    SatirPartisi sonuc;
-    sonuc.reserve(satirlar.size());
-    for (auto& s : satirlar) {
-      Satir satir;
-      satir.reserve(s.size());
-      for (auto& alan : s) satir.emplace_back(std::move(alan));
-      sonuc.push_back(std::move(satir));
-    }
-    return sonuc;
+    return degerlere(dizin::coz(parti->dilim.kayitlar, d->kodlama(), d->ayrac()));
   };
 }
+
+// ---------------------------------------------------------------------------------------------
+// Records of a range in file order
+
+AralikKaynagi::AralikKaynagi(const dizin::Dizin& d, std::int64_t bas, std::int64_t son,
+                             std::optional<std::int64_t> baslik_kaydi)
+    : Kaynak(std::max<std::int64_t>(0, son - bas)), d_(d), bas_(bas), son_(son), baslik_kaydi_(baslik_kaydi) {}
+
+std::int64_t AralikKaynagi::tahmini_boyut() const { return pay_boyutu(d_, toplam); }
+
+std::optional<std::vector<std::string>> AralikKaynagi::basliklar() const {
+  return baslik_kaydi_metni(d_, baslik_kaydi_);
+}
+
+YazimKipi AralikKaynagi::kip(const CsvBicimi& bicim) const { return yazim_kipi(d_, bicim); }
+
+void AralikKaynagi::degismedi() const { kaynak_degismedi(d_); }
+
+PartiDizisi AralikKaynagi::yazim_partileri(YazimKipi kip) {
+  auto parti = std::make_shared<Parti>();
+  PartiDizisi govde = [d = &d_, k = bas_, son = son_, parti, kip]() mutable -> Parti* {
+    if (k >= son) return nullptr;
+    const std::int64_t n = std::min<std::int64_t>(PARTI, son - k);
+    parti->temizle();
+    std::int64_t alinan;
+    if (kip == YazimKipi::ham) {
+      parti->tur = Parti::Tur::bayt;
+      alinan = d->ham_baytlar(k, n, parti->bayt);
+      parti->sayi = alinan;
+    } else {
+      alinan = d->kayitlar(k, n, parti->dilim);
+      kipe_hazirla(*parti, *d, kip);
+    }
+    if (alinan != n) kaynak_degisti(*d);
+    k += n;
+    return parti.get();
+  };
+  return basliktan_sonra(baslik_partisi(d_, baslik_kaydi_, kip), std::move(govde));
+}
+
+Dizi<SatirPartisi> AralikKaynagi::partiler() {
+  // The decoded batches without the header (the only batch of no data rows).
+  PartiDizisi kayitlar = yazim_partileri(YazimKipi::coz);
+  return [kayitlar = std::move(kayitlar)]() -> std::optional<SatirPartisi> {
+    Parti* p = kayitlar();
+    while (p && p->sayi == 0) p = kayitlar();
+    if (!p) return std::nullopt;
+    return degerlere(std::move(p->metin));
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows already decoded
 
 SatirKaynagi::SatirKaynagi(Dizi<SatirPartisi> partiler, std::int64_t toplam,
                            std::optional<std::vector<std::string>> basliklar, std::int64_t boyut)
     : Kaynak(toplam), partiler_(std::move(partiler)), basliklar_(std::move(basliklar)), boyut_(boyut) {}
+
+// ---------------------------------------------------------------------------------------------
+// Number lists
 
 Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri) {
   return [d = std::move(d), bas = ilk_veri]() mutable -> std::optional<Numaralar> {
@@ -117,24 +286,19 @@ Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_v
   };
 }
 
-Dizi<Numaralar> sayfa_sirasi(std::function<Numaralar(std::int64_t bas, std::int64_t n)> sayfa) {
-  return [sayfa = std::move(sayfa), bas = std::int64_t{0}, bitti = false]() mutable -> std::optional<Numaralar> {
-    if (bitti) return std::nullopt;
-    Numaralar n = sayfa(bas, PARTI);
-    bas += PARTI;
-    if (static_cast<std::int64_t>(n.size()) < PARTI) {
-      bitti = true;
-      sayfa = nullptr;  // let the page reader (and its cursor) go as soon as the pages end
-      if (n.empty()) return std::nullopt;
-    }
-    return n;
-  };
-}
-
-std::vector<std::string> kaynak_korunanlari(Kaynak& kaynak, const std::vector<std::string>& korunanlar) {
-  std::vector<std::string> sonuc = korunanlar;
-  if (KayitKaynagi* kk = kaynak.kayit_kaynagi()) sonuc.push_back(kk->d->yol());
-  return sonuc;
+std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu& s, std::int64_t ilk_veri,
+                                        bool sirali, std::filesystem::path gecici_klasor, Iptal iptal,
+                                        Ilerleme ilerleme1, std::function<void()> ikinci_asama) {
+  auto sayfalar = std::make_shared<sorgu::SayfaImleci>(s, PARTI);
+  const std::int64_t satir = sayfalar->toplam();
+  const std::optional<std::int64_t> baslik_kaydi =
+      ilk_veri > 0 ? std::optional<std::int64_t>(0) : std::optional<std::int64_t>();
+  Dizi<Numaralar> numaralar = [sayfalar]() { return sayfalar->sonraki(); };
+  if (sirali)
+    return std::make_unique<SiraliKayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi,
+                                                std::move(gecici_klasor), ilk_veri, std::move(iptal),
+                                                std::move(ilerleme1), std::move(ikinci_asama));
+  return std::make_unique<KayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi);
 }
 
 }  // namespace orvantis::disari

@@ -1,7 +1,5 @@
 // The sorted view's record source: one sequential pass distributes the view's records into
 // bucket files by view position, then each bucket is read back, placed and handed out.
-#include <fcntl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -9,16 +7,11 @@
 #include <limits>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
 
@@ -46,46 +39,19 @@ std::uint32_t le32_oku(const char* p) {
 
 // The whole contents of a file, into `icerik` (its capacity is reused from bucket to bucket).
 void dosyayi_oku(const fs::path& yol, std::string& icerik) {
-#ifdef _WIN32
-  int fd = ::_wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
-#else
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
-  try {
-    std::error_code e;
-    const auto boyut = fs::file_size(yol, e);
-    icerik.resize(e ? 0 : static_cast<std::size_t>(boyut));
-    std::size_t okunan = 0;
-    while (true) {
-      if (okunan == icerik.size()) icerik.resize(icerik.size() + 65536);
-#ifdef _WIN32
-      int n = ::_read(fd, icerik.data() + okunan,
-                      static_cast<unsigned>(std::min<std::size_t>(icerik.size() - okunan, 1u << 30)));
-#else
-      ssize_t n = ::read(fd, icerik.data() + okunan, icerik.size() - okunan);
-#endif
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw std::system_error(errno, std::generic_category(), "read");
-      }
-      if (n == 0) break;
-      okunan += static_cast<std::size_t>(n);
-    }
-    icerik.resize(okunan);
-  } catch (...) {
-#ifdef _WIN32
-    ::_close(fd);
-#else
-    ::close(fd);
-#endif
-    throw;
+  platform::OkumaDosyasi f(yol);
+  std::error_code e;
+  const auto boyut = fs::file_size(yol, e);
+  icerik.resize(e ? 0 : static_cast<std::size_t>(boyut));
+  std::size_t okunan = 0;
+  while (true) {
+    if (okunan == icerik.size()) icerik.resize(icerik.size() + 65536);
+    const std::int64_t n = f.oku(icerik.data() + okunan, static_cast<std::int64_t>(icerik.size() - okunan),
+                                 static_cast<std::int64_t>(okunan));
+    if (n == 0) break;
+    okunan += static_cast<std::size_t>(n);
   }
-#ifdef _WIN32
-  ::_close(fd);
-#else
-  ::close(fd);
-#endif
+  icerik.resize(okunan);
 }
 
 // One run of the sorted view: everything it creates lives here and goes with it.
@@ -110,7 +76,7 @@ class Kosu {
   Kosu(const Kosu&) = delete;
   Kosu& operator=(const Kosu&) = delete;
 
-  const HamParti* sonraki() {
+  Parti* sonraki() {
     if (bitti_) return nullptr;
     try {
       if (!basladi_) {
@@ -120,7 +86,7 @@ class Kosu {
       while (true) {
         if (konum_ < yerler_.size()) {
           const std::size_t son = std::min(yerler_.size(), konum_ + static_cast<std::size_t>(PARTI));
-          parti_.dilim.temizle();
+          parti_.temizle();
           for (std::size_t i = konum_; i < son; ++i)
             parti_.dilim.kayitlar.emplace_back(icerik_.data() + yerler_[i].ofset, yerler_[i].uzunluk);
           parti_.sayi = static_cast<std::int64_t>(son - konum_);
@@ -148,7 +114,8 @@ class Kosu {
     if (numaralar_) {
       while (auto liste = numaralar_()) {
         for (std::int64_t k : *liste) {
-          if (k < 0 || k >= kayit || sira > std::numeric_limits<std::int32_t>::max()) throw DisariHatasi("diger");
+          if (k < 0 || k >= kayit || sira > std::numeric_limits<std::int32_t>::max())
+            throw DisariHatasi(HataKodu::diger);
           yer[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(sira++);
         }
       }
@@ -188,13 +155,13 @@ class Kosu {
       adim(iptal_, {}, bas, kayit);
       const std::int64_t n = std::min(PARTI, kayit - bas);
       dilim.temizle();
-      d_->kayitlar(bas, n, dilim);
+      if (d_->kayitlar(bas, n, dilim) != n) kaynak_degisti(*d_);
       const auto& parti = dilim.kayitlar;
       for (std::size_t j = 0; j < parti.size(); ++j) {
         const std::int32_t s = yer[static_cast<std::size_t>(bas) + j];
         if (s < 0) continue;
         const std::string_view r = parti[j];
-        if (r.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi("diger");
+        if (r.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi(HataKodu::diger);
         auto& t = tampon[static_cast<std::size_t>(s / kova_satir_)];
         le32(static_cast<std::uint32_t>(s), t);
         le32(static_cast<std::uint32_t>(r.size()), t);
@@ -241,7 +208,7 @@ class Kosu {
     const std::int64_t taban = b * kova_satir_;
     const std::int64_t adet = std::max<std::int64_t>(0, std::min(kova_satir_, sira_ - taban));
     yerler_.assign(static_cast<std::size_t>(adet), Yer{});
-    auto eksik = [b] { return DisariHatasi("diger", "kova " + std::to_string(b) + " eksik"); };
+    auto eksik = [b] { return DisariHatasi(HataKodu::diger, "kova " + std::to_string(b) + " eksik"); };
     std::size_t o = 0;
     while (o < icerik_.size()) {
       if (icerik_.size() - o < 8) throw eksik();
@@ -260,7 +227,7 @@ class Kosu {
     if (bitti_) return;
     bitti_ = true;
     dosyalar_.clear();  // closes what is still open
-    parti_ = HamParti{};
+    parti_ = Parti{};
     std::vector<Yer>().swap(yerler_);
     std::string().swap(icerik_);
     if (!klasor_.empty()) klasoru_sil(klasor_);
@@ -293,7 +260,7 @@ class Kosu {
   std::string icerik_;  // the bucket being handed out
   std::vector<Yer> yerler_;
   std::size_t konum_ = 0;
-  HamParti parti_;  // the batch handed out last: views into icerik_
+  Parti parti_;  // the batch handed out last: views into icerik_
 };
 
 }  // namespace
@@ -318,7 +285,7 @@ SiraliKayitKaynagi::SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Num
       ilerleme1_(std::move(ilerleme1)),
       ikinci_(std::move(ikinci_asama)) {}
 
-HamDizi SiraliKayitKaynagi::dilim_partiler(bool) {
+PartiDizisi SiraliKayitKaynagi::kayit_partileri(bool) {
   if (kullanildi_) return {};
   kullanildi_ = true;
   auto liste = std::move(numaralar);

@@ -16,62 +16,6 @@ namespace orvantis::donustur {
 
 namespace {
 
-[[noreturn]] void sistem_hatasi(int e) { throw std::system_error(e ? e : EIO, std::generic_category()); }
-
-// A stdio file that closes itself; errors keep their errno.
-class Dosya {
- public:
-  Dosya(const std::filesystem::path& yol, const char* kip) {
-    errno = 0;
-#ifdef _WIN32
-    std::wstring k(kip, kip + std::char_traits<char>::length(kip));
-    f_ = _wfopen(yol.c_str(), k.c_str());
-#else
-    f_ = std::fopen(yol.c_str(), kip);
-#endif
-    if (!f_) sistem_hatasi(errno);
-  }
-  ~Dosya() {
-    if (f_) std::fclose(f_);
-  }
-  Dosya(const Dosya&) = delete;
-  Dosya& operator=(const Dosya&) = delete;
-
-  std::size_t oku(char* hedef, std::size_t n) {
-    errno = 0;
-    const std::size_t r = std::fread(hedef, 1, n, f_);
-    if (r < n && std::ferror(f_)) sistem_hatasi(errno);
-    return r;
-  }
-  void yaz(std::string_view veri) {
-    if (veri.empty()) return;
-    errno = 0;
-    if (std::fwrite(veri.data(), 1, veri.size(), f_) != veri.size()) sistem_hatasi(errno);
-  }
-  void git(std::int64_t konum) {
-    errno = 0;
-#ifdef _WIN32
-    if (_fseeki64(f_, konum, SEEK_SET) != 0) sistem_hatasi(errno);
-#else
-    if (fseeko(f_, static_cast<off_t>(konum), SEEK_SET) != 0) sistem_hatasi(errno);
-#endif
-  }
-  void kapat() {
-    if (!f_) return;
-    errno = 0;
-    const int r = std::fclose(f_);
-    f_ = nullptr;
-    if (r != 0) sistem_hatasi(errno);
-  }
-  void bosalt() {
-    errno = 0;
-    if (std::fflush(f_) != 0) sistem_hatasi(errno);
-  }
-
- private:
-  std::FILE* f_ = nullptr;
-};
-
 constexpr char32_t YEDEK = 0xFFFD;
 
 // Incremental UTF-16/32 decoder with replacement. A unit, or a surrogate pair, cut by the end
@@ -177,9 +121,9 @@ std::string karisik_blok(std::string_view ham, char ayrac) {
 }  // namespace detay
 
 std::optional<std::string> kodlama_bom(const std::filesystem::path& yol) {
-  Dosya f(yol, "rb");
+  platform::OkumaDosyasi f(yol);
   unsigned char b[4] = {};
-  const std::size_t n = f.oku(reinterpret_cast<char*>(b), 4);
+  const std::int64_t n = f.tam_oku(reinterpret_cast<char*>(b), 4, 0);
   if (n >= 4 && ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
                  (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)))
     return "utf-32";
@@ -193,15 +137,12 @@ bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path
   if (!tur) throw std::invalid_argument("BOM yok");
   const auto boyut = static_cast<std::int64_t>(std::filesystem::file_size(kaynak));
   try {
-    Dosya giris(kaynak, "rb");
-    Dosya cikis(hedef, "wb");
+    platform::OkumaDosyasi giris(kaynak);
+    platform::YazmaDosyasi cikis(hedef);
     // The mark tells the byte order (00 00 FE FF and FE FF are big-endian); the decoder
     // consumes it, and a later U+FEFF is an ordinary character.
     unsigned char ilk = 0;
-    {
-      Dosya bas(kaynak, "rb");
-      bas.oku(reinterpret_cast<char*>(&ilk), 1);
-    }
+    giris.tam_oku(reinterpret_cast<char*>(&ilk), 1, 0);
     Cozucu cozucu(*tur == "utf-32" ? 4 : 2, ilk == 0x00 || ilk == 0xFE);
     std::vector<char> tampon(static_cast<std::size_t>(PARCA));
     std::int64_t okunan = 0;
@@ -212,7 +153,8 @@ bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path
         detay::yarim_sil(hedef);
         return false;
       }
-      const std::size_t n = giris.oku(tampon.data(), tampon.size());
+      const auto n =
+          static_cast<std::size_t>(giris.tam_oku(tampon.data(), static_cast<std::int64_t>(tampon.size()), okunan));
       metin.clear();
       cozucu.coz(std::string_view(tampon.data(), n), n == 0, metin);
       cikis.yaz(metin);
@@ -220,9 +162,8 @@ bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path
       if (ilerleme) ilerleme(okunan, boyut);
       if (n == 0) break;
     }
-    cikis.bosalt();
+    cikis.diske_yaz();
     cikis.kapat();
-    platform::diske_yaz(hedef);
     return true;
   } catch (...) {
     detay::yarim_sil(hedef);
@@ -238,8 +179,8 @@ bool sorgu_kopyasi(const dizin::Dizin& d, const std::filesystem::path& hedef, co
   const std::string kodlama = d.kodlama();
   const bool utf8 = kodlama == "utf-8";
   try {
-    Dosya giris(d.yol_yolu(), "rb");
-    Dosya cikis(hedef, "wb");
+    platform::OkumaDosyasi giris(d.yol_yolu());
+    platform::YazmaDosyasi cikis(hedef);
     std::string ham;
     for (std::int64_t k = 0; k < n - 1; k += 32) {
       if (iptal && iptal()) {
@@ -250,8 +191,7 @@ bool sorgu_kopyasi(const dizin::Dizin& d, const std::filesystem::path& hedef, co
       const std::int64_t bas = sinirlar[static_cast<std::size_t>(k)];
       const std::int64_t son = sinirlar[static_cast<std::size_t>(std::min(k + 32, n - 1))];
       ham.resize(static_cast<std::size_t>(son - bas));
-      giris.git(bas);
-      if (giris.oku(ham.data(), ham.size()) != ham.size()) sistem_hatasi(EIO);  // the file shrank
+      if (giris.tam_oku(ham.data(), son - bas, bas) != son - bas) throw dizin::KaynakDegisti();  // it shrank
       if (!utf8) {
         cikis.yaz(dizin::degistirerek_coz(ham, kodlama));
       } else if (dizin::utf8_gecerli(ham)) {
@@ -261,9 +201,9 @@ bool sorgu_kopyasi(const dizin::Dizin& d, const std::filesystem::path& hedef, co
       }
       if (ilerleme) ilerleme(son, d.boyut());
     }
-    cikis.bosalt();
+    d.degismedi();
+    cikis.diske_yaz();
     cikis.kapat();
-    platform::diske_yaz(hedef);
     return true;
   } catch (...) {
     detay::yarim_sil(hedef);

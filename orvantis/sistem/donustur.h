@@ -38,7 +38,8 @@ bool utf8_kopya(const std::filesystem::path& kaynak, const std::filesystem::path
 // Writes the query copy of the complete index `d` to `hedef`: every record re-encoded to UTF-8
 // exactly as the table shows it, records, blank records, line ends and quotes unchanged,
 // 32 index blocks per step. `ilerleme` gets (offset in the user's file reached, d.boyut).
-// True when complete, false when cancelled.
+// True when complete, false when cancelled. A user's file that shrank, grew or was replaced
+// since `d` was made throws dizin::KaynakDegisti (the copy deleted).
 bool sorgu_kopyasi(const dizin::Dizin& d, const std::filesystem::path& hedef, const Ilerleme& ilerleme = {},
                    const Iptal& iptal = {});
 

@@ -109,8 +109,8 @@ TEST(ArkaPlanIsi, HatalarKodaDonusur) {
     QString kod, ayrinti;
   };
   const std::vector<Durum> durumlar = {
-      {[] { throw disari::DisariHatasi("baslik_farkli", "b.csv"); }, "baslik_farkli", "b.csv"},
-      {[] { throw disari::DisariHatasi("iptal"); }, "iptal", ""},
+      {[] { throw disari::DisariHatasi(disari::HataKodu::baslik_farkli, "b.csv"); }, "baslik_farkli", "b.csv"},
+      {[] { throw disari::DisariHatasi(disari::HataKodu::iptal); }, "iptal", ""},
       {[] { throw std::system_error(ENOSPC, std::generic_category()); }, "yazilamadi", ""},
       {[] { throw std::runtime_error("x"); }, "diger", ""},
       {[] { throw 5; }, "diger", ""},

@@ -508,7 +508,7 @@ TEST(BelgeIs, HataEslemesiKodAyrintiVeGunluk) {
   const std::vector<Durum> durumlar = {
       {[] { throw sorgu::SorguHatasi("yer", "OutOfMemoryException"); }, "yer", "",
        "WARNING orvantis: is yapilamadi is=gorunum kod=yer tur=OutOfMemoryException"},
-      {[] { throw disari::DisariHatasi("kaynak_hedef", "gizli_ad.csv"); }, "kaynak_hedef", "gizli_ad.csv",
+      {[] { throw disari::DisariHatasi(disari::HataKodu::kaynak_hedef, "gizli_ad.csv"); }, "kaynak_hedef", "gizli_ad.csv",
        "WARNING orvantis: is yapilamadi is=gorunum kod=kaynak_hedef"},
       {[] { throw std::system_error(ENOSPC, std::generic_category(), "gizli_yol"); }, "yazilamadi", "",
        "WARNING orvantis: is yapilamadi is=gorunum errno=28"},

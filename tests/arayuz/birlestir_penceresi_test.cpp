@@ -94,7 +94,7 @@ Kosu kos(const birlestir_penceresi::BirlestirmeIslevi& islev, std::function<bool
   try {
     k.sonuc = islev([&](double y) { k.yuzdeler.push_back(y); }, [&] { return iptal && iptal(k); });
   } catch (const disari::DisariHatasi& e) {
-    k.kod = e.kod(), k.ayrinti = e.ayrinti();
+    k.kod = std::string(disari::metin(e.kod())), k.ayrinti = e.ayrinti();
   } catch (const std::system_error&) {
     k.sistem_hatasi = true;
   }

@@ -2,10 +2,12 @@
 // delimiter detection.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ortak/cekirdek_secimi.h"
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/utf8.h"
@@ -169,7 +171,11 @@ bool ref_gecerli(const std::string& s) {
   return true;
 }
 
-TEST(Metin, Utf8GecerliRastgele) {
+// The validation runs on every kernel variant.
+class Utf8Cekirdek : public orvantis::test::CekirdekSecimi {};
+ORVANTIS_HER_CEKIRDEKTE(Utf8Cekirdek);
+
+TEST_P(Utf8Cekirdek, GecerliRastgele) {
   std::mt19937 r(5);
   const std::vector<std::string> parcalar = {
       "a",        "b",        "\n",   U(0xE9),        U(0x15F),           U(0x20AC),
@@ -233,6 +239,75 @@ TEST(Alanlar, Tablo) {
       {"a,b\r\r", {"a", "b"}},
   };
   for (const auto& [m, beklenen] : durumlar) EXPECT_EQ(d::alanlara_bol(m, ','), beklenen) << m;
+}
+
+namespace {
+// The quote rule read one byte at a time: the reference for the splitter, which copies runs.
+std::optional<d::Satir> ref_bol(std::string_view t, char ayrac, bool cr_bosluk) {
+  enum { KB, AB, TS, TL, TT } st = KB;
+  d::Satir alanlar;
+  std::string alan;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    char c = t[i];
+    if (cr_bosluk && c == '\r') c = ' ';
+    const bool son = (c == '\r' || c == '\n') && !(cr_bosluk && c == '\n');
+    auto bitir = [&]() -> std::optional<d::Satir> {
+      for (std::size_t j = i + 1; j < t.size(); ++j)
+        if (t[j] != '\r' && t[j] != '\n') return std::nullopt;
+      return alanlar;
+    };
+    if (st == KB || st == AB) {
+      if (c == '"') {
+        st = TL;
+      } else if (c == ayrac) {
+        alanlar.emplace_back();
+        st = AB;
+      } else if (son) {
+        if (st == AB) alanlar.emplace_back();
+        return bitir();
+      } else {
+        alan += c;
+        st = TS;
+      }
+    } else if (st == TS || st == TT) {
+      if (st == TT && c == '"') {
+        alan += '"';
+        st = TL;
+      } else if (c == ayrac) {
+        alanlar.push_back(std::move(alan));
+        alan.clear();
+        st = AB;
+      } else if (son) {
+        alanlar.push_back(std::move(alan));
+        return bitir();
+      } else {
+        alan += c;
+        st = TS;
+      }
+    } else if (c == '"') {
+      st = TT;
+    } else {
+      alan += c;
+    }
+  }
+  if (st != KB) alanlar.push_back(std::move(alan));
+  return alanlar;
+}
+}  // namespace
+
+// Runs of any bytes, NUL included, long and short, split exactly as byte by byte.
+TEST(Alanlar, RastgeleBaytlarBaytBaytOkumaylaAyni) {
+  std::mt19937 r(41);
+  const std::string alfabe("\0\0\0xy,\"\r\n\xC5\x9F", 11);
+  for (int tur = 0; tur < 20000; ++tur) {
+    std::string t;
+    const std::size_t n = tur % 50 == 0 ? 300 + r() % 3000 : r() % 40;
+    for (std::size_t i = 0; i < n; ++i) t += alfabe[r() % alfabe.size()];
+    if (tur % 7 == 0) t.append(r() % 70, '\0');
+    auto beklenen = ref_bol(t, ',', false);
+    if (!beklenen) beklenen = ref_bol(t, ',', true);
+    ASSERT_EQ(d::alanlara_bol(t, ','), *beklenen) << tur;
+  }
 }
 
 TEST(Alanlar, Coz) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ortak/cekirdek_secimi.h"
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 
@@ -351,6 +352,10 @@ TEST(Bolme, ZorlaKesimKarakterSiniri) {
 
 // ---- Randomized differential ----------------------------------------------------------------
 
+// The random comparisons run on every kernel variant.
+class Fark : public orvantis::test::CekirdekSecimi {};
+ORVANTIS_HER_CEKIRDEKTE(Fark);
+
 std::string rastgele(std::mt19937& r, size_t uzunluk, const std::string& alfabe) {
   std::string s(uzunluk, 'x');
   std::uniform_int_distribution<size_t> secim(0, alfabe.size() - 1);
@@ -358,7 +363,7 @@ std::string rastgele(std::mt19937& r, size_t uzunluk, const std::string& alfabe)
   return s;
 }
 
-TEST(Fark, HizliTaramaDenetimVeKesinOkuyucuUyusur) {
+TEST_P(Fark, HizliTaramaDenetimVeKesinOkuyucuUyusur) {
   std::mt19937 r(20240611);
   const std::string alfabe = "\",\n\rx";
   for (int tur = 0; tur < 12000; ++tur) {
@@ -395,7 +400,7 @@ TEST(Fark, HizliTaramaDenetimVeKesinOkuyucuUyusur) {
 
 // Well-formed files (quotes where the standard puts them), long enough that the per-quote check
 // spans many 64-byte words and accepts; a few stray quotes make it reject.
-TEST(Fark, DuzgunDosyalarUzerindeDenetim) {
+TEST_P(Fark, DuzgunDosyalarUzerindeDenetim) {
   std::mt19937 r(99);
   const std::vector<std::string> alanlar = {"x",        "",   "\"a,b\"", "\"\"", "\"q\"\"w\"",
                                             "\"l\nm\"", "yy", "\"\r\"",  "1\"",  "z"};
@@ -424,7 +429,7 @@ TEST(Fark, DuzgunDosyalarUzerindeDenetim) {
 
 // The indexing pass with tiny blocks must find exactly the records of a whole-file split, and
 // every block must split into the records it counted.
-TEST(Fark, GecisBoluntuyleUyusur) {
+TEST_P(Fark, GecisBoluntuyleUyusur) {
   orvantis::test::GeciciKlasor k;
   std::mt19937 r(77);
   const std::string alfabe = "\",\n\rx";

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <system_error>
@@ -287,20 +287,17 @@ TEST_F(DizinTest, KuculenDosya) {
   auto p = yaz(v);
   d::Dizin dz(p, 512);
   std::filesystem::resize_file(p, v.size() / 2);
-  EXPECT_TRUE(dz.olustur());
-  ASSERT_TRUE(dz.kayit().has_value());
-  EXPECT_GT(*dz.kayit(), 0);
-  EXPECT_LT(*dz.kayit(), 1000);
-  auto son = dz.kayitlar(*dz.kayit() - 1, 5);
-  EXPECT_LE(son.size(), 1u);
+  // The pass does not pass off the shorter file as the whole one.
+  EXPECT_THROW(dz.olustur(), d::KaynakDegisti);
+  EXPECT_FALSE(dz.kayit().has_value());
   // A block that the shorter file no longer holds gives fewer records, never an error.
   EXPECT_NO_THROW(dz.kayitlar(0, 2000));
   // The same in the batch forms, which may read whole blocks straight from the file.
-  std::filesystem::resize_file(p, v.size() / 4);
   d::Dizin dz2(p, 512);
-  std::filesystem::resize_file(p, v.size() / 2);
   ASSERT_TRUE(dz2.olustur());
+  EXPECT_NO_THROW(dz2.degismedi());
   std::filesystem::resize_file(p, v.size() / 4);
+  EXPECT_THROW(dz2.degismedi(), d::KaynakDegisti);
   const auto kalan = dz2.kayitlar(0, 2000);
   std::string birlesik;
   for (const auto& k : kalan) birlesik += k + "\n";
@@ -309,6 +306,36 @@ TEST_F(DizinTest, KuculenDosya) {
   EXPECT_EQ(baytlar, birlesik);
   d::KayitDilimi dilim;
   EXPECT_EQ(dz2.kayitlar(0, 2000, dilim), static_cast<std::int64_t>(kalan.size()));
+}
+
+// A file cut, grown or replaced by another thread while the pass reads it ends the pass with
+// KaynakDegisti instead of a complete index of a file that no longer exists.
+TEST_F(DizinTest, GecisSirasindaDegisenDosya) {
+  std::string v;
+  for (int i = 0; i < 5000; ++i) v += "satir," + std::to_string(i) + "\n";
+  for (int degisim = 0; degisim < 3; ++degisim) {
+    auto p = yaz(v);
+    d::Dizin dz(p, 1024);
+    bool yapildi = false;
+    auto degistir = [&](std::int64_t, std::int64_t) {
+      if (yapildi) return;
+      yapildi = true;
+      std::thread t([&] {
+        if (degisim == 0) {
+          std::filesystem::resize_file(p, 3000);
+        } else if (degisim == 1) {
+          std::ofstream(p, std::ios::binary | std::ios::app) << "ek,1\n";
+        } else {
+          const auto yeni = k / "yeni.csv";
+          std::filesystem::copy_file(p, yeni);
+          std::filesystem::rename(yeni, p);
+        }
+      });
+      t.join();
+    };
+    EXPECT_THROW(dz.olustur(degistir), d::KaynakDegisti) << degisim;
+    EXPECT_FALSE(dz.kayit().has_value()) << degisim;
+  }
 }
 
 // The batch forms agree with kayitlar on random ranges of random files, with tiny blocks (so

@@ -42,7 +42,7 @@ std::string hata_kodu(const Dizinler& d, const std::string& hedef, std::string* 
     birlestir(d, hedef, bicim, baslik_var);
   } catch (const DisariHatasi& e) {
     if (ayrinti) *ayrinti = e.ayrinti();
-    return e.kod();
+    return std::string(metin(e.kod()));
   }
   return "";
 }
@@ -204,7 +204,7 @@ TEST(Birlestir, IptalHedefiDegistirmez) {
     birlestir(d, yol_metni(k / "t.csv"), AYNI, true, {}, {}, [&] { return ++soru == 3; });
     FAIL();
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "iptal");
+    EXPECT_EQ(e.kod(), HataKodu::iptal);
   }
   EXPECT_EQ(soru, 3);
   EXPECT_EQ(GeciciKlasor::oku(k / "t.csv"), "eski");

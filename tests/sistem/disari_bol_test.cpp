@@ -235,7 +235,7 @@ TEST(BolSatir, KorunanHedef) {
     bol_satir(*d, yol_metni(k.yol()), "parca", AYNI, 1, 1);
     FAIL();
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "kaynak_hedef");
+    EXPECT_EQ(e.kod(), HataKodu::kaynak_hedef);
     EXPECT_EQ(e.ayrinti(), "parca_002.csv");
   }
   EXPECT_EQ(dosyalar(k.yol()), std::vector<std::string>{"parca_002.csv"});
@@ -245,7 +245,7 @@ TEST(BolSatir, KorunanHedef) {
     bol_satir(*d, yol_metni(k.yol()), "parca", AYNI, 2, 1, {kullanici});
     FAIL();
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "kaynak_hedef");
+    EXPECT_EQ(e.kod(), HataKodu::kaynak_hedef);
     EXPECT_EQ(e.ayrinti(), "parca_002.csv");
   }
   EXPECT_THROW(bol_satir(*d, yol_metni(k.yol()), "parca", AYNI, 1, 1, {"", kullanici}), DisariHatasi);
@@ -270,7 +270,7 @@ TEST(BolSatir, IptalHicbirParcaBirakmaz) {
         [&] { return ++soru == 4; });
     FAIL();
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "iptal");
+    EXPECT_EQ(e.kod(), HataKodu::iptal);
   }
   EXPECT_EQ(ilerlemeler, (std::vector<std::int64_t>{4096, 5000, 9096}));
   EXPECT_EQ(dosyalar(k / "c"), std::vector<std::string>{"p_001.csv"});
@@ -417,7 +417,7 @@ TEST(BolSutun, BinDosyaSiniri) {
         bol_sutun(*d, yol_metni(k / "c"), "p", AYNI, 0, 1, "bos");
         FAIL();
       } catch (const DisariHatasi& e) {
-        EXPECT_EQ(e.kod(), "cok_parca");
+        EXPECT_EQ(e.kod(), HataKodu::cok_parca);
         EXPECT_EQ(e.ayrinti(), "1000");
       }
       EXPECT_TRUE(dosyalar(k / "c").empty());
@@ -460,7 +460,7 @@ TEST(BolSutun, KorunanHedefVeNegatifSutun) {
     bol_sutun(*d, yol_metni(k.yol()), "p", AYNI, 1, 1, "bos");
     FAIL();
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "kaynak_hedef");
+    EXPECT_EQ(e.kod(), HataKodu::kaynak_hedef);
     EXPECT_EQ(e.ayrinti(), "p_x.csv");
   }
   EXPECT_EQ(dosyalar(k.yol()), std::vector<std::string>{"p_x.csv"});
@@ -493,7 +493,7 @@ TEST(BolSutun, IptalHicbirDosyaBirakmaz) {
     bol_sutun(*d, yol_metni(k / "c"), "p", AYNI, 1, 1, "bos", {}, {}, [&] { return ++soru == 2; });
     FAIL();
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "iptal");
+    EXPECT_EQ(e.kod(), HataKodu::iptal);
   }
   EXPECT_EQ(dosyalar(k / "c"), std::vector<std::string>{"p_v1.csv"});
   EXPECT_EQ(GeciciKlasor::oku(k / "c" / "p_v1.csv"), "eski");

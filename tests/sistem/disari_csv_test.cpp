@@ -9,6 +9,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
 #include "orvantis/yollar.h"
 
 namespace fs = std::filesystem;
@@ -292,7 +293,7 @@ TEST(DisariCsvAktar, IptalHedefiDegistirmez) {
       csv_aktar(kaynak, hedef, {}, {}, {}, [&] { return ++soru == hangi; });
       FAIL();
     } catch (const DisariHatasi& h) {
-      EXPECT_EQ(h.kod(), "iptal");
+      EXPECT_EQ(h.kod(), HataKodu::iptal);
     }
     EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"h.csv"}) << hangi;
     EXPECT_EQ(GeciciKlasor::oku(hedef), "eski icerik");
@@ -336,7 +337,7 @@ TEST(DisariCsvAktar, BosYerIhtiyaci) {
         csv_aktar(kaynak, hedef);
         ADD_FAILURE() << d.tahmin << " " << d.bos;
       } catch (const DisariHatasi& h) {
-        EXPECT_EQ(h.kod(), "yer");
+        EXPECT_EQ(h.kod(), HataKodu::yer);
       }
     }
   }
@@ -354,7 +355,7 @@ TEST(DisariCsvAktar, KorunanHedefReddedilir) {
     csv_aktar(kaynak, s(k / "KULLANICI.csv"), {}, {kullanici});
     FAIL();
   } catch (const DisariHatasi& h) {
-    EXPECT_EQ(h.kod(), "kaynak_hedef");
+    EXPECT_EQ(h.kod(), HataKodu::kaynak_hedef);
     EXPECT_EQ(h.ayrinti(), "KULLANICI.csv");
   }
   EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"kullanici.csv"});
@@ -408,7 +409,7 @@ TEST(DisariCsvAktar, TemizlikHatasiIptaliGizlemez) {
     });
     FAIL();
   } catch (const DisariHatasi& h) {
-    EXPECT_EQ(h.kod(), "iptal");
+    EXPECT_EQ(h.kod(), HataKodu::iptal);
   }
   ASSERT_FALSE(gecici.empty());
   EXPECT_TRUE(fs::is_directory(gecici));

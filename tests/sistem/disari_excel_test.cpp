@@ -152,7 +152,7 @@ TEST(ExcelAktar, CancelInPartTwoLeavesNoFile) {
         [&] { return yapilan > 1048575; });
     FAIL() << "no cancel";
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "iptal");
+    EXPECT_EQ(e.kod(), HataKodu::iptal);
     EXPECT_EQ(e.ayrinti(), "");
   }
   EXPECT_EQ(dosyalar(k.yol()), (std::vector<std::string>{"ad_1.xlsx", "ad_2.xlsx"}));
@@ -167,7 +167,7 @@ TEST(ExcelAktar, CancelFromTheStartWritesNothing) {
     excel_aktar(*kay, (k / "ad.xlsx").string(), "Veri", {}, {}, {}, [] { return true; });
     FAIL() << "no cancel";
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "iptal");
+    EXPECT_EQ(e.kod(), HataKodu::iptal);
   }
   EXPECT_TRUE(dosyalar(k.yol()).empty());
 }
@@ -194,7 +194,7 @@ TEST(ExcelAktar, ProtectedPartNameIsRefusedBeforeWriting) {
     excel_aktar(*kay, (k / "ad.xlsx").string(), "Veri", {}, {(k / "." / "AD_2.xlsx").string(), "", acik.string()});
     FAIL() << "not refused";
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "kaynak_hedef");
+    EXPECT_EQ(e.kod(), HataKodu::kaynak_hedef);
     EXPECT_EQ(e.ayrinti(), "ad_2.xlsx");
   }
   EXPECT_EQ(dosyalar(k.yol()), std::vector<std::string>{"ad_2.xlsx"});
@@ -218,7 +218,7 @@ TEST(ExcelAktar, FreeSpaceNeedIsTheEstimate) {
         excel_aktar(*kay, hedef, "Veri", {});
         ADD_FAILURE() << "no yer";
       } catch (const DisariHatasi& e) {
-        EXPECT_EQ(e.kod(), "yer");
+        EXPECT_EQ(e.kod(), HataKodu::yer);
       }
       EXPECT_TRUE(dosyalar(k.yol()).empty());
     }
@@ -271,7 +271,7 @@ TEST(ExcelAktar, OpenFileAsPartTwoIsRefused) {
     excel_aktar(kay, (k / "ad.xlsx").string(), "ad", {});
     FAIL() << "not refused";
   } catch (const DisariHatasi& e) {
-    EXPECT_EQ(e.kod(), "kaynak_hedef");
+    EXPECT_EQ(e.kod(), HataKodu::kaynak_hedef);
     EXPECT_EQ(e.ayrinti(), "ad_2.xlsx");
   }
   EXPECT_EQ(dosyalar(k.yol()), std::vector<std::string>{"ad_2.xlsx"});

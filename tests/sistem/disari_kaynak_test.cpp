@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ham_partiler.h"
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
+#include "orvantis/sistem/sorgu.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
 using orvantis::dizin::Dizin;
 using orvantis::test::GeciciKlasor;
+using orvantis::test::ham_partiler;
 
 namespace {
 
@@ -70,24 +75,24 @@ TEST(DisariKaynak, YalnizBaslikVeBasliksiz) {
   GeciciKlasor k;
   auto d = dizin_ac(k.yaz("a.csv", "ad;soyad\n"));
   KayitKaynagi tek(d, dosya_sirasi(d, 1), 0, 0);
-  EXPECT_TRUE(hepsi(tek.ham_partiler()).empty());
+  EXPECT_TRUE(hepsi(ham_partiler(tek)).empty());
   EXPECT_EQ(tek.basliklar(), (std::vector<std::string>{"ad", "soyad"}));
 
   KayitKaynagi basliksiz(d, dosya_sirasi(d, 0), 1);
   EXPECT_FALSE(basliksiz.basliklar());
-  EXPECT_EQ(hepsi(basliksiz.ham_partiler()), (std::vector<KayitPartisi>{{"ad;soyad"}}));
+  EXPECT_EQ(hepsi(ham_partiler(basliksiz)), (std::vector<KayitPartisi>{{"ad;soyad"}}));
 }
 
 TEST(DisariKaynak, GorunumSayfalari) {
   GeciciKlasor k;
   auto d = dizin_ac(k.yaz("a.csv", sayilar(20)));
   KayitKaynagi g(d, listeler({{5, 6, 7, 8}, {}, {9, 11, 12}, {15}}), 8);
-  EXPECT_EQ(hepsi(g.ham_partiler()), (std::vector<KayitPartisi>{{"5", "6", "7", "8"}, {"9", "11", "12"}, {"15"}}));
-  EXPECT_TRUE(hepsi(g.ham_partiler()).empty());  // read once
+  EXPECT_EQ(hepsi(ham_partiler(g)), (std::vector<KayitPartisi>{{"5", "6", "7", "8"}, {"9", "11", "12"}, {"15"}}));
+  EXPECT_TRUE(hepsi(ham_partiler(g)).empty());  // read once
 
   // A list whose ends look like a run but whose middle is not is still read number by number.
   KayitKaynagi b(d, listeler({{3, 9, 5}}), 3);
-  EXPECT_EQ(hepsi(b.ham_partiler()), (std::vector<KayitPartisi>{{"3", "9", "5"}}));
+  EXPECT_EQ(hepsi(ham_partiler(b)), (std::vector<KayitPartisi>{{"3", "9", "5"}}));
 
   KayitKaynagi c(d, listeler({{2, 3}}), 2, 0);
   auto p = c.partiler();
@@ -115,9 +120,9 @@ TEST(DisariKaynak, DilimPartileri) {
                                         {290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300}};
   for (bool bitisik : {false, true}) {
     KayitKaynagi g(d, listeler(liste), 0);
-    auto dizi = g.dilim_partiler(bitisik);
+    auto dizi = g.kayit_partileri(bitisik);
     for (const Numaralar& n : liste) {
-      const HamParti* p = dizi();
+      const Parti* p = dizi();
       ASSERT_NE(p, nullptr);
       ASSERT_EQ(p->sayi, static_cast<std::int64_t>(n.size()));
       std::string beklenen, gelen;
@@ -127,9 +132,9 @@ TEST(DisariKaynak, DilimPartileri) {
         beklenen += tek_tek.back() + "\n";
       }
       const bool ardisik = n.back() - n.front() + 1 == static_cast<std::int64_t>(n.size());
-      ASSERT_EQ(p->bitisik_mi, bitisik && ardisik);
-      if (p->bitisik_mi) {
-        gelen = p->bitisik;
+      ASSERT_EQ(p->tur == Parti::Tur::bayt, bitisik && ardisik);
+      if (p->tur == Parti::Tur::bayt) {
+        gelen = p->bayt;
       } else {
         ASSERT_EQ(std::vector<std::string>(p->dilim.kayitlar.begin(), p->dilim.kayitlar.end()), tek_tek);
         for (auto r : p->dilim.kayitlar) gelen.append(r) += '\n';
@@ -146,10 +151,10 @@ TEST(DisariKaynak, DizinDisiNumaraDiger) {
   for (Numaralar kotu : {Numaralar{-1}, Numaralar{3, 20}, Numaralar{19, 20, 21}}) {
     KayitKaynagi g(d, listeler({kotu}), 1);
     try {
-      hepsi(g.ham_partiler());
+      hepsi(ham_partiler(g));
       FAIL();
     } catch (const DisariHatasi& h) {
-      EXPECT_EQ(h.kod(), "diger");
+      EXPECT_EQ(h.kod(), HataKodu::diger);
     }
   }
 }
@@ -177,35 +182,21 @@ TEST(DisariKaynak, SatirKaynagi) {
       1, std::vector<std::string>{"x", "y"});
   EXPECT_EQ(r.tahmini_boyut(), 0);
   EXPECT_EQ(r.basliklar(), (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(r.kayit_kaynagi(), nullptr);
+  EXPECT_TRUE(r.korunanlar().empty());
   auto p = r.partiler();
   EXPECT_TRUE(p());
   EXPECT_FALSE(p());
   EXPECT_FALSE(r.partiler());  // given away with the first reading
 }
 
-TEST(DisariKaynak, SayfaSirasi) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> cagri;
-  auto dizi = sayfa_sirasi([&](std::int64_t bas, std::int64_t n) {
-    cagri.emplace_back(bas, n);
-    Numaralar o;
-    for (std::int64_t i = bas; i < std::min<std::int64_t>(bas + n, 5000); ++i) o.push_back(i * 2);
-    return o;
-  });
-  std::vector<std::size_t> boylar;
-  while (auto l = dizi()) boylar.push_back(l->size());
-  EXPECT_EQ(boylar, (std::vector<std::size_t>{4096, 904}));
-  EXPECT_EQ(cagri, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 4096}, {4096, 4096}}));
-}
-
 TEST(DisariKaynak, KorunanlaraDizinDosyasiEklenir) {
   GeciciKlasor k;
   auto d = dizin_ac(k.yaz("a.csv", "x\n"));
   KayitKaynagi kk(d, {}, 0);
-  EXPECT_EQ(kaynak_korunanlari(kk, {}), std::vector<std::string>{d->yol()});
-  EXPECT_EQ(kaynak_korunanlari(kk, {"u"}), (std::vector<std::string>{"u", d->yol()}));
+  EXPECT_EQ(kk.korunanlar(), std::vector<std::string>{d->yol()});
+  EXPECT_EQ(AralikKaynagi(*d, 0, 1).korunanlar(), std::vector<std::string>{d->yol()});
   SatirKaynagi r({}, 0);
-  EXPECT_EQ(kaynak_korunanlari(r, {"u"}), std::vector<std::string>{"u"});
+  EXPECT_TRUE(r.korunanlar().empty());
 }
 
 // Each fixture exported whole (header record 0 when it has one) in one format.
@@ -253,7 +244,7 @@ TEST(DisariKaynak, DosyaAktarimiKiplerde) {
   for (const auto& x : durumlar) {
     GeciciKlasor k;
     auto d = dizin_ac(k.yaz("kaynak.csv", x.dosya), x.kodlama, ';');
-    EXPECT_EQ(yazim_kipi(*d, x.bicim), x.kip) << x.ad;
+    EXPECT_EQ(metin(yazim_kipi(*d, x.bicim)), x.kip) << x.ad;
     const std::int64_t ilk = x.baslik ? 1 : 0;
     const std::int64_t kayit = *d->kayit();
     KayitKaynagi kaynak(d, dosya_sirasi(d, ilk), std::max<std::int64_t>(0, kayit - ilk),
@@ -277,7 +268,7 @@ TEST(DisariKaynak, AcikDosyaHedefOlamaz) {
       csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
       FAIL() << hedef;
     } catch (const DisariHatasi& h) {
-      EXPECT_EQ(h.kod(), "kaynak_hedef");
+      EXPECT_EQ(h.kod(), HataKodu::kaynak_hedef);
       EXPECT_EQ(h.ayrinti(), s(yol_yap(hedef).filename()));
     }
   }
@@ -303,11 +294,57 @@ TEST(DisariKaynak, KaynakAyraclariVeKodSayfalari) {
     for (const auto& x : durumlar) {
       GeciciKlasor k;
       auto dz = dizin_ac(k.yaz("kaynak.csv", dosya), "cp1252", a);
-      EXPECT_EQ(yazim_kipi(*dz, x.bicim), x.kip);
+      EXPECT_EQ(metin(yazim_kipi(*dz, x.bicim)), x.kip);
       KayitKaynagi kaynak(dz, dosya_sirasi(dz, 1), 2, 0);
       Sonuc r = csv_aktar(kaynak, s(k / "h.csv"), x.bicim);
       EXPECT_EQ(GeciciKlasor::oku(k / "h.csv"), x.beklenen) << static_cast<int>(a) << " " << x.bicim.kodlama;
       EXPECT_EQ(r.degistirilen_karakter, 0);
     }
   }
+}
+
+// The view's export source over a real query engine: the view's records in view order after the
+// header, through the page cursor and, for a sorted view, through the buckets.
+TEST(DisariKaynak, GorunumKaynagiSorgudanYazar) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", "ad;no\nc;3\na;1\nb;2\n"), std::nullopt, ';');
+  orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb");
+  sorgu.gorunum({}, orvantis::sorgu::Siralama{0, false, std::string(orvantis::turler::METIN)});
+  for (bool sirali : {false, true}) {
+    auto kaynak = gorunum_kaynagi(d, sorgu, 1, sirali, k / "kova");
+    EXPECT_EQ(kaynak->toplam, 3);
+    const Sonuc r = csv_aktar(*kaynak, s(k / "h.csv"), CsvBicimi{"utf-8", ";", std::nullopt});
+    EXPECT_EQ(r.kayit, 3);
+    EXPECT_TRUE(r.ham);
+    EXPECT_EQ(GeciciKlasor::oku(k / "h.csv"), "ad;no\nc;3\nb;2\na;1\n") << sirali;
+  }
+  sorgu.kapat();
+}
+
+// A range of the index as a source: the header batch first (no data rows), then the range's
+// records, as bytes for a byte copy and decoded otherwise; its decoded rows leave the header out.
+TEST(DisariKaynak, AralikKaynagi) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("a.csv", "ad;no\nx;1\ny;2\nz;3\n"), std::nullopt, ';');
+  AralikKaynagi a(*d, 2, 4, 0);
+  EXPECT_EQ(a.toplam, 2);
+  EXPECT_EQ(a.kip(CsvBicimi{"utf-8", ";", std::nullopt}), YazimKipi::ham);
+  EXPECT_EQ(a.basliklar(), (std::vector<std::string>{"ad", "no"}));
+  auto ham = a.yazim_partileri(YazimKipi::ham);
+  const Parti* p = ham();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->sayi, 0);
+  EXPECT_EQ(std::vector<std::string>(p->dilim.kayitlar.begin(), p->dilim.kayitlar.end()),
+            std::vector<std::string>{"ad;no"});
+  p = ham();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->tur, Parti::Tur::bayt);
+  EXPECT_EQ(p->bayt, "y;2\nz;3\n");
+  EXPECT_EQ(ham(), nullptr);
+  auto satirlar = AralikKaynagi(*d, 2, 4, 0).partiler();
+  auto ilk = satirlar();
+  ASSERT_TRUE(ilk);
+  ASSERT_EQ(ilk->size(), 2u);
+  EXPECT_EQ(std::get<std::string>((*ilk)[0][0]), "y");
+  EXPECT_FALSE(satirlar());
 }

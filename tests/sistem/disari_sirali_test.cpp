@@ -7,14 +7,17 @@
 #include <numeric>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ham_partiler.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_ic.h"
 #include "orvantis/yollar.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
 using orvantis::dizin::Dizin;
 using orvantis::test::GeciciKlasor;
+using orvantis::test::ham_partiler;
 
 namespace {
 
@@ -100,7 +103,7 @@ TEST(DisariSirali, KovaSinirlariPartileriKeser) {
     SiraliKayitKaynagi kaynak(d, sayfalar(gorunum), static_cast<std::int64_t>(gorunum.size()), std::nullopt, k / "g",
                               0);
     std::vector<std::size_t> o;
-    auto dizi = kaynak.ham_partiler();
+    auto dizi = ham_partiler(kaynak);
     while (auto p = dizi()) o.push_back(p->size());
     return o;
   };
@@ -133,7 +136,7 @@ TEST(DisariSirali, BirinciGecisIlerlemesi) {
   SiraliKayitKaynagi kaynak(
       d, sayfalar(ters(1, 10000)), 9999, 0, k / "g", 1, {},
       [&](std::int64_t a, std::int64_t b) { ilerleme.emplace_back(a, b); }, [&] { ++ikinci; });
-  auto dizi = kaynak.ham_partiler();
+  auto dizi = ham_partiler(kaynak);
   std::vector<std::string> ilk_kayitlar;
   while (auto p = dizi()) ilk_kayitlar.push_back(p->front());
   EXPECT_EQ(ilerleme, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 10000}, {4097, 10000}, {8193, 10000}}));
@@ -147,13 +150,13 @@ TEST(DisariSirali, BosGorunum) {
   int ilerleme = 0, ikinci = 0;
   SiraliKayitKaynagi kaynak(
       d, sayfalar({}), 0, 0, k / "g", 1, {}, [&](std::int64_t, std::int64_t) { ++ilerleme; }, [&] { ++ikinci; });
-  auto dizi = kaynak.ham_partiler();
+  auto dizi = ham_partiler(kaynak);
   EXPECT_FALSE(dizi());
   EXPECT_EQ(ilerleme, 1);
   EXPECT_EQ(ikinci, 1);
   EXPECT_TRUE(fs::exists(k / "g"));
   EXPECT_TRUE(klasordekiler(k / "g").empty());
-  EXPECT_FALSE(kaynak.ham_partiler());  // one run per source
+  EXPECT_FALSE(ham_partiler(kaynak));  // one run per source
 }
 
 TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
@@ -169,7 +172,7 @@ TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
       csv_aktar(kaynak, hedef);
       FAIL();
     } catch (const DisariHatasi& h) {
-      EXPECT_EQ(h.kod(), "iptal");
+      EXPECT_EQ(h.kod(), HataKodu::iptal);
     }
     EXPECT_TRUE(klasordekiler(k / "g").empty()) << hangi;
     EXPECT_EQ(klasordekiler(k.yol()), (std::vector<std::string>{"g", "v.csv"}));
@@ -181,7 +184,7 @@ TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
     csv_aktar(kaynak, s(k / "h.csv"), {}, {}, {}, [&] { return ++parti == 2; });
     FAIL();
   } catch (const DisariHatasi& h) {
-    EXPECT_EQ(h.kod(), "iptal");
+    EXPECT_EQ(h.kod(), HataKodu::iptal);
   }
   EXPECT_TRUE(klasordekiler(k / "g").empty());
   EXPECT_EQ(klasordekiler(k.yol()), (std::vector<std::string>{"g", "v.csv"}));
@@ -201,12 +204,12 @@ TEST(DisariSirali, TutarsizGorunumDiger) {
   };
   for (const auto& x : durumlar) {
     SiraliKayitKaynagi kaynak(d, sayfalar(x.gorunum), static_cast<std::int64_t>(x.gorunum.size()), 0, k / "g", 1);
-    auto dizi = kaynak.ham_partiler();
+    auto dizi = ham_partiler(kaynak);
     try {
       dizi();
       ADD_FAILURE() << x.ayrinti;
     } catch (const DisariHatasi& h) {
-      EXPECT_EQ(h.kod(), "diger");
+      EXPECT_EQ(h.kod(), HataKodu::diger);
       EXPECT_EQ(h.ayrinti(), x.ayrinti);
     }
     EXPECT_TRUE(klasordekiler(k / "g").empty());
@@ -303,7 +306,7 @@ TEST(DisariSirali, BosYerKayitBasinaSekizBayt) {
   for (auto [fazla, gecer] : {std::pair{0, true}, {-1, false}}) {
     bos = YER_PAYI + 100 + 8 * 10 + fazla;  // estimate 100 bytes, 10 records
     SiraliKayitKaynagi kaynak(d, sayfalar({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), 10, std::nullopt, k / "g", 0);
-    auto dizi = kaynak.ham_partiler();
+    auto dizi = ham_partiler(kaynak);
     if (gecer) {
       EXPECT_TRUE(dizi());
     } else {
@@ -311,7 +314,7 @@ TEST(DisariSirali, BosYerKayitBasinaSekizBayt) {
         dizi();
         ADD_FAILURE();
       } catch (const DisariHatasi& h) {
-        EXPECT_EQ(h.kod(), "yer");
+        EXPECT_EQ(h.kod(), HataKodu::yer);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ortak/gecici_klasor.h"
+#include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -28,13 +29,21 @@ std::vector<std::string> klasordekiler(const fs::path& k) {
 }  // namespace
 
 TEST(DisariSozluk, HataKoduVeAyrinti) {
-  DisariHatasi h("yer");
+  DisariHatasi h(HataKodu::yer);
   EXPECT_STREQ(h.what(), "yer");
-  EXPECT_EQ(h.kod(), "yer");
+  EXPECT_EQ(h.kod(), HataKodu::yer);
   EXPECT_EQ(h.ayrinti(), "");
-  DisariHatasi k("kaynak_hedef", "a.csv");
+  DisariHatasi k(HataKodu::kaynak_hedef, "a.csv");
   EXPECT_EQ(k.ayrinti(), "a.csv");
-  EXPECT_EQ(HATA_KODLARI.size(), 7u);
+  // Every code and write mode goes to its text and back; unknown texts name none.
+  for (auto kod : {HataKodu::kaynak_hedef, HataKodu::yer, HataKodu::baslik_farkli, HataKodu::cok_parca, HataKodu::utf16,
+                   HataKodu::yazilamadi, HataKodu::kaynak_degisti, HataKodu::diger, HataKodu::iptal})
+    EXPECT_EQ(hata_kodu(metin(kod)), kod) << metin(kod);
+  EXPECT_EQ(metin(HataKodu::kaynak_degisti), "kaynak_degisti");
+  EXPECT_FALSE(hata_kodu("Yer"));
+  for (auto kip : {YazimKipi::ham, YazimKipi::kod, YazimKipi::coz}) EXPECT_EQ(yazim_kipi(metin(kip)), kip);
+  EXPECT_EQ(metin(YazimKipi::coz), "coz");
+  EXPECT_FALSE(yazim_kipi("cozum"));
   EXPECT_EQ(KODLAMALAR[0], "utf-8-sig");
 }
 
@@ -89,7 +98,7 @@ TEST(DisariSozluk, Adim) {
     adim([] { return true; }, [&](std::int64_t, std::int64_t) { cagri.clear(); }, 1, 1);
     FAIL();
   } catch (const DisariHatasi& h) {
-    EXPECT_EQ(h.kod(), "iptal");
+    EXPECT_EQ(h.kod(), HataKodu::iptal);
     EXPECT_EQ(h.ayrinti(), "");
   }
   EXPECT_EQ(cagri.size(), 1u);  // no progress after a cancel
@@ -143,7 +152,7 @@ TEST(DisariGuvenlik, HedefDenetle) {
     hedef_denetle({s(k / "yeni.csv"), s(k / "VERI.csv")}, korunan);
     FAIL();
   } catch (const DisariHatasi& h) {
-    EXPECT_EQ(h.kod(), "kaynak_hedef");
+    EXPECT_EQ(h.kod(), HataKodu::kaynak_hedef);
     EXPECT_EQ(h.ayrinti(), "VERI.csv");  // the target's own name
   }
   try {
@@ -166,7 +175,7 @@ TEST(DisariGuvenlik, BosYer) {
     yer_denetle(k.yol(), 1000);
     FAIL();
   } catch (const DisariHatasi& h) {
-    EXPECT_EQ(h.kod(), "yer");
+    EXPECT_EQ(h.kod(), HataKodu::yer);
     EXPECT_EQ(h.ayrinti(), "");
   }
   bos = YER_PAYI;
@@ -221,9 +230,9 @@ TEST(DisariGuvenlik, GeciciDosyalarHatadaSilinir) {
     CikisDosyasi f(yol_yap(g.yol(s(k / "h.csv"))));
     g.yol(s(k / "hic.csv"));  // never created
     f.yaz("yarim");
-    throw DisariHatasi("iptal");
+    throw DisariHatasi(HataKodu::iptal);
   } catch (const DisariHatasi& h) {
-    EXPECT_EQ(h.kod(), "iptal");
+    EXPECT_EQ(h.kod(), HataKodu::iptal);
   }
   EXPECT_EQ(klasordekiler(k.yol()), (std::vector<std::string>{"h.csv"}));
   EXPECT_EQ(GeciciKlasor::oku(k / "h.csv"), "eski");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -191,18 +192,41 @@ TEST(Donustur, SorguKopyasiUtf8) {
   EXPECT_EQ(c.back().first, d->boyut());
 }
 
-TEST(Donustur, SorguKopyasiSonradanEklenenleriAlmaz) {
-  test::GeciciKlasor k;
-  const auto yol = k.yaz("cp.csv", "a;b\n\xFD;1\n");
-  auto d = dizinle(yol);
-  {
-    std::ofstream f(yol, std::ios::binary | std::ios::app);
-    f << "sonradan;2\n";
+// A file that grew or shrank since it was indexed is no longer the one the index describes: the
+// copy says so and leaves nothing behind.
+TEST(Donustur, SorguKopyasiDegisenDosyayiBildirir) {
+  for (bool buyudu : {true, false}) {
+    test::GeciciKlasor k;
+    const auto yol = k.yaz("cp.csv", "a;b\n\xFD;1\n");
+    auto d = dizinle(yol);
+    if (buyudu) {
+      std::ofstream f(yol, std::ios::binary | std::ios::app);
+      f << "sonradan;2\n";
+    } else {
+      std::filesystem::resize_file(yol, 5);
+    }
+    EXPECT_THROW(sorgu_kopyasi(*d, k / "k.csv"), dizin::KaynakDegisti) << buyudu;
+    EXPECT_FALSE(std::filesystem::exists(k / "k.csv"));
   }
-  Cagri c;
-  ASSERT_TRUE(sorgu_kopyasi(*d, k / "k.csv", [&](auto a, auto b) { c.emplace_back(a, b); }));
-  EXPECT_EQ(test::GeciciKlasor::oku(k / "k.csv"), "a;b\n\u0131;1\n");
-  EXPECT_EQ(c, (Cagri{{d->boyut(), d->boyut()}}));
+}
+
+// Cut by another thread while the copy runs: the copy stops with KaynakDegisti and is deleted.
+TEST(Donustur, SorguKopyasiSirasindaKisalanDosya) {
+  test::GeciciKlasor k;
+  std::string v = "a;b\n";
+  for (int i = 0; i < 3000; ++i) v += "\xFD;" + std::to_string(i) + "\n";
+  const auto yol = k.yaz("cp.csv", v);
+  auto d = dizinle(yol, 64);
+  bool yapildi = false;
+  EXPECT_THROW(sorgu_kopyasi(*d, k / "k.csv",
+                             [&](auto, auto) {
+                               if (yapildi) return;
+                               yapildi = true;
+                               std::thread([&] { std::filesystem::resize_file(yol, 100); }).join();
+                             }),
+               dizin::KaynakDegisti);
+  EXPECT_TRUE(yapildi);
+  EXPECT_FALSE(std::filesystem::exists(k / "k.csv"));
 }
 
 TEST(Donustur, SorguKopyasiIptal) {

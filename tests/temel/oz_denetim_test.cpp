@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/sorgu.h"
 #include "orvantis/sistem/sql.h"
-#include "ortak/gecici_klasor.h"
 
 namespace od = orvantis::oz_denetim;
 using orvantis::test::GeciciKlasor;
@@ -166,7 +166,8 @@ TEST_F(OzDenetim, ProgramHatalariSinifAdiylaYazilir) {
   const std::pair<std::exception_ptr, std::string> durumlar[] = {
       {std::make_exception_ptr(orvantis::sorgu::SorguHatasi("diger", "IOException")), "SorguHatasi"},
       {std::make_exception_ptr(orvantis::sql::SqlHatasi("sorgu", "mesaj /yol", "ParserException")), "SqlHatasi"},
-      {std::make_exception_ptr(orvantis::disari::DisariHatasi("yer", "dosya.csv")), "DisariHatasi"},
+      {std::make_exception_ptr(orvantis::disari::DisariHatasi(orvantis::disari::HataKodu::yer, "dosya.csv")),
+       "DisariHatasi"},
       {std::make_exception_ptr(orvantis::dizin::DesteklenmeyenKodlama()), "DesteklenmeyenKodlama"},
   };
   for (const auto& [hata, ad] : durumlar) EXPECT_EQ(od::hata_turu(hata), ad);

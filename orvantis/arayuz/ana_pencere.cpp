@@ -1,0 +1,955 @@
+#include "orvantis/arayuz/ana_pencere.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "orvantis/arayuz/arama_cubugu.h"
+#include "orvantis/arayuz/ayarlar_penceresi.h"
+#include "orvantis/arayuz/bos_durum.h"
+#include "orvantis/arayuz/hakkinda.h"
+#include "orvantis/arayuz/hucre_temsilcisi.h"
+#include "orvantis/arayuz/is_gostergesi.h"
+#include "orvantis/arayuz/modal.h"
+#include "orvantis/arayuz/simge.h"
+#include "orvantis/arayuz/tablo_gorunumu.h"
+#include "orvantis/arayuz/tablo_modeli.h"
+#include "orvantis/arayuz/tessarwind_tema/tema.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/ayar.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/gunluk.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/donustur.h"
+#include "orvantis/sistem/paket.h"
+#include "orvantis/tek_ornek.h"
+#include "orvantis/urun.h"
+#include "orvantis/yollar.h"
+
+namespace orvantis::ana_pencere {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString D(const char* anahtar, const diller::Alanlar& alanlar = {}) {
+  return QString::fromStdString(diller::D(anahtar, alanlar));
+}
+QString D(const std::string& anahtar, const diller::Alanlar& alanlar = {}) {
+  return QString::fromStdString(diller::D(anahtar, alanlar));
+}
+std::string u8(const QString& s) { return s.toStdString(); }
+fs::path yol_of(const QString& s) {
+  const QByteArray b = s.toUtf8();
+  return fs::path(std::u8string(b.begin(), b.end()));
+}
+QString metin_of(const fs::path& p) {
+  const auto s = p.u8string();
+  return QString::fromUtf8(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+QString urun_adi() { return QString::fromUtf8(urun::URUN_ADI.data(), static_cast<qsizetype>(urun::URUN_ADI.size())); }
+
+std::atomic<int> donusum_sayaci{0};
+
+}  // namespace
+
+int calisan_donusum() { return donusum_sayaci.load(); }
+
+// Carries a conversion thread's signals to the window while it exists. The thread holds the
+// relay, never the window: a thread that outlives the window posts nothing.
+class DonusumAktarici {
+ public:
+  explicit DonusumAktarici(AnaPencere* p) : pencere_(p) {}
+  void birak() {
+    std::lock_guard kilit(m_);
+    pencere_ = nullptr;
+  }
+  void ilerledi(qint64 o, qint64 t) {
+    std::lock_guard kilit(m_);
+    if (!pencere_) return;
+    QPointer<AnaPencere> p = pencere_.data();
+    QMetaObject::invokeMethod(
+        pencere_.data(),
+        [p, o, t] {
+          if (p) emit p->donusum_ilerledi(o, t);
+        },
+        Qt::QueuedConnection);
+  }
+  void bitti(int no, QString hedef, QString kaynak, QString hata) {
+    std::lock_guard kilit(m_);
+    if (!pencere_) return;
+    QPointer<AnaPencere> p = pencere_.data();
+    QMetaObject::invokeMethod(
+        pencere_.data(),
+        [p, no, hedef, kaynak, hata] {
+          if (p) emit p->donusum_bitti(no, hedef, kaynak, hata);
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  std::mutex m_;
+  QPointer<AnaPencere> pencere_;
+};
+
+std::optional<std::string> ayrac_adi(char ayrac) {
+  switch (ayrac) {
+    case ';':
+      return "noktali_virgul";
+    case ',':
+      return "virgul";
+    case '\t':
+      return "sekme";
+    case '|':
+      return "dikey";
+    default:
+      return std::nullopt;
+  }
+}
+
+QString kodlama_adi(const QString& kod) {
+  if (kod == QStringLiteral("utf-8")) return QStringLiteral("UTF-8");
+  if (kod.startsWith(QStringLiteral("cp"))) return QStringLiteral("Windows-") + kod.mid(2);
+  return kod;
+}
+
+std::string boyut_sinifi(std::uint64_t bayt) {
+  constexpr std::pair<std::uint64_t, const char*> ESIKLER[] = {
+      {1048576ULL, "<1MB"}, {104857600ULL, "<100MB"}, {1073741824ULL, "<1GB"}, {10737418240ULL, "<10GB"}};
+  for (const auto& [esik, ad] : ESIKLER)
+    if (bayt < esik) return ad;
+  return ">=10GB";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+AnaPencere::AnaPencere() : QMainWindow(nullptr) {
+  _aktarici = std::make_shared<DonusumAktarici>(this);
+  setWindowTitle(urun_adi());
+  setWindowIcon(simge::urun_simgesi());
+  setMinimumSize(800, 600);
+  resize(1100, 720);
+  setAcceptDrops(true);
+
+  // A value that is not ASCII cannot be Base64 of a saved geometry: ignored, left in place.
+  if (auto kayitli = ayar::metin("pencere"); kayitli && !kayitli->empty()) {
+    const bool ascii = std::all_of(kayitli->begin(), kayitli->end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*kayitli)));
+  }
+
+  _menu_kur();
+
+  bos = new bos_durum::BosDurum(QStringLiteral("folder_open"), D("bos.baslik"), D("bos.aciklama"), D("bos.dugme"),
+                                [this] { ac_iletisim(); });
+
+  tablo_sayfasi = new QWidget;
+  auto* duzen = new QVBoxLayout(tablo_sayfasi);
+  duzen->setContentsMargins(0, 0, 0, 0);
+  duzen->setSpacing(0);
+
+  arama = new arama_cubugu::AramaCubugu;
+  connect(arama, &arama_cubugu::AramaCubugu::ara_istendi, this, [this](bool ileri) { ara(ileri); });
+  connect(arama, &arama_cubugu::AramaCubugu::kapandi, this, [this] { _arama_kapandi(); });
+  connect(arama->alan, &QLineEdit::textChanged, this, [this] { _arama_degisti(); });
+  connect(arama->duyarli, &QAbstractButton::toggled, this, [this] { _arama_degisti(); });
+  duzen->addWidget(arama);
+  arama->hide();
+
+  tablo = new tablo_gorunumu::TabloGorunumu(SATIR_YUKSEKLIGI);
+  tablo->yatay_baslik()->setSectionResizeMode(QHeaderView::Interactive);
+  tablo->yatay_baslik()->setSectionsClickable(true);
+  connect(tablo->yatay_baslik(), &QHeaderView::sectionClicked, this, [this](int s) { _baslik_tiklandi(s); });
+  duzen->addWidget(tablo, 1);
+
+  yigin = new QStackedWidget;
+  yigin->addWidget(bos);
+  yigin->addWidget(tablo_sayfasi);
+  setCentralWidget(yigin);
+
+  satir_etiketi = new QLabel;
+  is_gostergesi = new is_gostergesi::IsGostergesi;
+  connect(is_gostergesi, &is_gostergesi::IsGostergesi::iptal_istendi, this, [this] { _isi_iptal_et(); });
+  kodlama_etiketi = new QLabel;
+  satir_etiketi->setContentsMargins(8, 0, 8, 0);
+  kodlama_etiketi->setContentsMargins(8, 0, 8, 0);
+  statusBar()->addPermanentWidget(satir_etiketi);
+  statusBar()->addPermanentWidget(is_gostergesi);
+  statusBar()->addPermanentWidget(kodlama_etiketi);
+
+  _is_zamanlayici = new QTimer(this);
+  _is_zamanlayici->setInterval(IS_YOKLAMA_MS);
+  connect(_is_zamanlayici, &QTimer::timeout, this, [this] { _is_tik(); });
+
+  _bekleme_zamanlayici = new QTimer(this);
+  _bekleme_zamanlayici->setInterval(100);
+  connect(_bekleme_zamanlayici, &QTimer::timeout, this, [this] { _bekleyenleri_calistir(); });
+
+  connect(this, &AnaPencere::donusum_ilerledi, this, [this](qint64 o, qint64 t) {
+    is_gostergesi->ilerle(t == 0 ? -1.0 : 100.0 * static_cast<double>(o) / static_cast<double>(t));
+  });
+  connect(this, &AnaPencere::donusum_bitti, this, &AnaPencere::_donusum_bitti);
+
+  _durumu_guncelle();
+  if (gunluk::dosyasiz()) statusBar()->showMessage(D("hata.gunluk_yok"));
+}
+
+AnaPencere::~AnaPencere() {
+  _aktarici->birak();
+  _donusum_iptal->store(true);
+  // The table lets go of the model, and the model of the document, before the document goes.
+  tablo->modeli_kur(nullptr);
+  delete model_;
+  model_ = nullptr;
+  if (belge_) {
+    belge_->kapat();
+    delete belge_;
+    belge_ = nullptr;
+  }
+}
+
+void AnaPencere::_is_tik() { is_gostergesi->ilerle(belge_ ? belge_->is_ilerlemesi() : -1.0); }
+
+// ---------------------------------------------------------------------------------------------
+// Status bar
+
+QString AnaPencere::_sayi(double n) const {
+  return QLocale(QString::fromStdString(diller::aktif_dil())).toString(static_cast<qlonglong>(n));
+}
+
+void AnaPencere::_durumu_guncelle() {
+  if (!belge_) {
+    satir_etiketi->clear();
+    kodlama_etiketi->clear();
+    _eylemleri_guncelle();
+    return;
+  }
+  const auto& d = *belge_->dizin();
+  const std::int64_t dosya_satir = std::max<std::int64_t>(0, d.bilinen() - belge_->ilk_veri());
+  if (model_ && model_->gorunum_var() && _filtre) {
+    satir_etiketi->setText(D("durum.gorunum", {{"n", u8(_sayi(static_cast<double>(model_->rowCount())))},
+                                               {"toplam", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+  } else if (belge_->dizin_tamam()) {
+    satir_etiketi->setText(D("durum.satir", {{"n", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+  } else if (_is != Is::DIZIN) {
+    // The pass stopped (cancelled or a read error): the count is final, not "scanning".
+    satir_etiketi->setText(D("durum.satir_durdu", {{"n", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+  } else {
+    satir_etiketi->setText(D("durum.satir_taraniyor", {{"n", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+  }
+  const std::string ayrac = "ayrac.ad." + ayrac_adi(d.ayrac()).value_or("virgul");
+  kodlama_etiketi->setText(
+      D("durum.kodlama", {{"kod", u8(kodlama_adi(QString::fromStdString(d.kodlama())))}, {"ayrac", diller::D(ayrac)}}));
+  for (QAction* e : kodlama_grubu->actions()) {
+    const QVariant v = e->data();
+    const std::optional<std::string> deger =
+        v.isValid() ? std::optional<std::string>(v.toString().toStdString()) : std::nullopt;
+    e->setChecked(deger == belge_->zorla_kodlama());
+  }
+  for (QAction* e : ayrac_grubu->actions()) {
+    const QVariant v = e->data();
+    const std::optional<char> deger = v.isValid() ? std::optional<char>(static_cast<char>(v.toInt())) : std::nullopt;
+    e->setChecked(deger == belge_->zorla_ayrac());
+  }
+  baslik_eylemi->setChecked(belge_->baslik_var());
+  _eylemleri_guncelle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+QAction* AnaPencere::_eylem(QMenu* menu, const char* anahtar, std::function<void()> islev,
+                            const QList<QKeySequence>& kisayol, const diller::Alanlar& alanlar) {
+  auto* e = new QAction(D(anahtar, alanlar), this);
+  if (kisayol.size() == 1) e->setShortcut(kisayol.front());
+  if (kisayol.size() > 1) e->setShortcuts(kisayol);
+  connect(e, &QAction::triggered, this, [islev = std::move(islev)] { islev(); });
+  menu->addAction(e);
+  return e;
+}
+
+void AnaPencere::_menu_kur() {
+  auto std_tus = [](QKeySequence::StandardKey k) { return QList<QKeySequence>{QKeySequence(k)}; };
+  // Find next and previous: F3 and Shift+F3 outside Windows, where a desktop's key scheme can
+  // bind FindNext to Ctrl+G, the go-to-row key (an ambiguous key fires neither action).
+#ifdef _WIN32
+  const auto sonraki_tus = std_tus(QKeySequence::FindNext);
+  const auto onceki_tus = std_tus(QKeySequence::FindPrevious);
+#else
+  const QList<QKeySequence> sonraki_tus{QKeySequence(Qt::Key_F3)};
+  const QList<QKeySequence> onceki_tus{QKeySequence(Qt::SHIFT | Qt::Key_F3)};
+#endif
+
+  QMenu* dosya = menuBar()->addMenu(D("menu.dosya"));
+  _eylem(
+      dosya, "menu.ac", [this] { ac_iletisim(); }, std_tus(QKeySequence::Open));
+  son_menu = dosya->addMenu(D("menu.son"));
+  connect(son_menu, &QMenu::aboutToShow, this, [this] { _son_menuyu_doldur(); });
+  disari_menu = dosya->addMenu(D("menu.disari"));
+  disari_csv_eylemi = _eylem(disari_menu, "menu.disari_csv", [this] { disari_ac(QStringLiteral("csv")); });
+  disari_excel_eylemi = _eylem(disari_menu, "menu.disari_excel", [this] { disari_ac(QStringLiteral("excel")); });
+  kapat_eylemi = _eylem(dosya, "menu.kapat", [this] { dosyayi_kapat(); },
+                        {QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+F4"))});
+  dosya->addSeparator();
+  _eylem(dosya, "menu.cikis", [this] { kapat(QStringLiteral("pencere_menusu")); });
+
+  QMenu* duzen = menuBar()->addMenu(D("menu.duzen"));
+  kopyala_eylemi = _eylem(
+      duzen, "menu.kopyala", [this] { kopyala(); }, std_tus(QKeySequence::Copy));
+  duzen->addSeparator();
+  bul_eylemi = _eylem(
+      duzen, "menu.bul", [this] { bul(); }, std_tus(QKeySequence::Find));
+  sonraki_eylemi = _eylem(
+      duzen, "menu.sonraki", [this] { ara(true); }, sonraki_tus);
+  onceki_eylemi = _eylem(
+      duzen, "menu.onceki", [this] { ara(false); }, onceki_tus);
+  duzen->addSeparator();
+  git_eylemi = _eylem(duzen, "menu.git", [this] { satira_git(); }, {QKeySequence(QStringLiteral("Ctrl+G"))});
+
+  QMenu* gorunum = menuBar()->addMenu(D("menu.gorunum"));
+  baslik_eylemi = new QAction(D("menu.baslik"), this);
+  baslik_eylemi->setCheckable(true);
+  baslik_eylemi->setChecked(true);
+  connect(baslik_eylemi, &QAction::triggered, this, [this](bool isaretli) { _baslik_degisti(isaretli); });
+  gorunum->addAction(baslik_eylemi);
+
+  kodlama_menu = gorunum->addMenu(D("menu.kodlama"));
+  kodlama_grubu = new QActionGroup(this);
+  for (const auto& k : KODLAMALAR) {
+    std::string ad = k.value_or("otomatik");
+    ad.erase(std::remove(ad.begin(), ad.end(), '-'), ad.end());
+    auto* e = new QAction(D("kodlama.secim." + ad), this);
+    e->setCheckable(true);
+    if (k) e->setData(QString::fromStdString(*k));
+    connect(e, &QAction::triggered, this,
+            [this, k] { _yeniden_ac(std::optional<std::optional<std::string>>(k), {}, {}); });
+    kodlama_grubu->addAction(e);
+    kodlama_menu->addAction(e);
+  }
+  ayrac_menu = gorunum->addMenu(D("menu.ayrac"));
+  ayrac_grubu = new QActionGroup(this);
+  for (const auto& a : AYRACLAR) {
+    auto* e = new QAction(D("ayrac.secim." + (a ? *ayrac_adi(*a) : std::string("otomatik"))), this);
+    e->setCheckable(true);
+    if (a) e->setData(static_cast<int>(*a));
+    connect(e, &QAction::triggered, this, [this, a] { _yeniden_ac({}, std::optional<std::optional<char>>(a), {}); });
+    ayrac_grubu->addAction(e);
+    ayrac_menu->addAction(e);
+  }
+
+  QMenu* veri = menuBar()->addMenu(D("menu.veri"));
+  artan_eylemi = _eylem(veri, "menu.artan", [this] { sirala(true); });
+  azalan_eylemi = _eylem(veri, "menu.azalan", [this] { sirala(false); });
+  siralama_kaldir_eylemi = _eylem(veri, "menu.siralama_kaldir", [this] { siralamayi_kaldir(); });
+  veri->addSeparator();
+  filtre_eylemi = _eylem(veri, "menu.filtre", [this] { filtre_ac(); }, {QKeySequence(QStringLiteral("Ctrl+L"))});
+  filtre_kaldir_eylemi = _eylem(veri, "menu.filtre_kaldir", [this] { filtreyi_kaldir(); });
+  coklu_filtre_eylemi = _eylem(veri, "menu.coklu_filtre", [this] { coklu_filtre_ac(); });
+  veri->addSeparator();
+  istatistik_eylemi = _eylem(veri, "menu.istatistik", [this] { istatistik_ac(); });
+
+  QMenu* araclar = menuBar()->addMenu(D("menu.araclar"));
+  donustur_eylemi = _eylem(araclar, "menu.donustur", [this] { disari_ac(QStringLiteral("donustur")); });
+  bol_eylemi = _eylem(araclar, "menu.bol", [this] { bol_ac(); });
+  birlestir_eylemi = _eylem(araclar, "menu.birlestir", [this] { birlestir_ac(); });
+  sql_eylemi = _eylem(araclar, "menu.sql", [this] { sql_ac(); });
+  araclar->addSeparator();
+  _eylem(araclar, "menu.ayarlar", [this] { ayarlar_ac(); });
+
+  QMenu* yardim = menuBar()->addMenu(D("menu.yardim"));
+  _eylem(
+      yardim, "menu.kilavuz", [this] { yardim_ac(_yardim_konusu()); }, std_tus(QKeySequence::HelpContents));
+  yardim->addSeparator();
+  _eylem(yardim, "menu.log_klasoru", [this] { log_klasoru_ac(); });
+  _eylem(yardim, "menu.destek", [] { QDesktopServices::openUrl(QUrl(QString::fromStdString(urun::destek_mailto()))); });
+  yardim->addSeparator();
+  _eylem(yardim, "menu.hakkinda", [this] { hakkinda_ac(); }, {}, {{"ad", std::string(urun::URUN_ADI)}});
+}
+
+QString AnaPencere::_yardim_konusu() const {
+  if (arama->isVisible() && arama->alan->hasFocus()) return QStringLiteral("arama");
+  if (belge_) return QStringLiteral("gezinme");
+  return QStringLiteral("baslarken");
+}
+
+void AnaPencere::_son_menuyu_doldur() {
+  for (QAction* e : son_menu->actions()) {
+    son_menu->removeAction(e);
+    if (e->parent() == son_menu) e->deleteLater();
+  }
+  const auto liste = ayar::liste("son_dosyalar");
+  int i = 1;
+  for (const auto& y : liste) {
+    QString yol = QString::fromStdString(y);
+    auto* e = new QAction(QStringLiteral("&%1 %2").arg(i++).arg(yol.replace(QStringLiteral("&"), QStringLiteral("&&"))),
+                          son_menu);
+    const QString asil = QString::fromStdString(y);
+    connect(e, &QAction::triggered, this, [this, asil] { dosya_ac(asil); });
+    son_menu->addAction(e);
+  }
+  if (!liste.empty()) son_menu->addSeparator();
+  auto* temizle = new QAction(D("menu.son_temizle"), son_menu);
+  temizle->setEnabled(!liste.empty());
+  connect(temizle, &QAction::triggered, this, [] { ayar::ayarla("son_dosyalar", std::vector<std::string>{}); });
+  son_menu->addAction(temizle);
+}
+
+void AnaPencere::_eylemleri_guncelle() {
+  const bool acik = belge_ != nullptr;
+  const bool hazir = acik && belge_->dizin_tamam() && _is != Is::SORGU && _veri_var();
+  for (QAction* e :
+       {kapat_eylemi, kopyala_eylemi, bul_eylemi, sonraki_eylemi, onceki_eylemi, git_eylemi, baslik_eylemi})
+    e->setEnabled(acik);
+  kodlama_menu->setEnabled(acik);
+  ayrac_menu->setEnabled(acik);
+  for (QAction* e : {artan_eylemi, azalan_eylemi, filtre_eylemi, istatistik_eylemi}) e->setEnabled(hazir);
+  siralama_kaldir_eylemi->setEnabled(hazir && _siralama.has_value());
+  filtre_kaldir_eylemi->setEnabled(hazir && _filtre.has_value());
+  birlestir_eylemi->setEnabled(true);
+  for (QAction* e :
+       {disari_csv_eylemi, disari_excel_eylemi, coklu_filtre_eylemi, donustur_eylemi, bol_eylemi, sql_eylemi})
+    e->setEnabled(hazir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void AnaPencere::ac_iletisim() {
+  const QString yol = QFileDialog::getOpenFileName(this, D("ac.baslik"), QString(), D("ac.filtre"));
+  if (!yol.isEmpty()) dosya_ac(yol);
+}
+
+void AnaPencere::_sorun(const QString& metin) { QMessageBox::warning(this, D("hata.baslik"), metin); }
+
+void AnaPencere::_sorun_baslikli(const QString& baslik, const QString& metin) {
+  QMessageBox::warning(this, baslik, metin);
+}
+
+bool AnaPencere::dosya_ac(const QString& yol_metni, std::optional<std::string> kodlama, std::optional<char> ayrac,
+                          bool baslik, std::optional<QString> gorunen_ad, std::optional<fs::path> gecici_kopya,
+                          std::optional<fs::path> asil_yol) {
+  const QString yol = QDir::toNativeSeparators(QDir::cleanPath(yol_metni));
+  const QString ad = gorunen_ad && !gorunen_ad->isEmpty() ? *gorunen_ad : QFileInfo(yol).fileName();
+  const fs::path p = yol_of(yol);
+
+  std::int64_t boyut = 0;
+  try {
+    boyut = platform::dosya_yokla(p);
+  } catch (const std::system_error& e) {
+    const int no = e.code().value();
+    if (e.code().category() == std::generic_category() && (no == ENOENT || no == ENOTDIR)) {
+      _sorun(D("hata.dosya_yok", {{"ad", u8(ad)}}));
+    } else {
+      gunluk::get().warning("dosya acilamadi errno=%s", no);
+      _sorun(D("hata.okunamadi", {{"ad", u8(ad)}}));
+    }
+    return false;
+  }
+
+  std::unique_ptr<belge::Belge> yeni;
+  try {
+    yeni = std::make_unique<belge::Belge>(p, ad, kodlama, ayrac, baslik, gecici_kopya, asil_yol);
+  } catch (const dizin::DesteklenmeyenKodlama&) {
+    gunluk::get().info("utf16 dosya boyut=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)));
+    _utf16_sor(yol);
+    return false;
+  } catch (const std::system_error& e) {
+    gunluk::get().warning("dosya acilamadi errno=%s", e.code().value());
+    _sorun(D("hata.okunamadi", {{"ad", u8(ad)}}));
+    return false;
+  } catch (...) {
+    gunluk::yakalanmamis_istisna();
+    return false;
+  }
+
+  if (_is == Is::DONUSUM) {
+    _donusum_iptal->store(true);
+    ++_donusum_no;
+  }
+  dosyayi_kapat();
+
+  belge_ = yeni.release();
+  belge_->setParent(this);
+  connect(belge_, &belge::Belge::dizin_ilerledi, this, &AnaPencere::_dizin_ilerledi);
+  connect(belge_, &belge::Belge::dizin_bitti, this, &AnaPencere::_dizin_bitti);
+  connect(belge_, &belge::Belge::is_bitti, this, &AnaPencere::_is_bitti);
+  connect(belge_, &belge::Belge::is_hatasi, this, &AnaPencere::_is_hatasi);
+  connect(belge_, &belge::Belge::arama_bitti, this, &AnaPencere::_arama_bitti);
+
+  model_ = new tablo_modeli::TabloModeli(*belge_, this);
+  tablo->modeli_kur(model_);
+  tablo->temsilci_kur(new hucre_temsilcisi::HizliTemsilci(model_->sag_hizali(), tablo));
+
+  tablo->setAccessibleName(D("tablo.erisim", {{"ad", u8(ad)}}));
+  tablo->yatay_baslik()->setSortIndicatorShown(false);
+  _sutun_genislikleri();
+  yigin->setCurrentWidget(tablo_sayfasi);
+  setWindowTitle(D("pencere.baslik_dosya", {{"ad", u8(ad)}, {"urun", std::string(urun::URUN_ADI)}}));
+  statusBar()->showMessage(D(
+      "dosya.bilgi",
+      {{"ad", u8(ad)}, {"boyut", u8(QLocale(QString::fromStdString(diller::aktif_dil())).formattedDataSize(boyut))}}));
+  gunluk::get().info("dosya acildi boyut=%s kodlama=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)),
+                     belge_->dizin()->kodlama());
+  if (!gecici_kopya) ayar::son_dosya_ekle(u8(yol));
+  _is = Is::DIZIN;
+  is_gostergesi->baslat(D("is.dizin"));
+  belge_->dizini_baslat();
+  _durumu_guncelle();
+  tablo->setFocus();
+  emit dosya_acildi(yol);
+  return true;
+}
+
+void AnaPencere::dosyayi_kapat() {
+  if (!belge_) return;
+  belge::Belge* eski = belge_;
+  belge_ = nullptr;
+  _is_zamanlayici->stop();
+  is_gostergesi->bitir();
+  _is = Is::YOK;
+  eski->kapat();
+  eski->deleteLater();
+  tablo->modeli_kur(nullptr);
+  if (model_) {
+    model_->deleteLater();
+    model_ = nullptr;
+  }
+  _filtre.reset();
+  _siralama.reset();
+  _arama_sar = false;
+  arama->hide();
+  yigin->setCurrentWidget(bos);
+  setWindowTitle(urun_adi());
+  statusBar()->clearMessage();
+  _durumu_guncelle();
+}
+
+void AnaPencere::ilk_dosyayi_ac(const QString& yol) {
+  _modal_sonra([this, yol] { dosya_ac(yol); });
+}
+
+void AnaPencere::_sutun_genislikleri() {
+  const QFontMetrics olcu(tablo->font());
+  const auto& ornek = belge_->ornek();
+  for (std::int64_t s = 0; s < belge_->sutun_sayisi(); ++s) {
+    int w = olcu.horizontalAdvance(sutun_adi(static_cast<int>(s))) + 32;
+    for (const auto& satir : ornek) {
+      if (static_cast<std::size_t>(s) >= satir.size()) continue;
+      QString t = tablo_modeli::tek_satir(QString::fromStdString(satir[static_cast<std::size_t>(s)]));
+      // The first 60 code points, never half of a surrogate pair.
+      qsizetype kes = 0;
+      for (int n = 0; n < 60 && kes < t.size(); ++n) kes += (t[kes].isHighSurrogate() && kes + 1 < t.size()) ? 2 : 1;
+      t.truncate(kes);
+      w = std::max(w, olcu.horizontalAdvance(t) + 16);
+    }
+    tablo->yatay_baslik()->resizeSection(static_cast<int>(s), std::max(64, std::min(360, w)));
+  }
+}
+
+QString AnaPencere::sutun_adi(int s) const {
+  if (!model_) return {};
+  return model_->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+std::int64_t AnaPencere::dosya_satiri(int satir) const {
+  if (!model_) return 0;
+  const QVariant v = model_->headerData(satir, Qt::Vertical, Qt::DisplayRole);
+  return v.isValid() ? v.toLongLong() : 0;
+}
+
+void AnaPencere::_yeniden_ac(std::optional<std::optional<std::string>> kodlama,
+                             std::optional<std::optional<char>> ayrac, std::optional<bool> baslik) {
+  if (!belge_) return;
+  belge::Belge* b = belge_;
+  const auto yeni_kodlama = kodlama ? *kodlama : b->zorla_kodlama();
+  const auto yeni_ayrac = ayrac ? *ayrac : b->zorla_ayrac();
+  const bool yeni_baslik = baslik ? *baslik : b->baslik_var();
+  const auto kopya = b->gecici_kopya();
+  b->gecici_kopya_ayarla(std::nullopt);
+  const bool tamam = dosya_ac(QString::fromStdString(b->dizin()->yol()), yeni_kodlama, yeni_ayrac, yeni_baslik,
+                              b->gorunen_ad(), kopya, b->asil_yol());
+  if (!tamam && belge_ == b) {
+    b->gecici_kopya_ayarla(kopya);
+    _durumu_guncelle();
+  }
+}
+
+void AnaPencere::_baslik_degisti(bool isaretli) { _yeniden_ac({}, {}, isaretli); }
+
+void AnaPencere::dragEnterEvent(QDragEnterEvent* olay) {
+  const auto urller = olay->mimeData()->urls();
+  if (std::any_of(urller.begin(), urller.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+    olay->acceptProposedAction();
+}
+
+void AnaPencere::dropEvent(QDropEvent* olay) {
+  for (const QUrl& u : olay->mimeData()->urls()) {
+    if (!u.isLocalFile()) continue;
+    olay->acceptProposedAction();
+    const QString yol = u.toLocalFile();
+    // The drag's source waits for the drop to return: open once it has.
+    QTimer::singleShot(0, this, [this, yol] { _modal_sonra([this, yol] { dosya_ac(yol); }); });
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-16/32 conversion
+
+void AnaPencere::_utf16_sor(const QString& p) {
+  const QString ad = QFileInfo(p).fileName();
+  if (QMessageBox::question(this, D("utf16.baslik"), D("utf16.soru", {{"ad", u8(ad)}}),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    return;
+  fs::path klasor;
+  try {
+    klasor = yollar::hazirla(yollar::gecici_klasoru());
+    const auto bos_yer = fs::space(klasor).available;
+    const auto boyut = fs::file_size(yol_of(p));
+    if (bos_yer < static_cast<std::uintmax_t>(1.6 * static_cast<double>(boyut))) {
+      gunluk::get().warning("utf16 disk yeri yetersiz");
+      _sorun(D("utf16.yer_yok"));
+      return;
+    }
+  } catch (const std::system_error& e) {
+    gunluk::get().warning("utf16 hazirlanamadi errno=%s", e.code().value());
+    _sorun(D("utf16.yapilamadi", {{"ad", u8(ad)}}));
+    return;
+  }
+  // The dialog's nested loop may have opened or replaced something meanwhile; this question
+  // answers for the file it named, so go on from here as the user asked.
+  dosyayi_kapat();
+  if (_is == Is::DONUSUM) _donusum_iptal->store(true);
+  const fs::path hedef = klasor / ("utf8_" + platform::uuid_hex() + ".csv");
+  const int no = ++_donusum_no;
+  _donusum_iptal = std::make_shared<std::atomic<bool>>(false);
+  _is = Is::DONUSUM;
+  is_gostergesi->baslat(D("is.donusum"));
+
+  ++donusum_sayaci;
+  std::thread([aktarici = _aktarici, iptal = _donusum_iptal, kaynak = yol_of(p), hedef, no, p] {
+    platform::is_parcacigi_adlandir("donusum");
+    const QString hedef_metni = metin_of(hedef);
+    try {
+      const bool tamam = donustur::utf8_kopya(
+          kaynak, hedef, [&](std::int64_t o, std::int64_t t) { aktarici->ilerledi(o, t); },
+          [&] { return iptal->load(); });
+      aktarici->bitti(no, tamam ? hedef_metni : QString(), p, QString());
+    } catch (const std::exception& e) {
+      const char* tur = gunluk::tur_adi(e);
+      gunluk::get().warning("utf16 donusturulemedi tur=%s", tur);
+      aktarici->bitti(no, QString(), p, QString::fromUtf8(tur));
+    } catch (...) {
+      gunluk::thread_istisnasi();
+      aktarici->bitti(no, QString(), p, QStringLiteral("bilinmeyen"));
+    }
+    --donusum_sayaci;
+  }).detach();
+}
+
+void AnaPencere::_donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata) {
+  // Handled once no dialog runs, so the copy never replaces a document under a command that
+  // is still asking something; the state is judged at that moment.
+  _modal_sonra([this, no, hedef, kaynak, hata] { _donusum_sonucu(no, hedef, kaynak, hata); });
+}
+
+void AnaPencere::_donusum_sonucu(int no, const QString& hedef, const QString& kaynak, const QString& hata) {
+  if (no != _donusum_no || _donusum_iptal->load() || _is != Is::DONUSUM) {
+    if (!hedef.isEmpty()) {
+      std::error_code e;
+      fs::remove(yol_of(hedef), e);
+      if (e) gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
+    }
+    if (no == _donusum_no && _is == Is::DONUSUM) {
+      is_gostergesi->bitir();
+      _is = Is::YOK;
+      statusBar()->showMessage(D("is.iptal_edildi"));
+    }
+    return;
+  }
+  is_gostergesi->bitir();
+  _is = Is::YOK;
+  if (!hedef.isEmpty()) {
+    gunluk::get().info("utf16 donusturuldu");
+    if (dosya_ac(hedef, std::nullopt, std::nullopt, true, QFileInfo(kaynak).fileName(), yol_of(hedef), yol_of(kaynak)))
+      ayar::son_dosya_ekle(u8(kaynak));
+  } else if (!hata.isEmpty()) {
+    _sorun(D("utf16.yapilamadi", {{"ad", u8(QFileInfo(kaynak).fileName())}}));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document signals and job state
+
+bool AnaPencere::_eski_sinyal(quint64 no) const { return belge_ == nullptr || belge_->no() != no; }
+
+void AnaPencere::_dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut) {
+  if (_eski_sinyal(no)) return;
+  if (_is == Is::DIZIN)
+    is_gostergesi->ilerle(boyut == 0 ? -1.0 : 100.0 * static_cast<double>(okunan) / static_cast<double>(boyut));
+  const bool bostu = model_->rowCount() == 0;
+  model_->dizini_izle();
+  if (bostu && model_->rowCount() > 0 && !tablo->gecerli().isValid()) tablo->gecerli_kur(0, 0);
+  _durumu_guncelle();
+}
+
+void AnaPencere::_dizin_bitti(quint64 no, bool tamam) {
+  if (_eski_sinyal(no)) return;
+  is_gostergesi->bitir();
+  _is = Is::YOK;
+  model_->dizini_izle();
+  if (model_->rowCount() > 0 && !tablo->gecerli().isValid()) tablo->gecerli_kur(0, 0);
+  if (!tamam) statusBar()->showMessage(D("dizin.durdu"));
+  _durumu_guncelle();
+}
+
+void AnaPencere::_isi_iptal_et() {
+  if (_is == Is::DIZIN && belge_) {
+    belge_->dizini_iptal_et();
+  } else if (_is == Is::SORGU && belge_) {
+    belge_->isi_iptal_et();
+  } else if (_is == Is::DONUSUM) {
+    _donusum_iptal->store(true);
+  }
+}
+
+int AnaPencere::_sutun() const {
+  const QModelIndex i = tablo->gecerli();
+  return i.isValid() ? i.column() : 0;
+}
+
+bool AnaPencere::_veri_var() const { return belge_ && belge_->dizin()->bilinen() > belge_->ilk_veri(); }
+
+bool AnaPencere::_hazir() {
+  if (!belge_) return false;
+  if (belge_->dizin_tamam() && !_veri_var()) return false;
+  if (!belge_->dizin_tamam()) {
+    // A pass that stopped never completes: say so instead of asking the user to wait.
+    statusBar()->showMessage(D(_is == Is::DIZIN ? "durum.taraniyor_bekle" : "dizin.durdu"));
+    return false;
+  }
+  return _is != Is::SORGU;
+}
+
+bool AnaPencere::_belge_hazir(std::uint64_t no) const {
+  return belge_ && belge_->no() == no && belge_->dizin_tamam() && _veri_var() && _is == Is::YOK;
+}
+
+void AnaPencere::_sorgu_basladi(const QString& metin) {
+  _is = Is::SORGU;
+  is_gostergesi->baslat(metin);
+  _is_zamanlayici->start();
+  _eylemleri_guncelle();
+}
+
+void AnaPencere::_onceki_gorunumu_sakla() { _onceki_gorunum = {_filtre, _siralama}; }
+
+void AnaPencere::_gorunum_iste(const QString& metin) {
+  _sorgu_basladi(metin);
+  std::vector<sorgu::Kosul> kosullar;
+  std::string baglac = "VE";
+  if (_filtre) {
+    kosullar = _filtre->kosullar;
+    baglac = _filtre->baglac;
+  }
+  belge_->gorunum_iste(kosullar, _siralama, baglac);
+}
+
+void AnaPencere::_sorgu_bitti() {
+  _is_zamanlayici->stop();
+  is_gostergesi->bitir();
+  _is = Is::YOK;
+}
+
+void AnaPencere::_is_bitti(quint64 no, const QString& ad, const QVariant& sonuc) {
+  if (_eski_sinyal(no)) return;
+  _sorgu_bitti();
+  if (ad == QLatin1String(belge::IS_GORUNUM)) {
+    const auto g = sonuc.value<belge::GorunumSonucu>();
+    const int sutun = _sutun();
+    model_->gorunum_kur(g.satir);
+    QHeaderView* baslik = tablo->yatay_baslik();
+    if (_siralama) {
+      baslik->setSortIndicatorShown(true);
+      baslik->setSortIndicator(static_cast<int>(_siralama->sutun),
+                               _siralama->artan ? Qt::AscendingOrder : Qt::DescendingOrder);
+    } else {
+      baslik->setSortIndicatorShown(false);
+    }
+    if (g.satir > 0) tablo->gecerli_kur(0, sutun);
+    const char* anahtar = g.satir == 0             ? "durum.gorunum_bos"
+                          : (_filtre && _siralama) ? "durum.gorunum_hazir"
+                          : _filtre                ? "durum.filtrelendi"
+                                                   : "durum.siralandi";
+    statusBar()->showMessage(D(anahtar));
+  } else if (ad == QLatin1String(belge::IS_ISTATISTIK)) {
+    _istatistik_goster(sonuc.value<belge::IstatistikSonucu>());
+  } else if (ad == QLatin1String(belge::IS_DISARI)) {
+    _disari_bitti(sonuc.value<disari::Sonuc>());
+  } else if (ad == QLatin1String(belge::IS_HAZIRLIK)) {
+    _durumu_guncelle();
+    sql_ac();
+    return;
+  }
+  _durumu_guncelle();
+}
+
+void AnaPencere::_is_hatasi(quint64 no, const QString& ad, const QString& kod, const QString& ayrinti) {
+  if (_eski_sinyal(no)) return;
+  _sorgu_bitti();
+  if (ad == QLatin1String(belge::IS_GORUNUM)) {
+    _filtre = _onceki_gorunum.first;
+    _siralama = _onceki_gorunum.second;
+  }
+  if (kod == QLatin1String("iptal")) {
+    statusBar()->showMessage(D("is.iptal_edildi"));
+  } else if (ad == QLatin1String(belge::IS_DISARI)) {
+    _sorun_baslikli(D("disari.hata_baslik"), D("disari.hata." + u8(kod), {{"ayrinti", u8(ayrinti)}}));
+  } else {
+    _sorun_baslikli(D("sorgu.baslik"), D("sorgu.hata." + u8(kod)));
+  }
+  _durumu_guncelle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands of the data, export and search windows. Their menu entries and enabling are in
+// place; the commands themselves are filled in with their windows.
+
+void AnaPencere::sirala(bool) {}
+void AnaPencere::_baslik_tiklandi(int) {}
+void AnaPencere::siralamayi_kaldir() {}
+void AnaPencere::filtre_ac() {}
+void AnaPencere::coklu_filtre_ac() {}
+void AnaPencere::filtreyi_kaldir() {}
+void AnaPencere::istatistik_ac() {}
+void AnaPencere::_istatistik_goster(const belge::IstatistikSonucu&) {}
+void AnaPencere::disari_ac(const QString&) {}
+void AnaPencere::bol_ac() {}
+void AnaPencere::_disari_bitti(const disari::Sonuc&) {}
+void AnaPencere::birlestir_ac() {}
+void AnaPencere::sql_ac() {}
+void AnaPencere::bul() {}
+void AnaPencere::ara(bool) {}
+void AnaPencere::_arama_degisti() {}
+void AnaPencere::_arama_bitti(quint64, const std::optional<belge::Hucre>&) {}
+void AnaPencere::_arama_kapandi() {}
+void AnaPencere::satira_git() {}
+void AnaPencere::kopyala() {}
+
+// ---------------------------------------------------------------------------------------------
+// Edges and closing
+
+void AnaPencere::_modal_sonra(std::function<void()> is) {
+  if (QApplication::activeModalWidget() == nullptr && _bekleyenler.empty()) {
+    is();
+    return;
+  }
+  _bekleyenler.push_back(std::move(is));
+  if (!_bekleme_zamanlayici->isActive()) _bekleme_zamanlayici->start();
+}
+
+void AnaPencere::_bekleyenleri_calistir() {
+  while (!_bekleyenler.empty() && QApplication::activeModalWidget() == nullptr) {
+    auto is = std::move(_bekleyenler.front());
+    _bekleyenler.pop_front();
+    is();
+  }
+  if (_bekleyenler.empty()) _bekleme_zamanlayici->stop();
+}
+
+void AnaPencere::_diyaloglari_kapat() {
+  for (int tur = 0; tur < 16; ++tur) {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) return;
+    if (auto* d = qobject_cast<QDialog*>(w))
+      d->reject();
+    else
+      w->close();
+  }
+}
+
+void AnaPencere::dis_mesaj(const tek_ornek::Mesaj& m) {
+  if (m.komut == "kapat") {
+    kapat(QStringLiteral("kapat_komutu"));
+    return;
+  }
+  one_getir();
+  if (m.komut == "ac" && !m.dosyalar.empty()) {
+    const QString yol = QString::fromStdString(m.dosyalar.front());
+    _modal_sonra([this, yol] { dosya_ac(yol); });
+  }
+}
+
+void AnaPencere::one_getir() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void AnaPencere::ayarlar_ac() { modal::ac(new ayarlar_penceresi::AyarlarPenceresi(this)); }
+
+void AnaPencere::hakkinda_ac() { modal::ac(new hakkinda::HakkindaPenceresi(this)); }
+
+void AnaPencere::yardim_ac(const QString& konu) { modal::ac(new yardim_penceresi::YardimPenceresi(konu, this)); }
+
+void AnaPencere::log_klasoru_ac() {
+  int hata = 0;
+  try {
+    const fs::path klasor = paket::disaridan_yol(yollar::hazirla(yollar::gunluk_klasoru()));
+#ifdef _WIN32
+    hata = platform::klasor_ac(klasor);
+#else
+    // The desktop's handler gives no error number when it refuses.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(metin_of(klasor)))) hata = -1;
+#endif
+  } catch (const std::system_error& e) {
+    hata = e.code().value() != 0 ? e.code().value() : -1;
+  }
+  if (hata == 0) return;
+  gunluk::get().warning("log klasoru acilamadi errno=%s", hata == -1 ? 0 : hata);
+  _sorun(D("hata.log_klasoru"));
+}
+
+void AnaPencere::kapat(const QString& sebep) {
+  _cikis_sebebi = sebep;
+  _bekleyenler.clear();
+  _diyaloglari_kapat();
+  _modal_sonra([this] { close(); });
+}
+
+void AnaPencere::closeEvent(QCloseEvent* olay) {
+  _donusum_iptal->store(true);
+  dosyayi_kapat();
+  ayar::ayarla("pencere", saveGeometry().toBase64().toStdString());
+  gunluk::cikis(_cikis_sebebi.isEmpty() ? "pencere_kapat" : u8(_cikis_sebebi));
+  olay->accept();
+}
+
+}  // namespace orvantis::ana_pencere

@@ -1,0 +1,255 @@
+#pragma once
+// The program's one main window: the empty-state page or the table of the one open document,
+// the menus, the status bar, opening and closing files (with the UTF-16/32 conversion), the
+// document's signals and the job state, messages of a second instance and closing.
+//
+// Job state `_is`, the one long piece of work the window tracks:
+//   YOK      nothing runs
+//   DIZIN    the open document's index pass (from a successful open to dizin_bitti)
+//   SORGU    one document job (view, statistics, preparation, export, split); the progress
+//            poll runs exactly then; entered only from YOK through _sorgu_basladi
+//   DONUSUM  the copy of a UTF-16/32 file to UTF-8; no document is open meanwhile
+// The job indicator is visible exactly while `_is` is not YOK.
+//
+// Stale signals: every document signal carries the document's number; a handler drops it
+// unless that is the open document's no() (never compared by address).
+//
+// Nested loops: "ac", "kapat", the first file and a finished conversion wait while a modal
+// dialog runs and then run in order; "kapat" and the end of the session first reject the
+// dialogs. A command that ran a dialog asks _belge_hazir(no) before it goes on.
+#include <QKeySequence>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvantis/arayuz/belge.h"
+#include "orvantis/diller.h"
+#include "orvantis/sistem/sorgu.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTimer;
+
+namespace orvantis::tek_ornek {
+struct Mesaj;
+}
+namespace orvantis::tablo_modeli {
+class TabloModeli;
+}
+namespace orvantis::tablo_gorunumu {
+class TabloGorunumu;
+}
+namespace orvantis::is_gostergesi {
+class IsGostergesi;
+}
+namespace orvantis::arama_cubugu {
+class AramaCubugu;
+}
+namespace orvantis::bos_durum {
+class BosDurum;
+}
+
+namespace orvantis::ana_pencere {
+
+// Entries of the Encoding and Delimiter submenus; none = automatic detection.
+inline const std::array<std::optional<std::string>, 4> KODLAMALAR = {std::nullopt, "utf-8", "cp1254", "cp1252"};
+inline constexpr std::array<std::optional<char>, 5> AYRACLAR = {std::nullopt, ';', ',', '\t', '|'};
+// A delimiter's name inside interface-text keys ("ayrac.secim.", "ayrac.ad."); none when it
+// has no name.
+std::optional<std::string> ayrac_adi(char ayrac);
+inline constexpr int AZAMI_KOPYA_HUCRE = 100000;
+inline constexpr int SATIR_YUKSEKLIGI = 22;
+inline constexpr int IS_YOKLAMA_MS = 250;
+
+// Display name of an encoding: "utf-8" -> "UTF-8", "cp1254" -> "Windows-1254", else unchanged.
+QString kodlama_adi(const QString& kod);
+// Size class for the log: "<1MB", "<100MB", "<1GB", "<10GB", ">=10GB".
+std::string boyut_sinifi(std::uint64_t bayt);
+
+// Conversion threads still running; the process ends without static destructors while any is.
+int calisan_donusum();
+
+enum class Is { YOK, DIZIN, SORGU, DONUSUM };
+
+// A filter in force: conditions and "VE" or "VEYA".
+struct Filtre {
+  std::vector<sorgu::Kosul> kosullar;
+  std::string baglac = "VE";
+};
+
+class DonusumAktarici;
+
+class AnaPencere : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  AnaPencere();
+  ~AnaPencere() override;
+
+  // --- state, read by every command -------------------------------------------------------
+  belge::Belge* belge() const { return belge_; }
+  tablo_modeli::TabloModeli* model() const { return model_; }
+  Is is_durumu() const { return _is; }
+  const std::optional<Filtre>& filtre() const { return _filtre; }
+  const std::optional<sorgu::Siralama>& siralama() const { return _siralama; }
+
+  // Widgets.
+  bos_durum::BosDurum* bos = nullptr;
+  QWidget* tablo_sayfasi = nullptr;
+  arama_cubugu::AramaCubugu* arama = nullptr;
+  tablo_gorunumu::TabloGorunumu* tablo = nullptr;
+  QStackedWidget* yigin = nullptr;
+  QLabel* satir_etiketi = nullptr;
+  is_gostergesi::IsGostergesi* is_gostergesi = nullptr;
+  QLabel* kodlama_etiketi = nullptr;
+
+  // Menu entries whose state changes.
+  QMenu* son_menu = nullptr;
+  QMenu* disari_menu = nullptr;
+  QAction *kapat_eylemi = nullptr, *kopyala_eylemi = nullptr, *bul_eylemi = nullptr, *sonraki_eylemi = nullptr,
+          *onceki_eylemi = nullptr, *git_eylemi = nullptr, *baslik_eylemi = nullptr;
+  QMenu *kodlama_menu = nullptr, *ayrac_menu = nullptr;
+  QActionGroup *kodlama_grubu = nullptr, *ayrac_grubu = nullptr;
+  QAction *artan_eylemi = nullptr, *azalan_eylemi = nullptr, *siralama_kaldir_eylemi = nullptr,
+          *filtre_eylemi = nullptr, *filtre_kaldir_eylemi = nullptr, *istatistik_eylemi = nullptr;
+  QAction *disari_csv_eylemi = nullptr, *disari_excel_eylemi = nullptr, *coklu_filtre_eylemi = nullptr,
+          *donustur_eylemi = nullptr, *bol_eylemi = nullptr, *birlestir_eylemi = nullptr, *sql_eylemi = nullptr;
+
+  // --- opening and closing ----------------------------------------------------------------
+  void ac_iletisim();
+  bool dosya_ac(const QString& yol, std::optional<std::string> kodlama = std::nullopt,
+                std::optional<char> ayrac = std::nullopt, bool baslik = true,
+                std::optional<QString> gorunen_ad = std::nullopt,
+                std::optional<std::filesystem::path> gecici_kopya = std::nullopt,
+                std::optional<std::filesystem::path> asil_yol = std::nullopt);
+  void dosyayi_kapat();
+  // The first file of the command line; waits while a modal dialog runs.
+  void ilk_dosyayi_ac(const QString& yol);
+  // A column's name and a row's file row number as the table shows them.
+  QString sutun_adi(int s) const;
+  std::int64_t dosya_satiri(int satir) const;
+
+  // --- numbers and messages ---------------------------------------------------------------
+  QString _sayi(double n) const;
+  void _sorun(const QString& metin);
+  void _sorun_baslikli(const QString& baslik, const QString& metin);
+
+  // --- readiness and jobs, for the commands ----------------------------------------------
+  // A data command may start a document job now (shows "durum.taraniyor_bekle" while the
+  // index is incomplete).
+  bool _hazir();
+  // After a dialog: the document numbered `no` is still the open one and ready (silent).
+  bool _belge_hazir(std::uint64_t no) const;
+  bool _veri_var() const;
+  int _sutun() const;
+  void _sorgu_basladi(const QString& metin);
+  void _gorunum_iste(const QString& metin);
+  void _sorgu_bitti();
+  // Stores the (filter, sort) pair in force before a view request changes it.
+  void _onceki_gorunumu_sakla();
+  void _filtre_ayarla(std::optional<Filtre> f) { _filtre = std::move(f); }
+  void _siralama_ayarla(std::optional<sorgu::Siralama> s) { _siralama = std::move(s); }
+
+  // --- edges ------------------------------------------------------------------------------
+  void dis_mesaj(const tek_ornek::Mesaj& m);
+  void one_getir();
+  void ayarlar_ac();
+  void hakkinda_ac();
+  void yardim_ac(const QString& konu);
+  Q_INVOKABLE void log_klasoru_ac();
+  // Closes with an exit reason; rejects any open dialog first.
+  void kapat(const QString& sebep);
+
+  // --- commands of the data, export and search windows (filled by their own code) ---------
+  void sirala(bool artan);
+  void _baslik_tiklandi(int sutun);
+  void siralamayi_kaldir();
+  void filtre_ac();
+  void coklu_filtre_ac();
+  void filtreyi_kaldir();
+  void istatistik_ac();
+  void _istatistik_goster(const belge::IstatistikSonucu& sonuc);
+  void disari_ac(const QString& tur);
+  void bol_ac();
+  void _disari_bitti(const disari::Sonuc& sonuc);
+  void birlestir_ac();
+  void sql_ac();
+  void bul();
+  void ara(bool ileri);
+  void _arama_degisti();
+  void _arama_bitti(quint64 no, const std::optional<belge::Hucre>& sonuc);
+  void _arama_kapandi();
+  void satira_git();
+  void kopyala();
+
+  QString _yardim_konusu() const;
+  void _durumu_guncelle();
+  void _eylemleri_guncelle();
+
+ signals:
+  void dosya_acildi(const QString& yol);
+  void donusum_ilerledi(qint64 okunan, qint64 boyut);
+  // Number, UTF-8 copy (empty: none), the user's file, error type name ("" none).
+  void donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata);
+
+ protected:
+  void closeEvent(QCloseEvent* olay) override;
+  void dragEnterEvent(QDragEnterEvent* olay) override;
+  void dropEvent(QDropEvent* olay) override;
+
+ private:
+  QAction* _eylem(QMenu* menu, const char* anahtar, std::function<void()> islev,
+                  const QList<QKeySequence>& kisayol = {}, const diller::Alanlar& alanlar = {});
+  void _menu_kur();
+  void _son_menuyu_doldur();
+  void _sutun_genislikleri();
+  // Keep markers: an absent optional keeps the current choice.
+  void _yeniden_ac(std::optional<std::optional<std::string>> kodlama, std::optional<std::optional<char>> ayrac,
+                   std::optional<bool> baslik);
+  void _baslik_degisti(bool isaretli);
+  void _utf16_sor(const QString& p);
+  void _donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata);
+  void _donusum_sonucu(int no, const QString& hedef, const QString& kaynak, const QString& hata);
+  void _dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut);
+  void _dizin_bitti(quint64 no, bool tamam);
+  void _is_bitti(quint64 no, const QString& ad, const QVariant& sonuc);
+  void _is_hatasi(quint64 no, const QString& ad, const QString& kod, const QString& ayrinti);
+  bool _eski_sinyal(quint64 no) const;
+  void _isi_iptal_et();
+  void _is_tik();
+  // Runs `is` now, or after the modal dialogs have closed, in order.
+  void _modal_sonra(std::function<void()> is);
+  void _bekleyenleri_calistir();
+  void _diyaloglari_kapat();
+
+  QString _cikis_sebebi;
+  belge::Belge* belge_ = nullptr;
+  tablo_modeli::TabloModeli* model_ = nullptr;
+  std::optional<Filtre> _filtre;
+  std::optional<sorgu::Siralama> _siralama;
+  std::pair<std::optional<Filtre>, std::optional<sorgu::Siralama>> _onceki_gorunum;
+  Is _is = Is::YOK;
+  bool _arama_sar = false;
+  bool _arama_ileri = true;
+  std::shared_ptr<std::atomic<bool>> _donusum_iptal = std::make_shared<std::atomic<bool>>(false);
+  int _donusum_no = 0;
+  QTimer* _is_zamanlayici = nullptr;
+  std::shared_ptr<DonusumAktarici> _aktarici;
+  std::deque<std::function<void()>> _bekleyenler;
+  QTimer* _bekleme_zamanlayici = nullptr;
+};
+
+}  // namespace orvantis::ana_pencere

@@ -1,0 +1,164 @@
+#pragma once
+// Inside the export engine: the batch a source hands to a writer, the CSV writer, the output file
+// and the temporary files of a job. Used by the disari_*.cpp files (and their tests); the jobs
+// and sources in disari.h are what other modules call.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/disari.h"
+
+namespace orvantis::disari {
+
+// ---------------------------------------------------------------------------------------------
+// Batches
+
+// One batch as a source hands it out, already in the form its write mode needs, so that the
+// writer writes it without knowing where it came from. Reused from batch to batch.
+struct Parti {
+  enum class Tur {
+    bayt,         // `bayt`: the bytes of consecutive records, each followed by LF (byte copy)
+    kayit,        // `dilim.kayitlar`: raw records, each written with an LF after it (byte copy)
+    kodlu_kayit,  // `dilim.kayitlar` in `kaynak_kodlama`: whole records re-encoded
+    metin,        // `metin`: decoded field texts, written field by field
+    deger,        // `deger`: values of decoded rows, written field by field
+  };
+  Tur tur = Tur::kayit;
+  std::int64_t sayi = 0;  // data rows it carries (0 for a header)
+  std::string bayt;
+  dizin::KayitDilimi dilim;
+  std::string kaynak_kodlama;
+  std::vector<dizin::Satir> metin;
+  SatirPartisi deger;
+
+  // Empties every part (keeping the storage).
+  void temizle();
+};
+
+// Raw records of `d` (views into `dilim`) made ready for `kip`: re-encoded records keep their
+// bytes, decoded records become field texts. `p.dilim` must hold the records already.
+void kipe_hazirla(Parti& p, const dizin::Dizin& d, YazimKipi kip);
+
+// Throws DisariHatasi "kaynak_degisti" (the file name as detail) when `d` no longer reads the
+// file it was made from (dizin::KaynakDegisti turned into the export's vocabulary).
+void kaynak_degismedi(const dizin::Dizin& d);
+// The same error for a batch that came shorter than the index promised.
+[[noreturn]] void kaynak_degisti(const dizin::Dizin& d);
+
+// ---------------------------------------------------------------------------------------------
+// Output files
+
+// An output file written as bytes, closed by its destructor (which writes what is gathered
+// and ignores any error; call kapat() to learn of one). Errors are std::system_error with
+// the errno. Writes below `toplama` bytes are gathered up to that size (0: every write goes
+// straight to the file); a write of a batch goes to the file in one call.
+class CikisDosyasi {
+ public:
+  using Kip = platform::YazmaDosyasi::Kip;  // create or empty / append (created when missing)
+  explicit CikisDosyasi(const std::filesystem::path& yol, Kip kip = Kip::yeni, std::size_t toplama = 262144);
+  ~CikisDosyasi();
+  CikisDosyasi(const CikisDosyasi&) = delete;
+  CikisDosyasi& operator=(const CikisDosyasi&) = delete;
+
+  void yaz(std::string_view baytlar);
+  // Writes what is gathered and closes; does nothing the second time.
+  void kapat();
+  bool acik() const noexcept { return f_.acik(); }
+
+ private:
+  void bosalt();
+  platform::YazmaDosyasi f_;
+  std::size_t toplama_;
+  std::string tampon_;
+};
+
+// The name of a new temporary file for `hedef` in its folder: ".<file name>.<8 hex>.yaziliyor".
+std::string gecici_ad(const std::string& hedef);
+
+// The temporary files of one job. yol() registers one per target; the job creates and writes
+// them; tamamla() syncs each and moves it over its target in registration order. Every
+// temporary still on disk is deleted by birak(), which the destructor calls when tamamla() has
+// not finished: a job that throws (an error or "iptal") just lets the set go out of scope, and
+// its own error leaves untouched. Declare the set before the files written into it, so they
+// are closed first.
+class GeciciDosyalar {
+ public:
+  GeciciDosyalar() = default;
+  ~GeciciDosyalar();
+  GeciciDosyalar(const GeciciDosyalar&) = delete;
+  GeciciDosyalar& operator=(const GeciciDosyalar&) = delete;
+
+  // Path of a new temporary for `hedef`; creates no file.
+  std::string yol(const std::string& hedef);
+  // Sync and move every temporary over its target, one after another; returns the targets in
+  // registration order. A failure leaves the earlier targets moved and the rest untouched.
+  std::vector<std::string> tamamla();
+  // Deletes every registered temporary that still exists; never throws. A deletion that fails
+  // for another reason than a missing file is logged and the others are still tried.
+  // Returns false when some temporary could not be deleted.
+  bool birak() noexcept;
+
+  struct Es {
+    std::string gecici;
+    std::string hedef;
+  };
+  const std::vector<Es>& esler() const { return esler_; }
+
+ private:
+  std::vector<Es> esler_;
+  bool tamam_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// CSV writer
+
+// The writer of one output file: writes each batch it is handed with one write to `f`, which it
+// never flushes or closes. `bom` true writes the UTF-8 mark at once for "utf-8-sig" (pass false
+// to later writers of a file reopened for appending).
+class CsvYazici {
+ public:
+  CsvYazici(CikisDosyasi& f, const CsvBicimi& bicim, bool bom = true);
+
+  void yaz(const Parti& parti);
+  // The same for batches held in other forms (raw records copied or re-encoded, rows).
+  void ham(const KayitPartisi& kayitlar);
+  void kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodlama);
+  void satirlar(const SatirPartisi& satirlar);
+  void satirlar(const std::vector<std::vector<std::string>>& satirlar);
+
+  const std::string& kodlama() const { return kodlama_; }
+
+ private:
+  template <class Satirlar>
+  void satirlari_yaz(const Satirlar& satirlar);
+  template <class Kayitlar>
+  void ham_yaz(const Kayitlar& kayitlar);
+  template <class Kayitlar>
+  void kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodlama);
+  void alan(std::string_view metin);
+  void yaz_kodlu(std::string_view utf8);
+
+  CikisDosyasi& f_;
+  std::string kodlama_;
+  std::string ayrac_;
+  std::string satir_sonu_;
+  std::string tampon_;  // field writer's text, reused for every batch
+  std::string cikti_;   // encoded bytes of one batch, reused
+  std::string ara_;     // decoded text of a batch on its way to another code page, reused
+};
+
+// Writes every batch of `partiler` (read to its end) with `yazici`: `iptal` asked before each
+// batch, `ilerleme` told after it, `yazilan` adding the data rows written towards `toplam`.
+void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t& yazilan, std::int64_t toplam,
+                   const Iptal& iptal, const Ilerleme& ilerleme);
+
+// The end of a CSV job: moves the job's temporary files over their targets together and gives
+// the result with the records written, the thread's count of replaced characters and whether the
+// records went byte for byte.
+Sonuc csv_sonucu(GeciciDosyalar& gecici, std::int64_t kayit, bool ham);
+
+}  // namespace orvantis::disari

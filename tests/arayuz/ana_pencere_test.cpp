@@ -1,0 +1,750 @@
+// The main window driven as a user drives it: real files, real documents, boxes answered
+// through the active modal widget.
+#include "orvantis/arayuz/ana_pencere.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "ortak/gecici_klasor.h"
+#include "orvantis/arayuz/arama_cubugu.h"
+#include "orvantis/arayuz/bos_durum.h"
+#include "orvantis/arayuz/is_gostergesi.h"
+#include "orvantis/arayuz/tablo_gorunumu.h"
+#include "orvantis/arayuz/tablo_modeli.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
+#include "orvantis/ayar.h"
+#include "orvantis/diller.h"
+#include "orvantis/tek_ornek.h"
+#include "orvantis/yollar.h"
+
+namespace {
+
+using namespace orvantis;
+using ana_pencere::AnaPencere;
+using ana_pencere::Is;
+namespace fs = std::filesystem;
+
+struct Ortam : ::testing::Environment {
+  void SetUp() override {
+    tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
+    diller::klasor_ayarla(fs::path(ORVANTIS_BIN) / "diller");
+  }
+};
+[[maybe_unused]] const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
+
+template <class F>
+bool bekle(F kosul, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return kosul();
+}
+
+// Answers the next modal box: records its text and presses `dugme` (or rejects it).
+struct Cevapci {
+  QString metin;
+  bool goruldu = false;
+  void kur(QMessageBox::StandardButton dugme = QMessageBox::Ok) {
+    auto* t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [this, t, dugme] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w) return;
+      goruldu = true;
+      if (auto* k = qobject_cast<QMessageBox*>(w)) {
+        metin = k->text();
+        if (auto* b = k->button(dugme)) {
+          b->click();
+        } else {
+          k->reject();
+        }
+      } else if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->reject();
+      }
+      t->stop();
+      t->deleteLater();
+    });
+    t->start();
+  }
+};
+
+QString D(const char* anahtar, const diller::Alanlar& a = {}) { return QString::fromStdString(diller::D(anahtar, a)); }
+
+class AnaPencereTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    diller::ayarla_dil("en");
+    std::error_code e;
+    fs::remove(yollar::ayarlar_dosyasi(), e);
+    ayar::sifirla();
+    ayar::yukle();
+    diller::ayarla_dil("en");
+  }
+  fs::path csv(const std::string& ad, const std::string& icerik) { return klasor_.yaz(ad, icerik); }
+  static QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+  static bool tamam(AnaPencere& p) {
+    return bekle([&] { return p.belge() && p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; });
+  }
+  test::GeciciKlasor klasor_;
+};
+
+TEST(AnaPencereIslev, EncodingNamesAndSizeClasses) {
+  const std::pair<const char*, const char*> adlar[] = {
+      {"utf-8", "UTF-8"}, {"cp1254", "Windows-1254"}, {"latin-1", "latin-1"}, {"CP1252", "CP1252"}};
+  for (auto [kod, ad] : adlar) EXPECT_EQ(ana_pencere::kodlama_adi(kod), QString(ad));
+  const std::pair<std::uint64_t, const char*> siniflar[] = {
+      {0, "<1MB"}, {1048575, "<1MB"}, {1048576, "<100MB"}, {10737418239ULL, "<10GB"}, {10737418240ULL, ">=10GB"}};
+  for (auto [b, s] : siniflar) EXPECT_EQ(ana_pencere::boyut_sinifi(b), s);
+}
+
+TEST_F(AnaPencereTest, FirstStartIsEmpty) {
+  AnaPencere p;
+  EXPECT_EQ(p.windowTitle(), "Orvantis");
+  EXPECT_EQ(p.size(), QSize(1100, 720));
+  EXPECT_EQ(p.minimumSize(), QSize(800, 600));
+  EXPECT_EQ(p.yigin->currentWidget(), static_cast<QWidget*>(p.bos));
+  EXPECT_TRUE(p.satir_etiketi->text().isEmpty());
+  EXPECT_TRUE(p.kodlama_etiketi->text().isEmpty());
+  EXPECT_TRUE(p.is_gostergesi->isHidden());
+  for (QAction* e : {p.kapat_eylemi, p.kopyala_eylemi, p.bul_eylemi, p.git_eylemi, p.artan_eylemi, p.filtre_eylemi,
+                     p.sql_eylemi, p.disari_csv_eylemi, p.siralama_kaldir_eylemi})
+    EXPECT_FALSE(e->isEnabled()) << e->text().toStdString();
+  EXPECT_FALSE(p.kodlama_menu->isEnabled());
+  EXPECT_TRUE(p.birlestir_eylemi->isEnabled());
+  EXPECT_EQ(p._yardim_konusu(), "baslarken");
+}
+
+TEST_F(AnaPencereTest, OpenIndexAndClose) {
+  const auto f = csv("veri.csv", "ad;yas\nAli;3\nAyşe;4\n");
+  AnaPencere p;
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  EXPECT_EQ(p.windowTitle(), D("pencere.baslik_dosya", {{"ad", "veri.csv"}, {"urun", "Orvantis"}}));
+  EXPECT_EQ(p.yigin->currentWidget(), p.tablo_sayfasi);
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "2"}}));
+  EXPECT_EQ(p.kodlama_etiketi->text(),
+            D("durum.kodlama", {{"kod", "UTF-8"}, {"ayrac", diller::D("ayrac.ad.noktali_virgul")}}));
+  EXPECT_TRUE(p.is_gostergesi->isHidden());
+  for (QAction* e : {p.kapat_eylemi, p.artan_eylemi, p.filtre_eylemi, p.sql_eylemi, p.disari_excel_eylemi})
+    EXPECT_TRUE(e->isEnabled()) << e->text().toStdString();
+  EXPECT_FALSE(p.siralama_kaldir_eylemi->isEnabled());
+  EXPECT_TRUE(p.tablo->gecerli().isValid());
+  EXPECT_EQ(p.sutun_adi(1), "yas");
+  EXPECT_EQ(p.dosya_satiri(1), 2);
+  EXPECT_EQ(p._yardim_konusu(), "gezinme");
+  EXPECT_EQ(ayar::liste("son_dosyalar").front(), f.string());
+  // The automatic entries carry the marks while the label names what was detected.
+  EXPECT_TRUE(p.kodlama_grubu->actions()[0]->isChecked());
+  EXPECT_TRUE(p.ayrac_grubu->actions()[0]->isChecked());
+
+  p.kapat_eylemi->trigger();
+  EXPECT_EQ(p.belge(), nullptr);
+  EXPECT_EQ(p.windowTitle(), "Orvantis");
+  EXPECT_EQ(p.yigin->currentWidget(), static_cast<QWidget*>(p.bos));
+  EXPECT_TRUE(p.statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE(p.satir_etiketi->text().isEmpty());
+  EXPECT_FALSE(p.artan_eylemi->isEnabled());
+}
+
+TEST_F(AnaPencereTest, HeaderOnlyAndEmptyFilesAreNotReady) {
+  for (const char* icerik : {"ad;yas\n", ""}) {
+    const auto f = csv("bos.csv", icerik);
+    AnaPencere p;
+    ASSERT_TRUE(p.dosya_ac(q(f)));
+    ASSERT_TRUE(tamam(p));
+    EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "0"}}));
+    EXPECT_FALSE(p._hazir());
+    EXPECT_TRUE(p.statusBar()->currentMessage().startsWith("bos.csv"));
+    EXPECT_FALSE(p.artan_eylemi->isEnabled());
+    EXPECT_TRUE(p.kapat_eylemi->isEnabled());
+  }
+}
+
+TEST_F(AnaPencereTest, FailedOpensChangeNothing) {
+  const auto iyi = csv("iyi.csv", "a;b\n1;2\n");
+  const auto klasor = klasor_ / "klasor";
+  fs::create_directory(klasor);
+  const auto fifo = klasor_ / "boru";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Durum {
+    fs::path yol;
+    const char* anahtar;
+  };
+  const Durum durumlar[] = {{klasor_ / "yok.csv", "hata.dosya_yok"},
+                            {klasor_ / "yok" / "x.csv", "hata.dosya_yok"},
+                            {klasor, "hata.okunamadi"},
+                            {fifo, "hata.okunamadi"}};
+  AnaPencere p;
+  ASSERT_TRUE(p.dosya_ac(q(iyi)));
+  ASSERT_TRUE(tamam(p));
+  const auto no = p.belge()->no();
+  const QString baslik = p.windowTitle();
+  for (const auto& d : durumlar) {
+    Cevapci c;
+    c.kur();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(p.dosya_ac(q(d.yol)));
+    EXPECT_LT(t.elapsed(), 3000);  // a FIFO is refused at once, never opened
+    EXPECT_EQ(c.metin, D(d.anahtar, {{"ad", d.yol.filename().string()}}));
+    EXPECT_EQ(p.belge()->no(), no);
+    EXPECT_EQ(p.windowTitle(), baslik);
+  }
+  EXPECT_EQ(ayar::liste("son_dosyalar").size(), 1u);
+}
+
+TEST_F(AnaPencereTest, ReopenWithOtherChoices) {
+  const auto f = csv("secim.csv", "a,b;c\n1,2;3\n");
+  AnaPencere p;
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  ASSERT_TRUE(tamam(p));
+  ASSERT_EQ(p.belge()->sutun_sayisi(), 2);  // detected ";"
+
+  p.ayrac_grubu->actions()[2]->trigger();  // comma
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.belge()->zorla_ayrac(), ',');
+  EXPECT_TRUE(p.ayrac_grubu->actions()[2]->isChecked());
+  EXPECT_FALSE(p.ayrac_grubu->actions()[0]->isChecked());
+
+  p.baslik_eylemi->trigger();  // header off
+  ASSERT_TRUE(tamam(p));
+  EXPECT_FALSE(p.belge()->baslik_var());
+  EXPECT_EQ(p.belge()->zorla_ayrac(), ',');
+  EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "2"}}));
+
+  p.kodlama_grubu->actions()[2]->trigger();  // cp1254
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.belge()->zorla_kodlama(), "cp1254");
+  EXPECT_EQ(p.kodlama_etiketi->text(),
+            D("durum.kodlama", {{"kod", "Windows-1254"}, {"ayrac", diller::D("ayrac.ad.virgul")}}));
+
+  // A reopen whose file has gone keeps the old document and puts its marks back.
+  const auto no = p.belge()->no();
+  fs::remove(f);
+  Cevapci c;
+  c.kur();
+  p.ayrac_grubu->actions()[1]->trigger();
+  EXPECT_EQ(c.metin, D("hata.dosya_yok", {{"ad", "secim.csv"}}));
+  EXPECT_EQ(p.belge()->no(), no);
+  EXPECT_TRUE(p.ayrac_grubu->actions()[2]->isChecked());
+  EXPECT_FALSE(p.ayrac_grubu->actions()[1]->isChecked());
+}
+
+TEST_F(AnaPencereTest, ColumnWidthsStayBetween64And360) {
+  const std::string uzun(200, 'x');
+  const auto f = csv("gen.csv", "a;" + uzun + ";c\n1;2;" + std::string(100, 'y') + "\n");
+  AnaPencere p;
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  QHeaderView* h = p.tablo->yatay_baslik();
+  EXPECT_EQ(h->sectionSize(0), 64);
+  EXPECT_EQ(h->sectionSize(1), 360);
+  const int altmis = QFontMetrics(p.tablo->font()).horizontalAdvance(QString(60, 'y')) + 16;
+  EXPECT_EQ(h->sectionSize(2), std::max(64, std::min(360, altmis)));
+}
+
+TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
+  const auto a = csv("a.csv", "a;b\n1;2\n");
+  const auto b = csv("b.csv", "a;b\n1;2\n3;4\n");
+  AnaPencere p;
+  ASSERT_TRUE(p.dosya_ac(q(a)));
+  ASSERT_TRUE(tamam(p));
+  const auto eski = p.belge()->no();
+  ASSERT_TRUE(p.dosya_ac(q(b)));
+  ASSERT_TRUE(tamam(p));
+  const QString mesaj = p.statusBar()->currentMessage();
+  const QString etiket = p.satir_etiketi->text();
+  // Queued signals of the old document, whatever object now carries them.
+  emit p.belge()->dizin_bitti(eski, false);
+  emit p.belge()->is_hatasi(eski, "gorunum", "diger", "");
+  emit p.belge()->dizin_ilerledi(eski, 1, 2);
+  QApplication::processEvents();
+  EXPECT_EQ(p.statusBar()->currentMessage(), mesaj);
+  EXPECT_EQ(p.satir_etiketi->text(), etiket);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+}
+
+TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
+  std::string icerik = "a;b;c\n";
+  const std::string satir = "birinci alan;ikinci alan;1234567890\n";
+  while (icerik.size() < (64u << 20)) icerik += satir;
+  const auto f = csv("buyuk.csv", icerik);
+  AnaPencere p;
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  EXPECT_FALSE(p.is_gostergesi->isHidden());
+  QTest::mouseClick(p.is_gostergesi->iptal, Qt::LeftButton);
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
+  if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the pass ended before the cancel";
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
+  const auto okunan = std::max<std::int64_t>(0, p.belge()->dizin()->bilinen() - p.belge()->ilk_veri());
+  EXPECT_EQ(p.satir_etiketi->text(),
+            D("durum.satir_durdu", {{"n", p._sayi(static_cast<double>(okunan)).toStdString()}}));
+  p.statusBar()->clearMessage();
+  EXPECT_FALSE(p._hazir());
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
+  EXPECT_TRUE(p.is_gostergesi->isHidden());
+}
+
+TEST_F(AnaPencereTest, DroppedLocalFileOpens) {
+  const auto f = csv("birak.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  QMimeData yalniz_web;
+  yalniz_web.setUrls({QUrl("https://example.com/x.csv")});
+  QDragEnterEvent giris(QPoint(10, 10), Qt::CopyAction, &yalniz_web, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p, &giris);
+  EXPECT_FALSE(giris.isAccepted());
+
+  QMimeData veri;
+  veri.setUrls({QUrl("https://example.com/x.csv"), QUrl::fromLocalFile(q(f)), QUrl::fromLocalFile("/yok.csv")});
+  QDragEnterEvent giris2(QPoint(10, 10), Qt::CopyAction, &veri, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p, &giris2);
+  EXPECT_TRUE(giris2.isAccepted());
+  QDropEvent birak(QPointF(10, 10), Qt::CopyAction, &veri, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p, &birak);
+  ASSERT_TRUE(bekle([&] { return p.belge() != nullptr; }));
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("birak.csv"));
+}
+
+TEST_F(AnaPencereTest, RecentFilesMenu) {
+  ayar::ayarla("son_dosyalar", std::vector<std::string>{"/a&b.csv", "/c.csv"});
+  AnaPencere p;
+  emit p.son_menu->aboutToShow();
+  auto e = p.son_menu->actions();
+  ASSERT_EQ(e.size(), 4);
+  EXPECT_EQ(e[0]->text(), "&1 /a&&b.csv");
+  EXPECT_EQ(e[1]->text(), "&2 /c.csv");
+  EXPECT_TRUE(e[2]->isSeparator());
+  ASSERT_TRUE(e[3]->isEnabled());
+  e[3]->trigger();
+  EXPECT_TRUE(ayar::liste("son_dosyalar").empty());
+  emit p.son_menu->aboutToShow();
+  e = p.son_menu->actions();
+  ASSERT_EQ(e.size(), 1);
+  EXPECT_FALSE(e[0]->isEnabled());
+}
+
+TEST_F(AnaPencereTest, NoTwoActionsShareAShortcut) {
+  AnaPencere p;
+  std::set<QString> gorulen;
+  for (QAction* e : p.findChildren<QAction*>())
+    for (const QKeySequence& k : e->shortcuts())
+      EXPECT_TRUE(gorulen.insert(k.toString()).second) << k.toString().toStdString();
+  EXPECT_EQ(p.kapat_eylemi->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+W"), QKeySequence("Ctrl+F4")}));
+  EXPECT_EQ(p.git_eylemi->shortcut(), QKeySequence("Ctrl+G"));
+  EXPECT_EQ(p.sonraki_eylemi->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(p.onceki_eylemi->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+}
+
+TEST_F(AnaPencereTest, GeometryIsRememberedAndBadValuesIgnored) {
+  {
+    AnaPencere p;
+    p.show();
+    p.resize(1500, 900);
+    QApplication::processEvents();
+    p.close();
+  }
+  {
+    AnaPencere p;
+    EXPECT_EQ(p.size(), QSize(1500, 900));
+  }
+  for (const char* kotu : {"abc", "ağ"}) {
+    ayar::ayarla("pencere", std::string(kotu));
+    AnaPencere p;
+    EXPECT_EQ(p.size(), QSize(1100, 720));
+  }
+}
+
+TEST_F(AnaPencereTest, MaximisedIsRemembered) {
+  {
+    AnaPencere p;
+    p.showMaximized();
+    QApplication::processEvents();
+    p.close();
+  }
+  AnaPencere p;
+  p.show();
+  EXPECT_TRUE(p.isMaximized());
+}
+
+TEST_F(AnaPencereTest, OpenAndCloseWaitForADialog) {
+  const auto a = csv("a.csv", "a;b\n1;2\n");
+  const auto b = csv("b.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(a)));
+  ASSERT_TRUE(tamam(p));
+  const auto no = p.belge()->no();
+  bool hazir_sonra = true;
+  // A command asks something; meanwhile a second instance hands over a file.
+  QTimer::singleShot(50, &p, [&] { p.dis_mesaj(tek_ornek::Mesaj{"ac", {b.string()}}); });
+  QTimer::singleShot(300, &p, [&] {
+    EXPECT_EQ(p.belge()->no(), no);  // not replaced under the dialog
+    if (auto* k = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) k->accept();
+  });
+  p._sorun("?");
+  hazir_sonra = p._belge_hazir(no);
+  EXPECT_TRUE(hazir_sonra);
+  ASSERT_TRUE(bekle([&] { return p.belge() && p.belge()->no() != no; }));
+  EXPECT_FALSE(p._belge_hazir(no));
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("b.csv"));
+
+  // "kapat" rejects the dialog and closes the window.
+  QTimer::singleShot(50, &p, [&] { p.dis_mesaj(tek_ornek::Mesaj{"kapat", {}}); });
+  p._sorun("?");
+  ASSERT_TRUE(bekle([&] { return !p.isVisible(); }));
+  EXPECT_EQ(p.belge(), nullptr);
+}
+
+TEST_F(AnaPencereTest, Utf16FileIsConvertedAndOpenedUnderItsName) {
+  std::string icerik = "\xFF\xFE";
+  for (char c : std::string("ad;yas\nAli;3\n")) icerik += std::string{c, '\0'};
+  const auto f = csv("genis.csv", icerik);
+  AnaPencere p;
+  Cevapci c;
+  c.kur(QMessageBox::Yes);
+  EXPECT_FALSE(p.dosya_ac(q(f)));
+  EXPECT_EQ(c.metin, D("utf16.soru", {{"ad", "genis.csv"}}));
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("genis.csv"));
+  EXPECT_EQ(p.belge()->asil_yol(), f);
+  ASSERT_TRUE(p.belge()->gecici_kopya());
+  const fs::path kopya = *p.belge()->gecici_kopya();
+  EXPECT_TRUE(fs::exists(kopya));
+  EXPECT_EQ(p.windowTitle(), D("pencere.baslik_dosya", {{"ad", "genis.csv"}, {"urun", "Orvantis"}}));
+  EXPECT_EQ(ayar::liste("son_dosyalar").front(), f.string());
+  EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "1"}}));
+
+  // A reopen keeps the copy and asks nothing.
+  p.ayrac_grubu->actions()[1]->trigger();
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.belge()->gecici_kopya(), kopya);
+  EXPECT_TRUE(fs::exists(kopya));
+  p.dosyayi_kapat();
+  EXPECT_FALSE(fs::exists(kopya));
+
+  // Declining changes nothing.
+  Cevapci hayir;
+  hayir.kur(QMessageBox::No);
+  EXPECT_FALSE(p.dosya_ac(q(f)));
+  EXPECT_TRUE(hayir.goruldu);
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+}
+
+TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
+  std::string icerik = "\xFF\xFE";
+  const std::string satir = "ad;yas\n";
+  for (int i = 0; i < 3000000; ++i)
+    for (char c : satir) icerik += std::string{c, '\0'};
+  const auto f = csv("uzun16.csv", icerik);
+  const auto utf8 = csv("duz.csv", "a;b\n1;2\n");
+  auto kopyalar = [] {
+    int n = 0;
+    std::error_code e;
+    for (auto it = fs::directory_iterator(yollar::gecici_klasoru(), e); !e && it != fs::directory_iterator(); ++it)
+      n += it->path().filename().string().rfind("utf8_", 0) == 0;
+    return n;
+  };
+  AnaPencere p;
+  p.show();
+  Cevapci c;
+  c.kur(QMessageBox::Yes);
+  p.dosya_ac(q(f));
+  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  QTest::mouseClick(p.is_gostergesi->iptal, Qt::LeftButton);
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
+  EXPECT_EQ(p.belge(), nullptr);
+  ASSERT_TRUE(bekle([&] { return ana_pencere::calisan_donusum() == 0; }));
+  EXPECT_EQ(kopyalar(), 0);
+
+  // Opening another file while converting: the conversion's copy is never opened.
+  Cevapci c2;
+  c2.kur(QMessageBox::Yes);
+  p.dosya_ac(q(f));
+  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  ASSERT_TRUE(p.dosya_ac(q(utf8)));
+  ASSERT_TRUE(bekle([&] { return ana_pencere::calisan_donusum() == 0; }));
+  bekle([] { return false; }, 200);
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("duz.csv"));
+  EXPECT_EQ(kopyalar(), 0);
+}
+
+TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
+  const auto f = csv("is.csv", "ad;yas\nc;3\na;1\nb;2\n");
+  AnaPencere p;
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  ASSERT_TRUE(tamam(p));
+  ASSERT_TRUE(p._hazir());
+  const auto no = p.belge()->no();
+
+  p._onceki_gorunumu_sakla();
+  p._siralama_ayarla(sorgu::Siralama{1, false, "sayi_tr"});
+  p._gorunum_iste(D("is.siralama"));
+  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_FALSE(p.is_gostergesi->isHidden());
+  EXPECT_FALSE(p.artan_eylemi->isEnabled());
+  EXPECT_FALSE(p.sql_eylemi->isEnabled());
+  EXPECT_TRUE(p.kopyala_eylemi->isEnabled());
+  EXPECT_TRUE(p.birlestir_eylemi->isEnabled());
+  EXPECT_FALSE(p._hazir());
+  EXPECT_FALSE(p._belge_hazir(no));
+
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
+  EXPECT_TRUE(p.model()->gorunum_var());
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("durum.siralandi"));
+  EXPECT_TRUE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorSection(), 1);
+  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(p.model()->data(p.model()->index(0, 0)).toString(), "c");
+  EXPECT_EQ(p.dosya_satiri(0), 1);
+  EXPECT_TRUE(p.siralama_kaldir_eylemi->isEnabled());
+  EXPECT_FALSE(p.filtre_kaldir_eylemi->isEnabled());
+  EXPECT_TRUE(p._belge_hazir(no));
+
+  // A failed view puts the filter and sort back; a cancel says only that.
+  p._onceki_gorunumu_sakla();
+  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", "metin"}}, "VE"});
+  p._sorgu_basladi(D("is.filtre"));
+  emit p.belge()->is_hatasi(no, "gorunum", "iptal", "");
+  QApplication::processEvents();
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_FALSE(p.filtre().has_value());
+  ASSERT_TRUE(p.siralama().has_value());
+  EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
+  EXPECT_TRUE(p.is_gostergesi->isHidden());
+
+  // Another job's failure shows its message box.
+  Cevapci c;
+  c.kur();
+  p._sorgu_basladi(D("is.istatistik"));
+  emit p.belge()->is_hatasi(no, "istatistik", "okunamadi", "");
+  bekle([&] { return c.goruldu; }, 3000);
+  EXPECT_EQ(c.metin, D("sorgu.hata.okunamadi"));
+  Cevapci c2;
+  c2.kur();
+  p._sorgu_basladi(D("is.disari"));
+  emit p.belge()->is_hatasi(no, "disari", "yer", "hedef.csv");
+  bekle([&] { return c2.goruldu; }, 3000);
+  EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+}
+
+TEST_F(AnaPencereTest, AuxiliaryWindowsAndHelpTopic) {
+  const auto f = csv("y.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  for (auto ac : std::vector<std::function<void()>>{[&] { p.ayarlar_ac(); }, [&] { p.hakkinda_ac(); },
+                                                    [&] { p.yardim_ac(p._yardim_konusu()); }}) {
+    Cevapci c;
+    c.kur();
+    ac();
+    EXPECT_TRUE(c.goruldu);
+  }
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  p.arama->ac();
+  QApplication::setActiveWindow(&p);
+  p.arama->alan->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(p.arama->alan->hasFocus());
+  EXPECT_EQ(p._yardim_konusu(), "arama");
+  p.tablo->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p._yardim_konusu(), "gezinme");
+}
+
+TEST_F(AnaPencereTest, SecondInstanceMessages) {
+  const auto a = csv("a.csv", "a;b\n1;2\n");
+  const auto b = csv("b.csv", "a;b\n1;2\n");
+  AnaPencere p;
+  p.show();
+  p.showMinimized();
+  QApplication::processEvents();
+  p.dis_mesaj(tek_ornek::Mesaj{"ac", {a.string(), b.string()}});
+  EXPECT_FALSE(p.isMinimized());
+  ASSERT_TRUE(p.belge());
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("a.csv"));
+  const auto no = p.belge()->no();
+  p.dis_mesaj(tek_ornek::Mesaj{"one_getir", {}});
+  EXPECT_EQ(p.belge()->no(), no);
+  p.dis_mesaj(tek_ornek::Mesaj{"ac", {}});
+  EXPECT_EQ(p.belge()->no(), no);
+}
+
+TEST_F(AnaPencereTest, SecondConversionOvertakesTheFirst) {
+  std::string buyuk = "\xFF\xFE";
+  for (int i = 0; i < 3000000; ++i)
+    for (char c : std::string("ad;yas\n")) buyuk += std::string{c, '\0'};
+  std::string kucuk = "\xFF\xFE";
+  for (char c : std::string("x;y\n1;2\n")) kucuk += std::string{c, '\0'};
+  const auto ilk = csv("ilk16.csv", buyuk);
+  const auto ikinci = csv("ikinci16.csv", kucuk);
+  AnaPencere p;
+  p.show();
+  Cevapci c1;
+  c1.kur(QMessageBox::Yes);
+  p.dosya_ac(q(ilk));
+  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  Cevapci c2;
+  c2.kur(QMessageBox::Yes);
+  p.dosya_ac(q(ikinci));
+  ASSERT_TRUE(tamam(p));
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
+  ASSERT_TRUE(bekle([] { return ana_pencere::calisan_donusum() == 0; }));
+  bekle([] { return false; }, 200);
+  EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
+  int kopya = 0;
+  for (const auto& g : fs::directory_iterator(yollar::gecici_klasoru()))
+    kopya += g.path().filename().string().rfind("utf8_", 0) == 0;
+  EXPECT_EQ(kopya, 1);  // the open document's own
+}
+
+// Every text the window shows is in both language files, with the fields the window fills.
+TEST(AnaPencereMetin, KeysInBothLanguagesWithTheirFields) {
+  const struct {
+    const char* anahtar;
+    const char* alanlar;
+  } anahtarlar[] = {
+      {"ac.baslik", ""},
+      {"ac.filtre", ""},
+      {"ayrac.ad.dikey", ""},
+      {"ayrac.ad.noktali_virgul", ""},
+      {"ayrac.ad.sekme", ""},
+      {"ayrac.ad.virgul", ""},
+      {"ayrac.secim.dikey", ""},
+      {"ayrac.secim.noktali_virgul", ""},
+      {"ayrac.secim.otomatik", ""},
+      {"ayrac.secim.sekme", ""},
+      {"ayrac.secim.virgul", ""},
+      {"bos.aciklama", ""},
+      {"bos.baslik", ""},
+      {"bos.dugme", ""},
+      {"disari.hata.baslik_farkli", "ayrinti"},
+      {"disari.hata.cok_parca", "ayrinti"},
+      {"disari.hata.diger", "ayrinti"},
+      {"disari.hata.kaynak_hedef", "ayrinti"},
+      {"disari.hata.utf16", "ayrinti"},
+      {"disari.hata.yazilamadi", "ayrinti"},
+      {"disari.hata.yer", "ayrinti"},
+      {"disari.hata_baslik", ""},
+      {"dizin.durdu", ""},
+      {"dosya.bilgi", "ad boyut"},
+      {"durum.filtrelendi", ""},
+      {"durum.gorunum", "n toplam"},
+      {"durum.gorunum_bos", ""},
+      {"durum.gorunum_hazir", ""},
+      {"durum.kodlama", "ayrac kod"},
+      {"durum.satir", "n"},
+      {"durum.satir_durdu", "n"},
+      {"durum.satir_taraniyor", "n"},
+      {"durum.siralandi", ""},
+      {"durum.taraniyor_bekle", ""},
+      {"hata.baslik", ""},
+      {"hata.dosya_yok", "ad"},
+      {"hata.gunluk_yok", ""},
+      {"hata.log_klasoru", ""},
+      {"hata.okunamadi", "ad"},
+      {"is.dizin", ""},
+      {"is.donusum", ""},
+      {"is.iptal_edildi", ""},
+      {"kodlama.secim.cp1252", ""},
+      {"kodlama.secim.cp1254", ""},
+      {"kodlama.secim.otomatik", ""},
+      {"kodlama.secim.utf8", ""},
+      {"menu.ac", ""},
+      {"menu.araclar", ""},
+      {"menu.artan", ""},
+      {"menu.ayarlar", ""},
+      {"menu.ayrac", ""},
+      {"menu.azalan", ""},
+      {"menu.baslik", ""},
+      {"menu.birlestir", ""},
+      {"menu.bol", ""},
+      {"menu.bul", ""},
+      {"menu.cikis", ""},
+      {"menu.coklu_filtre", ""},
+      {"menu.destek", ""},
+      {"menu.disari", ""},
+      {"menu.disari_csv", ""},
+      {"menu.disari_excel", ""},
+      {"menu.donustur", ""},
+      {"menu.dosya", ""},
+      {"menu.duzen", ""},
+      {"menu.filtre", ""},
+      {"menu.filtre_kaldir", ""},
+      {"menu.git", ""},
+      {"menu.gorunum", ""},
+      {"menu.hakkinda", "ad"},
+      {"menu.istatistik", ""},
+      {"menu.kapat", ""},
+      {"menu.kilavuz", ""},
+      {"menu.kodlama", ""},
+      {"menu.kopyala", ""},
+      {"menu.log_klasoru", ""},
+      {"menu.onceki", ""},
+      {"menu.siralama_kaldir", ""},
+      {"menu.son", ""},
+      {"menu.son_temizle", ""},
+      {"menu.sonraki", ""},
+      {"menu.sql", ""},
+      {"menu.veri", ""},
+      {"menu.yardim", ""},
+      {"pencere.baslik_dosya", "ad urun"},
+      {"sorgu.baslik", ""},
+      {"sorgu.hata.diger", ""},
+      {"sorgu.hata.okunamadi", ""},
+      {"sorgu.hata.tutarsiz", ""},
+      {"sorgu.hata.yer", ""},
+      {"tablo.erisim", "ad"},
+      {"utf16.baslik", ""},
+      {"utf16.soru", "ad"},
+      {"utf16.yapilamadi", "ad"},
+      {"utf16.yer_yok", ""},
+      {"sorgu.hata.yazilamadi", ""},
+  };
+  auto oku = [](const char* dil) {
+    std::ifstream f(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller" / (std::string(dil) + ".json"));
+    return nlohmann::json::parse(f);
+  };
+  for (const auto& dil : {oku("en"), oku("tr")}) {
+    for (const auto& a : anahtarlar) {
+      ASSERT_TRUE(dil.contains(a.anahtar)) << a.anahtar;
+      const std::string metin = dil[a.anahtar].get<std::string>();
+      std::set<std::string> bulunan;
+      for (std::size_t i = metin.find('{'); i != std::string::npos; i = metin.find('{', i + 1))
+        bulunan.insert(metin.substr(i + 1, metin.find('}', i) - i - 1));
+      std::set<std::string> beklenen;
+      std::istringstream alanlar(a.alanlar);
+      for (std::string s; alanlar >> s;) beklenen.insert(s);
+      EXPECT_EQ(bulunan, beklenen) << a.anahtar;
+    }
+  }
+}
+
+}  // namespace
