@@ -1,6 +1,7 @@
 #include "orvantis/platform/platform.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -14,8 +15,10 @@
 #include <appmodel.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -246,6 +249,40 @@ std::uint64_t acik_dosya_sinirini_yukselt() {
     if (setrlimit(RLIMIT_NOFILE, &y) == 0) r = y;
   }
   return r.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(r.rlim_cur);
+#endif
+}
+
+void is_parcacigi_adlandir(const std::string& ad) {
+#ifdef _WIN32
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), nullptr, 0);
+  std::wstring genis(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), genis.data(), n);
+  ::SetThreadDescription(::GetCurrentThread(), genis.c_str());
+#else
+  ::pthread_setname_np(::pthread_self(), ad.substr(0, 15).c_str());
+#endif
+}
+
+void kisa_uyu(std::chrono::nanoseconds sure) {
+  if (sure.count() <= 0) return;
+#ifdef _WIN32
+  // One timer per thread; without the high-resolution flag (before Windows 10 1803) the
+  // timer still waits, only at the coarser tick.
+  thread_local HANDLE zamanlayici = [] {
+    HANDLE h = ::CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    return h ? h : ::CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+  }();
+  LARGE_INTEGER bitis;
+  bitis.QuadPart = -static_cast<LONGLONG>(sure.count() / 100);  // relative, in 100 ns units
+  if (zamanlayici && ::SetWaitableTimer(zamanlayici, &bitis, 0, nullptr, nullptr, FALSE)) {
+    ::WaitForSingleObject(zamanlayici, INFINITE);
+  } else {
+    ::Sleep(static_cast<DWORD>((sure.count() + 999999) / 1000000));
+  }
+#else
+  timespec istek{static_cast<time_t>(sure.count() / 1000000000), static_cast<long>(sure.count() % 1000000000)};
+  timespec kalan{};
+  while (::nanosleep(&istek, &kalan) != 0 && errno == EINTR) istek = kalan;
 #endif
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The few calls that differ between Windows and other systems. Each has the real call under
 // _WIN32 and an equivalent elsewhere, so every feature runs and is tested on any system.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -54,5 +55,13 @@ int mantiksal_islemci();
 // Raises the soft limit of open files to the hard limit where the system has one; returns the
 // limit in force afterwards (or a large number where there is no such limit).
 std::uint64_t acik_dosya_sinirini_yukselt();
+
+// Names the calling thread for debuggers and crash dumps: SetThreadDescription on Windows,
+// pthread_setname_np elsewhere (cut to the 15 bytes Linux allows). Failures are ignored.
+void is_parcacigi_adlandir(const std::string& ad);
+
+// Sleeps about `sure`, also for a few milliseconds: a high-resolution waitable timer on
+// Windows (whose plain Sleep rounds up to the 15.6 ms tick), nanosleep elsewhere.
+void kisa_uyu(std::chrono::nanoseconds sure);
 
 }  // namespace orvantis::platform

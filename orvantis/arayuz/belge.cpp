@@ -1,0 +1,607 @@
+#include "orvantis/arayuz/belge.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "orvantis/cekirdek/arama.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/gunluk.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/donustur.h"
+#include "orvantis/yollar.h"
+
+namespace orvantis::belge {
+
+namespace fs = std::filesystem;
+using is_parcacigi::IptalBayragi;
+using is_parcacigi::IsParcacigi;
+
+namespace {
+
+std::atomic<std::uint64_t> belge_sayaci{0};
+
+std::mutex sinir_kilidi;
+std::optional<Sinirlar> sinir_sabit;
+
+Sinirlar sinirlar() {
+  std::lock_guard k(sinir_kilidi);
+  return sinir_sabit.value_or(Sinirlar{});
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Code points of UTF-8 text.
+std::int64_t karakter_sayisi(const std::string& s) {
+  return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+void turleri_kaydet() {
+  static const bool kayitli = [] {
+    qRegisterMetaType<GorunumSonucu>();
+    qRegisterMetaType<IstatistikSonucu>();
+    qRegisterMetaType<Hucre>();
+    qRegisterMetaType<std::optional<Hucre>>();
+    qRegisterMetaType<disari::Sonuc>();
+    return true;
+  }();
+  (void)kayitli;
+}
+
+}  // namespace
+
+const char* kapsam_metni(Kapsam k) {
+  switch (k) {
+    case Kapsam::DOSYA:
+      return "dosya";
+    case Kapsam::GORUNUM:
+      return "gorunum";
+    case Kapsam::SIRALI:
+      return "sirali";
+  }
+  return "dosya";
+}
+
+void sinirlari_sabitle(std::optional<Sinirlar> s) {
+  std::lock_guard k(sinir_kilidi);
+  sinir_sabit = s;
+}
+
+// What the document's threads share with it. Threads hold it by shared pointer, so it outlives
+// a document whose thread runs past kapat()'s limits.
+struct Belge::Ortak {
+  std::uint64_t no = 0;
+  std::shared_ptr<dizin::Dizin> dizin;
+  bool baslik_var = true;
+  std::int64_t sutun_sayisi = 1;
+  std::vector<std::string> sutun_turleri;
+  std::shared_ptr<std::atomic<bool>> kapali = std::make_shared<std::atomic<bool>>(false);
+  is_parcacigi::Nabiz nabiz;
+  IptalBayragi iptal_dizin;
+
+  // Interface thread only: the threads and the current search's flag.
+  std::unique_ptr<IsParcacigi> dizin_is;
+  std::unique_ptr<IsParcacigi> arama_is;
+  IptalBayragi arama_iptal;
+  std::unique_ptr<is_parcacigi::Isci> isci;
+
+  // Signal guard: emission happens under the lock and only while the document lives.
+  std::mutex yayin_kilidi;
+  Belge* belge = nullptr;
+
+  // The query object, its copy and spill folder; who closes the query object (fault-free
+  // whichever of kapat() and the leaving worker comes second).
+  mutable std::mutex sorgu_kilidi;
+  std::shared_ptr<sorgu::Sorgu> sorgu;
+  std::optional<fs::path> sorgu_kopyasi;
+  std::optional<fs::path> tasma_klasoru;
+  bool isci_bitti = false;
+  bool kapatma_istendi = false;
+
+  // Progress of the running job's stage, published together.
+  enum class Kaynak { YOK, KENDI, DUCKDB };
+  mutable std::mutex ilerleme_kilidi;
+  Kaynak kaynak = Kaynak::YOK;
+  double bas = 0, son = 100, yuzde = -1.0;
+
+  bool kapandi() const { return kapali->load(std::memory_order_acquire); }
+
+  template <class F>
+  void yay(F&& f, bool kapaliya_bak = true) {
+    std::lock_guard k(yayin_kilidi);
+    if (belge && !(kapaliya_bak && kapandi())) f(belge);
+  }
+
+  std::shared_ptr<sorgu::Sorgu> sorgu_al() const {
+    std::lock_guard k(sorgu_kilidi);
+    return sorgu;
+  }
+  std::optional<fs::path> kopya_al() const {
+    std::lock_guard k(sorgu_kilidi);
+    return sorgu_kopyasi;
+  }
+
+  void asama(Kaynak k, double b, double s) {
+    std::lock_guard kl(ilerleme_kilidi);
+    kaynak = k;
+    bas = b;
+    son = s;
+    yuzde = k == Kaynak::KENDI ? b : -1.0;
+  }
+  void kendi_ilerleme(std::int64_t yapilan, std::int64_t toplam) {
+    std::lock_guard kl(ilerleme_kilidi);
+    const double oran = toplam == 0 ? 1.0 : static_cast<double>(yapilan) / static_cast<double>(toplam);
+    yuzde = bas + (son - bas) * oran;
+  }
+  disari::Ilerleme kendi() {
+    return [this](std::int64_t y, std::int64_t t) { kendi_ilerleme(y, t); };
+  }
+
+  // The one place where a job's cancel reaches DuckDB.
+  static std::function<bool()> duckdb_iptali(const IptalBayragi& iptal) { return iptal.sorgu(); }
+
+  std::optional<fs::path> kaynak_yolu() const {
+    if (sorgu::kopya_gerekli(*dizin)) return kopya_al();
+    return disari::yol_yap(dizin->yol());
+  }
+
+  void hata(const std::string& ad, const std::string& kod, const std::string& ayrinti) {
+    yay([&](Belge* b) { emit b->is_hatasi(no, q(ad), q(kod), q(ayrinti)); });
+  }
+
+  // Worker thread: the query object, with the query copy first when DuckDB cannot read the file.
+  void sorgu_kur(const IptalBayragi& iptal) {
+    std::optional<fs::path> kaynak_yol;
+    if (sorgu::kopya_gerekli(*dizin)) {
+      kaynak_yol = kopya_al();
+      if (!kaynak_yol) {
+        const fs::path yol = yollar::hazirla(yollar::gecici_klasoru()) / ("sorgu_" + platform::uuid_hex() + ".csv");
+        asama(Kaynak::KENDI, 0, 40);
+        if (!donustur::sorgu_kopyasi(*dizin, yol, kendi(), iptal.sorgu())) throw sorgu::SorguHatasi("iptal", "kopya");
+        {
+          std::lock_guard k(sorgu_kilidi);
+          sorgu_kopyasi = yol;
+        }
+        gunluk::get().info("sorgu kopyasi hazir kodlama=%s", dizin->kodlama());
+        kaynak_yol = yol;
+      }
+      asama(Kaynak::DUCKDB, 40, 100);
+    }
+    fs::path tasma;
+    {
+      std::lock_guard k(sorgu_kilidi);
+      if (!tasma_klasoru) tasma_klasoru = yollar::gecici_klasoru() / ("duckdb_" + platform::uuid_hex());
+      tasma = *tasma_klasoru;
+    }
+    yollar::hazirla(tasma);
+    auto s = std::make_shared<sorgu::Sorgu>(dizin, baslik_var, sutun_sayisi, tasma, std::nullopt, "256MB", kaynak_yol);
+    std::lock_guard k(sorgu_kilidi);
+    sorgu = std::move(s);
+  }
+
+  // Closes the query object and removes its spill folder; under sorgu_kilidi.
+  void sorgu_kapat_kilitli() {
+    if (sorgu) sorgu->kapat();
+    if (tasma_klasoru) {
+      std::error_code e;
+      fs::remove_all(*tasma_klasoru, e);
+    }
+  }
+
+  // The worker's last step: once the document has closed, the worker closes the query object.
+  void isci_cikisi() {
+    std::optional<fs::path> kopya;
+    {
+      std::lock_guard k(sorgu_kilidi);
+      isci_bitti = true;
+      if (!kapatma_istendi) return;
+      sorgu_kapat_kilitli();
+      kopya = sorgu_kopyasi;
+    }
+    if (kopya) kopya_sil(*kopya);
+  }
+
+  static void kopya_sil(const fs::path& yol) {
+    std::error_code e;
+    fs::remove(yol, e);
+    if (e && e != std::errc::no_such_file_or_directory)
+      gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
+  }
+
+  // One job on the worker: its first stage, the query object when needed, the job, and exactly
+  // one result or error signal (none once the document is closing).
+  void is_calistir(const std::string& ad, const std::function<QVariant(const IptalBayragi&)>& islev,
+                   bool duckdb_gerekli, const IptalBayragi& iptal) {
+    asama(duckdb_gerekli ? Kaynak::DUCKDB : Kaynak::KENDI, 0, 100);
+    try {
+      if (duckdb_gerekli && !sorgu_al()) sorgu_kur(iptal);
+      QVariant sonuc = islev(iptal);
+      yay([&](Belge* b) { emit b->is_bitti(no, q(ad), sonuc); });
+    } catch (const sorgu::SorguHatasi& e) {
+      gunluk::get().warning("is yapilamadi is=%s kod=%s tur=%s", ad, e.kod, e.tur);
+      hata(ad, e.kod, "");
+    } catch (const disari::DisariHatasi& e) {
+      gunluk::get().warning("is yapilamadi is=%s kod=%s", ad, e.kod());
+      hata(ad, e.kod(), e.ayrinti());
+    } catch (const std::system_error& e) {
+      gunluk::get().warning("is yapilamadi is=%s errno=%s", ad, e.code().value());
+      hata(ad, "yazilamadi", "");
+    } catch (...) {
+      gunluk::get().error("is beklenmeyen ad=%s tur=%s", ad, gunluk::tur_adi(std::current_exception()));
+      hata(ad, "diger", "");
+    }
+  }
+};
+
+Belge::Belge(const fs::path& yol, std::optional<QString> gorunen_ad, std::optional<std::string> kodlama,
+             std::optional<char> ayrac, bool baslik, std::optional<fs::path> gecici_kopya,
+             std::optional<fs::path> asil_yol)
+    : QObject(nullptr),
+      no_(++belge_sayaci),
+      dizin_(std::make_shared<dizin::Dizin>(yol, dizin::BLOK, kodlama, ayrac)),
+      gorunen_ad_(std::move(gorunen_ad)),
+      gecici_kopya_(std::move(gecici_kopya)),
+      asil_yol_(std::move(asil_yol)),
+      zorla_kodlama_(std::move(kodlama)),
+      zorla_ayrac_(ayrac),
+      baslik_var_(baslik) {
+  turleri_kaydet();
+  const std::vector<dizin::Satir> satirlar = dizin_->ilk_kayitlar(ORNEK_KAYIT);
+  std::size_t en_cok = 1;
+  for (const auto& s : satirlar) en_cok = std::max(en_cok, s.size());
+  sutun_sayisi_ = static_cast<std::int64_t>(en_cok);
+  if (baslik && !satirlar.empty()) basliklar_ = satirlar[0];
+  const std::size_t ilk = baslik && !satirlar.empty() ? 1 : 0;
+  for (std::size_t i = 0; i < en_cok; ++i) {
+    std::vector<std::string> degerler;
+    degerler.reserve(satirlar.size() - ilk);
+    for (std::size_t r = ilk; r < satirlar.size(); ++r)
+      degerler.push_back(i < satirlar[r].size() ? satirlar[r][i] : std::string());
+    sutun_turleri_.emplace_back(turler::sutun_turu(degerler));
+  }
+  for (std::size_t r = ilk; r < satirlar.size() && ornek_.size() < ORNEK_SATIR; ++r) ornek_.push_back(satirlar[r]);
+
+  o_ = std::make_shared<Ortak>();
+  o_->no = no_;
+  o_->dizin = dizin_;
+  o_->baslik_var = baslik_var_;
+  o_->sutun_sayisi = sutun_sayisi_;
+  o_->sutun_turleri = sutun_turleri_;
+  o_->belge = this;
+  std::weak_ptr<Ortak> zayif = o_;
+  o_->isci = std::make_unique<is_parcacigi::Isci>("isci", o_->kapali, [zayif] {
+    if (auto o = zayif.lock()) o->isci_cikisi();
+  });
+
+  // Connected before anyone else's slot, so the view number is recorded before the window
+  // switches to that view.
+  connect(this, &Belge::is_bitti, this, &Belge::gorunum_alindi, Qt::QueuedConnection);
+
+  nabiz_zamanlayici_ = new QTimer(this);
+  nabiz_zamanlayici_->setTimerType(Qt::PreciseTimer);
+  nabiz_zamanlayici_->setInterval(NABIZ_MS);
+  connect(nabiz_zamanlayici_, &QTimer::timeout, this, [o = o_.get()] { o->nabiz.vur(); });
+  nabiz_zamanlayici_->start();
+}
+
+Belge::~Belge() {
+  {
+    std::lock_guard k(o_->yayin_kilidi);
+    o_->belge = nullptr;
+  }
+  if (!kapatildi_) kapat();
+}
+
+bool Belge::kapali() const { return o_->kapandi(); }
+
+std::optional<std::string> Belge::calisan_is() const { return o_->isci->calisan(); }
+
+void Belge::kapat() {
+  if (kapatildi_) return;
+  kapatildi_ = true;
+  o_->kapali->store(true, std::memory_order_release);
+  nabiz_zamanlayici_->stop();
+  o_->iptal_dizin.kaldir();
+  o_->arama_iptal.kaldir();
+  isi_iptal_et();
+  const Sinirlar s = sinirlar();
+  if (o_->dizin_is) o_->dizin_is->katil(s.dizin);
+  if (o_->arama_is) o_->arama_is->katil(s.arama);
+  if (o_->isci->basladi()) {
+    o_->isci->durdur();
+    o_->isci->katil(s.isci);
+  }
+  {
+    // A worker still running past its limit closes the query object itself as it leaves.
+    std::lock_guard k(o_->sorgu_kilidi);
+    o_->kapatma_istendi = true;
+    if (o_->isci_bitti || !o_->isci->basladi()) o_->sorgu_kapat_kilitli();
+  }
+  dizin_->kapat();
+  if (gecici_kopya_) Ortak::kopya_sil(*gecici_kopya_);
+  if (auto kopya = o_->kopya_al()) Ortak::kopya_sil(*kopya);
+}
+
+void Belge::dizini_baslat() {
+  if (o_->dizin_is || kapatildi_) return;
+  auto o = o_;
+  o_->dizin_is = std::make_unique<IsParcacigi>("dizin", [o] {
+    bool tamam = false;
+    try {
+      is_parcacigi::Seyreltici seyrek;
+      auto ilerleme = [&](std::int64_t okunan, std::int64_t boyut) {
+        o->nabiz.nefes(*o->kapali);
+        if (seyrek.gecsin_mi(okunan, boyut))
+          o->yay([&](Belge* b) { emit b->dizin_ilerledi(o->no, okunan, boyut); }, false);
+      };
+      tamam = o->dizin->olustur(ilerleme, o->iptal_dizin.sorgu());
+      if (tamam)
+        gunluk::get().info("dizin bitti kayit=%d cok_satirli=%s", o->dizin->kayit().value_or(0),
+                           o->dizin->cok_satirli() ? "True" : "False");
+    } catch (const std::system_error& e) {
+      gunluk::get().warning("dizin okunamadi errno=%s", e.code().value());
+    } catch (...) {
+      // The main window waits for the end signal: an unexpected error still ends the pass.
+      gunluk::thread_istisnasi();
+      tamam = false;
+    }
+    o->yay([&](Belge* b) { emit b->dizin_bitti(o->no, tamam); });
+  });
+}
+
+bool Belge::dizin_tamam() const { return dizin_->kayit().has_value(); }
+
+void Belge::dizini_iptal_et() { o_->iptal_dizin.kaldir(); }
+
+void Belge::is_ekle(const char* ad, std::function<QVariant(const IptalBayragi&)> islev, bool duckdb_gerekli) {
+  if (!dizin_tamam()) throw std::runtime_error("dizin bitmeden is yok");
+  if (kapatildi_) return;
+  auto o = o_;
+  o_->isci->ekle({ad, [o, ad = std::string(ad), islev = std::move(islev), duckdb_gerekli](const IptalBayragi& iptal) {
+                    o->is_calistir(ad, islev, duckdb_gerekli, iptal);
+                  }});
+}
+
+void Belge::isi_iptal_et() { o_->isci->iptal_et(); }
+
+std::optional<fs::path> Belge::sorgu_kaynagi() const { return o_->kaynak_yolu(); }
+
+double Belge::is_ilerlemesi() const {
+  const auto calisan = o_->isci->calisan();
+  if (!calisan || calisan->empty()) return -1.0;
+  Ortak::Kaynak kaynak;
+  double bas, son, yuzde;
+  {
+    std::lock_guard k(o_->ilerleme_kilidi);
+    kaynak = o_->kaynak;
+    bas = o_->bas;
+    son = o_->son;
+    yuzde = o_->yuzde;
+  }
+  if (kaynak != Ortak::Kaynak::DUCKDB) return yuzde;
+  const auto s = o_->sorgu_al();
+  const double yuz = s ? s->ilerleme() : -1.0;
+  if (yuz < 0) return -1.0;
+  return bas + (son - bas) * yuz / 100.0;
+}
+
+void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu::Siralama> siralama,
+                         std::string baglac) {
+  auto o = o_.get();
+  is_ekle(
+      IS_GORUNUM,
+      [o, kosullar = std::move(kosullar), siralama = std::move(siralama),
+       baglac = std::move(baglac)](const IptalBayragi& iptal) {
+        const auto s = o->sorgu_al();
+        const std::int64_t satir = s->gorunum(kosullar, siralama, baglac, Ortak::duckdb_iptali(iptal));
+        return QVariant::fromValue(GorunumSonucu{satir, s->gorunum_no()});
+      },
+      true);
+}
+
+void Belge::istatistik_iste(std::int64_t sutun) {
+  auto o = o_.get();
+  is_ekle(
+      IS_ISTATISTIK,
+      [o, sutun](const IptalBayragi& iptal) {
+        if (sutun < 0 || sutun >= static_cast<std::int64_t>(o->sutun_turleri.size()))
+          throw std::out_of_range("sutun disi");
+        const auto s = o->sorgu_al();
+        auto ist = s->istatistik(sutun, o->sutun_turleri[static_cast<std::size_t>(sutun)], Ortak::duckdb_iptali(iptal));
+        return QVariant::fromValue(IstatistikSonucu{sutun, std::move(ist)});
+      },
+      true);
+}
+
+void Belge::hazirlik_iste() {
+  auto o = o_.get();
+  is_ekle(
+      IS_HAZIRLIK,
+      [o](const IptalBayragi&) {
+        const auto yol = o->kaynak_yolu();
+        return yol ? QVariant(q(disari::yol_metni(*yol))) : QVariant();
+      },
+      true);
+}
+
+void Belge::gorunum_alindi(quint64 no, const QString& ad, const QVariant& sonuc) {
+  if (no != no_ || ad != QLatin1String(IS_GORUNUM) || !sonuc.canConvert<GorunumSonucu>()) return;
+  alinan_gorunum_ = sonuc.value<GorunumSonucu>().gorunum_no;
+}
+
+std::vector<std::int64_t> Belge::sayfa(std::int64_t bas, std::int64_t n) {
+  const auto s = o_->sorgu_al();
+  if (!s || !alinan_gorunum_ || kapatildi_) return {};
+  try {
+    return s->sayfa(bas, n, nullptr, alinan_gorunum_);
+  } catch (const sorgu::SorguHatasi& e) {
+    gunluk::get().warning("sayfa okunamadi tur=%s", e.tur);
+    return {};
+  }
+}
+
+std::optional<std::int64_t> Belge::gorunum_konumu(std::int64_t kayit) {
+  const auto s = o_->sorgu_al();
+  if (!s || !alinan_gorunum_ || kapatildi_) return std::nullopt;
+  try {
+    return s->konum(kayit, s->okuyucu(), alinan_gorunum_);
+  } catch (const sorgu::SorguHatasi&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> Belge::korunanlar() const {
+  std::vector<std::string> k;
+  if (!dizin_->yol().empty()) k.push_back(dizin_->yol());
+  if (asil_yol_ && !asil_yol_->empty()) k.push_back(disari::yol_metni(*asil_yol_));
+  return k;
+}
+
+std::vector<double> Belge::sutun_genislikleri() const {
+  std::vector<double> g;
+  for (std::int64_t i = 0; i < sutun_sayisi_; ++i) {
+    std::int64_t l = 8;
+    for (const auto& satir : ornek_)
+      if (static_cast<std::int64_t>(satir.size()) > i)
+        l = std::max(l, karakter_sayisi(satir[static_cast<std::size_t>(i)]));
+    g.push_back(static_cast<double>(std::min<std::int64_t>(l + 2, 60)));
+  }
+  return g;
+}
+
+namespace {
+
+// The record source of a scope, built on the worker when the job runs. View pages come through a
+// page cursor of the source's own, closed when the pages end, on a failure and with the source.
+std::unique_ptr<disari::Kaynak> kaynak_kur(Kapsam kapsam, const std::shared_ptr<dizin::Dizin>& d, bool baslik_var,
+                                           const std::shared_ptr<sorgu::Sorgu>& s, const IptalBayragi& iptal,
+                                           const disari::Ilerleme& ilerleme1,
+                                           const std::function<void(double, double)>& asama) {
+  const std::int64_t kayit = d->kayit().value_or(0);
+  const std::int64_t ilk_veri = baslik_var ? 1 : 0;
+  const std::optional<std::int64_t> baslik = baslik_var && kayit != 0 ? std::optional<std::int64_t>(0) : std::nullopt;
+  if (kapsam == Kapsam::DOSYA)
+    return std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri),
+                                                  std::max<std::int64_t>(0, kayit - ilk_veri), baslik);
+  std::int64_t toplam = 0;
+  disari::Dizi<disari::Numaralar> numaralar = [] { return std::optional<disari::Numaralar>(); };
+  if (s && s->gorunum_no() != 0) {
+    auto imlec = std::make_shared<sorgu::SayfaImleci>(*s, disari::PARTI);
+    toplam = imlec->toplam();
+    numaralar = [imlec] { return imlec->sonraki(); };
+  }
+  if (kapsam == Kapsam::GORUNUM) return std::make_unique<disari::KayitKaynagi>(d, numaralar, toplam, baslik);
+  asama(0, 50);
+  return std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, toplam, baslik,
+                                                      yollar::hazirla(yollar::gecici_klasoru()), ilk_veri,
+                                                      iptal.sorgu(), ilerleme1, [asama] { asama(50, 100); });
+}
+
+}  // namespace
+
+void Belge::csv_aktar_iste(Kapsam kapsam, std::string hedef, disari::CsvBicimi bicim) {
+  auto o = o_.get();
+  is_ekle(
+      IS_DISARI,
+      [o, kapsam, hedef = std::move(hedef), bicim = std::move(bicim),
+       korunan = korunanlar()](const IptalBayragi& iptal) {
+        auto asama = [o](double b, double s) { o->asama(Ortak::Kaynak::KENDI, b, s); };
+        auto k = kaynak_kur(kapsam, o->dizin, o->baslik_var, o->sorgu_al(), iptal, o->kendi(), asama);
+        if (kapsam != Kapsam::SIRALI) asama(0, 100);
+        return QVariant::fromValue(disari::csv_aktar(*k, hedef, bicim, korunan, o->kendi(), iptal.sorgu()));
+      },
+      kapsam != Kapsam::DOSYA);
+}
+
+void Belge::excel_aktar_iste(Kapsam kapsam, std::string hedef, std::string sayfa_adi) {
+  auto o = o_.get();
+  is_ekle(
+      IS_DISARI,
+      [o, kapsam, hedef = std::move(hedef), sayfa_adi = std::move(sayfa_adi), korunan = korunanlar(),
+       genislik = sutun_genislikleri()](const IptalBayragi& iptal) {
+        auto asama = [o](double b, double s) { o->asama(Ortak::Kaynak::KENDI, b, s); };
+        auto k = kaynak_kur(kapsam, o->dizin, o->baslik_var, o->sorgu_al(), iptal, o->kendi(), asama);
+        if (kapsam != Kapsam::SIRALI) asama(0, 100);
+        return QVariant::fromValue(
+            disari::excel_aktar(*k, hedef, sayfa_adi, o->sutun_turleri, korunan, o->kendi(), iptal.sorgu(), genislik));
+      },
+      kapsam != Kapsam::DOSYA);
+}
+
+void Belge::bol_iste(std::string klasor, std::string ad, disari::CsvBicimi bicim,
+                     std::optional<std::int64_t> parca_satir, std::optional<std::int64_t> sutun, std::string bos_adi) {
+  auto o = o_.get();
+  is_ekle(
+      IS_DISARI,
+      [o, klasor = std::move(klasor), ad = std::move(ad), bicim = std::move(bicim), parca_satir, sutun,
+       bos_adi = std::move(bos_adi), korunan = korunanlar()](const IptalBayragi& iptal) {
+        const std::int64_t ilk_veri = o->baslik_var ? 1 : 0;
+        if (parca_satir && *parca_satir != 0)
+          return QVariant::fromValue(disari::bol_satir(*o->dizin, klasor, ad, bicim, *parca_satir, ilk_veri, korunan,
+                                                       o->kendi(), iptal.sorgu()));
+        if (!sutun) throw std::invalid_argument("bolme olcutu yok");
+        return QVariant::fromValue(disari::bol_sutun(*o->dizin, klasor, ad, bicim, *sutun, ilk_veri, bos_adi, korunan,
+                                                     o->kendi(), iptal.sorgu()));
+      },
+      false);
+}
+
+void Belge::aramayi_iptal_et() { o_->arama_iptal.kaldir(); }
+
+void Belge::ara(const QString& ifade, bool duyarli, bool ileri, std::int64_t kayit, std::int64_t sutun,
+                bool gorunum_var) {
+  if (kapatildi_) return;
+  aramayi_iptal_et();
+  const IptalBayragi bayrak;
+  o_->arama_iptal = bayrak;
+  const std::optional<std::int64_t> gorunum = gorunum_var ? alinan_gorunum_ : std::nullopt;
+  auto o = o_;
+  o_->arama_is = std::make_unique<IsParcacigi>(
+      "arama", [o, bayrak, metin = ifade.toStdString(), duyarli, ileri, kayit, sutun, gorunum_var, gorunum] {
+        std::optional<Hucre> sonuc;
+        std::unique_ptr<sorgu::Imlec> imlec;
+        const std::int64_t ilk_veri = o->baslik_var ? 1 : 0;
+        try {
+          const auto s = gorunum_var ? o->sorgu_al() : nullptr;
+          if (s) imlec = s->imlec();
+          const arama::Arama a(o->dizin, metin, duyarli);
+          auto iptal_mi = [&o, &bayrak] {
+            o->nabiz.nefes(*o->kapali);
+            return bayrak.kalkti();
+          };
+          std::int64_t k = kayit, c = sutun;
+          while (!bayrak.kalkti()) {
+            const auto m = a.ara(k, c, ileri, ilk_veri, iptal_mi);
+            if (!m) break;
+            if (!imlec) {
+              sonuc = Hucre{m->kayit - ilk_veri, m->sutun};
+              break;
+            }
+            if (const auto p = s->konum(m->kayit, *imlec, gorunum)) {
+              sonuc = Hucre{*p, m->sutun};
+              break;
+            }
+            k = m->kayit;
+            c = ileri ? arama::SUTUN_SONU : arama::SUTUN_BASI;
+          }
+        } catch (const std::system_error& e) {
+          gunluk::get().warning("arama yapilamadi tur=%s", gunluk::tur_adi(e));
+          sonuc.reset();
+        } catch (const sorgu::SorguHatasi& e) {
+          gunluk::get().warning("arama yapilamadi tur=%s", gunluk::tur_adi(e));
+          sonuc.reset();
+        } catch (...) {
+          // The search bar waits for the end signal: an unexpected error still ends the search.
+          gunluk::thread_istisnasi();
+          sonuc.reset();
+        }
+        if (imlec) imlec->kapat();
+        if (!bayrak.kalkti()) o->yay([&](Belge* b) { emit b->arama_bitti(o->no, sonuc); });
+      });
+}
+
+}  // namespace orvantis::belge

@@ -1,0 +1,36 @@
+#include "orvantis/arayuz/hucre_temsilcisi.h"
+
+#include <QPainter>
+#include <QPen>
+
+namespace orvantis::hucre_temsilcisi {
+
+HizliTemsilci::HizliTemsilci(std::vector<bool> sag_hizali, QObject* ebeveyn)
+    : QStyledItemDelegate(ebeveyn), sag_hizali_(std::move(sag_hizali)) {}
+
+void HizliTemsilci::paint(QPainter* p, const QStyleOptionViewItem& secenek, const QModelIndex& idx) const {
+  const bool secili = secenek.state & QStyle::State_Selected;
+  const QPalette& palet = secenek.palette;
+  if (secili) p->fillRect(secenek.rect, palet.color(QPalette::Highlight));
+  const QString metin = idx.data(Qt::DisplayRole).toString();
+  if (!metin.isEmpty()) {
+    const QRect r = secenek.rect.adjusted(4, 0, -4, 0);
+    const int sutun = idx.column();
+    const bool sag = sutun >= 0 && static_cast<std::size_t>(sutun) < sag_hizali_.size() && sag_hizali_[sutun];
+    const int hiza = (sag ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    p->setPen(palet.color(secili ? QPalette::HighlightedText : QPalette::Text));
+    p->drawText(r, hiza, secenek.fontMetrics.elidedText(metin, Qt::ElideRight, r.width()));
+  }
+  if (secenek.state & QStyle::State_HasFocus) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    QPen kalem(palet.color(QPalette::Accent));
+#else
+    QPen kalem(palet.color(QPalette::Link));
+#endif
+    kalem.setWidth(1);
+    p->setPen(kalem);
+    p->drawRect(secenek.rect.adjusted(0, 0, -1, -1));
+  }
+}
+
+}  // namespace orvantis::hucre_temsilcisi

@@ -1,0 +1,222 @@
+// The windowed table view over a model of any size: memory and positions do not depend on the
+// row count, and keys, mouse, wheel and selection work in rows of the full model.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "orvantis/arayuz/satir_basligi.h"
+#include "orvantis/arayuz/tablo_gorunumu.h"
+
+using orvantis::tablo_gorunumu::TabloGorunumu;
+
+namespace {
+
+// A model of `n` rows that makes its cells up: "r:c", row labels r + 1, and counts requests.
+class SahteModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit SahteModel(int n, int sutun = 4) : n_(n), sutun_(sutun) {}
+  int rowCount(const QModelIndex& e = {}) const override { return e.isValid() ? 0 : n_; }
+  int columnCount(const QModelIndex& e = {}) const override { return e.isValid() ? 0 : sutun_; }
+  QVariant data(const QModelIndex& i, int rol) const override {
+    if (rol != Qt::DisplayRole) return {};
+    ++veri_istegi;
+    return QString("%1:%2").arg(i.row()).arg(i.column());
+  }
+  QVariant headerData(int b, Qt::Orientation y, int rol) const override {
+    if (rol != Qt::DisplayRole) return {};
+    if (y == Qt::Vertical) {
+      ++baslik_istegi;
+      return static_cast<qlonglong>(b) + 1;
+    }
+    return QString("S%1").arg(b);
+  }
+  Q_INVOKABLE qint64 en_buyuk_satir_no() const { return n_; }
+  void ekle(int k) {
+    beginInsertRows({}, n_, n_ + k - 1);
+    n_ += k;
+    endInsertRows();
+  }
+  mutable long veri_istegi = 0;
+  mutable long baslik_istegi = 0;
+
+ private:
+  int n_;
+  int sutun_;
+};
+
+struct Kurulum {
+  explicit Kurulum(int n) : model(n) {
+    g.resize(800, 22 * 20 + 60);
+    g.modeli_kur(&model);
+    g.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.setFocus();
+  }
+  SahteModel model;
+  TabloGorunumu g;
+
+  // Labels of the rows the inner view shows, top to bottom.
+  std::vector<qlonglong> etiketler() {
+    std::vector<qlonglong> e;
+    auto* p = g.pencere_modeli();
+    for (int r = 0; r < p->rowCount(); ++r) e.push_back(p->headerData(r, Qt::Vertical).toLongLong());
+    return e;
+  }
+  QPoint hucre_noktasi(int satir, int sutun) { return g.hucre_dikdortgeni(model.index(satir, sutun)).center(); }
+};
+
+void tus(TabloGorunumu& g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(g.ic_tablo(), k, m); }
+
+}  // namespace
+
+TEST(TabloGorunumu, PencereEkrandanBuyukDegil) {
+  Kurulum k(300000);
+  const int sayfa = k.g.sayfa_satiri();
+  EXPECT_GE(sayfa, 15);
+  EXPECT_LE(k.g.pencere_modeli()->rowCount(), sayfa + 2);
+  EXPECT_EQ(k.g.satir_basligi()->count(), k.g.pencere_modeli()->rowCount());
+  EXPECT_EQ(k.g.dikey_kaydirma()->maximum(), 300000 - sayfa);
+  EXPECT_EQ(k.etiketler().front(), 1);
+}
+
+TEST(TabloGorunumu, SayfaAsagiBirSayfaIlerler) {
+  Kurulum k(300000);
+  const int sayfa = k.g.sayfa_satiri();
+  k.g.gecerli_kur(0, 1);
+  tus(k.g, Qt::Key_PageDown);
+  EXPECT_EQ(k.g.gecerli().row(), sayfa);
+  EXPECT_EQ(k.g.ust_satir(), sayfa);
+  EXPECT_EQ(k.etiketler().front(), sayfa + 1);
+  tus(k.g, Qt::Key_PageUp);
+  EXPECT_EQ(k.g.gecerli().row(), 0);
+  EXPECT_EQ(k.g.ust_satir(), 0);
+  tus(k.g, Qt::Key_Down);
+  tus(k.g, Qt::Key_Right);
+  EXPECT_EQ(k.g.gecerli(), k.model.index(1, 2));
+  EXPECT_TRUE(k.g.secim_modeli()->isSelected(k.model.index(1, 2)));
+}
+
+TEST(TabloGorunumu, CtrlEndSonSatiriGosterirShiftCtrlEndHepsiniSecer) {
+  Kurulum k(300000);
+  k.g.gecerli_kur(0, 0);
+  tus(k.g, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  const QItemSelection s = k.g.secim_modeli()->selection();
+  ASSERT_EQ(s.size(), 1);
+  EXPECT_EQ(s.front().top(), 0);
+  EXPECT_EQ(s.front().bottom(), 299999);
+  EXPECT_EQ(s.front().left(), 0);
+  EXPECT_EQ(s.front().right(), 3);
+  EXPECT_EQ(k.etiketler().back(), 300000);
+  // Ctrl with a movement key moves the current cell only, as in a stock table.
+  tus(k.g, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(k.g.gecerli(), k.model.index(0, 0));
+  EXPECT_EQ(k.g.secim_modeli()->selection().front().bottom(), 299999);
+  tus(k.g, Qt::Key_Down);
+  ASSERT_EQ(k.g.secim_modeli()->selection().size(), 1);
+  EXPECT_EQ(k.g.secim_modeli()->selection().front(), QItemSelectionRange(k.model.index(1, 0)));
+  tus(k.g, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(k.g.gecerli(), k.model.index(299999, 3));
+  // The last label sits wholly on screen, on the last full row.
+  const QRect son = k.g.hucre_dikdortgeni(k.g.gecerli());
+  EXPECT_LE(son.bottom(), k.g.ic_tablo()->viewport()->height());
+}
+
+TEST(TabloGorunumu, KaydirmaCubuguOrtayaSurukleninceOrtadakiSatirlar) {
+  Kurulum k(300000);
+  QScrollBar* c = k.g.dikey_kaydirma();
+  // A drag moves the slider through setSliderPosition, as the style does.
+  c->setSliderDown(true);
+  c->setSliderPosition(c->maximum() / 2);
+  c->setSliderDown(false);
+  EXPECT_EQ(k.g.ust_satir(), c->maximum() / 2);
+  EXPECT_EQ(k.etiketler().front(), c->maximum() / 2 + 1);
+  EXPECT_EQ(k.g.pencere_modeli()->data(k.g.pencere_modeli()->index(0, 1)).toString(),
+            QString("%1:1").arg(c->maximum() / 2));
+}
+
+TEST(TabloGorunumu, FareIleTiklamaShiftVeCtrl) {
+  Kurulum k(300000);
+  k.g.ust_kur(1000);
+  QWidget* v = k.g.ic_tablo()->viewport();
+  QTest::mouseClick(v, Qt::LeftButton, {}, k.hucre_noktasi(1002, 1));
+  EXPECT_EQ(k.g.gecerli(), k.model.index(1002, 1));
+  // Scroll away, Shift+click: the range spans rows that left the window.
+  k.g.ust_kur(5000);
+  QTest::mouseClick(v, Qt::LeftButton, Qt::ShiftModifier, k.hucre_noktasi(5003, 2));
+  QItemSelection s = k.g.secim_modeli()->selection();
+  ASSERT_EQ(s.size(), 1);
+  EXPECT_EQ(s.front(), QItemSelectionRange(k.model.index(1002, 1), k.model.index(5003, 2)));
+  QTest::mouseClick(v, Qt::LeftButton, Qt::ControlModifier, k.hucre_noktasi(5010, 0));
+  EXPECT_TRUE(k.g.secim_modeli()->isSelected(k.model.index(5010, 0)));
+  EXPECT_TRUE(k.g.secim_modeli()->isSelected(k.model.index(3000, 2)));
+  // The window mirrors the part on screen.
+  auto* ic = k.g.ic_tablo()->selectionModel();
+  EXPECT_TRUE(ic->isSelected(k.g.pencere_modeli()->index(3, 2)));
+  EXPECT_FALSE(ic->isSelected(k.g.pencere_modeli()->index(3, 3)));
+  QTest::mouseClick(v, Qt::LeftButton, {}, k.hucre_noktasi(5001, 3));
+  EXPECT_EQ(k.g.secim_modeli()->selection().size(), 1);
+}
+
+TEST(TabloGorunumu, TekerlekUcSatirKaydirir) {
+  Kurulum k(300000);
+  QWidget* v = k.g.ic_tablo()->viewport();
+  QWheelEvent asagi(QPointF(50, 50), v->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -240), Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(v, &asagi);
+  EXPECT_EQ(k.g.ust_satir(), 2 * QApplication::wheelScrollLines());
+}
+
+TEST(TabloGorunumu, OrtalaVeBaslikTiklamasiSutunuSecer) {
+  Kurulum k(300000);
+  k.g.gecerli_kur(150000, 2, TabloGorunumu::Konum::Ortala);
+  const int sayfa = k.g.sayfa_satiri();
+  EXPECT_EQ(k.g.ust_satir(), 150000 - (sayfa - 1) / 2);
+  QHeaderView* yatay = k.g.yatay_baslik();
+  QTest::mouseClick(yatay->viewport(), Qt::LeftButton, {},
+                    QPoint(yatay->sectionViewportPosition(1) + 5, yatay->height() / 2));
+  const QItemSelection s = k.g.secim_modeli()->selection();
+  ASSERT_EQ(s.size(), 1);
+  EXPECT_EQ(s.front(), QItemSelectionRange(k.model.index(0, 1), k.model.index(299999, 1)));
+}
+
+// Rows inserted while a file is indexed touch neither the sections nor the row labels of rows
+// off screen; past 2^31 / 22 rows positions stay exact.
+TEST(TabloGorunumu, YuzYirmiMilyonSatir) {
+  Kurulum k(16000000);
+  k.model.baslik_istegi = 0;
+  for (int i = 0; i < 100; ++i) k.model.ekle(1040000);
+  EXPECT_EQ(k.model.rowCount(), 120000000);
+  EXPECT_EQ(k.g.satir_basligi()->count(), k.g.pencere_modeli()->rowCount());
+  EXPECT_LT(k.model.baslik_istegi, 100 * 2 * 25);
+  k.g.gecerli_kur(0, 0);
+  tus(k.g, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(k.etiketler().back(), 120000000);
+  EXPECT_EQ(k.g.gecerli().row(), 119999999);
+  k.g.satira_kaydir(100000000, TabloGorunumu::Konum::Ust);
+  EXPECT_EQ(k.etiketler().front(), 100000001);
+  QTest::mouseClick(k.g.ic_tablo()->viewport(), Qt::LeftButton, {}, k.hucre_noktasi(100000004, 0));
+  EXPECT_EQ(k.g.gecerli().row(), 100000004);
+}
+
+TEST(TabloGorunumu, BosModelVeModelDegisimi) {
+  SahteModel bos(0);
+  TabloGorunumu g;
+  g.resize(400, 300);
+  g.modeli_kur(&bos);
+  g.show();
+  QTest::keyClick(g.ic_tablo(), Qt::Key_Down);
+  EXPECT_FALSE(g.gecerli().isValid());
+  EXPECT_EQ(g.pencere_modeli()->rowCount(), 0);
+  SahteModel uc(3);
+  g.modeli_kur(&uc);
+  EXPECT_EQ(g.pencere_modeli()->rowCount(), 3);
+  g.modeli_kur(nullptr);
+  EXPECT_EQ(g.pencere_modeli()->rowCount(), 0);
+}
+
+#include "tablo_gorunumu_test.moc"
