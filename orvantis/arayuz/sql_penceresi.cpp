@@ -295,7 +295,9 @@ std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec im
     Oturum oturum;
     sql::Imlec imlec;
     std::int64_t toplam = 0;
-    std::int64_t bas = 0;
+    std::int64_t bas = 0;           // the next row read from the session
+    std::vector<sql::Satir> okunan;  // rows read ahead, handed out PARTI at a time
+    std::size_t verilen = 0;
     ~Durum() { imlec.kapat(); }
   };
   auto durum = std::make_shared<Durum>();
@@ -303,17 +305,23 @@ std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec im
   durum->imlec = std::move(imlec);
   durum->toplam = sonuc.satir;
   disari::Dizi<disari::SatirPartisi> partiler = [durum]() -> std::optional<disari::SatirPartisi> {
-    if (!durum->imlec.acik()) return std::nullopt;
-    if (durum->bas >= durum->toplam) {
-      durum->imlec.kapat();
-      return std::nullopt;
+    Durum& d = *durum;
+    if (d.verilen >= d.okunan.size()) {
+      d.okunan.clear();
+      d.verilen = 0;
+      if (d.imlec.acik() && d.bas < d.toplam) {
+        d.okunan = d.oturum->sayfa(d.bas, OKUMA, &d.imlec);
+        d.bas += OKUMA;
+      }
+      if (d.okunan.empty()) {
+        d.imlec.kapat();
+        return std::nullopt;
+      }
     }
-    auto parti = durum->oturum->sayfa(durum->bas, disari::PARTI, &durum->imlec);
-    if (parti.empty()) {
-      durum->imlec.kapat();
-      return std::nullopt;
-    }
-    durum->bas += disari::PARTI;
+    const std::size_t n = std::min<std::size_t>(disari::PARTI, d.okunan.size() - d.verilen);
+    const auto ilk = d.okunan.begin() + static_cast<std::ptrdiff_t>(d.verilen);
+    disari::SatirPartisi parti(std::make_move_iterator(ilk), std::make_move_iterator(ilk + static_cast<std::ptrdiff_t>(n)));
+    d.verilen += n;
     return parti;
   };
   return std::make_unique<disari::SatirKaynagi>(std::move(partiler), sonuc.satir, sonuc.sutunlar, 0);

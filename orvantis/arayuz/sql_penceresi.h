@@ -174,9 +174,14 @@ struct DisariIsi {
   std::vector<std::string> korunanlar;
 };
 
-// The rows of `sonuc` (the stored result) read on `imlec` in batches of disari::PARTI, in
-// result order, the header a copy of its column names, no size estimate. The cursor is the
-// source's: it is closed when the batches end or the source is dropped.
+// Rows an export reads from the session at once: each read of the result table costs a
+// statement of its own (about 2.5 ms), so four batches are read together and handed out one by
+// one.
+inline constexpr std::int64_t OKUMA = 4 * disari::PARTI;
+
+// The rows of `sonuc` (the stored result) read on `imlec`, handed out in batches of
+// disari::PARTI in result order; the header a copy of its column names, no size estimate. The
+// cursor is the source's: it is closed when the batches end or the source is dropped.
 std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec imlec, const sql::SqlSonucu& sonuc);
 
 // The export job's function: writes the result to the target, progress as a percentage.
