@@ -66,6 +66,39 @@ const char* kapsam_metni(Kapsam k) {
   return "dosya";
 }
 
+Asama Asama::basla(Kaynak kaynak, double bas, double son) {
+  return {kaynak, bas, son, kaynak == Kaynak::KENDI ? bas : -1.0};
+}
+
+void Asama::ilerle(std::int64_t yapilan, std::int64_t toplam) {
+  const double oran = toplam == 0 ? 1.0 : static_cast<double>(yapilan) / static_cast<double>(toplam);
+  yuzde = bas + (son - bas) * oran;
+}
+
+double Asama::oku(double duckdb) const {
+  if (kaynak == Kaynak::KENDI) return yuzde;
+  if (duckdb < 0) return -1.0;
+  return bas + (son - bas) * duckdb / 100.0;
+}
+
+IsHatasi is_hatasi_esle(const std::string& ad) {
+  try {
+    throw;
+  } catch (const sorgu::SorguHatasi& e) {
+    gunluk::get().warning("is yapilamadi is=%s kod=%s tur=%s", ad, e.kod, e.tur);
+    return {e.kod, ""};
+  } catch (const disari::DisariHatasi& e) {
+    gunluk::get().warning("is yapilamadi is=%s kod=%s", ad, e.kod());
+    return {e.kod(), e.ayrinti()};
+  } catch (const std::system_error& e) {
+    gunluk::get().warning("is yapilamadi is=%s errno=%s", ad, e.code().value());
+    return {"yazilamadi", ""};
+  } catch (...) {
+    gunluk::get().error("is beklenmeyen ad=%s tur=%s", ad, gunluk::tur_adi(std::current_exception()));
+    return {"diger", ""};
+  }
+}
+
 void sinirlari_sabitle(std::optional<Sinirlar> s) {
   std::lock_guard k(sinir_kilidi);
   sinir_sabit = s;
@@ -102,11 +135,15 @@ struct Belge::Ortak {
   bool isci_bitti = false;
   bool kapatma_istendi = false;
 
-  // Progress of the running job's stage, published together.
-  enum class Kaynak { YOK, KENDI, DUCKDB };
+  // Progress of the running job's stage, published as one value.
+  using Kaynak = Asama::Kaynak;
   mutable std::mutex ilerleme_kilidi;
-  Kaynak kaynak = Kaynak::YOK;
-  double bas = 0, son = 100, yuzde = -1.0;
+  Asama asama_;
+
+  Asama asama_al() const {
+    std::lock_guard k(ilerleme_kilidi);
+    return asama_;
+  }
 
   bool kapandi() const { return kapali->load(std::memory_order_acquire); }
 
@@ -127,15 +164,11 @@ struct Belge::Ortak {
 
   void asama(Kaynak k, double b, double s) {
     std::lock_guard kl(ilerleme_kilidi);
-    kaynak = k;
-    bas = b;
-    son = s;
-    yuzde = k == Kaynak::KENDI ? b : -1.0;
+    asama_ = Asama::basla(k, b, s);
   }
   void kendi_ilerleme(std::int64_t yapilan, std::int64_t toplam) {
     std::lock_guard kl(ilerleme_kilidi);
-    const double oran = toplam == 0 ? 1.0 : static_cast<double>(yapilan) / static_cast<double>(toplam);
-    yuzde = bas + (son - bas) * oran;
+    asama_.ilerle(yapilan, toplam);
   }
   disari::Ilerleme kendi() {
     return [this](std::int64_t y, std::int64_t t) { kendi_ilerleme(y, t); };
@@ -221,18 +254,9 @@ struct Belge::Ortak {
       if (duckdb_gerekli && !sorgu_al()) sorgu_kur(iptal);
       QVariant sonuc = islev(iptal);
       yay([&](Belge* b) { emit b->is_bitti(no, q(ad), sonuc); });
-    } catch (const sorgu::SorguHatasi& e) {
-      gunluk::get().warning("is yapilamadi is=%s kod=%s tur=%s", ad, e.kod, e.tur);
-      hata(ad, e.kod, "");
-    } catch (const disari::DisariHatasi& e) {
-      gunluk::get().warning("is yapilamadi is=%s kod=%s", ad, e.kod());
-      hata(ad, e.kod(), e.ayrinti());
-    } catch (const std::system_error& e) {
-      gunluk::get().warning("is yapilamadi is=%s errno=%s", ad, e.code().value());
-      hata(ad, "yazilamadi", "");
     } catch (...) {
-      gunluk::get().error("is beklenmeyen ad=%s tur=%s", ad, gunluk::tur_adi(std::current_exception()));
-      hata(ad, "diger", "");
+      const IsHatasi h = is_hatasi_esle(ad);
+      hata(ad, h.kod, h.ayrinti);
     }
   }
 };
@@ -373,20 +397,10 @@ std::optional<fs::path> Belge::sorgu_kaynagi() const { return o_->kaynak_yolu();
 double Belge::is_ilerlemesi() const {
   const auto calisan = o_->isci->calisan();
   if (!calisan || calisan->empty()) return -1.0;
-  Ortak::Kaynak kaynak;
-  double bas, son, yuzde;
-  {
-    std::lock_guard k(o_->ilerleme_kilidi);
-    kaynak = o_->kaynak;
-    bas = o_->bas;
-    son = o_->son;
-    yuzde = o_->yuzde;
-  }
-  if (kaynak != Ortak::Kaynak::DUCKDB) return yuzde;
+  const Asama a = o_->asama_al();
+  if (a.kaynak == Asama::Kaynak::KENDI) return a.oku(-1.0);
   const auto s = o_->sorgu_al();
-  const double yuz = s ? s->ilerleme() : -1.0;
-  if (yuz < 0) return -1.0;
-  return bas + (son - bas) * yuz / 100.0;
+  return a.oku(s ? s->ilerleme() : -1.0);
 }
 
 void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu::Siralama> siralama,

@@ -78,6 +78,28 @@ struct Sinirlar {
 // Tests may shorten the limits; none restores the defaults.
 void sinirlari_sabitle(std::optional<Sinirlar> sinirlar);
 
+// The progress of a job's running stage: where it comes from (the program's own code, or the
+// DuckDB statement running on the document's connection) and the band of the whole job it fills.
+struct Asama {
+  enum class Kaynak { KENDI, DUCKDB };
+  Kaynak kaynak = Kaynak::KENDI;
+  double bas = 0, son = 100;
+  double yuzde = -1.0;  // the own code's last figure mapped into the band; -1 in a DuckDB stage
+  static Asama basla(Kaynak kaynak, double bas, double son);
+  // The own code's `yapilan` of `toplam` (1.0 when toplam is 0), not limited to the band.
+  void ilerle(std::int64_t yapilan, std::int64_t toplam);
+  // The whole job's percentage, given DuckDB's figure for the running statement (-1: none).
+  double oku(double duckdb) const;
+};
+
+// The error signal of a failed job: the code and detail for is_hatasi, after writing the job's
+// log line (never the detail). Call inside a catch block.
+struct IsHatasi {
+  std::string kod;
+  std::string ayrinti;
+};
+IsHatasi is_hatasi_esle(const std::string& is_adi);
+
 // Job names as they travel in the signals.
 inline constexpr const char* IS_GORUNUM = "gorunum";
 inline constexpr const char* IS_ISTATISTIK = "istatistik";

@@ -186,8 +186,8 @@ TEST(Nabiz, Bekleme) {
     std::int64_t yas_ms;  // age of the stamp when the worker calls
     int beklenen;         // sleeps
   };
-  for (const Durum& d : {Durum{"taze", 0, 0}, Durum{"49 ms", 49, 0}, Durum{"tam 50 ms", 50, 25},
-                         Durum{"bir saniye", 1000, 25}}) {
+  for (const Durum& d :
+       {Durum{"taze", 0, 0}, Durum{"49 ms", 49, 0}, Durum{"tam 50 ms", 50, 25}, Durum{"bir saniye", 1000, 25}}) {
     SahteSaat s;
     Nabiz n(s.saat());
     *s.t += milliseconds(d.yas_ms).count() * 1'000'000;

@@ -46,6 +46,7 @@ class TemaSinyalleri : public QObject {
 // `metin_soluk` (alpha 110 when disabled): Fusion's own frame is nearly invisible in the dark
 // scheme. Owns the base style it wraps.
 class TessarwindStili : public QProxyStyle {
+  Q_OBJECT
  public:
   explicit TessarwindStili(QStyle* taban);
   void drawPrimitive(PrimitiveElement oge, const QStyleOption* secenek, QPainter* boyaci,

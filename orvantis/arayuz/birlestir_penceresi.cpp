@@ -1,0 +1,300 @@
+#include "orvantis/arayuz/birlestir_penceresi.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <memory>
+
+#include "orvantis/arayuz/arka_plan.h"
+#include "orvantis/arayuz/belge.h"
+#include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/gunluk.h"
+
+namespace fs = std::filesystem;
+
+namespace orvantis::birlestir_penceresi {
+
+using disari_penceresi::metin;
+
+namespace {
+
+// Closes every index the job opened, on every way out of it.
+struct Kapatici {
+  std::vector<std::shared_ptr<dizin::Dizin>>& dizinler;
+  ~Kapatici() {
+    for (auto& d : dizinler) {
+      try {
+        d->kapat();
+      } catch (...) {
+      }
+    }
+  }
+};
+
+std::string dosya_adi(const std::string& yol) { return disari::yol_metni(disari::yol_yap(yol).filename()); }
+
+}  // namespace
+
+BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string hedef, disari::CsvBicimi bicim,
+                                  bool baslik, std::vector<std::string> korunanlar) {
+  return [yollar = std::move(yollar), hedef = std::move(hedef), bicim = std::move(bicim), baslik,
+          korunanlar = std::move(korunanlar)](const IlerlemeYuzde& ilerleme, const IptalSorgusu& iptal) {
+    auto bildir = [&](double yuzde) {
+      if (ilerleme) ilerleme(yuzde);
+    };
+    std::vector<std::shared_ptr<dizin::Dizin>> dizinler;
+    Kapatici kapatici{dizinler};
+
+    // Every size first, so a missing input fails before any work is done.
+    std::int64_t toplam = 0;
+    for (const auto& y : yollar) toplam += static_cast<std::int64_t>(fs::file_size(disari::yol_yap(y)));
+    if (toplam == 0) toplam = 1;
+
+    std::int64_t biten = 0;
+    for (const auto& y : yollar) {
+      std::shared_ptr<dizin::Dizin> d;
+      try {
+        d = std::make_shared<dizin::Dizin>(disari::yol_yap(y));
+      } catch (const dizin::DesteklenmeyenKodlama&) {
+        throw disari::DisariHatasi("utf16", dosya_adi(y));
+      }
+      dizinler.push_back(d);
+      const std::int64_t once = biten;
+      const bool tamam = d->olustur(
+          [&](std::int64_t okunan, std::int64_t) {
+            bildir(50.0 * static_cast<double>(once + okunan) / static_cast<double>(toplam));
+          },
+          iptal);
+      if (!tamam) throw disari::DisariHatasi("iptal");
+      biten += d->boyut();
+    }
+
+    std::vector<std::string> korunan = yollar;
+    korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());
+    return disari::birlestir(
+        dizinler, hedef, bicim, baslik, korunan,
+        [&](std::int64_t yazilan, std::int64_t hepsi) {
+          bildir(hepsi == 0 ? 100.0 : 50.0 + 50.0 * static_cast<double>(yazilan) / static_cast<double>(hepsi));
+        },
+        iptal);
+  };
+}
+
+BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget* ebeveyn, Korunanlar korunanlar)
+    : QDialog(ebeveyn), korunanlar_(std::move(korunanlar)) {
+  setWindowTitle(metin("birlestir.baslik"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setMinimumSize(560, 480);
+  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+  connect(f1, &QShortcut::activated, this, &BirlestirPenceresi::_yardim);
+
+  auto* d = new QVBoxLayout(this);
+  d->setContentsMargins(24, 24, 24, 24);
+  d->setSpacing(12);
+
+  liste = new QListWidget(this);
+  for (const auto& y : ilk_dosyalar) liste->addItem(y);
+  const QString liste_adi = metin("birlestir.dosyalar");
+  auto* etiket = new QLabel(liste_adi, this);
+  etiket->setBuddy(liste);
+  liste->setAccessibleName(QString(liste_adi).remove(QLatin1Char('&')));
+  d->addWidget(etiket);
+
+  auto* orta = new QHBoxLayout;
+  orta->addWidget(liste, 1);
+  auto* sutun = new QVBoxLayout;
+  ekle = new QPushButton(metin("birlestir.ekle"), this);
+  kaldir = new QPushButton(metin("birlestir.kaldir"), this);
+  yukari = new QPushButton(metin("birlestir.yukari"), this);
+  asagi = new QPushButton(metin("birlestir.asagi"), this);
+  for (auto* b : {ekle, kaldir, yukari, asagi}) sutun->addWidget(b);
+  sutun->addStretch(1);
+  orta->addLayout(sutun);
+  d->addLayout(orta, 1);
+
+  baslik = new QCheckBox(metin("birlestir.baslik_var"), this);
+  baslik->setChecked(true);
+  d->addWidget(baslik);
+  bicim = new disari_penceresi::BicimSecici(QStringLiteral(";"), this);
+  d->addWidget(bicim);
+  d->addWidget(disari_penceresi::ipucu(metin("birlestir.ipucu")));
+
+  cubuk = new QProgressBar(this);
+  cubuk->setRange(0, 100);
+  cubuk->setTextVisible(false);
+  cubuk->hide();
+  d->addWidget(cubuk);
+  durum = new QLabel(this);
+  durum->setWordWrap(true);
+  d->addWidget(durum);
+
+  auto* dugmeler = new QHBoxLayout;
+  dugmeler->addStretch(1);
+  baslat = new tessarwind_tema::bilesenler::BirincilDugme(metin("birlestir.baslat"), this);
+  baslat->setDefault(true);
+  iptal = new QPushButton(metin("is.iptal"), this);
+  iptal->hide();
+  kapat_dugmesi = new QPushButton(metin("dugme.kapat"), this);
+  for (auto* b : {baslat, iptal, kapat_dugmesi}) dugmeler->addWidget(b);
+  d->addLayout(dugmeler);
+
+  _zamanlayici = new QTimer(this);
+  _zamanlayici->setInterval(200);
+
+  connect(ekle, &QPushButton::clicked, this, &BirlestirPenceresi::_ekle);
+  connect(kaldir, &QPushButton::clicked, this, &BirlestirPenceresi::_kaldir);
+  connect(yukari, &QPushButton::clicked, this, [this] { _tasi(-1); });
+  connect(asagi, &QPushButton::clicked, this, [this] { _tasi(+1); });
+  connect(baslat, &QPushButton::clicked, this, &BirlestirPenceresi::_birlestir);
+  connect(iptal, &QPushButton::clicked, this, &BirlestirPenceresi::_iptal);
+  connect(kapat_dugmesi, &QPushButton::clicked, this, &BirlestirPenceresi::reject);
+  connect(_zamanlayici, &QTimer::timeout, this, &BirlestirPenceresi::_ilerleme);
+}
+
+BirlestirPenceresi::~BirlestirPenceresi() {
+  // Destroyed without closing (its parent went first): the job stops and goes by itself.
+  if (isi && calisiyor_) isi->iptal_et();
+}
+
+QStringList BirlestirPenceresi::yollar() const {
+  QStringList o;
+  for (int i = 0; i < liste->count(); ++i) o << liste->item(i)->text();
+  return o;
+}
+
+void BirlestirPenceresi::_ekle() {
+  const QStringList secilen =
+      QFileDialog::getOpenFileNames(this, metin("birlestir.ekle_baslik"), QString(), metin("ac.filtre"));
+  for (const auto& y : secilen) liste->addItem(y);
+}
+
+void BirlestirPenceresi::_kaldir() {
+  for (auto* oge : liste->selectedItems()) delete liste->takeItem(liste->row(oge));
+}
+
+void BirlestirPenceresi::_tasi(int yon) {
+  const int i = liste->currentRow();
+  const int j = i + yon;
+  if (i < 0 || j < 0 || j >= liste->count()) return;
+  liste->insertItem(j, liste->takeItem(i));
+  liste->setCurrentRow(j);
+}
+
+void BirlestirPenceresi::_birlestir() {
+  if (calisiyor_) return;
+  const QStringList y = yollar();
+  if (y.size() < 2) {
+    QMessageBox::warning(this, metin("disari.hata_baslik"), metin("birlestir.az"));
+    return;
+  }
+  const QString oneri = QFileInfo(y.front()).dir().filePath(metin("birlestir.varsayilan_ad"));
+  QPointer<BirlestirPenceresi> ben(this);
+  const QString hedef = disari_penceresi::hedef_sec(this, QStringLiteral("csv"), oneri);
+  // The save dialog runs a nested loop in which this window may have been closed or destroyed.
+  if (!ben || !isVisible() || calisiyor_ || hedef.isEmpty()) return;
+
+  std::vector<std::string> girdiler;
+  for (const auto& p : y) girdiler.push_back(p.toStdString());
+  // Read now, after the save dialog: the document open at this moment is the one to protect.
+  const std::vector<std::string> korunan = korunanlar_ ? korunanlar_() : std::vector<std::string>{};
+  try {
+    disari::hedef_denetle({hedef.toStdString()}, korunan);
+  } catch (const disari::DisariHatasi& e) {
+    _hata(QString::fromStdString(e.kod()), QString::fromStdString(e.ayrinti()));
+    return;
+  }
+
+  auto islev = birlestirme_isi(girdiler, hedef.toStdString(), bicim->bicim(), baslik->isChecked(), korunan);
+  // The job belongs to no window: it deletes itself once it has reported, so a dialog that
+  // closes first never destroys it while its thread runs.
+  isi = new arka_plan::ArkaPlanIsi(
+      [islev](const arka_plan::Ilerleme& ilerleme, const arka_plan::Iptal& iptal_) {
+        return QVariant::fromValue(islev(ilerleme, iptal_));
+      },
+      "birlestirme");
+  connect(isi, &arka_plan::ArkaPlanIsi::bitti, this, &BirlestirPenceresi::_bitti, Qt::QueuedConnection);
+  connect(isi, &arka_plan::ArkaPlanIsi::hata, this, &BirlestirPenceresi::_hata, Qt::QueuedConnection);
+  connect(isi, &arka_plan::ArkaPlanIsi::bitti, isi, &QObject::deleteLater);
+  connect(isi, &arka_plan::ArkaPlanIsi::hata, isi, &QObject::deleteLater);
+  _calisiyor(true);
+  durum->setText(metin("is.birlestir"));
+  isi->baslat();
+}
+
+void BirlestirPenceresi::_calisiyor(bool evet) {
+  calisiyor_ = evet;
+  for (QWidget* w : std::initializer_list<QWidget*>{baslat, ekle, kaldir, yukari, asagi, kapat_dugmesi, liste})
+    w->setEnabled(!evet);
+  iptal->setVisible(evet);
+  cubuk->setVisible(evet);
+  cubuk->setValue(0);
+  if (evet)
+    _zamanlayici->start();
+  else
+    _zamanlayici->stop();
+}
+
+void BirlestirPenceresi::_ilerleme() {
+  if (isi) cubuk->setValue(static_cast<int>(isi->yuzde()));
+}
+
+void BirlestirPenceresi::_iptal() {
+  if (isi) isi->iptal_et();
+}
+
+void BirlestirPenceresi::_bitti(const QVariant& deger) {
+  _calisiyor(false);
+  const auto sonuc = deger.value<disari::Sonuc>();
+  const std::string ad = sonuc.dosyalar.empty() ? std::string() : dosya_adi(sonuc.dosyalar.front());
+  QString yazi = metin("birlestir.tamam", {{"n", disari_penceresi::sayi_metni(sonuc.kayit).toStdString()}, {"ad", ad}});
+  if (sonuc.degistirilen_karakter > 0)
+    yazi += QStringLiteral("\n\n") +
+            metin("disari.uyari.karakter",
+                  {{"n", disari_penceresi::sayi_metni(sonuc.degistirilen_karakter).toStdString()}});
+  durum->setText(yazi);
+  gunluk::get().info("birlestirme tamam girdi=%d", liste->count());
+}
+
+void BirlestirPenceresi::_hata(const QString& kod, const QString& ayrinti) {
+  _calisiyor(false);
+  if (kod == QLatin1String("iptal")) {
+    durum->setText(metin("is.iptal_edildi"));
+    return;
+  }
+  durum->clear();
+  QMessageBox::warning(this, metin("disari.hata_baslik"),
+                       metin("disari.hata." + kod.toStdString(), {{"ayrinti", ayrinti.toStdString()}}));
+}
+
+void BirlestirPenceresi::reject() {
+  if (isi && calisiyor_) {
+    isi->iptal_et();
+    isi->bekle(bekleme_suresi);
+    // An outcome already on its way is taken now; a job that still runs reports to nobody.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (calisiyor_ && isi) disconnect(isi, nullptr, this, nullptr);
+    _calisiyor(false);
+  }
+  QDialog::reject();
+}
+
+void BirlestirPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("bol_birlestir"), this); }
+
+}  // namespace orvantis::birlestir_penceresi

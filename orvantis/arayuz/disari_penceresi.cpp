@@ -1,0 +1,275 @@
+#include "orvantis/arayuz/disari_penceresi.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/cekirdek/turler.h"
+
+namespace orvantis::disari_penceresi {
+
+namespace {
+
+constexpr bool kodlamalar_ayni() {
+  for (std::size_t i = 0; i < KODLAMA_ADLARI.size(); ++i)
+    if (*KODLAMA_ADLARI[i].deger != disari::KODLAMALAR[i]) return false;
+  return KODLAMA_ADLARI.size() == disari::KODLAMALAR.size();
+}
+static_assert(kodlamalar_ayni(), "the picker offers exactly the engine's encodings");
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString dosya_adi(const std::string& yol) { return q(disari::yol_metni(disari::yol_yap(yol).filename())); }
+
+// Excel's row limit less the header row: the most data rows a split part may hold.
+constexpr int AZAMI_PARCA_SATIR = 1'048'575;
+
+}  // namespace
+
+QString metin(std::string_view anahtar, const diller::Alanlar& alanlar) { return q(diller::D(anahtar, alanlar)); }
+
+QString _menu_metni(std::string_view anahtar) { return metin(anahtar).remove(QLatin1Char('&')); }
+
+QString sayi_metni(std::int64_t n) {
+  return QLocale(QString::fromStdString(diller::aktif_dil())).toString(static_cast<qlonglong>(n));
+}
+
+BicimSecici::BicimSecici(const QString& ayrac_, QWidget* ebeveyn) : QWidget(ebeveyn) {
+  auto* form = new QFormLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setHorizontalSpacing(16);
+  form->setVerticalSpacing(8);
+
+  kodlama = new QComboBox(this);
+  for (const auto& s : KODLAMA_ADLARI) kodlama->addItem(metin(s.anahtar), q(*s.deger));
+
+  ayrac = new QComboBox(this);
+  for (const auto& s : AYRACLAR) ayrac->addItem(_menu_metni(s.anahtar), q(*s.deger));
+  ayrac->setCurrentIndex(std::max(0, ayrac->findData(ayrac_, Qt::UserRole, Qt::MatchExactly)));
+
+  satir_sonu = new QComboBox(this);
+  for (const auto& s : SATIR_SONLARI)
+    satir_sonu->addItem(metin(s.anahtar), s.deger ? QVariant(q(*s.deger)) : QVariant());
+
+  const std::pair<std::string_view, QComboBox*> satirlar[] = {
+      {"disari.kodlama", kodlama}, {"disari.ayrac", ayrac}, {"disari.satir_sonu", satir_sonu}};
+  for (const auto& [anahtar, kutu] : satirlar) {
+    auto* etiket = new QLabel(metin(anahtar), this);
+    etiket->setBuddy(kutu);
+    form->addRow(etiket, kutu);
+  }
+}
+
+disari::CsvBicimi BicimSecici::bicim() const {
+  const QVariant son = satir_sonu->currentData();
+  return disari::CsvBicimi{kodlama->currentData().toString().toStdString(),
+                           ayrac->currentData().toString().toStdString(),
+                           son.isValid() ? std::optional(son.toString().toStdString()) : std::nullopt};
+}
+
+QVBoxLayout* _pencere_kur(QDialog* dlg, const QString& baslik, const QString& yardim) {
+  dlg->setWindowTitle(baslik);
+  dlg->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  dlg->setMinimumWidth(480);
+  auto* d = new QVBoxLayout(dlg);
+  d->setContentsMargins(24, 24, 24, 24);
+  d->setSpacing(12);
+  auto* f1 = new QShortcut(QKeySequence::HelpContents, dlg);
+  QObject::connect(f1, &QShortcut::activated, dlg, [dlg, yardim] { _yardim(dlg, yardim); });
+  return d;
+}
+
+void _yardim(QDialog* dlg, const QString& konu) { yardim_penceresi::yardim_ac(konu, dlg); }
+
+QPushButton* _dugmeler(QDialog* dlg, QBoxLayout* d, std::string_view birincil_anahtar) {
+  auto* satir = new QHBoxLayout;
+  satir->addStretch(1);
+  auto* birincil = new tessarwind_tema::bilesenler::BirincilDugme(metin(birincil_anahtar), dlg);
+  birincil->setDefault(true);
+  QObject::connect(birincil, &QPushButton::clicked, dlg, &QDialog::accept);
+  satir->addWidget(birincil);
+  auto* iptal = new QPushButton(metin("dugme.iptal"), dlg);
+  QObject::connect(iptal, &QPushButton::clicked, dlg, &QDialog::reject);
+  satir->addWidget(iptal);
+  d->addLayout(satir);
+  return birincil;
+}
+
+QLabel* ipucu(const QString& metin_) {
+  auto* etiket = new QLabel(metin_);
+  etiket->setWordWrap(true);
+  etiket->setForegroundRole(QPalette::PlaceholderText);
+  return etiket;
+}
+
+DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QString>& gorunum_satir,
+                                 const QString& dosya_satir, const QString& ayrac, QWidget* ebeveyn)
+    : QDialog(ebeveyn), tur(tur_) {
+  const bool donustur = tur == QLatin1String("donustur");
+  const bool excel = tur == QLatin1String("excel");
+  auto* d = _pencere_kur(this, metin("disari.baslik." + tur.toStdString()), QStringLiteral("disari_aktarma"));
+
+  kapsam_grubu = new QButtonGroup(this);
+  const QString n = gorunum_satir && !gorunum_satir->isEmpty() ? *gorunum_satir : QStringLiteral("0");
+  gorunum = new QRadioButton(metin("disari.kapsam.gorunum", {{"n", n.toStdString()}}), this);
+  dosya = new QRadioButton(metin("disari.kapsam.dosya", {{"n", dosya_satir.toStdString()}}), this);
+  kapsam_grubu->addButton(gorunum, 0);
+  kapsam_grubu->addButton(dosya, 1);
+  if (donustur) {
+    // The conversion always takes the whole file: its scope buttons exist but never show.
+    gorunum->hide();
+    dosya->hide();
+  } else {
+    d->addWidget(new QLabel(metin("disari.kapsam"), this));
+    d->addWidget(gorunum);
+    d->addWidget(dosya);
+  }
+  gorunum->setEnabled(gorunum_satir.has_value());
+  (gorunum_satir && !donustur ? gorunum : dosya)->setChecked(true);
+
+  if (excel) {
+    d->addWidget(ipucu(metin("disari.ipucu.excel")));
+  } else {
+    bicim = new BicimSecici(ayrac, this);
+    d->addWidget(bicim);
+    d->addWidget(ipucu(metin("disari.ipucu.ham")));
+  }
+  d->addStretch(1);
+  _dugmeler(this, d, "disari.kaydet");
+}
+
+QString DisariPenceresi::kapsam() const {
+  if (tur == QLatin1String("donustur")) return QStringLiteral("dosya");
+  return gorunum->isChecked() ? QStringLiteral("gorunum") : QStringLiteral("dosya");
+}
+
+QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan) {
+  const bool excel = tur == QLatin1String("excel");
+  QFileDialog dlg(ebeveyn, metin("disari.kaydet_baslik"), QString(),
+                  metin(excel ? "disari.suzgec.excel" : "disari.suzgec.csv"));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  // Qt's own dialog adds no extension from the filter (the Windows one does).
+  dlg.setDefaultSuffix(excel ? QStringLiteral("xlsx") : QStringLiteral("csv"));
+  const QFileInfo oneri(varsayilan);
+  dlg.setDirectory(oneri.absolutePath());
+  dlg.selectFile(oneri.fileName());
+  if (dlg.exec() != QDialog::Accepted) return {};
+  return dlg.selectedFiles().value(0);
+}
+
+bool ek_parcalar_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar) {
+  if (adlar.size() <= 1) return true;
+  std::vector<std::string> var;
+  for (const auto& ad : adlar) {
+    std::error_code e;
+    if (std::filesystem::symlink_status(disari::yol_yap(ad), e).type() != std::filesystem::file_type::not_found && !e)
+      var.push_back(ad);
+  }
+  if (var.empty()) return true;
+  const auto cevap = QMessageBox::question(
+      ebeveyn, metin("disari.ustune_baslik"),
+      metin("disari.ustune_parca", {{"n", sayi_metni(static_cast<std::int64_t>(var.size())).toStdString()},
+                                    {"ad", dosya_adi(var.front()).toStdString()}}),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return cevap == QMessageBox::Yes;
+}
+
+QString tamam_metni(const disari::Sonuc& sonuc) {
+  const std::string ad = sonuc.dosyalar.empty() ? std::string() : dosya_adi(sonuc.dosyalar.front()).toStdString();
+  const std::string n = sayi_metni(sonuc.kayit).toStdString();
+  if (sonuc.dosyalar.size() > 1)
+    return metin(
+        "disari.tamam_parcali",
+        {{"n", n}, {"dosya", sayi_metni(static_cast<std::int64_t>(sonuc.dosyalar.size())).toStdString()}, {"ad", ad}});
+  return metin("disari.tamam", {{"n", n}, {"ad", ad}});
+}
+
+BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, const QString& ayrac,
+                           const QString& klasor_, const QString& ad_, QWidget* ebeveyn)
+    : QDialog(ebeveyn) {
+  auto* d = _pencere_kur(this, metin("bol.baslik"), QStringLiteral("bol_birlestir"));
+
+  kip_grubu = new QButtonGroup(this);
+  satir = new QRadioButton(metin("bol.kip.satir"), this);
+  sutun_kip = new QRadioButton(metin("bol.kip.sutun"), this);
+  parca = new QSpinBox(this);
+  parca->setRange(1, AZAMI_PARCA_SATIR);
+  parca->setValue(1'000'000);
+  parca->setGroupSeparatorShown(true);
+  sutun = new QComboBox(this);
+  sutun->addItems(sutun_adlari);
+  sutun->setCurrentIndex(std::max(0, std::min(secili_sutun, static_cast<int>(sutun_adlari.size()) - 1)));
+
+  for (auto [dugme, alan] : {std::pair<QRadioButton*, QWidget*>{satir, parca}, {sutun_kip, sutun}}) {
+    auto* satir_ = new QHBoxLayout;
+    satir_->addWidget(dugme);
+    satir_->addWidget(alan, 1);
+    kip_grubu->addButton(dugme);
+    d->addLayout(satir_);
+  }
+  satir->setChecked(true);
+  connect(kip_grubu, &QButtonGroup::buttonToggled, this, &BolPenceresi::_guncelle);
+
+  auto* form = new QFormLayout;
+  form->setHorizontalSpacing(16);
+  klasor = new QLineEdit(QDir::toNativeSeparators(klasor_), this);
+  auto* sec = new QPushButton(metin("bol.klasor_sec"), this);
+  connect(sec, &QPushButton::clicked, this, &BolPenceresi::_klasor_sec);
+  auto* klasor_satiri = new QHBoxLayout;
+  klasor_satiri->addWidget(klasor, 1);
+  klasor_satiri->addWidget(sec);
+  auto* klasor_etiketi = new QLabel(metin("bol.klasor"), this);
+  klasor_etiketi->setBuddy(klasor);
+  form->addRow(klasor_etiketi, klasor_satiri);
+  ad = new QLineEdit(ad_, this);
+  auto* ad_etiketi = new QLabel(metin("bol.ad"), this);
+  ad_etiketi->setBuddy(ad);
+  form->addRow(ad_etiketi, ad);
+  d->addLayout(form);
+
+  bicim = new BicimSecici(ayrac, this);
+  d->addWidget(bicim);
+  d->addWidget(ipucu(metin("bol.ipucu")));
+  d->addStretch(1);
+  _dugmeler(this, d, "bol.baslat");
+  _guncelle();
+}
+
+void BolPenceresi::_guncelle() {
+  parca->setEnabled(satir->isChecked());
+  sutun->setEnabled(sutun_kip->isChecked());
+}
+
+void BolPenceresi::_klasor_sec() {
+  const QString secilen = QFileDialog::getExistingDirectory(this, metin("bol.klasor"), klasor->text());
+  if (!secilen.isEmpty()) klasor->setText(QDir::toNativeSeparators(secilen));
+}
+
+BolSecimi BolPenceresi::secim() const {
+  const bool satirla = satir->isChecked();
+  const std::string ham = ad->text().toStdString();
+  QString temiz = QString::fromStdString(std::string(turler::kirp(ham)));
+  if (temiz.isEmpty()) temiz = QStringLiteral("parca");
+  return BolSecimi{klasor->text(), temiz, bicim->bicim(),
+                   satirla ? std::optional<std::int64_t>(parca->value()) : std::nullopt,
+                   satirla ? std::nullopt : std::optional<int>(sutun->currentIndex())};
+}
+
+}  // namespace orvantis::disari_penceresi

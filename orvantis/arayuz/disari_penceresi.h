@@ -1,0 +1,159 @@
+#pragma once
+// The dialogs that collect the choices of an export, conversion or split, and the pieces they
+// share: the CSV target-format picker, the dialog frame (title, no "?" button, margins, F1 help,
+// button row), hint labels, the save dialog of a target, the question before extra workbook
+// parts replace files, and the completion text of a finished job. Nothing here writes a file:
+// the callers read the choices right after the dialog returns and start the work themselves.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvantis/diller.h"
+#include "orvantis/sistem/disari.h"
+
+class QBoxLayout;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QVBoxLayout;
+
+namespace orvantis::disari_penceresi {
+
+// One entry of a picker table: the value that goes into the format, the key of its text.
+struct Secenek {
+  std::optional<std::string_view> deger;  // none only for "keep the source's line ends"
+  std::string_view anahtar;
+};
+
+// Target encodings: the export engine's names, in its order (the first is the default).
+inline constexpr std::array<Secenek, 4> KODLAMA_ADLARI{{
+    {"utf-8-sig", "disari.kodlama.utf8_bom"},
+    {"utf-8", "disari.kodlama.utf8"},
+    {"cp1254", "disari.kodlama.cp1254"},
+    {"cp1252", "disari.kodlama.cp1252"},
+}};
+// Target delimiters; the keys are shared with the main window's Delimiter menu ("&" marks).
+inline constexpr std::array<Secenek, 4> AYRACLAR{{
+    {";", "ayrac.secim.noktali_virgul"},
+    {",", "ayrac.secim.virgul"},
+    {"\t", "ayrac.secim.sekme"},
+    {"|", "ayrac.secim.dikey"},
+}};
+// Target line ends; none keeps every record's own (the default).
+inline constexpr std::array<Secenek, 3> SATIR_SONLARI{{
+    {std::nullopt, "disari.satir_sonu.kaynak"},
+    {"\r\n", "disari.satir_sonu.crlf"},
+    {"\n", "disari.satir_sonu.lf"},
+}};
+
+// The interface text of a key.
+QString metin(std::string_view anahtar, const diller::Alanlar& alanlar = {});
+// The text of a key with every mnemonic marker "&" removed ("&&" loses both).
+QString _menu_metni(std::string_view anahtar);
+// A whole number in the number format of the interface language (digit groups).
+QString sayi_metni(std::int64_t n);
+
+// Three combo boxes (encoding, delimiter, line end) that yield a CSV target format. The current
+// entries are the choice; the widget keeps nothing else.
+class BicimSecici : public QWidget {
+  Q_OBJECT
+ public:
+  // `ayrac` is the delimiter to preselect (one character); any other text, empty included,
+  // preselects ";".
+  explicit BicimSecici(const QString& ayrac = {}, QWidget* ebeveyn = nullptr);
+
+  disari::CsvBicimi bicim() const;
+
+  QComboBox* kodlama;
+  QComboBox* ayrac;
+  QComboBox* satir_sonu;
+};
+
+// Sets up a dialog of this module: title, no title-bar help button, minimum width 480 px, a
+// vertical layout with 24 px margins and 12 px spacing (returned), F1 opening help at `yardim`.
+QVBoxLayout* _pencere_kur(QDialog* dlg, const QString& baslik, const QString& yardim);
+// Opens the help window at `konu`, modal over `dlg`.
+void _yardim(QDialog* dlg, const QString& konu);
+// Appends the button row (stretch, primary default button that accepts, Cancel that rejects)
+// and returns the primary button.
+QPushButton* _dugmeler(QDialog* dlg, QBoxLayout* d, std::string_view birincil_anahtar);
+// A word-wrapped hint label in the palette's placeholder colour; the layout it joins parents it.
+QLabel* ipucu(const QString& metin);
+
+// The export and convert dialog. Kinds: "csv", "excel", "donustur" (whole file, no scope).
+class DisariPenceresi : public QDialog {
+  Q_OBJECT
+ public:
+  // `gorunum_satir`: the current view's row count, formatted, or none without a view;
+  // `dosya_satir`: the file's data records, formatted; `ayrac`: the source's delimiter.
+  DisariPenceresi(const QString& tur, const std::optional<QString>& gorunum_satir, const QString& dosya_satir,
+                  const QString& ayrac, QWidget* ebeveyn = nullptr);
+
+  // "gorunum" (current view) or "dosya" (whole file; always for "donustur").
+  QString kapsam() const;
+
+  const QString tur;
+  QButtonGroup* kapsam_grubu;
+  QRadioButton* gorunum;
+  QRadioButton* dosya;
+  BicimSecici* bicim = nullptr;  // null for "excel"
+};
+
+// The save dialog of an export target: the workbook filter for "excel", else the CSV one,
+// opening at `varsayilan`. A name typed without an extension gets the filter's (".csv" or
+// ".xlsx"). Returns the chosen path, or an empty text when cancelled.
+QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan);
+
+// True when an export to the workbook names `adlar` (from disari::excel_parca_adlari) may go
+// ahead: at once for one name (the save dialog has asked) or when no part exists yet, else
+// after the user answered Yes to the question naming the existing parts.
+bool ek_parcalar_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar);
+
+// The completion text of a finished export, conversion or split.
+QString tamam_metni(const disari::Sonuc& sonuc);
+
+// What the split dialog hands its caller.
+struct BolSecimi {
+  QString klasor;  // the folder field's text as typed
+  QString ad;      // base name, trimmed; "parca" when blank
+  disari::CsvBicimi bicim;
+  std::optional<std::int64_t> parca_satir;  // rows per part for a split by row count
+  std::optional<int> sutun;                 // column index for a split by value
+};
+
+// The split dialog: by row count or by the values of one column, target folder, base name,
+// CSV format. Checks nothing; its caller tests the folder and asks before parts are replaced.
+class BolPenceresi : public QDialog {
+  Q_OBJECT
+ public:
+  BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, const QString& ayrac, const QString& klasor,
+               const QString& ad, QWidget* ebeveyn = nullptr);
+
+  BolSecimi secim() const;
+
+  QButtonGroup* kip_grubu;
+  QRadioButton* satir;
+  QRadioButton* sutun_kip;
+  QSpinBox* parca;
+  QComboBox* sutun;
+  QLineEdit* klasor;
+  QLineEdit* ad;
+  BicimSecici* bicim;
+
+ private slots:
+  void _guncelle();
+  void _klasor_sec();
+};
+
+}  // namespace orvantis::disari_penceresi

@@ -1,0 +1,118 @@
+#include "orvantis/arayuz/hakkinda.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <string>
+#include <string_view>
+
+#include "orvantis/arayuz/simge.h"
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/diller.h"
+#include "orvantis/urun.h"
+
+namespace orvantis::hakkinda {
+
+namespace {
+
+QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
+  return QString::fromStdString(diller::D(anahtar, alanlar));
+}
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QLabel* duz_etiket(const QString& metin, QWidget* ebeveyn) {
+  auto* e = new QLabel(metin, ebeveyn);
+  e->setTextFormat(Qt::PlainText);
+  return e;
+}
+
+// A link for a rich-text label; address and text are escaped, so a "&" or "<" in a language
+// file or an address shows as written and cannot add markup.
+QString baglanti(const QString& adres, const QString& metin) {
+  return QStringLiteral("<a href=\"") + adres.toHtmlEscaped() + QStringLiteral("\">") + metin.toHtmlEscaped() +
+         QStringLiteral("</a>");
+}
+
+}  // namespace
+
+HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
+  const QString urun_adi = q(urun::URUN_ADI);
+  setWindowTitle(D("hakkinda.baslik", {{"ad", urun::URUN_ADI}}));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setMinimumWidth(440);
+  auto* duzen = new QVBoxLayout(this);
+  duzen->setContentsMargins(24, 24, 24, 24);
+  duzen->setSpacing(8);
+
+  auto* ust = new QHBoxLayout;
+  ust->setSpacing(16);
+  auto* logo = new QLabel(this);
+  logo->setPixmap(simge::urun_pixmap(this, 48));
+  ust->addWidget(logo, 0, Qt::AlignTop);
+  auto* adlar = new QVBoxLayout;
+  adlar->setSpacing(4);
+  auto* ad = duz_etiket(urun_adi, this);
+  ad->setFont(tessarwind_tema::bilesenler::baslik_yazisi(ad));
+  adlar->addWidget(ad);
+  adlar->addWidget(duz_etiket(D("uygulama.slogan"), this));
+  ust->addLayout(adlar, 1);
+  duzen->addLayout(ust);
+  duzen->addSpacing(8);
+
+  surum = duz_etiket(D("hakkinda.surum", {{"surum", SURUM}}), this);
+  duzen->addWidget(surum);
+  duzen->addWidget(duz_etiket(D("hakkinda.telif", {{"yil", QDate::currentDate().year()}}), this));
+
+  const QString eposta = q(urun::DESTEK_EPOSTA);
+  auto* posta = new QLabel(baglanti(QStringLiteral("mailto:") + eposta, eposta), this);
+  posta->setTextFormat(Qt::RichText);
+  posta->setOpenExternalLinks(true);
+  posta->setAccessibleName(D("hakkinda.destek_erisim", {{"eposta", urun::DESTEK_EPOSTA}}));
+  duzen->addWidget(posta);
+
+  const std::optional<std::string> dil = diller::aktif_dil();
+  baglantilar = new QLabel(baglanti(QString::fromStdString(urun::gizlilik_url(dil)), D("hakkinda.gizlilik")) +
+                               QStringLiteral(" &nbsp;·&nbsp; ") +
+                               baglanti(QString::fromStdString(urun::lisanslar_url(dil)), D("hakkinda.lisanslar")),
+                           this);
+  baglantilar->setTextFormat(Qt::RichText);
+  baglantilar->setOpenExternalLinks(true);
+  duzen->addWidget(baglantilar);
+  duzen->addSpacing(8);
+
+  auto* cumle = duz_etiket(D("hakkinda.gizlilik_cumle"), this);
+  cumle->setWordWrap(true);
+  cumle->setForegroundRole(QPalette::PlaceholderText);
+  duzen->addWidget(cumle);
+  duzen->addSpacing(8);
+
+  auto* dugmeler = new QHBoxLayout;
+  auto* log = new QPushButton(D("hakkinda.log_ac"), this);
+  connect(log, &QPushButton::clicked, this, &HakkindaPenceresi::_log_ac);
+  dugmeler->addWidget(log);
+  dugmeler->addStretch(1);
+  auto* kapat = new QPushButton(D("dugme.kapat"), this);
+  kapat->setDefault(true);
+  connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
+  dugmeler->addWidget(kapat);
+  duzen->addLayout(dugmeler);
+
+  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+  connect(f1, &QShortcut::activated, this, &HakkindaPenceresi::_yardim);
+  kapat->setFocus();
+}
+
+void HakkindaPenceresi::_log_ac() {
+  QWidget* ebeveyn = parentWidget();
+  if (!ebeveyn || ebeveyn->metaObject()->indexOfMethod("log_klasoru_ac()") < 0) return;
+  QMetaObject::invokeMethod(ebeveyn, "log_klasoru_ac", Qt::DirectConnection);
+}
+
+void HakkindaPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("gizlilik"), this); }
+
+}  // namespace orvantis::hakkinda
