@@ -3,11 +3,15 @@
 // program prints one JSON line per run so that anyone can compare figures the same way.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/sistem/duckdb_arac.h"
+#include "orvantis/sistem/sorgu.h"
 
 namespace orvantis::bench {
 
@@ -42,6 +46,11 @@ std::string ondalik(double x, int basamak = 3);
 std::int64_t tamsayi(const std::string& s);
 // The type tags of the first `n` columns, inferred from the first records as on opening.
 std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n);
+// A filter operation of an argument (its text of sorgu::ISLEMLER); std::invalid_argument otherwise.
+sorgu::Islem islem(const std::string& s);
+// A plain DuckDB database with the engine's limits (threads, 256 MB, spill folder), for timing a
+// statement without the engine around it.
+std::shared_ptr<duckdb_arac::Veritabani> duz_veritabani(const std::filesystem::path& gecici);
 
 }  // namespace orvantis::bench
 

@@ -70,6 +70,16 @@ std::int64_t tamsayi(const std::string& s) {
   return v;
 }
 
+sorgu::Islem islem(const std::string& s) {
+  if (auto i = sorgu::islem_oku(s)) return *i;
+  throw std::invalid_argument("bilinmeyen islem " + s);
+}
+
+std::shared_ptr<duckdb_arac::Veritabani> duz_veritabani(const std::filesystem::path& gecici) {
+  return duckdb_arac::Veritabani::ac(
+      duckdb_arac::temel_ayarlar(sorgu::is_sayisi_kurali(std::nullopt), "256MB", gecici.string()));
+}
+
 std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
   const auto satirlar = d.ilk_kayitlar(1000);
   std::vector<std::string> o;

@@ -95,7 +95,7 @@ int aktar(const std::vector<std::string>& a) {
     } else if (a[i] == "--bekle" && i + 1 < a.size()) {
       bekle_ms = tamsayi(a[++i]);
     } else if (a[i] == "--filtre" && i + 3 < a.size()) {
-      kosullar.push_back({tamsayi(a[i + 1]), a[i + 2], a[i + 3], ""});
+      kosullar.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3], ""});
       i += 3;
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);

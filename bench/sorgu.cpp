@@ -2,8 +2,6 @@
 // same ORDER BY run directly in DuckDB over the same read_csv for comparison.
 #include "orvantis/sistem/sorgu.h"
 
-#include <duckdb.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,29 +22,13 @@ namespace {
 
 // The same sort as plain DuckDB SQL on a database with the same settings; seconds.
 double duckdb_ile(const sorgu::Sorgu& s, const std::filesystem::path& gecici, const std::string& anahtar, bool artan) {
-  duckdb_config ayar;
-  duckdb_create_config(&ayar);
-  const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
-  duckdb_set_config(ayar, "threads", is.c_str());
-  duckdb_set_config(ayar, "memory_limit", "256MB");
-  duckdb_set_config(ayar, "temp_directory", gecici.string().c_str());
-  duckdb_set_config(ayar, "autoinstall_known_extensions", "false");
-  duckdb_set_config(ayar, "autoload_known_extensions", "false");
-  duckdb_database db;
-  duckdb_connection con;
-  if (duckdb_open_ext(nullptr, &db, ayar, nullptr) == DuckDBError) throw std::runtime_error("duckdb");
-  duckdb_destroy_config(&ayar);
-  duckdb_connect(db, &con);
+  duckdb_arac::Imlec con(duz_veritabani(gecici));
   const std::string sql = "CREATE TABLE duz AS SELECT dn FROM (SELECT row_number() OVER () AS dn, " + anahtar +
                           " AS v FROM " + s.kaynak() + ") ORDER BY v " + (artan ? "ASC" : "DESC") + " NULLS LAST, dn";
   const auto bas = Saat::now();
-  duckdb_result r;
-  const bool ok = duckdb_query(con, sql.c_str(), &r) == DuckDBSuccess;
-  const double sure = ok ? gecen(bas) : -1.0;
-  if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
-  duckdb_destroy_result(&r);
-  duckdb_disconnect(&con);
-  duckdb_close(&db);
+  const auto hata = duckdb_arac::yurut(con.baglanti(), sql);
+  const double sure = hata ? -1.0 : gecen(bas);
+  if (hata) std::fprintf(stderr, "duckdb: %s\n", hata->mesaj.c_str());
   return sure;
 }
 
@@ -64,7 +46,7 @@ int gorunum(const std::vector<std::string>& a) {
     } else if (a[i] == "--sayfa" && i + 1 < a.size()) {
       sayfa = std::stoll(a[++i]);
     } else if (a[i] == "--filtre" && i + 3 < a.size()) {
-      kosullar.push_back({std::stoll(a[i + 1]), a[i + 2], a[i + 3], ""});
+      kosullar.push_back({std::stoll(a[i + 1]), islem(a[i + 2]), a[i + 3], ""});
       i += 3;
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);

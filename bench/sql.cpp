@@ -2,8 +2,6 @@
 // result; time the same statement run directly in DuckDB over the same read_csv.
 #include "orvantis/sistem/sql.h"
 
-#include <duckdb.h>
-
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -29,20 +27,8 @@ namespace {
 double duckdb_ile(const std::string& kaynak, const std::vector<std::string>& adlar,
                   const std::vector<std::string>& turler_, const std::filesystem::path& gecici,
                   const std::string& ifade) {
-  duckdb_config ayar;
-  duckdb_create_config(&ayar);
-  const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
-  const std::string g = gecici.string();
-  duckdb_set_config(ayar, "threads", is.c_str());
-  duckdb_set_config(ayar, "memory_limit", "256MB");
-  duckdb_set_config(ayar, "temp_directory", g.c_str());
-  duckdb_set_config(ayar, "autoinstall_known_extensions", "false");
-  duckdb_set_config(ayar, "autoload_known_extensions", "false");
-  duckdb_database db;
-  duckdb_connection con;
-  if (duckdb_open_ext(nullptr, &db, ayar, nullptr) == DuckDBError) throw std::runtime_error("duckdb");
-  duckdb_destroy_config(&ayar);
-  duckdb_connect(db, &con);
+  duckdb_arac::Imlec imlec(duz_veritabani(gecici));
+  const duckdb_connection con = imlec.baglanti();
   std::string metin, turlu;
   for (std::size_t i = 0; i < adlar.size(); ++i) {
     const std::string ham = "c" + std::to_string(i);
@@ -50,18 +36,14 @@ double duckdb_ile(const std::string& kaynak, const std::vector<std::string>& adl
     turlu += (i ? ", " : "") + sorgu::turlu_ifade(ham, i < turler_.size() ? turler_[i] : "").value_or(ham) + " AS " +
              sql::kimlik(adlar[i]);
   }
-  duckdb_query(con, (std::string(sorgu::TRK)).c_str(), nullptr);
-  duckdb_query(con, ("CREATE VIEW veri_metin AS SELECT " + metin + " FROM " + kaynak).c_str(), nullptr);
-  duckdb_query(con, ("CREATE VIEW veri AS SELECT " + turlu + " FROM " + kaynak).c_str(), nullptr);
+  duckdb_arac::yurut(con, std::string(sorgu::TRK));
+  duckdb_arac::yurut(con, "CREATE VIEW veri_metin AS SELECT " + metin + " FROM " + kaynak);
+  duckdb_arac::yurut(con, "CREATE VIEW veri AS SELECT " + turlu + " FROM " + kaynak);
   const auto bas = Saat::now();
-  duckdb_result r;
-  const bool ok = duckdb_query(con, ("CREATE TABLE _sonuc AS " + ifade).c_str(), &r) == DuckDBSuccess;
+  const auto hata = duckdb_arac::yurut(con, "CREATE TABLE _sonuc AS " + ifade);
   const double sure = gecen(bas);
-  if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
-  duckdb_destroy_result(&r);
-  duckdb_disconnect(&con);
-  duckdb_close(&db);
-  return ok ? sure : -1.0;
+  if (hata) std::fprintf(stderr, "duckdb: %s\n", hata->mesaj.c_str());
+  return hata ? -1.0 : sure;
 }
 
 int sql_komutu(const std::vector<std::string>& a) {
@@ -108,8 +90,8 @@ int sql_komutu(const std::vector<std::string>& a) {
       satir += ", \"duckdb_saniye\": " + ondalik(duckdb_saniye);
     }
   } catch (const sql::SqlHatasi& h) {
-    satir +=
-        ", \"hata\": " + json_metin(h.kod) + ", \"metin\": " + json_metin(h.metin) + ", \"tur\": " + json_metin(h.tur);
+    satir += ", \"hata\": " + json_metin(std::string(h.kod_metni())) + ", \"metin\": " + json_metin(h.metin) +
+             ", \"tur\": " + json_metin(h.tur);
   }
   satir += ", \"tepe_bellek_mb\": " + ondalik(tepe_bellek_mb()) + "}";
   std::printf("%s\n", satir.c_str());

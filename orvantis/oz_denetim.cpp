@@ -395,7 +395,7 @@ bool sirala(Calisma& c) {
     if (!deger) throw std::invalid_argument("tutar sayi degil");
     tutarlar.push_back(*deger);
   }
-  const std::int64_t tek = q.gorunum({sorgu::Kosul{2, "esit", "İzmir", c.tur.at(2)}});
+  const std::int64_t tek = q.gorunum({sorgu::Kosul{2, sorgu::Islem::esit, "İzmir", c.tur.at(2)}});
   q.kapat();
   if (n != SATIR) return false;
   if (!std::is_sorted(tutarlar.begin(), tutarlar.end(), std::greater<>())) return false;

@@ -4,10 +4,12 @@
 // anything here at any time. `sayi`, `tarih` and `kirp` never allocate for ordinary cells.
 #include <array>
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace orvantis::turler {
 
@@ -60,5 +62,31 @@ std::optional<Tarih> tarih(std::string_view deger, std::string_view tur) noexcep
 std::string_view sutun_turu(std::span<const std::optional<std::string_view>> degerler);
 std::string_view sutun_turu(std::span<const std::optional<std::string>> degerler);
 std::string_view sutun_turu(std::span<const std::string> degerler);
+
+// A value of an SQL result cell: SQL NULL (std::monostate), text, boolean, 64-bit integer,
+// double, DECIMAL as its exact text, an integer beyond 64 bits as its text, a date or date-time,
+// or the text form of any other kind. The SQL session produces it; the writers take it as it is.
+struct TarihSaat {
+  std::int64_t yil = 1970;  // proleptic Gregorian; may lie outside 1..9999
+  int ay = 1;
+  int gun = 1;
+  int saat = 0;
+  int dakika = 0;
+  int saniye = 0;
+  int mikro = 0;                    // microseconds 0..999999
+  bool saatli = false;              // a date-time (true) or a date (false)
+  std::optional<int> dilim_dakika;  // offset from UTC in minutes when it has a time zone
+};
+struct Ondalik {  // a DECIMAL, as its exact decimal text ("1.10", "-3")
+  std::string metin;
+};
+struct BuyukTamsayi {  // an integer beyond 64 bits (HUGEINT, UBIGINT), as its decimal text
+  std::string metin;
+};
+struct DigerDeger {  // any other kind (time of day, interval, blob, list ...): its text form
+  std::string metin;
+};
+using Deger =
+    std::variant<std::monostate, std::string, bool, std::int64_t, double, Ondalik, BuyukTamsayi, TarihSaat, DigerDeger>;
 
 }  // namespace orvantis::turler

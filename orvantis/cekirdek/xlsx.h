@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "orvantis/cekirdek/turler.h"
+
 namespace orvantis::xlsx {
 
 // Sheet limits of the spreadsheet programs.
@@ -19,30 +21,13 @@ inline constexpr std::int64_t EXCEL_SATIR = 1048576;  // rows per sheet, header 
 inline constexpr std::size_t EXCEL_SUTUN = 16384;     // columns per sheet
 inline constexpr std::size_t EXCEL_HUCRE = 32767;     // characters (code points) per cell
 
-// Typed values of an SQL result. Text (std::string) goes through the column's cell writer like
-// a field of the file; std::monostate is SQL NULL and gives no cell.
-struct TarihSaat {
-  std::int64_t yil = 1970;  // proleptic Gregorian; may lie outside 1..9999
-  int ay = 1;
-  int gun = 1;
-  int saat = 0;
-  int dakika = 0;
-  int saniye = 0;
-  int mikro = 0;                    // microseconds 0..999999
-  bool saatli = false;              // a date-time (true) or a date (false)
-  std::optional<int> dilim_dakika;  // offset from UTC in minutes when it has a time zone
-};
-struct Ondalik {  // a DECIMAL, as its exact decimal text ("1.10", "-3")
-  std::string metin;
-};
-struct BuyukTamsayi {  // an integer beyond 64 bits (HUGEINT, UBIGINT), as its decimal text
-  std::string metin;
-};
-struct DigerDeger {  // any other kind (time of day, interval, blob, list ...): its text form
-  std::string metin;
-};
-using Deger =
-    std::variant<std::monostate, std::string, bool, std::int64_t, double, Ondalik, BuyukTamsayi, TarihSaat, DigerDeger>;
+// Typed values of an SQL result (orvantis/cekirdek/turler.h). Text (std::string) goes through
+// the column's cell writer like a field of the file; std::monostate is SQL NULL and gives no cell.
+using turler::BuyukTamsayi;
+using turler::Deger;
+using turler::DigerDeger;
+using turler::Ondalik;
+using turler::TarihSaat;
 
 // Column letters of a 0-based column index: 0 -> A, 25 -> Z, 26 -> AA, 16383 -> XFD.
 std::string sutun_harfi(std::size_t i);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -11,8 +12,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// after windows.h, whose types it uses
+// after windows.h, whose types they use
 #include <appmodel.h>
+#include <psapi.h>
 #else
 #include <fcntl.h>
 #include <pthread.h>
@@ -235,6 +237,35 @@ bool ayni_dosya(const fs::path& a, const fs::path& b) {
 int mantiksal_islemci() {
   unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n);
+}
+
+std::uint64_t yerlesik_bellek() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS p{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &p, sizeof p)) return 0;
+  return p.WorkingSetSize;
+#else
+  // The second field of statm: resident pages.
+  std::ifstream f("/proc/self/statm");
+  std::uint64_t toplam = 0, yerlesik = 0;
+  if (!(f >> toplam >> yerlesik)) return 0;
+  const long sayfa = sysconf(_SC_PAGESIZE);
+  return yerlesik * static_cast<std::uint64_t>(sayfa > 0 ? sayfa : 4096);
+#endif
+}
+
+std::uint64_t fiziksel_bellek() {
+#ifdef _WIN32
+  MEMORYSTATUSEX m{};
+  m.dwLength = sizeof m;
+  if (!GlobalMemoryStatusEx(&m)) return 0;
+  return m.ullTotalPhys;
+#else
+  const long sayfa = sysconf(_SC_PAGESIZE);
+  const long sayi = sysconf(_SC_PHYS_PAGES);
+  if (sayfa <= 0 || sayi <= 0) return 0;
+  return static_cast<std::uint64_t>(sayfa) * static_cast<std::uint64_t>(sayi);
+#endif
 }
 
 std::uint64_t acik_dosya_sinirini_yukselt() {

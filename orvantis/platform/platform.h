@@ -52,6 +52,11 @@ bool ayni_dosya(const std::filesystem::path& a, const std::filesystem::path& b);
 // Number of logical processors (at least 1).
 int mantiksal_islemci();
 
+// The process's resident memory in bytes, and the machine's physical memory in bytes; 0 where
+// the system does not tell.
+std::uint64_t yerlesik_bellek();
+std::uint64_t fiziksel_bellek();
+
 // Raises the soft limit of open files to the hard limit where the system has one; returns the
 // limit in force afterwards (or a large number where there is no such limit).
 std::uint64_t acik_dosya_sinirini_yukselt();

@@ -6,6 +6,7 @@
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
+#include "orvantis/sistem/duckdb_arac.h"
 
 namespace orvantis::sorgu {
 
@@ -50,66 +51,6 @@ std::string doldur(std::string_view sablon, std::string_view deger) {
   return o;
 }
 
-struct HataTuru {
-  duckdb_error_type tur;
-  std::string_view gorunen;  // DuckDB's "<Kind> Error" prefix, lower case
-  std::string_view sinif;
-};
-
-constexpr HataTuru HATA_TURLERI[] = {
-    {DUCKDB_ERROR_INVALID, "invalid", "Exception"},
-    {DUCKDB_ERROR_OUT_OF_RANGE, "out of range", "OutOfRangeException"},
-    {DUCKDB_ERROR_CONVERSION, "conversion", "ConversionException"},
-    {DUCKDB_ERROR_UNKNOWN_TYPE, "unknown type", "UnknownTypeException"},
-    {DUCKDB_ERROR_DECIMAL, "decimal", "DecimalException"},
-    {DUCKDB_ERROR_MISMATCH_TYPE, "mismatch type", "TypeMismatchException"},
-    {DUCKDB_ERROR_DIVIDE_BY_ZERO, "divide by zero", "DivideByZeroException"},
-    {DUCKDB_ERROR_OBJECT_SIZE, "object size", "ObjectSizeException"},
-    {DUCKDB_ERROR_INVALID_TYPE, "invalid type", "InvalidTypeException"},
-    {DUCKDB_ERROR_SERIALIZATION, "serialization", "SerializationException"},
-    {DUCKDB_ERROR_TRANSACTION, "transactioncontext", "TransactionException"},
-    {DUCKDB_ERROR_NOT_IMPLEMENTED, "not implemented", "NotImplementedException"},
-    {DUCKDB_ERROR_EXPRESSION, "expression", "ExpressionException"},
-    {DUCKDB_ERROR_CATALOG, "catalog", "CatalogException"},
-    {DUCKDB_ERROR_PARSER, "parser", "ParserException"},
-    {DUCKDB_ERROR_PLANNER, "planner", "PlannerException"},
-    {DUCKDB_ERROR_SCHEDULER, "scheduler", "SchedulerException"},
-    {DUCKDB_ERROR_EXECUTOR, "executor", "ExecutorException"},
-    {DUCKDB_ERROR_CONSTRAINT, "constraint", "ConstraintException"},
-    {DUCKDB_ERROR_INDEX, "index", "IndexException"},
-    {DUCKDB_ERROR_STAT, "stat", "StatException"},
-    {DUCKDB_ERROR_CONNECTION, "connection", "ConnectionException"},
-    {DUCKDB_ERROR_SYNTAX, "syntax", "SyntaxException"},
-    {DUCKDB_ERROR_SETTINGS, "settings", "SettingsException"},
-    {DUCKDB_ERROR_BINDER, "binder", "BinderException"},
-    {DUCKDB_ERROR_NETWORK, "network", "NetworkException"},
-    {DUCKDB_ERROR_OPTIMIZER, "optimizer", "OptimizerException"},
-    {DUCKDB_ERROR_NULL_POINTER, "nullpointer", "NullPointerException"},
-    {DUCKDB_ERROR_IO, "io", "IOException"},
-    {DUCKDB_ERROR_INTERRUPT, "interrupt", "InterruptException"},
-    {DUCKDB_ERROR_FATAL, "fatal", "FatalException"},
-    {DUCKDB_ERROR_INTERNAL, "internal", "InternalException"},
-    {DUCKDB_ERROR_INVALID_INPUT, "invalid input", "InvalidInputException"},
-    {DUCKDB_ERROR_OUT_OF_MEMORY, "out of memory", "OutOfMemoryException"},
-    {DUCKDB_ERROR_PERMISSION, "permission", "PermissionException"},
-    {DUCKDB_ERROR_PARAMETER_NOT_RESOLVED, "parameter not resolved", "ParameterNotResolvedException"},
-    {DUCKDB_ERROR_PARAMETER_NOT_ALLOWED, "parameter not allowed", "ParameterNotAllowedException"},
-    {DUCKDB_ERROR_DEPENDENCY, "dependency", "DependencyException"},
-    {DUCKDB_ERROR_HTTP, "http", "HTTPException"},
-    {DUCKDB_ERROR_MISSING_EXTENSION, "missing extension", "MissingExtensionException"},
-    {DUCKDB_ERROR_AUTOLOAD, "extension autoloading", "AutoloadException"},
-    {DUCKDB_ERROR_SEQUENCE, "sequence", "SequenceException"},
-};
-
-duckdb_error_type mesajdan_tur(std::string_view mesaj) {
-  const auto k = mesaj.find(" Error:");
-  if (k == std::string_view::npos) return DUCKDB_ERROR_INVALID;
-  const std::string ad = kucuk_harf(mesaj.substr(0, k));
-  for (const auto& h : HATA_TURLERI)
-    if (h.gorunen == ad) return h.tur;
-  return DUCKDB_ERROR_INVALID;
-}
-
 // DuckDB micro-seconds <-> turler::Tarih (fractions of a second dropped).
 turler::Tarih tarih_cevir(duckdb_timestamp ts) {
   const duckdb_timestamp_struct s = duckdb_from_timestamp(ts);
@@ -127,101 +68,42 @@ duckdb_timestamp zaman_damgasi(const turler::Tarih& t) {
   return duckdb_to_timestamp(s);
 }
 
+// The name of a view's table, from its serial number.
+std::string tablo_adi(std::int64_t no) { return "sonuc_" + std::to_string(no); }
+
+// The statement that reads view positions ? .. ?-1 of a view's table as DuckDB row numbers.
+std::string sayfa_sorgusu(const std::string& tablo) {
+  return "SELECT CAST(dn AS BIGINT) FROM " + tablo + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
+}
+
 // Runs a statement that reads, on a cursor; DuckDB errors become "diger" with their class.
-void imlecte_calistir(duckdb_connection con, const char* sql, const std::vector<std::int64_t>& params,
-                      duckdb_result& r) {
-  duckdb_prepared_statement ps = nullptr;
-  if (duckdb_prepare(con, sql, &ps) == DuckDBError) {
-    const std::string tur = duckdb_hata_turu(duckdb_prepare_error(ps) ? duckdb_prepare_error(ps) : "");
-    duckdb_destroy_prepare(&ps);
-    throw SorguHatasi("diger", tur);
-  }
-  for (std::size_t i = 0; i < params.size(); ++i) duckdb_bind_int64(ps, i + 1, params[i]);
-  const bool basarili = duckdb_execute_prepared(ps, &r) == DuckDBSuccess;
-  duckdb_destroy_prepare(&ps);
-  if (!basarili) {
-    const std::string tur = duckdb_hata_turu(duckdb_result_error_type(&r));
-    duckdb_destroy_result(&r);
-    throw SorguHatasi("diger", tur);
-  }
+duckdb_arac::Sonuc imlecte_calistir(duckdb_connection con, const std::string& sql,
+                                    const std::vector<std::int64_t>& params) {
+  duckdb_arac::Hazir ps;
+  if (auto h = duckdb_arac::hazirla(con, sql, ps))
+    throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(h->tur));
+  for (std::size_t i = 0; i < params.size(); ++i) duckdb_bind_int64(ps.get(), i + 1, params[i]);
+  duckdb_arac::Sonuc r;
+  if (duckdb_execute_prepared(ps.get(), r.yaz()) == DuckDBError)
+    throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(duckdb_result_error_type(r.get())));
+  return r;
 }
 
 // All BIGINT values of the first column of a result, in order.
-std::vector<std::int64_t> tamsayilar(duckdb_result& r) {
+std::vector<std::int64_t> tamsayilar(duckdb_arac::Sonuc& r) {
   std::vector<std::int64_t> o;
   for (;;) {
-    duckdb_data_chunk ch = duckdb_fetch_chunk(r);
+    duckdb_arac::Parca ch(duckdb_fetch_chunk(*r.get()));
     if (!ch) break;
-    const idx_t boy = duckdb_data_chunk_get_size(ch);
-    duckdb_vector v = duckdb_data_chunk_get_vector(ch, 0);
+    const idx_t boy = duckdb_data_chunk_get_size(ch.get());
+    duckdb_vector v = duckdb_data_chunk_get_vector(ch.get(), 0);
     const auto* veri = static_cast<const std::int64_t*>(duckdb_vector_get_data(v));
     o.insert(o.end(), veri, veri + boy);
-    duckdb_destroy_data_chunk(&ch);
   }
   return o;
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Database and cursors.
-
-class Veritabani {
- public:
-  Veritabani(int is_sayisi, const std::string& bellek, const std::filesystem::path& gecici) {
-    duckdb_config ayar = nullptr;
-    if (duckdb_create_config(&ayar) == DuckDBError) throw std::runtime_error("duckdb ayari kurulamadi");
-    const std::string is_metin = std::to_string(is_sayisi);
-    const auto u8 = gecici.u8string();  // DuckDB takes UTF-8 paths on every system
-    const std::string gecici_metin(u8.begin(), u8.end());
-    const std::pair<const char*, const char*> ciftler[] = {
-        {"autoinstall_known_extensions", "false"},
-        {"autoload_known_extensions", "false"},
-        {"threads", is_metin.c_str()},
-        {"memory_limit", bellek.c_str()},
-        {"temp_directory", gecici_metin.c_str()},
-        // A sort leaves hundreds of MB freed but still held by DuckDB's allocator; a thread of its
-        // own hands them back to the system, so that an export after a view does not carry them.
-        {"allocator_background_threads", "true"},
-        {"allocator_bulk_deallocation_flush_threshold", "64MB"},
-    };
-    for (const auto& [ad, deger] : ciftler) {
-      if (duckdb_set_config(ayar, ad, deger) == DuckDBError) {
-        duckdb_destroy_config(&ayar);
-        throw std::runtime_error(std::string("duckdb ayari reddedildi: ") + ad);
-      }
-    }
-    char* hata = nullptr;
-    const bool acildi = duckdb_open_ext(nullptr, &db_, ayar, &hata) == DuckDBSuccess;
-    duckdb_destroy_config(&ayar);
-    if (!acildi) {
-      const std::string mesaj = hata ? hata : "";
-      if (hata) duckdb_free(hata);
-      throw std::runtime_error("duckdb acilamadi: " + mesaj);
-    }
-  }
-  ~Veritabani() { duckdb_close(&db_); }
-  Veritabani(const Veritabani&) = delete;
-  Veritabani& operator=(const Veritabani&) = delete;
-
-  duckdb_connection baglan() {
-    duckdb_connection con = nullptr;
-    if (duckdb_connect(db_, &con) == DuckDBError) throw std::runtime_error("duckdb baglantisi kurulamadi");
-    return con;
-  }
-
- private:
-  duckdb_database db_ = nullptr;
-};
-
-Imlec::Imlec(std::shared_ptr<Veritabani> db) : db_(std::move(db)), con_(db_->baglan()) {}
-
-Imlec::~Imlec() { kapat(); }
-
-void Imlec::kapat() {
-  if (con_) duckdb_disconnect(&con_);
-  con_ = nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------
 // SQL text helpers.
@@ -346,24 +228,37 @@ std::int64_t kayit_no(std::int64_t dn, const std::vector<std::int64_t>& g, std::
   return ilk_veri + (dn - 1) + k;
 }
 
-std::string duckdb_hata_turu(duckdb_error_type tur) {
-  for (const auto& h : HATA_TURLERI)
-    if (h.tur == tur) return std::string(h.sinif);
-  return "Exception";
+std::string duckdb_hata_turu(duckdb_error_type tur) { return duckdb_arac::hata_turu(tur); }
+
+std::string duckdb_hata_turu(std::string_view mesaj) {
+  return duckdb_arac::hata_turu(duckdb_arac::mesajdan_tur(mesaj));
 }
 
-std::string duckdb_hata_turu(std::string_view mesaj) { return duckdb_hata_turu(mesajdan_tur(mesaj)); }
+std::string_view islem_metni(Islem islem) { return ISLEMLER[static_cast<std::size_t>(islem)]; }
+
+std::optional<Islem> islem_oku(std::string_view metin) {
+  for (std::size_t i = 0; i < ISLEMLER.size(); ++i)
+    if (ISLEMLER[i] == metin) return static_cast<Islem>(i);
+  return std::nullopt;
+}
+
+SorguHatasi::Kod SorguHatasi::oku(std::string_view metin) {
+  for (std::size_t i = 0; i < KODLAR.size(); ++i)
+    if (KODLAR[i] == metin) return static_cast<Kod>(i);
+  return Kod::diger;
+}
 
 SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj) {
   const std::string sinif = duckdb_hata_turu(tur);
-  if (tur == DUCKDB_ERROR_INTERRUPT) return SorguHatasi("iptal", sinif);
+  using K = SorguHatasi::Kod;
+  if (tur == DUCKDB_ERROR_INTERRUPT) return SorguHatasi(K::iptal, sinif);
   const std::string m = kucuk_harf(mesaj);
-  if (m.find("invalid unicode") != std::string::npos) return SorguHatasi("okunamadi", sinif);
+  if (m.find("invalid unicode") != std::string::npos) return SorguHatasi(K::okunamadi, sinif);
   if (tur == DUCKDB_ERROR_OUT_OF_MEMORY || (tur == DUCKDB_ERROR_IO && m.find("space") != std::string::npos))
-    return SorguHatasi("yer", sinif);
-  if (m.find("csv error") != std::string::npos) return SorguHatasi("okunamadi", sinif);
-  if (tur == DUCKDB_ERROR_INVALID_INPUT) return SorguHatasi("okunamadi", sinif);
-  return SorguHatasi("diger", sinif);
+    return SorguHatasi(K::yer, sinif);
+  if (m.find("csv error") != std::string::npos) return SorguHatasi(K::okunamadi, sinif);
+  if (tur == DUCKDB_ERROR_INVALID_INPUT) return SorguHatasi(K::okunamadi, sinif);
+  return SorguHatasi(K::diger, sinif);
 }
 
 int is_sayisi_kurali(std::optional<int> is_sayisi) {
@@ -373,13 +268,6 @@ int is_sayisi_kurali(std::optional<int> is_sayisi) {
 
 // ---------------------------------------------------------------------------------------------
 // The query object.
-
-struct Sorgu::Sonuc {
-  duckdb_result r{};
-  Sonuc() = default;
-  Sonuc(Sonuc&& o) noexcept : r(o.r) { o.r = {}; }
-  ~Sonuc() { duckdb_destroy_result(&r); }
-};
 
 Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::int64_t sutun_sayisi,
              const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, std::string bellek,
@@ -398,22 +286,21 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
 
   std::filesystem::create_directories(gecici_klasor);
   is_sayisi_ = is_sayisi_kurali(is_sayisi);
-  db_ = std::make_shared<Veritabani>(is_sayisi_, bellek, gecici_klasor);
-  con_ = db_->baglan();
-  try {
-    for (std::string_view s : {std::string_view("SET enable_progress_bar = true"),
-                               std::string_view("SET enable_progress_bar_print = false"), TRK}) {
-      duckdb_result r;
-      const bool ok = duckdb_query(con_, std::string(s).c_str(), &r) == DuckDBSuccess;
-      const std::string hata = ok ? "" : duckdb_result_error(&r);
-      duckdb_destroy_result(&r);
-      if (!ok) throw std::runtime_error("duckdb kurulamadi: " + hata);
-    }
-    okuyucu_ = std::make_unique<Imlec>(db_);
-  } catch (...) {
-    duckdb_disconnect(&con_);
-    throw;
+  const auto u8 = gecici_klasor.u8string();  // DuckDB takes UTF-8 paths on every system
+  std::vector<duckdb_arac::Ayar> ayarlar =
+      duckdb_arac::temel_ayarlar(is_sayisi_, bellek, std::string(u8.begin(), u8.end()));
+  // A sort leaves hundreds of MB freed but still held by DuckDB's allocator; a thread of its
+  // own hands them back to the system, so that an export after a view does not carry them.
+  ayarlar.emplace_back("allocator_background_threads", "true");
+  ayarlar.emplace_back("allocator_bulk_deallocation_flush_threshold", "64MB");
+  db_ = duckdb_arac::Veritabani::ac(ayarlar);
+  ana_ = Imlec(db_);
+  for (std::string_view s : {std::string_view("SET enable_progress_bar = true"),
+                             std::string_view("SET enable_progress_bar_print = false"), TRK}) {
+    if (auto h = duckdb_arac::yurut(ana_.baglanti(), std::string(s)))
+      throw std::runtime_error("duckdb kurulamadi: " + h->mesaj);
   }
+  okuyucu_ = std::make_unique<Imlec>(db_);
   // DuckDB skips blank records only when the file has more than one column.
   std::vector<std::int64_t> g;
   if (n_ > 1) {
@@ -443,92 +330,55 @@ std::string Sorgu::ham(std::int64_t i) const {
 std::optional<std::string> Sorgu::turlu(std::int64_t i, std::string_view tur) const { return turlu_ifade(ham(i), tur); }
 
 void Sorgu::iptal_bak() {
-  if (iptal_istendi_.load() || (is_iptal_ && *is_iptal_ && (*is_iptal_)()))
-    throw SorguHatasi("iptal", "InterruptException");
+  if ((is_jetonu_ && is_jetonu_->istendi()) || (is_iptal_ && *is_iptal_ && (*is_iptal_)()))
+    throw SorguHatasi(SorguHatasi::Kod::iptal, "InterruptException");
 }
 
-namespace {
-// Marks one job of the worker: the cancel flag of iptal() holds until the job that it hit
-// ends, so a cancel between two statements, or before the first, is never lost.
-struct IsKapsami {
-  int& derinlik;
-  std::atomic<bool>& bayrak;
-  const std::function<bool()>*& geri;
+// Marks one job of the worker: its token (the caller's, or a new one) is the one iptal() sets
+// until the job ends; a job run inside another (dogrula inside gorunum) shares the outer one's.
+struct Sorgu::IsKapsami {
+  Sorgu& s;
   const std::function<bool()>* onceki;
-  IsKapsami(int& d, std::atomic<bool>& b, const std::function<bool()>*& g, const std::function<bool()>& f)
-      : derinlik(d), bayrak(b), geri(g), onceki(g) {
-    ++derinlik;
-    if (f) geri = &f;
+  IsKapsami(Sorgu& s_, IptalJetonu jeton, const std::function<bool()>* sor) : s(s_), onceki(s_.is_iptal_) {
+    if (s.is_derinligi_++ == 0) {
+      std::lock_guard kilit(s.is_kilidi_);
+      s.is_jetonu_ = jeton ? std::move(jeton) : yeni_iptal();
+    }
+    if (sor && *sor) s.is_iptal_ = sor;
   }
   ~IsKapsami() {
-    geri = onceki;
-    if (--derinlik == 0) bayrak.store(false);
+    s.is_iptal_ = onceki;
+    if (--s.is_derinligi_ == 0) {
+      std::lock_guard kilit(s.is_kilidi_);
+      s.is_jetonu_.reset();
+    }
   }
 };
-}  // namespace
 
 Sorgu::Sonuc Sorgu::calistir(const std::string& sql, const std::vector<Parametre>& params) {
   iptal_bak();
-  duckdb_prepared_statement ps = nullptr;
-  if (duckdb_prepare(con_, sql.c_str(), &ps) == DuckDBError) {
-    const std::string mesaj = duckdb_prepare_error(ps) ? duckdb_prepare_error(ps) : "";
-    duckdb_destroy_prepare(&ps);
-    throw hata_siniflandir(mesajdan_tur(mesaj), mesaj);
-  }
+  duckdb_arac::Hazir ps;
+  if (auto h = duckdb_arac::hazirla(ana_.baglanti(), sql, ps)) throw hata_siniflandir(h->tur, h->mesaj);
   for (std::size_t i = 0; i < params.size(); ++i) {
     const idx_t no = i + 1;
     if (const auto* s = std::get_if<std::string>(&params[i])) {
-      duckdb_bind_varchar_length(ps, no, s->data(), s->size());
+      duckdb_bind_varchar_length(ps.get(), no, s->data(), s->size());
     } else if (const auto* x = std::get_if<double>(&params[i])) {
-      duckdb_bind_double(ps, no, *x);
+      duckdb_bind_double(ps.get(), no, *x);
     } else {
-      duckdb_bind_timestamp(ps, no, zaman_damgasi(std::get<turler::Tarih>(params[i])));
+      duckdb_bind_timestamp(ps.get(), no, zaman_damgasi(std::get<turler::Tarih>(params[i])));
     }
   }
-  duckdb_pending_result bekleyen = nullptr;
-  if (duckdb_pending_prepared(ps, &bekleyen) == DuckDBError) {
-    const std::string mesaj = duckdb_pending_error(bekleyen) ? duckdb_pending_error(bekleyen) : "";
-    duckdb_destroy_pending(&bekleyen);
-    duckdb_destroy_prepare(&ps);
-    throw hata_siniflandir(mesajdan_tur(mesaj), mesaj);
-  }
-  // DuckDB clears a connection's interrupt when a statement starts; a cancel that came before
-  // that point is repeated here, and one after it reaches the running statement.
-  bool kesildi = iptal_istendi_.load() || (is_iptal_ && *is_iptal_ && (*is_iptal_)());
-  if (kesildi) duckdb_interrupt(con_);
-  if (is_iptal_ && *is_iptal_) {
-    // The job's own cancel test is asked between DuckDB's tasks while the statement runs; once
-    // it says yes the statement is interrupted and runs on only to DuckDB's interrupt error.
-    for (;;) {
-      const duckdb_pending_state durum = duckdb_pending_execute_task(bekleyen);
-      if (durum == DUCKDB_PENDING_ERROR) {
-        // The pending result keeps the error; executing it now would report another one.
-        const std::string mesaj = duckdb_pending_error(bekleyen) ? duckdb_pending_error(bekleyen) : "";
-        duckdb_destroy_pending(&bekleyen);
-        duckdb_destroy_prepare(&ps);
-        throw hata_siniflandir(mesajdan_tur(mesaj), mesaj);
-      }
-      if (duckdb_pending_execution_is_finished(durum)) break;
-      if (!kesildi && (*is_iptal_)()) {
-        duckdb_interrupt(con_);
-        kesildi = true;
-      }
-    }
-  }
-  Sonuc s;
-  const bool basarili = duckdb_execute_pending(bekleyen, &s.r) == DuckDBSuccess;
-  duckdb_destroy_pending(&bekleyen);
-  duckdb_destroy_prepare(&ps);
-  if (!basarili) {
-    const char* m = duckdb_result_error(&s.r);
-    throw hata_siniflandir(duckdb_result_error_type(&s.r), m ? m : "");
-  }
-  return s;
+  auto c = duckdb_arac::calistir(ana_.baglanti(), ps.get(), {is_jetonu_.get(), is_iptal_, std::nullopt});
+  if (c.hata) throw hata_siniflandir(c.hata->tur, c.hata->mesaj);
+  return std::move(c.sonuc);
 }
 
 Sorgu::Sonuc Sorgu::calistir_yer_yoksa_tek_is(const std::string& sql, const std::vector<Parametre>& params) {
   // Only DuckDB's own out-of-memory error: a full spill disk stays full with fewer threads.
-  const auto bellek_yetmedi = [](const SorguHatasi& e) { return e.kod == "yer" && e.tur == "OutOfMemoryException"; };
+  const auto bellek_yetmedi = [](const SorguHatasi& e) {
+    return e.kod == SorguHatasi::Kod::yer && e.tur == "OutOfMemoryException";
+  };
   std::exception_ptr ilk;
   try {
     return calistir(sql, params);
@@ -561,21 +411,16 @@ Sorgu::Sonuc Sorgu::calistir_yer_yoksa_tek_is(const std::string& sql, const std:
 // Not through calistir, so that a cancel never keeps the thread count from being set back. A
 // count that cannot be set back only leaves later statements slower.
 bool Sorgu::is_sayisi_ayarla(int is_sayisi) {
-  duckdb_result r;
-  const bool ok = duckdb_query(con_, ("SET threads = " + std::to_string(is_sayisi)).c_str(), &r) == DuckDBSuccess;
-  duckdb_destroy_result(&r);
-  return ok;
+  return !duckdb_arac::yurut(ana_.baglanti(), "SET threads = " + std::to_string(is_sayisi));
 }
 
 void Sorgu::dogrula() {
-  static const std::function<bool()> bos;
-  IsKapsami is(is_derinligi_, iptal_istendi_, is_iptal_, bos);
+  IsKapsami is(*this, nullptr, nullptr);
   if (dogrulandi_) return;
   const std::int64_t beklenen = kayit_ - ilk_veri_ - static_cast<std::int64_t>(g_->size());
   std::int64_t bulunan = 0;
   try {
-    Sonuc s = calistir("SELECT count(*) FROM " + kaynak(), {});
-    bulunan = duckdb_value_int64(&s.r, 0, 0);
+    bulunan = calistir("SELECT count(*) FROM " + kaynak(), {}).tamsayi();
   } catch (const SorguHatasi& e) {
     // DuckDB also takes a lone CR for a line end, which the index does not: to its parallel
     // reader a quoted field holding one is a line end inside quotes, and it refuses the file
@@ -583,10 +428,9 @@ void Sorgu::dogrula() {
     // hold line feeds.
     if (cok_satirli_ || e.tur != "ParameterNotAllowedException") throw;
     cok_satirli_ = true;
-    Sonuc s = calistir("SELECT count(*) FROM " + kaynak(), {});
-    bulunan = duckdb_value_int64(&s.r, 0, 0);
+    bulunan = calistir("SELECT count(*) FROM " + kaynak(), {}).tamsayi();
   }
-  if (bulunan != beklenen) throw SorguHatasi("tutarsiz", "sayi");
+  if (bulunan != beklenen) throw SorguHatasi(SorguHatasi::Kod::tutarsiz, "sayi");
   dogrulandi_ = true;
 }
 
@@ -599,21 +443,11 @@ Sorgu::TurluDeger Sorgu::deger(std::string_view deger, std::string_view tur) {
   return std::monostate{};
 }
 
-std::string Sorgu::kosul(std::int64_t sutun, std::string_view islem, std::string_view deger_, std::string_view tur,
+std::string Sorgu::kosul(std::int64_t sutun, Islem islem, std::string_view deger_, std::string_view tur,
                          std::vector<Parametre>& params) const {
   const std::string t = "t" + std::to_string(sutun);
-  if (islem == "bos") return "(" + t + " IS NULL OR trim(" + t + ") = '')";
-  if (islem == "bos_degil") return "(" + t + " IS NOT NULL AND trim(" + t + ") <> '')";
-  if (islem == "icerir" || islem == "icermez") {
-    params.emplace_back(std::string(deger_));
-    const std::string terim = "contains(trk(coalesce(" + t + ", '')), trk(?))";
-    return islem == "icerir" ? terim : "NOT " + terim;
-  }
-  if (islem != "esit" && islem != "esit_degil" && islem != "buyuk" && islem != "kucuk")
-    throw std::invalid_argument("bilinmeyen islem");
+  const std::string v = "v" + std::to_string(sutun);
   TurluDeger tv = std::monostate{};
-  if (turlu(sutun, tur)) tv = Sorgu::deger(deger_, tur);
-  const bool turlu_var = !std::holds_alternative<std::monostate>(tv);
   auto parametre = [&] {
     if (const auto* x = std::get_if<double>(&tv)) {
       params.emplace_back(*x);
@@ -621,34 +455,66 @@ std::string Sorgu::kosul(std::int64_t sutun, std::string_view islem, std::string
       params.emplace_back(std::get<turler::Tarih>(tv));
     }
   };
-  const std::string v = "v" + std::to_string(sutun);
-  if (islem == "esit" || islem == "esit_degil") {
-    std::string terim;
-    if (turlu_var) {
-      terim = v + " = ?";
+  auto esit = [&] {
+    if (turlu(sutun, tur)) tv = Sorgu::deger(deger_, tur);
+    if (!std::holds_alternative<std::monostate>(tv)) {
       parametre();
-    } else {
-      terim = "trk(trim(coalesce(" + t + ", ''))) = trk(?)";
-      params.emplace_back(std::string(turler::kirp(deger_)));
+      return v + " = ?";
     }
-    return islem == "esit" ? terim : "NOT (" + terim + ")";
+    params.emplace_back(std::string(turler::kirp(deger_)));
+    return "trk(trim(coalesce(" + t + ", ''))) = trk(?)";
+  };
+  auto karsilastir = [&](std::string_view op) {
+    if (turlu(sutun, tur)) tv = Sorgu::deger(deger_, tur);
+    if (!std::holds_alternative<std::monostate>(tv)) {
+      parametre();
+      return v + " " + std::string(op) + " ?";
+    }
+    params.emplace_back(std::string(deger_));
+    return t + " COLLATE tr " + std::string(op) + " ?";
+  };
+  const std::string icerir = "contains(trk(coalesce(" + t + ", '')), trk(?))";
+  switch (islem) {
+    case Islem::bos:
+      return "(" + t + " IS NULL OR trim(" + t + ") = '')";
+    case Islem::bos_degil:
+      return "(" + t + " IS NOT NULL AND trim(" + t + ") <> '')";
+    case Islem::icerir:
+      params.emplace_back(std::string(deger_));
+      return icerir;
+    case Islem::icermez:
+      params.emplace_back(std::string(deger_));
+      return "NOT " + icerir;
+    case Islem::esit:
+      return esit();
+    case Islem::esit_degil:
+      return "NOT (" + esit() + ")";
+    case Islem::buyuk:
+      return karsilastir(">");
+    case Islem::kucuk:
+      return karsilastir("<");
   }
-  const std::string op = islem == "buyuk" ? ">" : "<";
-  if (turlu_var) {
-    parametre();
-    return v + " " + op + " ?";
-  }
-  params.emplace_back(std::string(deger_));
-  return t + " COLLATE tr " + op + " ?";
+  throw std::invalid_argument("bilinmeyen islem");
 }
 
 std::string Sorgu::tablo_adi(std::optional<std::int64_t> gorunum) const {
-  return "sonuc_" + std::to_string(gorunum ? *gorunum : gorunum_no_.load());
+  return sorgu::tablo_adi(gorunum ? *gorunum : gorunum_no_.load());
 }
 
 std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
                             std::string_view baglac, const std::function<bool()>& iptal_) {
-  IsKapsami is(is_derinligi_, iptal_istendi_, is_iptal_, iptal_);
+  IsKapsami is(*this, nullptr, &iptal_);
+  return gorunum_yap(kosullar, siralama, baglac);
+}
+
+std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
+                            std::string_view baglac, IptalJetonu jeton) {
+  IsKapsami is(*this, std::move(jeton), nullptr);
+  return gorunum_yap(kosullar, siralama, baglac);
+}
+
+std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
+                                std::string_view baglac) {
   dogrula();
   std::vector<Parametre> params;
   std::vector<std::int64_t> kullanilan;
@@ -701,7 +567,7 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   // subquery with an empty window would rest on an order DuckDB does not promise, and a
   // window with ORDER BY runs out of 256 MB on tens of millions of rows where ORDER BY spills.
   const std::int64_t yeni_no = gorunum_no_.load() + 1;
-  const std::string tablo = "sonuc_" + std::to_string(yeni_no);
+  const std::string tablo = sorgu::tablo_adi(yeni_no);
   // Row numbers below 2^32 are stored in four bytes: the table takes half the memory while the
   // sort that fills it runs, and while an export reads it back. Readers widen them again.
   const std::string dn = kayit_ < (std::int64_t{1} << 32) ? "CAST(dn AS UINTEGER) AS dn" : "dn";
@@ -710,8 +576,7 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   calistir_yer_yoksa_tek_is(sql, params);
   std::int64_t sayi = 0;
   try {
-    Sonuc s = calistir("SELECT count(*) FROM " + tablo, {});
-    sayi = duckdb_value_int64(&s.r, 0, 0);
+    sayi = calistir("SELECT count(*) FROM " + tablo, {}).tamsayi();
   } catch (...) {
     try {
       calistir("DROP TABLE IF EXISTS " + tablo, {});
@@ -727,9 +592,7 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
   if (eski >= 1) {
     // Not through calistir: a cancel that comes now must not undo a view that is built. A
     // table left behind costs memory only.
-    duckdb_result r;
-    duckdb_query(con_, ("DROP TABLE IF EXISTS sonuc_" + std::to_string(eski)).c_str(), &r);
-    duckdb_destroy_result(&r);
+    duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sorgu::tablo_adi(eski));
   }
   return sayi;
 }
@@ -738,14 +601,10 @@ std::vector<std::int64_t> Sorgu::sayfa(std::int64_t bas, std::int64_t n, Imlec* 
                                        std::optional<std::int64_t> gorunum) const {
   if (n <= 0) return {};
   Imlec& im = imlec ? *imlec : *okuyucu_;
-  if (!im.acik()) throw SorguHatasi("diger", "ConnectionException");
-  if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi("diger", "CatalogException");
-  const std::string sql =
-      "SELECT CAST(dn AS BIGINT) FROM " + tablo_adi(gorunum) + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
-  duckdb_result r;
-  imlecte_calistir(im.baglanti(), sql.c_str(), {bas, bas + n}, r);
+  if (!im.acik()) throw SorguHatasi(SorguHatasi::Kod::diger, "ConnectionException");
+  if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi(SorguHatasi::Kod::diger, "CatalogException");
+  auto r = imlecte_calistir(im.baglanti(), sayfa_sorgusu(tablo_adi(gorunum)), {bas, bas + n});
   std::vector<std::int64_t> dnler = tamsayilar(r);
-  duckdb_destroy_result(&r);
   for (auto& dn : dnler) dn = kayit_no(dn, *g_, ilk_veri_);
   return dnler;
 }
@@ -764,19 +623,25 @@ std::optional<std::int64_t> Sorgu::dn_no(std::int64_t kayit) const {
 std::optional<std::int64_t> Sorgu::konum(std::int64_t kayit, Imlec& imlec, std::optional<std::int64_t> gorunum) const {
   const auto dn = dn_no(kayit);
   if (!dn) return std::nullopt;
-  if (!imlec.acik()) throw SorguHatasi("diger", "ConnectionException");
-  if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi("diger", "CatalogException");
-  const std::string sql = "SELECT rowid FROM " + tablo_adi(gorunum) + " WHERE dn = ?";
-  duckdb_result r;
-  imlecte_calistir(imlec.baglanti(), sql.c_str(), {*dn}, r);
+  if (!imlec.acik()) throw SorguHatasi(SorguHatasi::Kod::diger, "ConnectionException");
+  if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi(SorguHatasi::Kod::diger, "CatalogException");
+  auto r = imlecte_calistir(imlec.baglanti(), "SELECT rowid FROM " + tablo_adi(gorunum) + " WHERE dn = ?", {*dn});
   std::vector<std::int64_t> k = tamsayilar(r);
-  duckdb_destroy_result(&r);
   if (k.empty()) return std::nullopt;
   return k.front();
 }
 
 Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, const std::function<bool()>& iptal_) {
-  IsKapsami is(is_derinligi_, iptal_istendi_, is_iptal_, iptal_);
+  IsKapsami is(*this, nullptr, &iptal_);
+  return istatistik_yap(sutun, tur);
+}
+
+Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, IptalJetonu jeton) {
+  IsKapsami is(*this, std::move(jeton), nullptr);
+  return istatistik_yap(sutun, tur);
+}
+
+Istatistik Sorgu::istatistik_yap(std::int64_t sutun, std::string_view tur) {
   dogrula();
   const std::string t = ham(sutun);
   const std::string dolu = "nullif(trim(" + t + "), '')";
@@ -790,16 +655,16 @@ Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, const std
   }
   if (sayi_mi) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
   Sonuc s = calistir_yer_yoksa_tek_is("SELECT " + secim + " FROM " + kaynak(), {});
-  auto tam = [&](idx_t c) { return static_cast<std::int64_t>(duckdb_value_int64(&s.r, c, 0)); };
+  auto tam = [&](idx_t c) { return static_cast<std::int64_t>(duckdb_value_int64(s.get(), c, 0)); };
   auto deger_al = [&](idx_t c) -> Deger {
-    if (duckdb_value_is_null(&s.r, c, 0)) return std::monostate{};
-    switch (duckdb_column_type(&s.r, c)) {
+    if (duckdb_value_is_null(s.get(), c, 0)) return std::monostate{};
+    switch (duckdb_column_type(s.get(), c)) {
       case DUCKDB_TYPE_DOUBLE:
-        return duckdb_value_double(&s.r, c, 0);
+        return duckdb_value_double(s.get(), c, 0);
       case DUCKDB_TYPE_TIMESTAMP:
-        return tarih_cevir(duckdb_value_timestamp(&s.r, c, 0));
+        return tarih_cevir(duckdb_value_timestamp(s.get(), c, 0));
       default: {
-        char* m = duckdb_value_varchar(&s.r, c, 0);
+        char* m = duckdb_value_varchar(s.get(), c, 0);
         std::string o = m ? m : "";
         duckdb_free(m);
         return o;
@@ -825,19 +690,18 @@ Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, const std
 std::unique_ptr<Imlec> Sorgu::imlec() const { return std::make_unique<Imlec>(db_); }
 
 void Sorgu::iptal() {
-  iptal_istendi_.store(true);
-  if (con_) duckdb_interrupt(con_);
+  std::lock_guard kilit(is_kilidi_);
+  if (is_jetonu_) is_jetonu_->iptal();
 }
 
 double Sorgu::ilerleme() const {
-  if (!con_) return -1.0;
-  return duckdb_query_progress(con_).percentage;
+  if (!ana_.acik()) return -1.0;
+  return duckdb_query_progress(ana_.baglanti()).percentage;
 }
 
 void Sorgu::kapat() {
   if (okuyucu_) okuyucu_->kapat();
-  if (con_) duckdb_disconnect(&con_);
-  con_ = nullptr;
+  ana_.kapat();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -845,33 +709,25 @@ void Sorgu::kapat() {
 
 // The streaming scan of a view table: rowid and dn of every row, in chunks.
 struct SayfaImleci::Akis {
-  duckdb_result r{};
-  bool acik = false;
-  duckdb_data_chunk parca = nullptr;
+  duckdb_arac::Sonuc r;
+  duckdb_arac::Parca parca;
   idx_t boy = 0;  // rows in `parca`
   idx_t yer = 0;  // next row of `parca`
   const std::int64_t* rowid = nullptr;
   const std::int64_t* dn = nullptr;
-  ~Akis() {
-    if (parca) duckdb_destroy_data_chunk(&parca);
-    if (acik) duckdb_destroy_result(&r);
-  }
 };
 
 SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu)
     : imlec_(s.imlec()), g_(s.g_), ilk_veri_(s.ilk_veri_), boy_(std::max<std::int64_t>(1, sayfa_boyu)) {
   const std::int64_t no = s.gorunum_no_.load();
-  if (no == 0) throw SorguHatasi("diger", "CatalogException");
-  tablo_ = "sonuc_" + std::to_string(no);
-  duckdb_result r;
+  if (no == 0) throw SorguHatasi(SorguHatasi::Kod::diger, "CatalogException");
+  tablo_ = tablo_adi(no);
   try {
-    imlecte_calistir(imlec_->baglanti(), ("SELECT count(*) FROM " + tablo_).c_str(), {}, r);
+    toplam_ = imlecte_calistir(imlec_->baglanti(), "SELECT count(*) FROM " + tablo_, {}).tamsayi();
   } catch (...) {
     imlec_->kapat();
     throw;
   }
-  toplam_ = duckdb_value_int64(&r, 0, 0);
-  duckdb_destroy_result(&r);
 }
 
 SayfaImleci::~SayfaImleci() { kapat(); }
@@ -884,12 +740,8 @@ void SayfaImleci::kapat() {
 // Positions bas .. bas+n-1 by a query of their own (the way Sorgu::sayfa reads), as DuckDB row
 // numbers.
 std::vector<std::int64_t> SayfaImleci::sayfa_oku(std::int64_t bas, std::int64_t n) {
-  const std::string sql = "SELECT CAST(dn AS BIGINT) FROM " + tablo_ + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid";
-  duckdb_result r;
-  imlecte_calistir(imlec_->baglanti(), sql.c_str(), {bas, bas + n}, r);
-  std::vector<std::int64_t> o = tamsayilar(r);
-  duckdb_destroy_result(&r);
-  return o;
+  auto r = imlecte_calistir(imlec_->baglanti(), sayfa_sorgusu(tablo_), {bas, bas + n});
+  return tamsayilar(r);
 }
 
 std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
@@ -905,42 +757,34 @@ std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
       // One scan instead of one query per page: a query per page reads the table again each
       // time, which over a view of millions of rows costs far more than the export itself.
       auto a = std::make_unique<Akis>();
-      const std::string sql = "SELECT rowid, CAST(dn AS BIGINT) FROM " + tablo_;
-      duckdb_prepared_statement ps = nullptr;
-      if (duckdb_prepare(imlec_->baglanti(), sql.c_str(), &ps) == DuckDBError) {
-        const std::string tur = duckdb_hata_turu(duckdb_prepare_error(ps) ? duckdb_prepare_error(ps) : "");
-        duckdb_destroy_prepare(&ps);
-        throw SorguHatasi("diger", tur);
+      duckdb_arac::Hazir ps;
+      if (auto h = duckdb_arac::hazirla(imlec_->baglanti(), "SELECT rowid, CAST(dn AS BIGINT) FROM " + tablo_, ps))
+        throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(h->tur));
+      duckdb_arac::Bekleyen bekleyen;
+      if (duckdb_pending_prepared_streaming(ps.get(), bekleyen.yaz()) == DuckDBError) {
+        const char* m = bekleyen ? duckdb_pending_error(bekleyen.get()) : nullptr;
+        throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(std::string_view(m ? m : "")));
       }
-      duckdb_pending_result bekleyen = nullptr;
-      const bool hazir = duckdb_pending_prepared_streaming(ps, &bekleyen) == DuckDBSuccess;
-      duckdb_destroy_prepare(&ps);
-      if (!hazir) {
-        const std::string tur = duckdb_hata_turu(duckdb_pending_error(bekleyen) ? duckdb_pending_error(bekleyen) : "");
-        duckdb_destroy_pending(&bekleyen);
-        throw SorguHatasi("diger", tur);
-      }
-      const bool basarili = duckdb_execute_pending(bekleyen, &a->r) == DuckDBSuccess;
-      duckdb_destroy_pending(&bekleyen);
-      a->acik = true;
-      if (!basarili) throw SorguHatasi("diger", duckdb_hata_turu(duckdb_result_error_type(&a->r)));
+      if (duckdb_execute_pending(bekleyen.get(), a->r.yaz()) == DuckDBError)
+        throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(duckdb_result_error_type(a->r.get())));
       akis_ = std::move(a);
     }
     while (akis_ && bas_ + static_cast<std::int64_t>(o.size()) < son) {
       Akis& a = *akis_;
       if (a.yer == a.boy) {
-        if (a.parca) duckdb_destroy_data_chunk(&a.parca);
-        a.parca = duckdb_fetch_chunk(a.r);
+        a.parca = duckdb_arac::Parca(duckdb_fetch_chunk(*a.r.get()));
         if (!a.parca) {
-          if (duckdb_result_error(&a.r)) throw SorguHatasi("diger", duckdb_hata_turu(duckdb_result_error_type(&a.r)));
+          if (duckdb_result_error(a.r.get()))
+            throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(duckdb_result_error_type(a.r.get())));
           akis_.reset();  // ended before the count: the rest by position
           akis_bitti_ = true;
           break;
         }
-        a.boy = duckdb_data_chunk_get_size(a.parca);
+        a.boy = duckdb_data_chunk_get_size(a.parca.get());
         a.yer = 0;
-        a.rowid = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca, 0)));
-        a.dn = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca, 1)));
+        a.rowid =
+            static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca.get(), 0)));
+        a.dn = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(a.parca.get(), 1)));
         continue;
       }
       const std::int64_t konum = bas_ + static_cast<std::int64_t>(o.size());

@@ -5,8 +5,9 @@
 //
 // Threads: the document's worker runs every statement on the main connection (`gorunum`,
 // `istatistik`, `dogrula`), one at a time; the interface thread may meanwhile call `iptal`
-// and `ilerleme` and pages through views on `okuyucu`; any other thread takes its own cursor
-// from `imlec()` (or a `SayfaImleci`) and closes it itself. No cursor is used by two threads.
+// and `ilerleme` (or set a job's cancel token) and pages through views on `okuyucu`; any other
+// thread takes its own cursor from `imlec()` (or a `SayfaImleci`) and closes it itself. No
+// cursor is used by two threads.
 #include <duckdb.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,7 @@
 
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/adli_hata.h"
+#include "orvantis/sistem/duckdb_arac.h"
 
 namespace orvantis::dizin {
 class Dizin;
@@ -36,6 +39,17 @@ namespace orvantis::sorgu {
 // "bos_degil" take no value.
 inline constexpr std::array<std::string_view, 8> ISLEMLER{"icerir", "icermez",   "esit",  "esit_degil",
                                                           "bos",    "bos_degil", "buyuk", "kucuk"};
+// The same operations inside the engine, in the order of ISLEMLER.
+enum class Islem { icerir, icermez, esit, esit_degil, bos, bos_degil, buyuk, kucuk };
+// The text of an operation (its entry of ISLEMLER), and the operation of a text (none when
+// unknown).
+std::string_view islem_metni(Islem islem);
+std::optional<Islem> islem_oku(std::string_view metin);
+
+// The cancel token of one job: the caller makes it (yeni_iptal()), hands it to the job and
+// sets it (iptal()) from any thread. See duckdb_arac.h.
+using duckdb_arac::IptalJetonu;
+using duckdb_arac::yeni_iptal;
 
 // Creates the Turkish folding macro trk(x) on a connection: İ, I and ı become i, then lower().
 // The same folding as the whole-file search.
@@ -47,15 +61,22 @@ inline constexpr std::string_view TRK =
 class SorguHatasi : public std::runtime_error, public platform::AdliHata {
  public:
   const char* ad() const noexcept override { return "SorguHatasi"; }
-  // "okunamadi": DuckDB cannot read the file as CSV; "tutarsiz": DuckDB's rows do not match
-  // the index; "yer": memory or temporary disk ran out; "iptal": interrupted (no failure);
-  // "diger": any other DuckDB error.
+  // okunamadi: DuckDB cannot read the file as CSV; tutarsiz: DuckDB's rows do not match the
+  // index; yer: memory or temporary disk ran out; iptal: interrupted (no failure); diger: any
+  // other DuckDB error. Their texts (KODLAR, in this order) are the codes of the logs and the
+  // language files.
+  enum class Kod { okunamadi, tutarsiz, yer, iptal, diger };
   static constexpr std::array<std::string_view, 5> KODLAR{"okunamadi", "tutarsiz", "yer", "iptal", "diger"};
+  static std::string_view metin(Kod kod) { return KODLAR[static_cast<std::size_t>(kod)]; }
+  // The code of a text; diger for an unknown one.
+  static Kod oku(std::string_view metin);
 
-  explicit SorguHatasi(std::string kod_, std::string tur_ = {})
-      : std::runtime_error(kod_), kod(std::move(kod_)), tur(std::move(tur_)) {}
+  explicit SorguHatasi(Kod kod_, std::string tur_ = {})
+      : std::runtime_error(std::string(metin(kod_))), kod(kod_), tur(std::move(tur_)) {}
+  explicit SorguHatasi(std::string_view kod_, std::string tur_ = {}) : SorguHatasi(oku(kod_), std::move(tur_)) {}
+  std::string_view kod_metni() const { return metin(kod); }
 
-  std::string kod;
+  Kod kod;
   // DuckDB's error class name ("InterruptException", ...), or "sayi" (row-count mismatch) or
   // "kopya" (query copy cancelled, thrown by the open document).
   std::string tur;
@@ -65,7 +86,7 @@ class SorguHatasi : public std::runtime_error, public platform::AdliHata {
 // type tag.
 struct Kosul {
   std::int64_t sutun = 0;
-  std::string islem;
+  Islem islem = Islem::icerir;
   std::string deger;
   std::string tur;
 };
@@ -117,7 +138,7 @@ std::vector<std::int64_t> bos_esleme(const std::vector<std::int64_t>& bos_kayitl
 std::int64_t kayit_no(std::int64_t dn, const std::vector<std::int64_t>& g, std::int64_t ilk_veri);
 
 // The class name of a DuckDB error type ("InterruptException", "OutOfMemoryException",
-// "IOException", "InvalidInputException", "BinderException", ...).
+// "IOException", "InvalidInputException", "BinderException", ...). (duckdb_arac::hata_turu)
 std::string duckdb_hata_turu(duckdb_error_type tur);
 // The same from a message that starts with DuckDB's "<Kind> Error: " prefix (a failed
 // prepare gives no type of its own); "Exception" when the prefix is unknown.
@@ -131,25 +152,8 @@ SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj);
 // max(1, logical processors - 2).
 int is_sayisi_kurali(std::optional<int> is_sayisi);
 
-class Veritabani;
-
-// A connection of its own to the query object's database, for one thread. Closing (or
-// destroying) it is the owning thread's job; the database lives as long as any cursor does.
-class Imlec {
- public:
-  explicit Imlec(std::shared_ptr<Veritabani> db);
-  ~Imlec();
-  Imlec(const Imlec&) = delete;
-  Imlec& operator=(const Imlec&) = delete;
-
-  void kapat();
-  bool acik() const { return con_ != nullptr; }
-  duckdb_connection baglanti() const { return con_; }
-
- private:
-  std::shared_ptr<Veritabani> db_;
-  duckdb_connection con_ = nullptr;
-};
+// A connection of its own to the query object's database, for one thread (see duckdb_arac.h).
+using Imlec = duckdb_arac::Imlec;
 
 class Sorgu;
 
@@ -225,10 +229,13 @@ class Sorgu {
   // (none: file order) and returns its row count. Each view is a table of its own,
   // sonuc_<gorunum_no>, holding the DuckDB row numbers `dn` (1-based, file order) in view
   // order; a row's 0-based view position is its rowid. The previous view stays readable until
-  // the next one replaces it; a view that fails leaves the last one in place. `iptal`, when given, is asked
-  // between steps and while DuckDB runs (as is the flag that iptal() sets).
+  // the next one replaces it; a view that fails leaves the last one in place. The job is
+  // cancelled by its token `jeton` (set before it starts, it still stops it), by iptal() while it
+  // runs, or by the test `iptal`, asked between steps and while DuckDB runs: SorguHatasi iptal.
   std::int64_t gorunum(const std::vector<Kosul>& kosullar = {}, const std::optional<Siralama>& siralama = std::nullopt,
                        std::string_view baglac = "VE", const std::function<bool()>& iptal = {});
+  std::int64_t gorunum(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
+                       std::string_view baglac, IptalJetonu jeton);
 
   // Record numbers of view positions bas .. bas+n-1 in view order (shorter past the end).
   // Reads through `imlec`, or `okuyucu` when null. `gorunum` pins the view by its serial
@@ -242,18 +249,18 @@ class Sorgu {
   // DuckDB row number of a record; none for the header and skipped blank records.
   std::optional<std::int64_t> dn_no(std::int64_t kayit) const;
 
-  // Statistics of one column read under `tur`.
+  // Statistics of one column read under `tur`; cancelled as `gorunum`.
   Istatistik istatistik(std::int64_t sutun, std::string_view tur, const std::function<bool()>& iptal = {});
+  Istatistik istatistik(std::int64_t sutun, std::string_view tur, IptalJetonu jeton);
 
   // The interface thread's cursor.
   Imlec& okuyucu() { return *okuyucu_; }
   // A new cursor for another thread, which closes it itself.
   std::unique_ptr<Imlec> imlec() const;
 
-  // Interrupts the statement running on the main connection; a cancel that arrives between
-  // statements of a job, or before DuckDB starts, still stops that job with "iptal". The cancel
-  // holds until the job it hit ends: one that comes while no job runs stops the next job, so
-  // call it only while a job is under way (or use the job's own cancel test instead).
+  // Cancels the job under way (any thread): it sets that job's token, so a cancel that arrives
+  // between statements of the job, or before DuckDB starts, still stops it with "iptal". One that
+  // comes while no job runs, or after the job's last statement ended, is dropped.
   void iptal();
   // Progress of the main connection's statement, 0..100, or -1.0 when none.
   double ilerleme() const;
@@ -265,12 +272,16 @@ class Sorgu {
   static TurluDeger deger(std::string_view deger, std::string_view tur);
   // The WHERE term of one condition; appends its parameter (if any) to `params`.
   using Parametre = std::variant<std::string, double, turler::Tarih>;
-  std::string kosul(std::int64_t sutun, std::string_view islem, std::string_view deger, std::string_view tur,
+  std::string kosul(std::int64_t sutun, Islem islem, std::string_view deger, std::string_view tur,
                     std::vector<Parametre>& params) const;
 
  private:
   friend class SayfaImleci;
-  struct Sonuc;
+  struct IsKapsami;
+  using Sonuc = duckdb_arac::Sonuc;
+  std::int64_t gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
+                           std::string_view baglac);
+  Istatistik istatistik_yap(std::int64_t sutun, std::string_view tur);
   Sonuc calistir(const std::string& sql, const std::vector<Parametre>& params);
   // Runs a view or statistics statement. Each DuckDB thread of a sort or a hash aggregate holds
   // buffers of its own within the one memory limit, so a statement that runs out of memory with
@@ -292,15 +303,17 @@ class Sorgu {
   std::vector<std::int64_t> bos_;  // blank record numbers >= ilk_veri, when n > 1
   std::shared_ptr<const std::vector<std::int64_t>> g_;
   int is_sayisi_ = 1;  // DuckDB's configured thread count
-  std::shared_ptr<Veritabani> db_;
-  duckdb_connection con_ = nullptr;
+  std::shared_ptr<duckdb_arac::Veritabani> db_;
+  Imlec ana_;  // the main connection
   std::unique_ptr<Imlec> okuyucu_;
   bool dogrulandi_ = false;
   std::atomic<std::int64_t> gorunum_no_{0};
   std::atomic<std::int64_t> sonuc_sayisi_{-1};
-  std::atomic<bool> iptal_istendi_{false};
-  int is_derinligi_ = 0;
+  // The job under way: its token (iptal() sets it) and its cancel test; depth of nested jobs.
+  std::mutex is_kilidi_;
+  IptalJetonu is_jetonu_;
   const std::function<bool()>* is_iptal_ = nullptr;
+  int is_derinligi_ = 0;
 };
 
 }  // namespace orvantis::sorgu

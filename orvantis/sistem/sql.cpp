@@ -12,16 +12,10 @@
 
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/diller.h"
+#include "orvantis/platform/platform.h"
 #include "orvantis/sistem/sorgu.h"
 
 namespace orvantis::sql {
-
-struct Imlec::Veritabani {
-  duckdb_database db = nullptr;
-  ~Veritabani() {
-    if (db) duckdb_close(&db);
-  }
-};
 
 // How the page statement reads the stored result: its SQL text for each paging form.
 struct SqlOturumu::SayfaBicimi {
@@ -33,37 +27,10 @@ struct SqlOturumu::SayfaBicimi {
 
 namespace {
 
-// Result and statement handles that free themselves.
-struct Sonuc {
-  duckdb_result r{};
-  bool dolu = false;
-  Sonuc() = default;
-  Sonuc(const Sonuc&) = delete;
-  Sonuc& operator=(const Sonuc&) = delete;
-  ~Sonuc() {
-    if (dolu) duckdb_destroy_result(&r);
-  }
-};
-
-struct Hazir {
-  duckdb_prepared_statement p = nullptr;
-  Hazir() = default;
-  Hazir(const Hazir&) = delete;
-  Hazir& operator=(const Hazir&) = delete;
-  ~Hazir() {
-    if (p) duckdb_destroy_prepare(&p);
-  }
-};
-
-struct Cikarilan {
-  duckdb_extracted_statements e = nullptr;
-  Cikarilan() = default;
-  Cikarilan(const Cikarilan&) = delete;
-  Cikarilan& operator=(const Cikarilan&) = delete;
-  ~Cikarilan() {
-    if (e) duckdb_destroy_extracted(&e);
-  }
-};
+using duckdb_arac::Cikarilan;
+using duckdb_arac::Hazir;
+using duckdb_arac::Sonuc;
+using K = SqlHatasi::Kod;
 
 // DuckDB reads SQL as a C string: a NUL would silently cut the text.
 const std::string& nulsuz(const std::string& sql) {
@@ -73,13 +40,7 @@ const std::string& nulsuz(const std::string& sql) {
 
 // Runs one SQL text of our own; DuckDB's message passes on as it is.
 void yurut_metin(duckdb_connection con, const std::string& sql) {
-  Sonuc s;
-  const bool basarili = duckdb_query(con, nulsuz(sql).c_str(), &s.r) == DuckDBSuccess;
-  s.dolu = true;
-  if (!basarili) {
-    const char* m = duckdb_result_error(&s.r);
-    throw std::runtime_error(m ? m : "DuckDB hatasi");
-  }
+  if (auto h = duckdb_arac::yurut(con, nulsuz(sql))) throw std::runtime_error(h->mesaj);
 }
 
 std::string ilk_satir(std::string_view m) {
@@ -89,20 +50,17 @@ std::string ilk_satir(std::string_view m) {
 
 // A DuckDB failure of the user's statement as the session's code.
 SqlHatasi hata(duckdb_error_type tur, std::string_view mesaj) {
-  const std::string sinif = sorgu::duckdb_hata_turu(tur);
-  if (tur == DUCKDB_ERROR_INTERRUPT) return SqlHatasi("iptal", {}, sinif);
-  if (tur == DUCKDB_ERROR_OUT_OF_MEMORY) return SqlHatasi("yer", {}, sinif);
-  return SqlHatasi("sorgu", ilk_satir(mesaj), sinif);
+  const std::string sinif = duckdb_arac::hata_turu(tur);
+  if (tur == DUCKDB_ERROR_INTERRUPT) return SqlHatasi(K::iptal, {}, sinif);
+  if (tur == DUCKDB_ERROR_OUT_OF_MEMORY) return SqlHatasi(K::yer, {}, sinif);
+  return SqlHatasi(K::sorgu, ilk_satir(mesaj), sinif);
 }
 
-// The same when only the message is known (a failed parse or prepare); its "<Kind> Error:"
-// prefix names the type.
-SqlHatasi hata(std::string_view mesaj) {
-  const std::string sinif = sorgu::duckdb_hata_turu(mesaj);
-  if (sinif == "InterruptException") return SqlHatasi("iptal", {}, sinif);
-  if (sinif == "OutOfMemoryException") return SqlHatasi("yer", {}, sinif);
-  return SqlHatasi("sorgu", ilk_satir(mesaj), sinif);
-}
+SqlHatasi hata(const duckdb_arac::Hata& h) { return hata(h.tur, h.mesaj); }
+
+// The same when only the message is known (a failed parse); its "<Kind> Error:" prefix names
+// the type.
+SqlHatasi hata(std::string_view mesaj) { return hata(duckdb_arac::mesajdan_tur(mesaj), mesaj); }
 
 // A path as DuckDB is given it: UTF-8, with Windows' backslashes turned into slashes (elsewhere
 // a backslash is part of a name and stays).
@@ -180,6 +138,63 @@ bool yasak_islev_var(std::string_view plan) {
   return false;
 }
 
+std::string dize(duckdb_string_t* s) { return std::string(duckdb_string_t_data(s), duckdb_string_t_length(*s)); }
+
+// True when a function or macro that is not built in bears the name of a built-in one. Read
+// through the catalog's own table function, named in full so that no user object can stand in.
+bool yerlesik_adli_islev_var(duckdb_connection con) {
+  Sonuc r;
+  if (duckdb_query(con, "SELECT function_name, internal FROM system.main.duckdb_functions()", r.yaz()) == DuckDBError)
+    return true;
+  std::set<std::string> yerlesik, kullanici;
+  for (;;) {
+    duckdb_arac::Parca parca(duckdb_fetch_chunk(*r.get()));
+    if (!parca) break;
+    auto* adlar = static_cast<duckdb_string_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(parca.get(), 0)));
+    auto* ic = static_cast<bool*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(parca.get(), 1)));
+    for (idx_t i = 0; i < duckdb_data_chunk_get_size(parca.get()); ++i)
+      (ic[i] ? yerlesik : kullanici).insert(kucuk(dize(&adlar[i])));
+  }
+  for (const auto& ad : kullanici)
+    if (yerlesik.count(ad)) return true;
+  return false;
+}
+
+// Bytes of DuckDB's memory-limit text ("256.0 MiB", "1.5 GiB", "256MB"); 0 when unreadable.
+std::uint64_t bellek_baytlari(std::string_view s) {
+  double x = 0;
+  std::size_t i = 0;
+  double kesir = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) x = x * 10 + (s[i] - '0');
+  if (i < s.size() && s[i] == '.')
+    for (double b = 0.1; ++i < s.size() && s[i] >= '0' && s[i] <= '9'; b /= 10) kesir += (s[i] - '0') * b;
+  x += kesir;
+  while (i < s.size() && s[i] == ' ') ++i;
+  const std::string birim = kucuk(s.substr(i));
+  double carpan = 1;
+  if (!birim.empty()) {
+    const bool ikili = birim.find('i') != std::string::npos;
+    const double k = ikili ? 1024.0 : 1000.0;
+    switch (birim[0]) {
+      case 'k':
+        carpan = k;
+        break;
+      case 'm':
+        carpan = k * k;
+        break;
+      case 'g':
+        carpan = k * k * k;
+        break;
+      case 't':
+        carpan = k * k * k * k;
+        break;
+      default:
+        break;
+    }
+  }
+  return static_cast<std::uint64_t>(x * carpan);
+}
+
 // How a result column is read for a page: directly from DuckDB's vectors, or as DuckDB's text
 // of the value (an ENUM as text, every kind without a value type of ours as DigerDeger).
 enum class Okuma { dogrudan, metin, diger };
@@ -247,7 +262,7 @@ std::string i128_metni(std::int64_t ust, std::uint64_t alt) {
 Deger tamsayi(std::int64_t ust, std::uint64_t alt) {
   constexpr std::uint64_t isaret = std::uint64_t{1} << 63;
   if ((ust == 0 && alt < isaret) || (ust == -1 && alt >= isaret)) return static_cast<std::int64_t>(alt);
-  return xlsx::BuyukTamsayi{i128_metni(ust, alt)};
+  return turler::BuyukTamsayi{i128_metni(ust, alt)};
 }
 
 // The exact text of a DECIMAL: digits of the unscaled value with the point `olcek` places
@@ -266,9 +281,9 @@ std::string ondalik_metni(std::string_view rakamlar, std::uint8_t olcek) {
 }
 
 Deger tarih_degeri(duckdb_date g) {
-  if (!duckdb_is_finite_date(g)) return xlsx::DigerDeger{g.days > 0 ? "infinity" : "-infinity"};
+  if (!duckdb_is_finite_date(g)) return turler::DigerDeger{g.days > 0 ? "infinity" : "-infinity"};
   const duckdb_date_struct t = duckdb_from_date(g);
-  xlsx::TarihSaat o;
+  turler::TarihSaat o;
   o.yil = t.year;
   o.ay = t.month;
   o.gun = t.day;
@@ -277,9 +292,9 @@ Deger tarih_degeri(duckdb_date g) {
 
 // A timestamp in microseconds; `dilimli` for TIMESTAMP WITH TIME ZONE (DuckDB keeps UTC).
 Deger zaman_degeri(std::int64_t mikro, bool sonlu, bool dilimli) {
-  if (!sonlu) return xlsx::DigerDeger{mikro > 0 ? "infinity" : "-infinity"};
+  if (!sonlu) return turler::DigerDeger{mikro > 0 ? "infinity" : "-infinity"};
   const duckdb_timestamp_struct t = duckdb_from_timestamp(duckdb_timestamp{mikro});
-  xlsx::TarihSaat o;
+  turler::TarihSaat o;
   o.yil = t.date.year;
   o.ay = t.date.month;
   o.gun = t.date.day;
@@ -291,8 +306,6 @@ Deger zaman_degeri(std::int64_t mikro, bool sonlu, bool dilimli) {
   if (dilimli) o.dilim_dakika = 0;
   return o;
 }
-
-std::string dize(duckdb_string_t* s) { return std::string(duckdb_string_t_data(s), duckdb_string_t_length(*s)); }
 
 // Appends the rows of one result chunk, each value typed as DuckDB delivers it.
 void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std::vector<Satir>& satirlar) {
@@ -355,7 +368,7 @@ void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std
           if (h.upper == 0)
             d = tamsayi(0, h.lower);
           else
-            d = xlsx::BuyukTamsayi{u128_metni(h.upper, h.lower)};
+            d = turler::BuyukTamsayi{u128_metni(h.upper, h.lower)};
           break;
         }
         case DUCKDB_TYPE_FLOAT:
@@ -381,7 +394,7 @@ void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std
               rakamlar = i128_metni(h.upper, h.lower);
             }
           }
-          d = xlsx::Ondalik{ondalik_metni(rakamlar, olcek)};
+          d = turler::Ondalik{ondalik_metni(rakamlar, olcek)};
           break;
         }
         case DUCKDB_TYPE_DATE:
@@ -415,14 +428,14 @@ void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std
         }
         case DUCKDB_TYPE_VARCHAR:
           if (diger_metin)
-            d = xlsx::DigerDeger{dize(&static_cast<duckdb_string_t*>(veri)[r])};
+            d = turler::DigerDeger{dize(&static_cast<duckdb_string_t*>(veri)[r])};
           else
             d = dize(&static_cast<duckdb_string_t*>(veri)[r]);
           break;
         default:
           // Only reached when the stored table was changed behind the session's back: the page
           // statement casts every other kind to text.
-          d = xlsx::DigerDeger{"?"};
+          d = turler::DigerDeger{"?"};
       }
     }
   }
@@ -467,28 +480,6 @@ std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, cons
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cursors.
-
-Imlec::~Imlec() { kapat(); }
-
-Imlec::Imlec(Imlec&& o) noexcept : db_(std::move(o.db_)), con_(std::exchange(o.con_, nullptr)) {}
-
-Imlec& Imlec::operator=(Imlec&& o) noexcept {
-  if (this != &o) {
-    kapat();
-    db_ = std::move(o.db_);
-    con_ = std::exchange(o.con_, nullptr);
-  }
-  return *this;
-}
-
-void Imlec::kapat() {
-  if (con_) duckdb_disconnect(&con_);
-  con_ = nullptr;
-  db_.reset();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Set-up and lock-down.
 
 SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var,
@@ -497,39 +488,25 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
                        const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek) {
   std::filesystem::create_directories(gecici_klasor);
 
-  duckdb_config ayar = nullptr;
-  if (duckdb_create_config(&ayar) == DuckDBError) throw std::runtime_error("DuckDB ayari kurulamadi");
-  struct AyarSil {
-    duckdb_config& a;
-    ~AyarSil() { duckdb_destroy_config(&a); }
-  } ayar_sil{ayar};
-  const std::string is = std::to_string(sorgu::is_sayisi_kurali(is_sayisi));
-  const std::string gecici = yol_metni(gecici_klasor);
-  const std::pair<const char*, const std::string> secenekler[] = {
-      {"autoinstall_known_extensions", "false"},
-      {"autoload_known_extensions", "false"},
-      {"allow_community_extensions", "false"},
-      {"allow_unsigned_extensions", "false"},
-      {"allow_persistent_secrets", "false"},
-      {"threads", is},
-      {"memory_limit", bellek},
-      {"temp_directory", gecici},
-  };
-  for (const auto& [ad, deger] : secenekler) {
-    if (duckdb_set_config(ayar, ad, nulsuz(deger).c_str()) == DuckDBError)
-      throw std::runtime_error(std::string("DuckDB ayari reddetti: ") + ad);
+  const int is = sorgu::is_sayisi_kurali(is_sayisi);
+  std::vector<duckdb_arac::Ayar> ayarlar = duckdb_arac::temel_ayarlar(is, bellek, yol_metni(gecici_klasor));
+  ayarlar.insert(ayarlar.begin() + 2, {{"allow_community_extensions", "false"},
+                                       {"allow_unsigned_extensions", "false"},
+                                       {"allow_persistent_secrets", "false"}});
+  auto db = duckdb_arac::Veritabani::ac(ayarlar);
+  Imlec ana_baglanti(db);  // closes the connection and the database again if a later step fails
+  const duckdb_connection con = ana_baglanti.baglanti();
+  {
+    // DuckDB's limit covers its buffers, not what one value (a huge list or string) takes.
+    Sonuc r;
+    std::uint64_t sinir = 0;
+    if (duckdb_query(con, "SELECT CAST(current_setting('memory_limit') AS VARCHAR)", r.yaz()) == DuckDBSuccess) {
+      char* m = duckdb_value_varchar(r.get(), 0, 0);
+      sinir = bellek_baytlari(m ? m : "");
+      duckdb_free(m);
+    }
+    bellek_tavani_ = std::max(sinir + (std::uint64_t{1} << 30), platform::fiziksel_bellek() / 4);
   }
-  auto db = std::make_shared<Imlec::Veritabani>();
-  char* acma_hatasi = nullptr;
-  if (duckdb_open_ext(nullptr, &db->db, ayar, &acma_hatasi) == DuckDBError) {
-    const std::string m = acma_hatasi ? acma_hatasi : "DuckDB acilamadi";
-    if (acma_hatasi) duckdb_free(acma_hatasi);
-    db->db = nullptr;
-    throw std::runtime_error(m);
-  }
-  duckdb_connection con = nullptr;
-  if (duckdb_connect(db->db, &con) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
-  Imlec ana_baglanti(db, con);  // closes the connection and the database again if a later step fails
 
   yurut_metin(con, "SET enable_progress_bar = true");
   yurut_metin(con, "SET enable_progress_bar_print = false");
@@ -575,9 +552,7 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
   yurut_metin(con, "SET enable_external_access = false");
   yurut_metin(con, "SET lock_configuration = true");
 
-  duckdb_connection okuyucu = nullptr;
-  if (duckdb_connect(db->db, &okuyucu) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
-  okuyucu_ = Imlec(db, okuyucu);
+  okuyucu_ = Imlec(db);
   db_ = std::move(db);
   ana_ = std::make_shared<Imlec>(std::move(ana_baglanti));
   rowid_ = true;
@@ -588,64 +563,16 @@ SqlOturumu::~SqlOturumu() { kapat(); }
 // ---------------------------------------------------------------------------------------------
 // Statements.
 
-void SqlOturumu::iptal_bak() {
-  if (iptal_istendi_.load()) throw SqlHatasi("iptal", {}, "InterruptException");
-}
-
-// Runs a prepared statement on the main connection task by task, so that a cancel is seen even
-// when DuckDB's own interrupt came before the statement started. A statement that finishes
-// before the interrupt takes hold has run, and counts as done. With `iptal_edilebilir` false
-// (the steps after a result is stored) an interrupt is not honoured: the step runs again.
-duckdb_result SqlOturumu::yurut(duckdb_connection con, duckdb_prepared_statement hazir, bool iptal_edilebilir) {
-  for (int deneme = 0;; ++deneme) {
-    if (iptal_edilebilir) iptal_bak();
-    duckdb_pending_result bekleyen = nullptr;
-    if (duckdb_pending_prepared(hazir, &bekleyen) == DuckDBError) {
-      const char* m = bekleyen ? duckdb_pending_error(bekleyen) : nullptr;
-      const std::string mesaj = m ? m : "Error: DuckDB";
-      duckdb_destroy_pending(&bekleyen);
-      throw hata(mesaj);
-    }
-    std::optional<std::string> hata_mesaji;
-    for (bool bitti = false; !bitti;) {
-      // Interrupting again at every step while the cancel stands: an interrupt that came
-      // before DuckDB started is lost, this one is not. The statement then ends through
-      // DuckDB's own interrupt error, which also lets DuckDB wind its tasks down.
-      if (iptal_edilebilir && iptal_istendi_.load()) duckdb_interrupt(con);
-      switch (duckdb_pending_execute_task(bekleyen)) {
-        case DUCKDB_PENDING_RESULT_READY:
-          bitti = true;
-          break;
-        case DUCKDB_PENDING_ERROR: {
-          // The pending result keeps only the message; its prefix names the error's type.
-          const char* m = duckdb_pending_error(bekleyen);
-          hata_mesaji = m ? m : "Error: DuckDB";
-          bitti = true;
-          break;
-        }
-        case DUCKDB_PENDING_NO_TASKS_AVAILABLE:
-          std::this_thread::sleep_for(std::chrono::microseconds(200));
-          break;
-        default:
-          break;
-      }
-    }
-    std::optional<SqlHatasi> h;
-    if (hata_mesaji) {
-      duckdb_destroy_pending(&bekleyen);
-      h = hata(*hata_mesaji);
-    } else {
-      duckdb_result r{};
-      const bool basarili = duckdb_execute_pending(bekleyen, &r) == DuckDBSuccess;
-      duckdb_destroy_pending(&bekleyen);
-      if (basarili) return r;
-      const char* m = duckdb_result_error(&r);
-      h = hata(duckdb_result_error_type(&r), m ? m : "");
-      duckdb_destroy_result(&r);
-    }
-    if (h->kod == "iptal" && !iptal_edilebilir && deneme < 8) continue;
-    throw *h;
-  }
+// Runs a prepared statement on the main connection through the run loop. With a token, a cancel
+// stops it and the memory ceiling applies; without one (the steps after a result is stored)
+// nothing interrupts it.
+Sonuc SqlOturumu::yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Iptal* jeton) {
+  duckdb_arac::Kosu kosu;
+  kosu.jeton = jeton;
+  if (jeton) kosu.bellek_tavani = bellek_tavani_;
+  auto c = duckdb_arac::calistir(con, hazir, kosu);
+  if (c.hata) throw hata(*c.hata);
+  return std::move(c.sonuc);
 }
 
 std::shared_ptr<Imlec> SqlOturumu::ana() const {
@@ -653,9 +580,22 @@ std::shared_ptr<Imlec> SqlOturumu::ana() const {
   return ana_;
 }
 
-SqlSonucu SqlOturumu::calistir(std::string_view sql) {
+SqlSonucu SqlOturumu::calistir(std::string_view sql, IptalJetonu jeton) {
+  if (!jeton) jeton = yeni_iptal();
+  {
+    std::lock_guard kilit(con_kilidi_);
+    jeton_ = jeton;
+  }
+  // The statement's token is iptal()'s until it ends.
+  struct JetonBirak {
+    SqlOturumu& o;
+    ~JetonBirak() {
+      std::lock_guard kilit(o.con_kilidi_);
+      o.jeton_.reset();
+    }
+  } birak{*this};
   try {
-    return calistir_bir(sql);
+    return calistir_bir(sql, *jeton);
   } catch (const SqlHatasi& e) {
     // DuckDB also takes a lone CR for a line end, which the index does not: to its parallel
     // reader a quoted field holding one is a line end inside quotes, and it refuses the file.
@@ -664,44 +604,38 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql) {
   }
   const std::shared_ptr<Imlec> ana_baglanti = ana();
   if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
-  duckdb_result r;
-  const bool tamam = duckdb_query(ana_baglanti->baglanti(), tek_okuyucu_gorunumleri_.c_str(), &r) == DuckDBSuccess;
-  duckdb_destroy_result(&r);
-  if (!tamam) throw SqlHatasi("sorgu", {}, "ParameterNotAllowedException");
+  if (duckdb_arac::yurut(ana_baglanti->baglanti(), tek_okuyucu_gorunumleri_))
+    throw SqlHatasi(K::sorgu, {}, "ParameterNotAllowedException");
   tek_okuyucu_gorunumleri_.clear();
-  return calistir_bir(sql);
+  return calistir_bir(sql, *jeton);
 }
 
-SqlSonucu SqlOturumu::calistir_bir(std::string_view sql) {
+SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jeton) {
   const std::shared_ptr<Imlec> ana_baglanti = ana();
   if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
   const duckdb_connection con = ana_baglanti->baglanti();
-  // A cancel belongs to the statement it reaches: whatever happens, this run consumes it.
-  struct IptalTuket {
-    std::atomic<bool>& bayrak;
-    ~IptalTuket() { bayrak = false; }
-  } tuket{iptal_istendi_};
+  if (jeton.istendi()) throw SqlHatasi(K::iptal, {}, "InterruptException");
 
   const std::string metin(sql);
   if (metin.find('\0') != std::string::npos)
-    throw SqlHatasi("sorgu", "Parser Error: the statement holds a NUL character", "ParserException");
+    throw SqlHatasi(K::sorgu, "Parser Error: the statement holds a NUL character", "ParserException");
 
   Cikarilan ex;
-  const idx_t kac = duckdb_extract_statements(con, metin.c_str(), &ex.e);
+  const idx_t kac = duckdb_extract_statements(con, metin.c_str(), ex.yaz());
   if (kac == 0) {
-    const char* m = duckdb_extract_statements_error(ex.e);
+    const char* m = duckdb_extract_statements_error(ex.get());
     if (m && *m) throw hata(std::string_view(m));
-    throw SqlHatasi("tek_ifade");
+    throw SqlHatasi(K::tek_ifade);
   }
-  if (kac != 1) throw SqlHatasi("tek_ifade");
+  if (kac != 1) throw SqlHatasi(K::tek_ifade);
 
   Hazir kullanici;
-  if (duckdb_prepare_extracted_statement(con, ex.e, 0, &kullanici.p) == DuckDBError) {
-    const char* m = duckdb_prepare_error(kullanici.p);
+  if (duckdb_prepare_extracted_statement(con, ex.get(), 0, kullanici.yaz()) == DuckDBError) {
+    const char* m = kullanici ? duckdb_prepare_error(kullanici.get()) : nullptr;
     throw hata(std::string_view(m ? m : "Error: DuckDB"));
   }
-  const duckdb_statement_type tur = duckdb_prepared_statement_type(kullanici.p);
-  if (!izinli(tur)) throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
+  const duckdb_statement_type tur = duckdb_prepared_statement_type(kullanici.get());
+  if (!izinli(tur)) throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
 
   // A query is stored through DuckDB's query() table function, which takes the user's text as a
   // string literal and accepts exactly one SELECT: the text is never pasted into ours.
@@ -718,76 +652,93 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql) {
       tur == DUCKDB_STATEMENT_TYPE_CREATE) {
     Hazir plan;
     // A query with parameters is planned as typed: query() would fail on it with an internal error.
-    const bool saklanir = tur == DUCKDB_STATEMENT_TYPE_SELECT && duckdb_nparams(kullanici.p) == 0;
-    const std::string s = "EXPLAIN (FORMAT json) " + (saklanir ? saklama : metin);
-    if (duckdb_prepare(con, s.c_str(), &plan.p) == DuckDBError) {
+    const bool saklanir = tur == DUCKDB_STATEMENT_TYPE_SELECT && duckdb_nparams(kullanici.get()) == 0;
+    if (auto h = duckdb_arac::hazirla(con, "EXPLAIN (FORMAT json) " + (saklanir ? saklama : metin), plan)) {
       // CREATE SECRET is the one statement that EXPLAIN does not parse, and its options admit no
       // query; any other failure is the statement's own.
-      const std::string m = duckdb_prepare_error(plan.p) ? duckdb_prepare_error(plan.p) : "Error: DuckDB";
-      if (tur != DUCKDB_STATEMENT_TYPE_CREATE || sorgu::duckdb_hata_turu(m) != "ParserException") throw hata(m);
+      if (tur != DUCKDB_STATEMENT_TYPE_CREATE || h->tur != DUCKDB_ERROR_PARSER) throw hata(*h);
     } else {
-      if (duckdb_prepared_statement_type(plan.p) != DUCKDB_STATEMENT_TYPE_EXPLAIN)
-        throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
-      Sonuc r;
-      r.r = yurut(con, plan.p, true);
-      r.dolu = true;
+      if (duckdb_prepared_statement_type(plan.get()) != DUCKDB_STATEMENT_TYPE_EXPLAIN)
+        throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
+      Sonuc r = yurut(con, plan.get(), &jeton);
       std::string metni;
       for (;;) {
-        duckdb_data_chunk parca = duckdb_fetch_chunk(r.r);
+        duckdb_arac::Parca parca(duckdb_fetch_chunk(*r.get()));
         if (!parca) break;
-        if (duckdb_data_chunk_get_column_count(parca) >= 2) {
-          duckdb_vector v = duckdb_data_chunk_get_vector(parca, 1);
+        if (duckdb_data_chunk_get_column_count(parca.get()) >= 2) {
+          duckdb_vector v = duckdb_data_chunk_get_vector(parca.get(), 1);
           auto* d = static_cast<duckdb_string_t*>(duckdb_vector_get_data(v));
           std::uint64_t* gecerli = duckdb_vector_get_validity(v);
-          for (idx_t i = 0; i < duckdb_data_chunk_get_size(parca); ++i)
+          for (idx_t i = 0; i < duckdb_data_chunk_get_size(parca.get()); ++i)
             if (!gecerli || duckdb_validity_row_is_valid(gecerli, i)) metni += dize(&d[i]);
         }
-        duckdb_destroy_data_chunk(&parca);
       }
-      if (yasak_islev_var(metni)) throw SqlHatasi("sorgu", yasak_metni(), std::string(YASAK));
+      if (yasak_islev_var(metni)) throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
     }
   }
 
+  if (tur == DUCKDB_STATEMENT_TYPE_CREATE_FUNC) {
+    // The session's own statements call built-in functions by name (count(*) is count_star());
+    // a user's function or macro of the same name would be called in their place. It is created
+    // inside a transaction and kept only when its name is no built-in function's.
+    yurut_metin(con, "BEGIN TRANSACTION");
+    bool tamam = false;
+    try {
+      yurut(con, kullanici.get(), &jeton);
+      tamam = !yerlesik_adli_islev_var(con);
+    } catch (...) {
+      duckdb_arac::yurut(con, "ROLLBACK");
+      throw;
+    }
+    if (!tamam) {
+      duckdb_arac::yurut(con, "ROLLBACK");
+      throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
+    }
+    if (auto h = duckdb_arac::yurut(con, "COMMIT")) throw hata(*h);
+    return SqlSonucu{{}, 0, true};
+  }
   if (tur != DUCKDB_STATEMENT_TYPE_SELECT) {
-    duckdb_result r = yurut(con, kullanici.p, true);
-    duckdb_destroy_result(&r);
+    yurut(con, kullanici.get(), &jeton);
     return SqlSonucu{{}, 0, true};
   }
   // The prepared query holds what its binding read (the CSV reader keeps its first buffers);
   // it is not run itself, so let it go before the result is built.
-  duckdb_destroy_prepare(&kullanici.p);
-  kullanici.p = nullptr;
+  kullanici.birak();
 
   {
     Hazir sakla;
-    if (duckdb_prepare(con, saklama.c_str(), &sakla.p) == DuckDBError) {
-      const char* m = duckdb_prepare_error(sakla.p);
-      throw hata(std::string_view(m ? m : "Error: DuckDB"));
-    }
-    duckdb_result r = yurut(con, sakla.p, true);
-    duckdb_destroy_result(&r);
+    if (auto h = duckdb_arac::hazirla(con, saklama, sakla)) throw hata(*h);
+    yurut(con, sakla.get(), &jeton);
   }
-
   // Stored: from here on a cancel no longer applies, the new result stands.
+  auto sonuc = sonucu_oku(con);
+  if (!sonuc) throw SqlHatasi(K::sorgu, {}, "CatalogException");
+  return *sonuc;
+}
+
+std::optional<SqlSonucu> SqlOturumu::sonucu_oku(duckdb_connection con) {
+  const std::string tablo = kimlik(SONUC);
   auto bicim = std::make_shared<SayfaBicimi>();
   SqlSonucu sonuc;
   std::string liste;
   {
     Hazir adlar;
-    const std::string s = "SELECT * FROM " + tablo + " LIMIT 0";
-    if (duckdb_prepare(con, s.c_str(), &adlar.p) == DuckDBError)
-      throw hata(std::string_view(duckdb_prepare_error(adlar.p) ? duckdb_prepare_error(adlar.p) : "Error: DuckDB"));
-    Sonuc r;
-    r.r = yurut(con, adlar.p, false);
-    r.dolu = true;
-    const idx_t sutun = duckdb_column_count(&r.r);
+    if (auto h = duckdb_arac::hazirla(con, "SELECT * FROM " + tablo + " LIMIT 0", adlar)) {
+      if (h->tur == DUCKDB_ERROR_CATALOG) {
+        std::lock_guard kilit(bicim_kilidi_);
+        bicim_.reset();
+        return std::nullopt;
+      }
+      throw hata(*h);
+    }
+    Sonuc r = yurut(con, adlar.get(), nullptr);
+    const idx_t sutun = duckdb_column_count(r.get());
     for (idx_t i = 0; i < sutun; ++i) {
-      const char* ad = duckdb_column_name(&r.r, i);
+      const char* ad = duckdb_column_name(r.get(), i);
       sonuc.sutunlar.emplace_back(ad ? ad : "");
       if (kucuk(sonuc.sutunlar.back()) == "rowid") bicim->rowid = false;
-      duckdb_logical_type lt = duckdb_column_logical_type(&r.r, i);
-      const Okuma okuma = okuma_bicimi(duckdb_get_type_id(lt));
-      duckdb_destroy_logical_type(&lt);
+      duckdb_arac::MantiksalTur lt(duckdb_column_logical_type(r.get(), i));
+      const Okuma okuma = okuma_bicimi(duckdb_get_type_id(lt.get()));
       bicim->diger.push_back(okuma == Okuma::diger);
       if (i) liste += ", ";
       liste += okuma == Okuma::dogrudan ? kimlik(sonuc.sutunlar.back())
@@ -799,13 +750,8 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql) {
   bicim->offset_ile = "SELECT " + liste + " FROM " + tablo + " LIMIT ? OFFSET ?";
   {
     Hazir say;
-    const std::string s = "SELECT count(*) FROM " + tablo;
-    if (duckdb_prepare(con, s.c_str(), &say.p) == DuckDBError)
-      throw hata(std::string_view(duckdb_prepare_error(say.p) ? duckdb_prepare_error(say.p) : "Error: DuckDB"));
-    Sonuc r;
-    r.r = yurut(con, say.p, false);
-    r.dolu = true;
-    sonuc.satir = duckdb_value_int64(&r.r, 0, 0);
+    if (auto h = duckdb_arac::hazirla(con, "SELECT count(*) FROM " + tablo, say)) throw hata(*h);
+    sonuc.satir = yurut(con, say.get(), nullptr).tamsayi();
   }
   rowid_ = bicim->rowid;
   {
@@ -815,8 +761,14 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql) {
   return sonuc;
 }
 
+std::optional<SqlSonucu> SqlOturumu::sonucu_yenile() {
+  const std::shared_ptr<Imlec> ana_baglanti = ana();
+  if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
+  return sonucu_oku(ana_baglanti->baglanti());
+}
+
 // ---------------------------------------------------------------------------------------------
-// Pages, cursors, interrupt, progress, closing.
+// Pages, cursors, cancel, progress, closing.
 
 std::vector<Satir> SqlOturumu::sayfa(std::int64_t bas, std::int64_t n, Imlec* imlec) {
   if (bas < 0 || n < 0) throw std::out_of_range("negatif satir ya da sayi");
@@ -833,32 +785,26 @@ std::vector<Satir> SqlOturumu::sayfa(std::int64_t bas, std::int64_t n, Imlec* im
                         : (rowid ? "SELECT * FROM " + tablo + " WHERE rowid >= ? AND rowid < ? ORDER BY rowid"
                                  : "SELECT * FROM " + tablo + " LIMIT ? OFFSET ?");
   Hazir h;
-  if (duckdb_prepare(con, s.c_str(), &h.p) == DuckDBError) {
-    const char* m = duckdb_prepare_error(h.p);
-    throw std::runtime_error(m ? m : "DuckDB hatasi");
-  }
+  if (auto e = duckdb_arac::hazirla(con, s, h)) throw std::runtime_error(e->mesaj);
   const std::int64_t son =
       n > std::numeric_limits<std::int64_t>::max() - bas ? std::numeric_limits<std::int64_t>::max() : bas + n;
   if (rowid) {
-    duckdb_bind_int64(h.p, 1, bas);
-    duckdb_bind_int64(h.p, 2, son);
+    duckdb_bind_int64(h.get(), 1, bas);
+    duckdb_bind_int64(h.get(), 2, son);
   } else {
-    duckdb_bind_int64(h.p, 1, n);
-    duckdb_bind_int64(h.p, 2, bas);
+    duckdb_bind_int64(h.get(), 1, n);
+    duckdb_bind_int64(h.get(), 2, bas);
   }
   Sonuc r;
-  const bool basarili = duckdb_execute_prepared(h.p, &r.r) == DuckDBSuccess;
-  r.dolu = true;
-  if (!basarili) {
-    const char* m = duckdb_result_error(&r.r);
+  if (duckdb_execute_prepared(h.get(), r.yaz()) == DuckDBError) {
+    const char* m = duckdb_result_error(r.get());
     throw std::runtime_error(m ? m : "DuckDB hatasi");
   }
   std::vector<Satir> satirlar;
   for (;;) {
-    duckdb_data_chunk parca = duckdb_fetch_chunk(r.r);
+    duckdb_arac::Parca parca(duckdb_fetch_chunk(*r.get()));
     if (!parca) break;
-    satirlara_ekle(parca, bicim ? bicim->diger : std::vector<bool>{}, satirlar);
-    duckdb_destroy_data_chunk(&parca);
+    satirlara_ekle(parca.get(), bicim ? bicim->diger : std::vector<bool>{}, satirlar);
   }
   return satirlar;
 }
@@ -866,15 +812,12 @@ std::vector<Satir> SqlOturumu::sayfa(std::int64_t bas, std::int64_t n, Imlec* im
 Imlec SqlOturumu::imlec() {
   std::lock_guard kilit(con_kilidi_);
   if (!db_) throw std::logic_error("SQL oturumu kapali");
-  duckdb_connection con = nullptr;
-  if (duckdb_connect(db_->db, &con) == DuckDBError) throw std::runtime_error("DuckDB baglantisi kurulamadi");
-  return Imlec(db_, con);
+  return Imlec(db_);
 }
 
 void SqlOturumu::iptal() {
-  iptal_istendi_ = true;
   std::lock_guard kilit(con_kilidi_);
-  if (ana_) duckdb_interrupt(ana_->baglanti());
+  if (jeton_) jeton_->iptal();
 }
 
 double SqlOturumu::ilerleme() {
@@ -889,6 +832,12 @@ void SqlOturumu::kapat() {
   okuyucu_.kapat();
   ana_.reset();
   db_.reset();
+}
+
+SqlHatasi::Kod SqlHatasi::oku(std::string_view metin) {
+  for (std::size_t i = 0; i < KODLAR.size(); ++i)
+    if (KODLAR[i] == metin) return static_cast<Kod>(i);
+  return Kod::sorgu;
 }
 
 }  // namespace orvantis::sql

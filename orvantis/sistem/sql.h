@@ -32,18 +32,18 @@
 #include <string_view>
 #include <vector>
 
-#include "orvantis/cekirdek/xlsx.h"
+#include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/adli_hata.h"
+#include "orvantis/sistem/duckdb_arac.h"
 
 namespace orvantis::sql {
 
 // The table that holds the last stored query result. Users may query it by this name.
 inline constexpr std::string_view SONUC = "_sonuc";
 
-// A value of a result cell: SQL NULL (std::monostate), text, boolean, 64-bit integer, double,
-// DECIMAL as its exact text, an integer beyond 64 bits as its text, a date or date-time, or the
-// text form of any other kind. The export engine and the workbook writer take it as it is.
-using Deger = xlsx::Deger;
+// A value of a result cell (turler::Deger). The export engine and the workbook writer take it
+// as it is.
+using Deger = turler::Deger;
 using Satir = std::vector<Deger>;
 
 // The outcome of one statement. For a query: the stored table's column names and row count;
@@ -59,15 +59,24 @@ struct SqlSonucu {
 // run); it may hold a path, so only `kod` and `tur` are ever logged.
 class SqlHatasi : public std::runtime_error, public platform::AdliHata {
  public:
-  // "iptal": interrupted; "tek_ifade": the text holds no statement or more than one; "sorgu":
-  // DuckDB refused or failed it, or the session refuses its kind; "yer": out of memory.
+  // iptal: interrupted; tek_ifade: the text holds no statement or more than one; sorgu: DuckDB
+  // refused or failed it, or the session refuses it; yer: out of memory (DuckDB's limit, or the
+  // process's memory past the session's ceiling). Their texts (KODLAR, in this order) are the
+  // codes of the logs and the language files.
+  enum class Kod { iptal, tek_ifade, sorgu, yer };
   static constexpr std::array<std::string_view, 4> KODLAR{"iptal", "tek_ifade", "sorgu", "yer"};
+  static std::string_view metin_of(Kod kod) { return KODLAR[static_cast<std::size_t>(kod)]; }
+  // The code of a text; sorgu for an unknown one.
+  static Kod oku(std::string_view metin);
 
-  explicit SqlHatasi(std::string kod_, std::string metin_ = {}, std::string tur_ = {})
-      : std::runtime_error(kod_), kod(std::move(kod_)), metin(std::move(metin_)), tur(std::move(tur_)) {}
+  explicit SqlHatasi(Kod kod_, std::string metin_ = {}, std::string tur_ = {})
+      : std::runtime_error(std::string(metin_of(kod_))), kod(kod_), metin(std::move(metin_)), tur(std::move(tur_)) {}
+  explicit SqlHatasi(std::string_view kod_, std::string metin_ = {}, std::string tur_ = {})
+      : SqlHatasi(oku(kod_), std::move(metin_), std::move(tur_)) {}
   const char* ad() const noexcept override { return "SqlHatasi"; }
+  std::string_view kod_metni() const { return metin_of(kod); }
 
-  std::string kod;
+  Kod kod;
   std::string metin;
   // DuckDB's error class name ("InterruptException", "BinderException", ...), "yasak" for a
   // statement kind the session refuses, empty for "tek_ifade".
@@ -91,31 +100,13 @@ using BosAdi = std::function<std::string(std::int64_t)>;
 // Turkish rule), becomes "<name>_<k>" with the first free k from 2.
 std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, const BosAdi& bos_adi = {});
 
-class SqlOturumu;
-
 // A further connection to a session's database, for one thread. Closing (or destroying) it is
-// that thread's job; the database lives on while any cursor is open.
-class Imlec {
- public:
-  Imlec() = default;
-  ~Imlec();
-  Imlec(Imlec&& o) noexcept;
-  Imlec& operator=(Imlec&& o) noexcept;
-  Imlec(const Imlec&) = delete;
-  Imlec& operator=(const Imlec&) = delete;
+// that thread's job; the database lives on while any cursor is open (see duckdb_arac.h).
+using Imlec = duckdb_arac::Imlec;
 
-  void kapat();
-  bool acik() const { return con_ != nullptr; }
-  duckdb_connection baglanti() const { return con_; }
-
- private:
-  friend class SqlOturumu;
-  struct Veritabani;
-  Imlec(std::shared_ptr<Veritabani> db, duckdb_connection con) : db_(std::move(db)), con_(con) {}
-
-  std::shared_ptr<Veritabani> db_;
-  duckdb_connection con_ = nullptr;
-};
+// The cancel token of one statement (see duckdb_arac.h).
+using duckdb_arac::IptalJetonu;
+using duckdb_arac::yeni_iptal;
 
 class SqlOturumu {
  public:
@@ -141,11 +132,23 @@ class SqlOturumu {
 
   // Runs the one statement of `sql` (see the header comment for what is refused). A query's
   // result replaces `_sonuc`; any other statement's result is dropped. Throws SqlHatasi; a
-  // failure leaves the previous `_sonuc` as it was. A cancel (iptal) that arrives before or
-  // while this runs stops it with "iptal" as long as the result is not stored yet; each run
-  // consumes the cancel, so one given while nothing runs stops the next statement (the SQL
-  // window cancels only while its query thread is on its way).
-  SqlSonucu calistir(std::string_view sql);
+  // failure leaves the previous `_sonuc` as it was. The statement is cancelled by its token
+  // `jeton` (set before the statement starts, it still stops it) or by iptal() while it runs:
+  // "iptal", as long as the result is not stored yet. A cancel while nothing runs is dropped.
+  // While it runs, the process's resident memory is watched: past the ceiling (see
+  // `bellek_tavani`) the statement is interrupted and ends with "yer".
+  SqlSonucu calistir(std::string_view sql, IptalJetonu jeton = nullptr);
+
+  // Reads `_sonuc` again after a statement that may have changed it (any statement that is not a
+  // query: an INSERT, UPDATE, DELETE, ALTER or DROP of `_sonuc`): its column names and row count
+  // as `calistir` gives them for a query, with the page statement renewed to match; none when
+  // `_sonuc` no longer exists (then `sayfa` fails until the next query). Runs on the statement
+  // thread, between statements; std::logic_error once closed.
+  std::optional<SqlSonucu> sonucu_yenile();
+
+  // The process memory, in bytes, past which a running statement is stopped with "yer": the
+  // memory limit plus 1 GiB, or a quarter of the physical memory, whichever is larger.
+  std::uint64_t bellek_tavani() const { return bellek_tavani_; }
 
   // Rows bas .. bas+n-1 (from 0) of `_sonuc` in the query's order; fewer at its end, none
   // beyond it. Reads through `imlec`, or `okuyucu` when null. DuckDB's errors pass unchanged
@@ -155,7 +158,8 @@ class SqlOturumu {
   // A new cursor for a thread other than the interface thread.
   Imlec imlec();
 
-  // Interrupts the statement running on the main connection (from any thread).
+  // Cancels the statement under way (from any thread): it sets that statement's token. Dropped
+  // when no statement runs.
   void iptal();
   // Progress of the main connection's statement, 0..100, or a negative value (-1.0) when there
   // is none or DuckDB cannot tell.
@@ -165,10 +169,10 @@ class SqlOturumu {
 
  private:
   struct SayfaBicimi;
-  duckdb_result yurut(duckdb_connection con, duckdb_prepared_statement hazir, bool iptal_edilebilir);
+  duckdb_arac::Sonuc yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Iptal* jeton);
   std::shared_ptr<Imlec> ana() const;
-  void iptal_bak();
-  SqlSonucu calistir_bir(std::string_view sql);
+  SqlSonucu calistir_bir(std::string_view sql, duckdb_arac::Iptal& jeton);
+  std::optional<SqlSonucu> sonucu_oku(duckdb_connection con);
 
   // The views read the file with one reader once DuckDB's parallel reader has refused it (a lone
   // CR inside quotes, which the index does not count as multi-line); these statements redefine
@@ -176,7 +180,8 @@ class SqlOturumu {
   std::string tek_okuyucu_gorunumleri_;
 
   std::vector<std::string> adlar_;
-  std::shared_ptr<Imlec::Veritabani> db_;
+  std::uint64_t bellek_tavani_ = 0;
+  std::shared_ptr<duckdb_arac::Veritabani> db_;
   // The main connection. A statement still running when kapat() comes keeps its own reference,
   // so the connection is closed only once that statement has returned.
   std::shared_ptr<Imlec> ana_;
@@ -186,10 +191,11 @@ class SqlOturumu {
   // The page statement of the stored result; replaced with each stored query.
   std::shared_ptr<const SayfaBicimi> bicim_;
   std::mutex bicim_kilidi_;
-  // Guards `ana_` and `db_` against kapat() while another thread interrupts or reads progress.
+  // Guards `ana_`, `db_` and `jeton_` against kapat() while another thread cancels or reads
+  // progress.
   mutable std::mutex con_kilidi_;
-  // Set by iptal(); consumed by the statement it stops (or by the end of the running one).
-  std::atomic<bool> iptal_istendi_{false};
+  // The token of the statement under way, which iptal() sets; none between statements.
+  IptalJetonu jeton_;
 };
 
 }  // namespace orvantis::sql

@@ -54,13 +54,11 @@ constexpr std::string_view KARISIK =
     "Ankara;12,50;31.12.2023\n"
     "\u00e7ay;-3;xx\n";
 
-Kosul ad(std::string islem, std::string deger) {
-  return {0, std::move(islem), std::move(deger), std::string(turler::METIN)};
-}
-Kosul tutar(std::string islem, std::string deger) {
+Kosul ad(Islem islem, std::string deger) { return {0, std::move(islem), std::move(deger), std::string(turler::METIN)}; }
+Kosul tutar(Islem islem, std::string deger) {
   return {1, std::move(islem), std::move(deger), std::string(turler::SAYI_TR)};
 }
-Kosul tarih(std::string islem, std::string deger) {
+Kosul tarih(Islem islem, std::string deger) {
   return {2, std::move(islem), std::move(deger), std::string(turler::TARIH_TR)};
 }
 
@@ -72,37 +70,39 @@ TEST(Sorgu, HerIslemMetinSayiTarih) {
     Kosul kosul;
     Liste beklenen;
   } tablo[] = {
-      {ad("icerir", "izm"), {1, 2, 3, 4}},
-      {ad("icerir", "\u0130ZM"), {1, 2, 3, 4}},
-      {ad("icermez", "izm"), {5, 6}},
-      {ad("icerir", ""), {1, 2, 3, 4, 5, 6}},
-      {ad("icermez", ""), {}},
-      {ad("esit", " \u0130zmir "), {1, 2, 3, 4}},
-      {ad("esit_degil", "izmir"), {5, 6}},
-      {ad("bos", ""), {}},
-      {tutar("bos", ""), {4}},
-      {tarih("bos", ""), {3}},
-      {tutar("bos_degil", ""), {1, 2, 3, 5, 6}},
-      {tutar("esit", "12,5"), {2, 5}},
-      {tutar("esit", "abc"), {3}},
-      {tutar("esit_degil", "12,5"), {1, 6}},
-      {tutar("buyuk", "12,5"), {1}},
-      {tutar("kucuk", "12,5"), {6}},
-      {tarih("buyuk", "01.02.2024"), {4}},
-      {tarih("kucuk", "01.02.2024 00:00"), {2, 5}},
-      {tarih("esit", "15.01.2024 13:45"), {2}},
+      {ad(Islem::icerir, "izm"), {1, 2, 3, 4}},
+      {ad(Islem::icerir, "\u0130ZM"), {1, 2, 3, 4}},
+      {ad(Islem::icermez, "izm"), {5, 6}},
+      {ad(Islem::icerir, ""), {1, 2, 3, 4, 5, 6}},
+      {ad(Islem::icermez, ""), {}},
+      {ad(Islem::esit, " \u0130zmir "), {1, 2, 3, 4}},
+      {ad(Islem::esit_degil, "izmir"), {5, 6}},
+      {ad(Islem::bos, ""), {}},
+      {tutar(Islem::bos, ""), {4}},
+      {tarih(Islem::bos, ""), {3}},
+      {tutar(Islem::bos_degil, ""), {1, 2, 3, 5, 6}},
+      {tutar(Islem::esit, "12,5"), {2, 5}},
+      {tutar(Islem::esit, "abc"), {3}},
+      {tutar(Islem::esit_degil, "12,5"), {1, 6}},
+      {tutar(Islem::buyuk, "12,5"), {1}},
+      {tutar(Islem::kucuk, "12,5"), {6}},
+      {tarih(Islem::buyuk, "01.02.2024"), {4}},
+      {tarih(Islem::kucuk, "01.02.2024 00:00"), {2, 5}},
+      {tarih(Islem::esit, "15.01.2024 13:45"), {2}},
       // A value that does not parse on a date column is compared as text under tr.
-      {tarih("esit", "xx"), {6}},
+      {tarih(Islem::esit, "xx"), {6}},
   };
   for (const auto& c : tablo) {
     const std::int64_t n = t.s->gorunum({c.kosul});
-    EXPECT_EQ(t.hepsi(), c.beklenen) << c.kosul.islem << " " << c.kosul.deger << " sutun " << c.kosul.sutun;
+    EXPECT_EQ(t.hepsi(), c.beklenen) << islem_metni(c.kosul.islem) << " " << c.kosul.deger << " sutun "
+                                     << c.kosul.sutun;
     EXPECT_EQ(n, static_cast<std::int64_t>(c.beklenen.size()));
     EXPECT_EQ(t.s->sonuc_sayisi(), n);
   }
-  EXPECT_THROW(t.s->gorunum({ad("benzer", "x")}), std::invalid_argument);
-  EXPECT_THROW(t.s->gorunum({ad("esit", "x")}, std::nullopt, "YA"), std::invalid_argument);
-  EXPECT_THROW(t.s->gorunum({{7, "esit", "x", "metin"}}), std::out_of_range);
+  EXPECT_FALSE(islem_oku("benzer"));
+  for (std::string_view m : ISLEMLER) EXPECT_EQ(islem_metni(*islem_oku(m)), m);
+  EXPECT_THROW(t.s->gorunum({ad(Islem::esit, "x")}, std::nullopt, "YA"), std::invalid_argument);
+  EXPECT_THROW(t.s->gorunum({{7, Islem::esit, "x", "metin"}}), std::out_of_range);
 }
 
 // Filters, sorts and statistics read a cell as a number or a date exactly when turler does:
@@ -118,15 +118,15 @@ TEST(Sorgu, TurluHucreTurlerIleAyni) {
     Kosul kosul;
     Liste beklenen;
   } tablo[] = {
-      {{0, "esit", "125", tr}, {2, 4}},
-      {{0, "buyuk", "100", tr}, {2, 4}},
-      {{0, "kucuk", "100", tr}, {5}},
-      {{1, "esit", "2026-02-01 09:05:07", iso}, {2, 3}},
-      {{1, "buyuk", "2026-02-01 09:05:06", iso}, {2, 3}},
+      {{0, Islem::esit, "125", tr}, {2, 4}},
+      {{0, Islem::buyuk, "100", tr}, {2, 4}},
+      {{0, Islem::kucuk, "100", tr}, {5}},
+      {{1, Islem::esit, "2026-02-01 09:05:07", iso}, {2, 3}},
+      {{1, Islem::buyuk, "2026-02-01 09:05:06", iso}, {2, 3}},
   };
   for (const auto& c : tablo) {
     t.s->gorunum({c.kosul});
-    EXPECT_EQ(t.hepsi(), c.beklenen) << c.kosul.islem << " " << c.kosul.deger;
+    EXPECT_EQ(t.hepsi(), c.beklenen) << islem_metni(c.kosul.islem) << " " << c.kosul.deger;
   }
   t.s->gorunum({}, Siralama{0, true, tr});
   EXPECT_EQ(t.hepsi(), (Liste{5, 2, 4, 1, 3}));
@@ -144,16 +144,16 @@ TEST(Sorgu, BosVeBosDegil) {
     Kosul kosul;
     Liste beklenen;
   } tablo[] = {
-      {{0, "bos", "", "metin"}, {1, 2, 4}},
-      {{0, "bos_degil", "", "metin"}, {3, 5}},
+      {{0, Islem::bos, "", "metin"}, {1, 2, 4}},
+      {{0, Islem::bos_degil, "", "metin"}, {3, 5}},
       // Column c is missing only in the last record.
-      {{2, "bos", "", "metin"}, {5}},
-      {{2, "bos_degil", "", "metin"}, {1, 2, 3, 4}},
-      {{2, "esit", "", "metin"}, {5}},
+      {{2, Islem::bos, "", "metin"}, {5}},
+      {{2, Islem::bos_degil, "", "metin"}, {1, 2, 3, 4}},
+      {{2, Islem::esit, "", "metin"}, {5}},
   };
   for (const auto& c : tablo) {
     t.s->gorunum({c.kosul});
-    EXPECT_EQ(t.hepsi(), c.beklenen) << c.kosul.islem << " sutun " << c.kosul.sutun;
+    EXPECT_EQ(t.hepsi(), c.beklenen) << islem_metni(c.kosul.islem) << " sutun " << c.kosul.sutun;
   }
 }
 
@@ -164,7 +164,7 @@ TEST(Sorgu, TirnakIcindeYalnizCr) {
   ASSERT_FALSE(t.d->cok_satirli());
   EXPECT_EQ(t.s->gorunum(), 3);
   EXPECT_EQ(t.hepsi(), (Liste{1, 2, 4}));
-  EXPECT_EQ(t.s->gorunum({{1, "icerir", "\ry", "metin"}}), 1);
+  EXPECT_EQ(t.s->gorunum({{1, Islem::icerir, "\ry", "metin"}}), 1);
   EXPECT_EQ(t.hepsi(), (Liste{1}));
   EXPECT_EQ(t.s->kaynak().find("parallel=true"), std::string::npos);
 }
@@ -174,11 +174,11 @@ TEST(Sorgu, VeVeyaSekizKosul) {
   for (int i = 0; i < 20; ++i) icerik += "k" + std::to_string(i) + ";" + std::to_string(i % 3) + "\n";
   Kurulum t(icerik, 2);
   std::vector<Kosul> veya, ve;
-  for (int i = 0; i < 8; ++i) veya.push_back({0, "esit", "K" + std::to_string(i * 2), "metin"});
+  for (int i = 0; i < 8; ++i) veya.push_back({0, Islem::esit, "K" + std::to_string(i * 2), "metin"});
   EXPECT_EQ(t.s->gorunum(veya, std::nullopt, "VEYA"), 8);
   EXPECT_EQ(t.hepsi(), (Liste{1, 3, 5, 7, 9, 11, 13, 15}));
-  for (int i = 0; i < 7; ++i) ve.push_back({0, "icermez", "k" + std::to_string(i), "metin"});
-  ve.push_back({1, "esit", "2", std::string(turler::SAYI_EN)});
+  for (int i = 0; i < 7; ++i) ve.push_back({0, Islem::icermez, "k" + std::to_string(i), "metin"});
+  ve.push_back({1, Islem::esit, "2", std::string(turler::SAYI_EN)});
   // Records whose name holds none of k0..k6 (k7..k19 minus those containing k1: k10..k19) and b = 2.
   EXPECT_EQ(t.s->gorunum(ve, std::nullopt, "VE"), 1);
   EXPECT_EQ(t.hepsi(), (Liste{9}));
@@ -195,7 +195,7 @@ TEST(Sorgu, SiralamaEsitlerVeBoslar) {
   t.s->gorunum({}, Siralama{2, true, std::string(turler::TARIH_TR)});
   EXPECT_EQ(t.hepsi(), (Liste{5, 2, 1, 4, 3, 6}));
   // Filter and sort together: the sort column is not among the conditions.
-  t.s->gorunum({ad("icerir", "izm")}, Siralama{2, false, std::string(turler::TARIH_TR)});
+  t.s->gorunum({ad(Islem::icerir, "izm")}, Siralama{2, false, std::string(turler::TARIH_TR)});
   EXPECT_EQ(t.hepsi(), (Liste{4, 1, 2, 3}));
 }
 
@@ -227,7 +227,7 @@ TEST(Sorgu, BosKayitlarVeBaslik) {
   EXPECT_EQ(t.s->konum(5, t.s->okuyucu()), std::nullopt);
   EXPECT_EQ(t.s->konum(11, t.s->okuyucu()), 8);
   // Filtered: positions of removed records are none.
-  t.s->gorunum({{0, "buyuk", "7", std::string(turler::SAYI_EN)}});
+  t.s->gorunum({{0, Islem::buyuk, "7", std::string(turler::SAYI_EN)}});
   EXPECT_EQ(t.hepsi(), (Liste{8, 10, 11}));
   EXPECT_EQ(t.s->konum(8, t.s->okuyucu()), 0);
   EXPECT_EQ(t.s->konum(7, t.s->okuyucu()), std::nullopt);
@@ -318,7 +318,7 @@ TEST(Sorgu, KurulusHatalari) {
     s.gorunum();
     FAIL();
   } catch (const SorguHatasi& e) {
-    EXPECT_EQ(e.kod, "okunamadi") << e.tur;
+    EXPECT_EQ(e.kod_metni(), "okunamadi") << e.tur;
   }
   EXPECT_FALSE(kopya_gerekli(*dizinle(k.yaz("u.csv", "\xEF\xBB\xBF\x61,b\n1,2\n"))));
 }
@@ -331,7 +331,7 @@ TEST(Sorgu, Cp1254SorguKopyasi) {
   const auto kopya = k.yaz("kopya.csv", "ad;tutar\r\n\u015Eehir;\u20AC5\r\n\r\n\"\u0131zmir\n\uFFFD\";2\n");
   Sorgu s(d, true, 2, k / "db", 1, "256MB", kopya);
   EXPECT_EQ(s.yol(), kopya);
-  EXPECT_EQ(s.gorunum({{0, "icerir", "\u0130ZM", "metin"}}), 1);
+  EXPECT_EQ(s.gorunum({{0, Islem::icerir, "\u0130ZM", "metin"}}), 1);
   EXPECT_EQ(s.sayfa(0, 10), (Liste{3}));
   EXPECT_EQ(s.gorunum({}, Siralama{0, true, "metin"}), 2);
   EXPECT_EQ(s.sayfa(0, 10), (Liste{3, 1}));
@@ -347,7 +347,7 @@ TEST(Sorgu, TutarsizSatirSayisi) {
       s.gorunum();
       FAIL();
     } catch (const SorguHatasi& e) {
-      EXPECT_EQ(e.kod, "tutarsiz");
+      EXPECT_EQ(e.kod_metni(), "tutarsiz");
       EXPECT_EQ(e.tur, "sayi");
     }
     EXPECT_FALSE(s.dogrulandi());
@@ -365,7 +365,7 @@ TEST(Sorgu, BellekYetmezse) {
     s.istatistik(1, "metin");
     FAIL() << "bellek siniri asilmadi";
   } catch (const SorguHatasi& e) {
-    EXPECT_EQ(e.kod, "yer") << e.tur;
+    EXPECT_EQ(e.kod_metni(), "yer") << e.tur;
   }
 }
 
@@ -429,7 +429,7 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
       }
       FAIL() << "bellek siniri asilmadi";
     } catch (const SorguHatasi& e) {
-      EXPECT_EQ(e.kod, "yer");
+      EXPECT_EQ(e.kod_metni(), "yer");
       EXPECT_EQ(e.tur, "OutOfMemoryException");
     }
     EXPECT_EQ(is_ayari(az), "64");
@@ -449,7 +449,7 @@ TEST(Sorgu, OncekiGorunumGecisteOkunur) {
   EXPECT_EQ(t.s->gorunum_no(), 0);
   EXPECT_EQ(t.s->sonuc_sayisi(), std::nullopt);
   EXPECT_THROW(t.s->sayfa(0, 10), SorguHatasi);
-  t.s->gorunum({tutar("esit", "12,5")});
+  t.s->gorunum({tutar(Islem::esit, "12,5")});
   const std::int64_t a = t.s->gorunum_no();
   t.s->gorunum({}, Siralama{1, false, std::string(turler::SAYI_TR)});
   // The previous view still answers until the caller has switched; the latest is the new one.
@@ -457,12 +457,12 @@ TEST(Sorgu, OncekiGorunumGecisteOkunur) {
   EXPECT_EQ(t.s->konum(5, t.s->okuyucu(), a), 1);
   EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
   // A failed view leaves the last one in place.
-  EXPECT_THROW(t.s->gorunum({ad("esit", "x")}, std::nullopt, "YA"), std::invalid_argument);
+  EXPECT_THROW(t.s->gorunum({ad(Islem::esit, "x")}, std::nullopt, "YA"), std::invalid_argument);
   EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
   EXPECT_EQ(t.s->sonuc_sayisi(), 6);
   // A page cursor keeps reading the view it was made for.
   SayfaImleci sayfalar(*t.s, 4);
-  t.s->gorunum({ad("esit", "ankara")});
+  t.s->gorunum({ad(Islem::esit, "ankara")});
   EXPECT_EQ(sayfalar.toplam(), 6);
   EXPECT_EQ(sayfalar.sonraki(), (Liste{1, 2, 5, 6}));
   EXPECT_EQ(sayfalar.sonraki(), (Liste{3, 4}));
@@ -474,13 +474,14 @@ TEST(Sorgu, OncekiGorunumGecisteOkunur) {
 TEST(Sorgu, IptalKaybolmaz) {
   Kurulum t(KARISIK, 3);
   EXPECT_EQ(t.s->ilerleme(), -1.0);
-  // A cancel before the job starts stops it.
-  t.s->iptal();
+  // A cancel of the job's token before the job starts stops it.
+  const auto jeton = yeni_iptal();
+  jeton->iptal();
   try {
-    t.s->gorunum();
+    t.s->gorunum({}, std::nullopt, "VE", jeton);
     FAIL();
   } catch (const SorguHatasi& e) {
-    EXPECT_EQ(e.kod, "iptal");
+    EXPECT_EQ(e.kod_metni(), "iptal");
     EXPECT_EQ(e.tur, "InterruptException");
   }
   // The job that the cancel hit has ended: the next one runs.
@@ -523,7 +524,7 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
     if (!bos_mu[r] && deger[r] < 500) beklenen.push_back(r);
   std::stable_sort(beklenen.begin(), beklenen.end(), [&](auto a, auto b) { return deger[a] > deger[b]; });
 
-  const std::int64_t n = t.s->gorunum({{1, "kucuk", "500", std::string(turler::SAYI_EN)}},
+  const std::int64_t n = t.s->gorunum({{1, Islem::kucuk, "500", std::string(turler::SAYI_EN)}},
                                       Siralama{1, false, std::string(turler::SAYI_EN)});
   ASSERT_EQ(n, static_cast<std::int64_t>(beklenen.size()));
   // Pages cut the scan's chunks anywhere: the default size and one that divides no chunk.
@@ -553,13 +554,14 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
   }
 
   // Cancel from another thread while the job runs (or before it starts): never lost.
-  auto is = std::async(std::launch::async, [&] { return t.s->gorunum({}, Siralama{2, true, "metin"}); });
-  t.s->iptal();
+  const auto jeton = yeni_iptal();
+  auto is = std::async(std::launch::async, [&] { return t.s->gorunum({}, Siralama{2, true, "metin"}, "VE", jeton); });
+  jeton->iptal();
   try {
     is.get();
     FAIL() << "iptal kayboldu";
   } catch (const SorguHatasi& e) {
-    EXPECT_EQ(e.kod, "iptal");
+    EXPECT_EQ(e.kod_metni(), "iptal");
   }
   EXPECT_EQ(t.hepsi().size(), static_cast<std::size_t>(kayit_sayisi - 1 - static_cast<std::int64_t>(t.s->g().size())));
 
@@ -571,7 +573,7 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
     t.s->gorunum({}, Siralama{2, false, "metin"}, "VE", [&] { return ++sorulan > 2; });
     FAIL() << "iptal kayboldu";
   } catch (const SorguHatasi& e) {
-    EXPECT_EQ(e.kod, "iptal");
+    EXPECT_EQ(e.kod_metni(), "iptal");
   }
   EXPECT_THROW(t.s->sayfa(0, 1, nullptr, t.s->gorunum_no() + 1), SorguHatasi);
   EXPECT_EQ(t.hepsi().size(), static_cast<std::size_t>(kayit_sayisi - 1 - static_cast<std::int64_t>(t.s->g().size())));

@@ -239,7 +239,7 @@ TEST(SorguYardimci, HataSiniflandirma) {
   };
   for (const auto& t : tablo) {
     const SorguHatasi h = hata_siniflandir(t.tur, t.mesaj);
-    EXPECT_EQ(h.kod, t.kod) << t.mesaj;
+    EXPECT_EQ(h.kod_metni(), t.kod) << t.mesaj;
     EXPECT_EQ(h.tur, t.sinif) << t.mesaj;
     EXPECT_STREQ(h.what(), t.kod.c_str());
   }

@@ -161,7 +161,7 @@ TEST(SqlKilit, DisariyaUlasanHerGirisimReddedilir) {
       oturum.calistir(s);
       ADD_FAILURE() << "ran: " << s;
     } catch (const sql::SqlHatasi& h) {
-      EXPECT_TRUE(h.kod == "sorgu" || h.kod == "tek_ifade") << s << " -> " << h.kod;
+      EXPECT_TRUE(h.kod_metni() == "sorgu" || h.kod_metni() == "tek_ifade") << s << " -> " << h.kod_metni();
     }
     // The session still works after the refusal, and still sees only the source.
     EXPECT_EQ(oturum.calistir("SELECT * FROM veri").satir, 2) << s;
@@ -185,7 +185,7 @@ TEST(SqlKilit, TurlerCalismadanReddedilir) {
       oturum.calistir(o.doldur(s));
       ADD_FAILURE() << "ran: " << s;
     } catch (const sql::SqlHatasi& h) {
-      EXPECT_EQ(h.kod, "sorgu") << s;
+      EXPECT_EQ(h.kod_metni(), "sorgu") << s;
       EXPECT_EQ(h.tur, sql::YASAK) << s;
       EXPECT_EQ(h.metin, yasak) << s;
     }
@@ -258,7 +258,7 @@ TEST(SqlKilit, VeritabaninaDokunanIslevlerReddedilir) {
       oturum.calistir(s);
       ADD_FAILURE() << "ran: " << s;
     } catch (const sql::SqlHatasi& h) {
-      EXPECT_EQ(h.kod, "sorgu") << s;
+      EXPECT_EQ(h.kod_metni(), "sorgu") << s;
       EXPECT_EQ(h.tur, sql::YASAK) << s;
     }
     ASSERT_EQ(oturum.calistir("SELECT current_setting('enable_logging')::BOOLEAN AS acik").satir, 1);

@@ -43,9 +43,9 @@ sql::Satir tek_satir(SqlOturumu& o, const std::string& s) {
   return sayfa[0];
 }
 
-SqlHatasi hata_of(SqlOturumu& o, const std::string& s) {
+SqlHatasi hata_of(SqlOturumu& o, const std::string& s, sql::IptalJetonu jeton = nullptr) {
   try {
-    o.calistir(s);
+    o.calistir(s, std::move(jeton));
   } catch (const SqlHatasi& h) {
     return h;
   }
@@ -96,7 +96,7 @@ TEST(SqlKurulum, GorunumlerTurluVeMetin) {
   auto sayfa = s->sayfa(0, 512);
   ASSERT_EQ(sayfa.size(), 2u);
   EXPECT_EQ(std::get<double>(sayfa[0][0]), 1234.5);
-  const auto& t = std::get<xlsx::TarihSaat>(sayfa[0][1]);
+  const auto& t = std::get<turler::TarihSaat>(sayfa[0][1]);
   EXPECT_EQ(t.yil * 10000 + t.ay * 100 + t.gun, 20240201);
   EXPECT_EQ(t.saat * 100 + t.dakika, 1030);
   EXPECT_EQ(std::get<std::string>(sayfa[0][2]), "iiii");
@@ -166,34 +166,34 @@ TEST(SqlCalistir, TekIfadeDegil) {
   for (const char* m : {"", "   ", "-- yalniz yorum", "/* yorum */", ";", "SELECT 1; SELECT 2",
                         "CREATE TABLE t(x INT); DROP TABLE t"}) {
     const auto h = hata_of(*s, m);
-    EXPECT_EQ(h.kod, "tek_ifade") << m;
+    EXPECT_EQ(h.kod_metni(), "tek_ifade") << m;
     EXPECT_EQ(h.metin, "") << m;
     EXPECT_EQ(h.tur, "") << m;
   }
   EXPECT_EQ(s->sayfa(0, 10).size(), 2u);  // the stored result is untouched
   EXPECT_EQ(s->calistir("SELECT 1 AS t").satir, 1);
-  EXPECT_EQ(hata_of(*s, "SELECT * FROM t").kod, "sorgu");  // nothing of the two ran
+  EXPECT_EQ(hata_of(*s, "SELECT * FROM t").kod_metni(), "sorgu");  // nothing of the two ran
 }
 
 TEST(SqlCalistir, SozdizimiVeBaglamaHatalari) {
   Ortam o;
   auto s = o.ac("a\n1\n", {"a"});
   auto h = hata_of(*s, "SELEC 1");
-  EXPECT_EQ(h.kod, "sorgu");
+  EXPECT_EQ(h.kod_metni(), "sorgu");
   EXPECT_EQ(h.metin, "Parser Error: syntax error at or near \"SELEC\"");
   EXPECT_EQ(h.tur, "ParserException");
   h = hata_of(*s, "SELECT yok FROM veri");
-  EXPECT_EQ(h.kod, "sorgu");
+  EXPECT_EQ(h.kod_metni(), "sorgu");
   EXPECT_EQ(h.metin.find('\n'), std::string::npos);
   EXPECT_EQ(h.tur, "BinderException");
   h = hata_of(*s, "SELECT * FROM yok_tablo");
   EXPECT_EQ(h.tur, "CatalogException");
   h = hata_of(*s, std::string("SELECT 1\0; SELECT 2", 19));
-  EXPECT_EQ(h.kod, "sorgu");
+  EXPECT_EQ(h.kod_metni(), "sorgu");
   // Nothing binds parameters: DuckDB's own message, not an internal error of the stored form.
   for (const char* m : {"SELECT ? AS x", "SELECT $1 AS x", "CREATE TABLE p AS SELECT ? AS x"}) {
     h = hata_of(*s, m);
-    EXPECT_EQ(h.kod, "sorgu") << m;
+    EXPECT_EQ(h.kod_metni(), "sorgu") << m;
     EXPECT_EQ(h.tur, "InvalidInputException") << m;
   }
 }
@@ -288,33 +288,33 @@ TEST(SqlDegerler, Turler) {
   EXPECT_EQ(std::get<std::string>(satir[4]), "metin");
   EXPECT_EQ(std::get<double>(satir[5]), 1.5);
   EXPECT_EQ(std::get<double>(satir[6]), 0.1);
-  EXPECT_EQ(std::get<xlsx::Ondalik>(satir[7]).metin, "12.50");
-  EXPECT_EQ(std::get<xlsx::Ondalik>(satir[8]).metin, "-0.05");
-  EXPECT_EQ(std::get<xlsx::Ondalik>(satir[9]).metin, "12345678901234567890.12");
-  EXPECT_EQ(std::get<xlsx::BuyukTamsayi>(satir[10]).metin, "170141183460469231731687303715884105727");
+  EXPECT_EQ(std::get<turler::Ondalik>(satir[7]).metin, "12.50");
+  EXPECT_EQ(std::get<turler::Ondalik>(satir[8]).metin, "-0.05");
+  EXPECT_EQ(std::get<turler::Ondalik>(satir[9]).metin, "12345678901234567890.12");
+  EXPECT_EQ(std::get<turler::BuyukTamsayi>(satir[10]).metin, "170141183460469231731687303715884105727");
   EXPECT_EQ(std::get<std::int64_t>(satir[11]), 6);  // HUGEINT sum that fits
-  EXPECT_EQ(std::get<xlsx::BuyukTamsayi>(satir[12]).metin, "18446744073709551615");
-  EXPECT_EQ(std::get<xlsx::BuyukTamsayi>(satir[13]).metin, "-170141183460469231731687303715884105727");
-  const auto& g = std::get<xlsx::TarihSaat>(satir[14]);
+  EXPECT_EQ(std::get<turler::BuyukTamsayi>(satir[12]).metin, "18446744073709551615");
+  EXPECT_EQ(std::get<turler::BuyukTamsayi>(satir[13]).metin, "-170141183460469231731687303715884105727");
+  const auto& g = std::get<turler::TarihSaat>(satir[14]);
   EXPECT_FALSE(g.saatli);
   EXPECT_EQ(g.yil * 10000 + g.ay * 100 + g.gun, 20240102);
-  const auto& z = std::get<xlsx::TarihSaat>(satir[15]);
+  const auto& z = std::get<turler::TarihSaat>(satir[15]);
   EXPECT_TRUE(z.saatli);
   EXPECT_EQ(z.saat * 10000 + z.dakika * 100 + z.saniye, 30405);
   EXPECT_EQ(z.mikro, 6);
   EXPECT_FALSE(z.dilim_dakika.has_value());
-  EXPECT_EQ(std::get<xlsx::DigerDeger>(satir[16]).metin, "12:30:00");
-  EXPECT_EQ(std::get<xlsx::DigerDeger>(satir[17]).metin, "[1, 2]");
-  EXPECT_EQ(std::get<xlsx::DigerDeger>(satir[18]).metin, "infinity");
+  EXPECT_EQ(std::get<turler::DigerDeger>(satir[16]).metin, "12:30:00");
+  EXPECT_EQ(std::get<turler::DigerDeger>(satir[17]).metin, "[1, 2]");
+  EXPECT_EQ(std::get<turler::DigerDeger>(satir[18]).metin, "infinity");
   EXPECT_EQ(std::get<std::string>(satir[19]), "b");
-  const auto& ns = std::get<xlsx::TarihSaat>(satir[20]);
+  const auto& ns = std::get<turler::TarihSaat>(satir[20]);
   EXPECT_EQ(ns.yil, 1969);
   EXPECT_EQ(ns.saniye, 59);
   EXPECT_EQ(ns.mikro, 999999);
 
   satir = tek_satir(*s, "SELECT TIMESTAMPTZ '2024-05-06 07:08:09+00' AS tz");
   ASSERT_EQ(satir.size(), 1u);
-  const auto& tz = std::get<xlsx::TarihSaat>(satir[0]);
+  const auto& tz = std::get<turler::TarihSaat>(satir[0]);
   EXPECT_EQ(tz.dilim_dakika, 0);
   EXPECT_EQ(tz.saat, 7);
 }
@@ -356,7 +356,7 @@ TEST(SqlCalistir, IptalUzunSorgu) {
   const auto h = hata_of(*s, "SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1");
   bitti = true;
   iptalci.join();
-  EXPECT_EQ(h.kod, "iptal");
+  EXPECT_EQ(h.kod_metni(), "iptal");
   EXPECT_EQ(h.metin, "");
   EXPECT_EQ(h.tur, "InterruptException");
   auto sayfa = s->sayfa(0, 5);  // the previous result stays readable
@@ -372,17 +372,18 @@ TEST(SqlCalistir, CalisirkenKapat) {
   auto s = o.ac("a\n1\n", {"a"});
   std::atomic<bool> basladi{false};
   std::string kod;
+  const auto jeton = sql::yeni_iptal();
   std::thread is([&] {
     basladi = true;
     try {
-      s->calistir("SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1");
+      s->calistir("SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1", jeton);
     } catch (const SqlHatasi& h) {
-      kod = h.kod;
+      kod = h.kod_metni();
     }
   });
   while (!basladi) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  s->iptal();
+  jeton->iptal();
   s->kapat();
   is.join();
   EXPECT_EQ(kod, "iptal");
@@ -400,6 +401,7 @@ TEST(SqlCalistir, Ilerleme) {
   std::atomic<bool> bitti{false};
   double en_buyuk = -1.0;
   int okuma = 0;
+  const auto jeton = sql::yeni_iptal();
   std::thread izleyici([&] {
     const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!bitti && std::chrono::steady_clock::now() < son) {
@@ -410,12 +412,12 @@ TEST(SqlCalistir, Ilerleme) {
       if (en_buyuk >= 0.0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    s->iptal();
+    jeton->iptal();
   });
   try {
-    s->calistir("SELECT count(*) FROM range(500000000000) a(x) WHERE hash(x) = 1");
+    s->calistir("SELECT count(*) FROM range(500000000000) a(x) WHERE hash(x) = 1", jeton);
   } catch (const orvantis::sql::SqlHatasi& e) {
-    EXPECT_EQ(e.kod, "iptal");
+    EXPECT_EQ(e.kod_metni(), "iptal");
   }
   bitti = true;
   izleyici.join();
@@ -429,11 +431,12 @@ TEST(SqlCalistir, CalisirkenOncekiSayfalar) {
   auto s = o.ac("a\n1\n", {"a"});
   ASSERT_EQ(s->calistir("SELECT i FROM range(5000) t(i)").satir, 5000);
   std::string kod;
+  const auto jeton = sql::yeni_iptal();
   std::thread is([&] {
     try {
-      s->calistir("SELECT x AS yeni FROM range(1000000000000) a(x) WHERE hash(x) = 1");
+      s->calistir("SELECT x AS yeni FROM range(1000000000000) a(x) WHERE hash(x) = 1", jeton);
     } catch (const SqlHatasi& h) {
-      kod = h.kod;
+      kod = h.kod_metni();
     }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -442,7 +445,7 @@ TEST(SqlCalistir, CalisirkenOncekiSayfalar) {
     ASSERT_FALSE(sayfa.empty());
     EXPECT_EQ(std::get<std::int64_t>(sayfa[0][0]), bas);
   }
-  s->iptal();
+  jeton->iptal();
   is.join();
   EXPECT_EQ(kod, "iptal");
   EXPECT_EQ(s->sayfa(4999, 512).size(), 1u);
@@ -452,12 +455,15 @@ TEST(SqlCalistir, CalisirkenOncekiSayfalar) {
 TEST(SqlCalistir, BaslamadanIptal) {
   Ortam o;
   auto s = o.ac("a\n1\n", {"a"});
-  s->iptal();
-  EXPECT_EQ(hata_of(*s, "SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1").kod, "iptal");
+  auto jeton = sql::yeni_iptal();
+  jeton->iptal();
+  EXPECT_EQ(hata_of(*s, "SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1", jeton).kod_metni(),
+            "iptal");
   EXPECT_EQ(s->calistir("SELECT 1").satir, 1);
-  s->iptal();
-  EXPECT_EQ(hata_of(*s, "CREATE TABLE t AS SELECT 1 AS x").kod, "iptal");
-  EXPECT_EQ(hata_of(*s, "SELECT * FROM t").kod, "sorgu");  // the cancelled statement left nothing
+  jeton = sql::yeni_iptal();
+  jeton->iptal();
+  EXPECT_EQ(hata_of(*s, "CREATE TABLE t AS SELECT 1 AS x", jeton).kod_metni(), "iptal");
+  EXPECT_EQ(hata_of(*s, "SELECT * FROM t").kod_metni(), "sorgu");  // the cancelled statement left nothing
 }
 
 TEST(SqlCalistir, BellekYetmezse) {
@@ -465,7 +471,7 @@ TEST(SqlCalistir, BellekYetmezse) {
   const fs::path yol = kok.yaz("v.csv", "a\n1\n");
   SqlOturumu s(yol, ",", true, false, {"a"}, {}, kok / "gecici", {}, 1, "64MB");
   const auto h = hata_of(s, "SELECT list(x) FROM (SELECT repeat('x', 100) || i AS x FROM range(20000000) t(i))");
-  EXPECT_EQ(h.kod, "yer");
+  EXPECT_EQ(h.kod_metni(), "yer");
   EXPECT_EQ(h.tur, "OutOfMemoryException");
 }
 
