@@ -85,8 +85,8 @@ IsHatasi is_hatasi_esle(const std::string& ad) {
   try {
     throw;
   } catch (const sorgu::SorguHatasi& e) {
-    gunluk::get().warning("is yapilamadi is=%s kod=%s tur=%s", ad, e.kod, e.tur);
-    return {e.kod, ""};
+    gunluk::get().warning("is yapilamadi is=%s kod=%s tur=%s", ad, e.kod_metni(), e.tur);
+    return {std::string(e.kod_metni()), ""};
   } catch (const disari::DisariHatasi& e) {
     gunluk::get().warning("is yapilamadi is=%s kod=%s", ad, e.kod());
     return {e.kod(), e.ayrinti()};

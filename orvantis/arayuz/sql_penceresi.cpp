@@ -8,7 +8,6 @@
 #include <utility>
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -26,10 +25,7 @@
 #include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/modal.h"
-#if __has_include("orvantis/arayuz/disari_penceresi.h")
 #include "orvantis/arayuz/disari_penceresi.h"
-#define ORVANTIS_DISARI_PENCERESI 1
-#endif
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
@@ -71,7 +67,7 @@ QString gruplu(const QLocale& yerel, std::string_view rakamlar) {
 
 bool sayi_mi(const sql::Deger& d) {
   return std::holds_alternative<std::int64_t>(d) || std::holds_alternative<double>(d) ||
-         std::holds_alternative<xlsx::Ondalik>(d) || std::holds_alternative<xlsx::BuyukTamsayi>(d);
+         std::holds_alternative<turler::Ondalik>(d) || std::holds_alternative<turler::BuyukTamsayi>(d);
 }
 
 }  // namespace
@@ -155,14 +151,14 @@ QString SqlModeli::metin(const sql::Deger& d) const {
           return yerel_.toString(static_cast<qlonglong>(v));
         } else if constexpr (std::is_same_v<T, double>) {
           return yerel_.toString(v, 'g', 15);
-        } else if constexpr (std::is_same_v<T, xlsx::Ondalik>) {
+        } else if constexpr (std::is_same_v<T, turler::Ondalik>) {
           double x = 0;
           const auto* son = v.metin.data() + v.metin.size();
           if (std::from_chars(v.metin.data(), son, x).ec != std::errc{}) return q(v.metin);
           return yerel_.toString(x, 'g', 15);
-        } else if constexpr (std::is_same_v<T, xlsx::BuyukTamsayi>) {
+        } else if constexpr (std::is_same_v<T, turler::BuyukTamsayi>) {
           return gruplu(yerel_, v.metin);
-        } else if constexpr (std::is_same_v<T, xlsx::TarihSaat>) {
+        } else if constexpr (std::is_same_v<T, turler::TarihSaat>) {
           return q(disari::deger_metni(d));
         } else if constexpr (std::is_same_v<T, std::string>) {
           return q(v);
@@ -209,11 +205,17 @@ struct SqlIsi::Ortak {
   SqlIsi* sahip = nullptr;
   Oturum oturum;
   std::string metin;
+  sql::IptalJetonu jeton = sql::yeni_iptal();
   // Set before the signal, read by the window once it has arrived.
   std::optional<std::optional<sql::SqlSonucu>> yenilenen;
-  // The session while the statement runs, for a cancel; none before and after.
-  std::weak_ptr<sql::SqlOturumu> calisan;
 };
+
+namespace {
+bool sahibi_var(SqlIsi::Ortak& o) {
+  std::lock_guard k(o.kilit);
+  return o.sahip != nullptr;
+}
+}  // namespace
 
 SqlIsi::SqlIsi(Oturum oturum, std::string metin) : ortak_(std::make_shared<Ortak>()) {
   qRegisterMetaType<sql::SqlSonucu>("orvantis::sql::SqlSonucu");
@@ -233,25 +235,27 @@ void SqlIsi::baslat() {
     // The session goes with this body, before the thread counts as ended: a window that has
     // stopped waiting may then be its last owner, or this thread is.
     Oturum oturum = std::move(o->oturum);
-    {
-      std::lock_guard k(o->kilit);
-      o->calisan = oturum;
-    }
     std::optional<sql::SqlSonucu> sonuc;
     QString kod, detay;
     try {
-      sonuc = oturum->calistir(o->metin);
+      sonuc = oturum->calistir(o->metin, o->jeton);
     } catch (const sql::SqlHatasi& h) {
-      gunluk::get().warning("sql yapilamadi kod=%s tur=%s", h.kod, h.tur);
-      kod = q(h.kod);
+      gunluk::get().warning("sql yapilamadi kod=%s tur=%s", h.kod_metni(), h.tur);
+      kod = q(std::string(h.kod_metni()));
       detay = q(h.metin);
     } catch (...) {
       gunluk::thread_istisnasi();
       kod = QStringLiteral("diger");
     }
-    {
-      std::lock_guard k(o->kilit);
-      o->calisan.reset();
+    // Anything but a new result may have changed or dropped the result table the window shows.
+    if ((!sonuc || sonuc->komut) && sahibi_var(*o)) {
+      try {
+        auto yeni = oturum->sonucu_yenile();
+        std::lock_guard k(o->kilit);
+        o->yenilenen = std::move(yeni);
+      } catch (const std::exception& e) {
+        gunluk::get().warning("sql sonucu okunamadi tur=%s", gunluk::tur_adi(e));
+      }
     }
     oturum.reset();
     std::lock_guard k(o->kilit);
@@ -263,14 +267,7 @@ void SqlIsi::baslat() {
   });
 }
 
-void SqlIsi::iptal_et() {
-  std::shared_ptr<sql::SqlOturumu> o;
-  {
-    std::lock_guard k(ortak_->kilit);
-    o = ortak_->calisan.lock();
-  }
-  if (o) o->iptal();
-}
+void SqlIsi::iptal_et() { ortak_->jeton->iptal(); }
 
 std::optional<std::optional<sql::SqlSonucu>> SqlIsi::yenilenen() const {
   std::lock_guard k(ortak_->kilit);
@@ -357,23 +354,6 @@ QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
 
 }  // namespace
 
-#ifndef ORVANTIS_DISARI_PENCERESI
-// Until the export dialogs' module is in: the same three steps in their plainest form.
-namespace disari_penceresi {
-QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan) {
-  QFileDialog d(ebeveyn);
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setDefaultSuffix(tur == QLatin1String("excel") ? QStringLiteral("xlsx") : QStringLiteral("csv"));
-  d.selectFile(varsayilan);
-  return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().front() : QString();
-}
-bool ek_parcalar_onayi(QWidget*, const std::vector<std::string>&) { return true; }
-QString tamam_metni(const disari::Sonuc& sonuc) {
-  const QString ad = sonuc.dosyalar.empty() ? QString() : q(sonuc.dosyalar.front());
-  return D("disari.tamam", {{"n", std::to_string(sonuc.kayit)}, {"ad", ad.toStdString()}});
-}
-}  // namespace disari_penceresi
-#endif
 
 BelgeBilgisi belge_bilgisi(const belge::Belge& belge) {
   const auto& d = *belge.dizin();

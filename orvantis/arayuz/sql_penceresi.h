@@ -134,18 +134,21 @@ class SqlIsi : public QObject {
   // Waits at most `sure` for the thread to end; true when it has ended (or never started).
   bool bekle(std::chrono::milliseconds sure);
   bool bitti_mi() const;
-  // Cancels the statement while it runs; nothing once it has ended.
+  // Cancels this statement: stops it while it runs, keeps it from starting before; reaches no
+  // other statement.
   void iptal_et();
   // After a statement that was not a new SELECT result: the result table as it was read again
   // (none inside when it is gone); none when it was not read. Valid once a signal has come.
   std::optional<std::optional<sql::SqlSonucu>> yenilenen() const;
+
+  // What the object and its thread share.
+  struct Ortak;
 
  signals:
   void bitti(orvantis::sql::SqlSonucu sonuc);
   void hata(QString kod, QString metin);
 
  private:
-  struct Ortak;
   std::shared_ptr<Ortak> ortak_;
   std::unique_ptr<is_parcacigi::IsParcacigi> is_;
 };

@@ -355,12 +355,12 @@ TEST(BelgeIs, GorunumIstatistikHazirlikVeOkumalar) {
   EXPECT_EQ(b->sorgu_kaynagi(), std::optional<fs::path>(yol));
 
   b->isi_iptal_et();  // nothing runs: the next job is not touched
-  b->gorunum_iste({{1, "esit", "elma", "metin"}});
+  b->gorunum_iste({{1, orvantis::sorgu::Islem::esit, "elma", "metin"}});
   b->istatistik_iste(2);
   b->istatistik_iste(-1);
   b->istatistik_iste(3);
   b->hazirlik_iste();
-  b->gorunum_iste({{1, "esit", "yok", "metin"}});
+  b->gorunum_iste({{1, orvantis::sorgu::Islem::esit, "yok", "metin"}});
   ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 6; }));
   ASSERT_EQ(a->bitenler.size(), 4u);
   EXPECT_EQ(a->bitenler[0].first, "gorunum");
@@ -373,7 +373,7 @@ TEST(BelgeIs, GorunumIstatistikHazirlikVeOkumalar) {
   using H = std::tuple<QString, QString, QString>;
   EXPECT_EQ(a->hatalar, (std::vector<H>{{"istatistik", "diger", ""}, {"istatistik", "diger", ""}}));
   EXPECT_TRUE(b->sayfa(0, 1024).empty());
-  b->gorunum_iste({{1, "esit", "elma", "metin"}});
+  b->gorunum_iste({{1, orvantis::sorgu::Islem::esit, "elma", "metin"}});
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 5; }));
   EXPECT_EQ(b->sayfa(0, 1024), (std::vector<std::int64_t>{1, 5}));
   EXPECT_EQ(b->sayfa(1, 10), (std::vector<std::int64_t>{5}));
@@ -387,7 +387,7 @@ TEST(BelgeIs, SayfalarArayuzunAldigiGorunumuOkur) {
   Alici* a = nullptr;
   auto b = ac(klasor().yaz("kucuk.csv", KUCUK), a);
   std::unique_ptr<Alici> sil(a);
-  b->gorunum_iste({{1, "esit", "elma", "metin"}});
+  b->gorunum_iste({{1, orvantis::sorgu::Islem::esit, "elma", "metin"}});
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
   b->gorunum_iste({}, sorgu::Siralama{0, false, "sayi_en"});
   // The newer view is built, but its result has not reached the interface yet.
@@ -530,7 +530,7 @@ TEST(BelgeDisari, KapsamlarBeklenenKayitlariYazar) {
              bos = klasor() / "bos.csv";
   b->csv_aktar_iste(Kapsam::GORUNUM, bos.string(), ayni);  // no view yet: the header only
   b->csv_aktar_iste(Kapsam::DOSYA, dosya.string(), ayni);
-  b->gorunum_iste({{1, "esit", "elma", "metin"}});
+  b->gorunum_iste({{1, orvantis::sorgu::Islem::esit, "elma", "metin"}});
   b->csv_aktar_iste(Kapsam::GORUNUM, filtre.string(), ayni);
   b->gorunum_iste({}, sorgu::Siralama{2, false, "sayi_en"});
   b->csv_aktar_iste(Kapsam::SIRALI, sirali.string(), ayni);
@@ -633,7 +633,7 @@ TEST(BelgeArama, SuzulmusVeSiraliGorunumde) {
   Alici* a = nullptr;
   auto b = ac(klasor().yaz("arama.csv", ARAMA), a);
   std::unique_ptr<Alici> sil(a);
-  b->gorunum_iste({{1, "esit", "hedef", "metin"}});  // record 3 is filtered out
+  b->gorunum_iste({{1, orvantis::sorgu::Islem::esit, "hedef", "metin"}});  // record 3 is filtered out
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
   b->ara("hedef", false, true, 0, 0, true);
   ASSERT_TRUE(bekle([&] { return a->aramalar.size() == 1; }));
