@@ -421,7 +421,6 @@ void SqlPenceresi::kur() {
   alt_duzen->setSpacing(8);
   auto* eylem = new QHBoxLayout;
   calistir_dugmesi_ = new tessarwind_tema::bilesenler::BirincilDugme(D("sql.calistir"), alt);
-  calistir_dugmesi_->setObjectName("calistir");
   calistir_dugmesi_->setAutoDefault(false);
   calistir_dugmesi_->setDefault(false);
   iptal_dugmesi_ = new QPushButton(D("is.iptal"), alt);

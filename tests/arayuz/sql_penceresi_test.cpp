@@ -21,6 +21,7 @@
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
@@ -66,6 +67,13 @@ T* bul(QWidget& p, const char* ad) {
   T* w = p.findChild<T*>(ad);
   EXPECT_NE(w, nullptr) << ad;
   return w;
+}
+
+// The primary button keeps the theme's object name, which its style sheet selects.
+QPushButton* calistir_dugmesi(QWidget& p) {
+  auto* d = p.findChild<tessarwind_tema::bilesenler::BirincilDugme*>();
+  EXPECT_NE(d, nullptr);
+  return d;
 }
 
 QString durum(QWidget& p) { return bul<QLabel>(p, "durum")->text(); }
@@ -127,8 +135,8 @@ TEST(SqlPenceresi, OpensIdleWithTheColumnsOfTheSession) {
     EXPECT_EQ(e->accessibleName(), D("sql.editor"));
     EXPECT_TRUE(e->tabChangesFocus());
     EXPECT_EQ(p->focusWidget(), e);
-    EXPECT_TRUE(bul<QPushButton>(*p, "calistir")->isEnabled());
-    EXPECT_FALSE(bul<QPushButton>(*p, "calistir")->isDefault());
+    EXPECT_TRUE(calistir_dugmesi(*p)->isEnabled());
+    EXPECT_FALSE(calistir_dugmesi(*p)->isDefault());
     EXPECT_FALSE(bul<QPushButton>(*p, "iptal")->isEnabled());
     EXPECT_FALSE(bul<QProgressBar>(*p, "cubuk")->isVisible());
     EXPECT_TRUE(durum(*p).isEmpty());
@@ -225,11 +233,11 @@ TEST(SqlPenceresi, CancelStopsALongStatementAndKeepsTheResult) {
   calistir(*p, "SELECT * FROM veri");
   auto* e = bul<QPlainTextEdit>(*p, "editor");
   e->setPlainText("SELECT count(*) FROM range(100000000000) a, range(10) b");
-  QTest::mouseClick(bul<QPushButton>(*p, "calistir"), Qt::LeftButton);
+  QTest::mouseClick(calistir_dugmesi(*p), Qt::LeftButton);
   QTest::qWait(400);
   ASSERT_TRUE(p->calisiyor());
   EXPECT_TRUE(bul<QProgressBar>(*p, "cubuk")->isVisible());
-  EXPECT_FALSE(bul<QPushButton>(*p, "calistir")->isEnabled());
+  EXPECT_FALSE(calistir_dugmesi(*p)->isEnabled());
   EXPECT_FALSE(bul<QPushButton>(*p, "disari")->isEnabled());
   EXPECT_TRUE(e->isEnabled());
   QTest::mouseClick(bul<QPushButton>(*p, "iptal"), Qt::LeftButton);
