@@ -6,6 +6,8 @@
 //   statement, then exports its result through the window's job function and row source; for
 //   CSV also times DuckDB's own COPY of the same stored result in a plain database with the
 //   same limits. With --iptal-yuzde the export is cancelled once it reports P percent.
+#include "orvantis/arayuz/sql_penceresi.h"
+
 #include <duckdb.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include <vector>
 
 #include "alt_komut.h"
-#include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/donustur.h"
@@ -126,16 +127,16 @@ double duckdb_kopyasi(const Acik& acik, const std::string& ifade, const std::str
   duckdb_destroy_config(&ayar);
   if (!acildi) return -1.0;
   duckdb_connect(db, &con);
-  const std::string kaynak = sorgu::kaynak_metni(acik.kaynak, std::string(1, acik.d->ayrac()), true,
-                                                 acik.d->cok_satirli(), static_cast<std::int64_t>(acik.basliklar.size()));
+  const std::string kaynak =
+      sorgu::kaynak_metni(acik.kaynak, std::string(1, acik.d->ayrac()), true, acik.d->cok_satirli(),
+                          static_cast<std::int64_t>(acik.basliklar.size()));
   const auto& adlar = acik.oturum->adlar();
   std::string metin, turlu;
   for (std::size_t i = 0; i < adlar.size(); ++i) {
     const std::string ham = "c" + std::to_string(i);
     metin += (i ? ", " : "") + ham + " AS " + sql::kimlik(adlar[i]);
-    turlu += (i ? ", " : "") +
-             sorgu::turlu_ifade(ham, i < acik.turler_.size() ? acik.turler_[i] : "").value_or(ham) + " AS " +
-             sql::kimlik(adlar[i]);
+    turlu += (i ? ", " : "") + sorgu::turlu_ifade(ham, i < acik.turler_.size() ? acik.turler_[i] : "").value_or(ham) +
+             " AS " + sql::kimlik(adlar[i]);
   }
   auto calistir = [&](const std::string& s) {
     duckdb_result r;
@@ -190,8 +191,8 @@ int sql_disari(const std::vector<std::string>& a) {
                       "\", \"satir\": " + std::to_string(sonuc.satir);
   const auto bas = Saat::now();
   try {
-    const disari::Sonuc s =
-        sql_penceresi::disari_aktar_islevi(acik.oturum, acik.oturum->imlec(), is, ilerleme, [&] { return iptal.load(); });
+    const disari::Sonuc s = sql_penceresi::disari_aktar_islevi(acik.oturum, acik.oturum->imlec(), is, ilerleme,
+                                                               [&] { return iptal.load(); });
     const double saniye = gecen(bas);
     satir += ", \"yazilan\": " + std::to_string(s.kayit) + ", \"dosya_sayisi\": " + std::to_string(s.dosyalar.size()) +
              ", \"saniye\": " + ondalik(saniye) +
@@ -206,7 +207,8 @@ int sql_disari(const std::vector<std::string>& a) {
   std::error_code e;
   for (const auto& g : fs::directory_iterator(hedef.parent_path().empty() ? fs::path(".") : hedef.parent_path(), e))
     if (g.path().extension() == ".yaziliyor") ++kalan;
-  satir += ", \"kalan_gecici\": " + std::to_string(kalan) + ", \"hedef_var\": " + (fs::exists(hedef) ? "true" : "false");
+  satir +=
+      ", \"kalan_gecici\": " + std::to_string(kalan) + ", \"hedef_var\": " + (fs::exists(hedef) ? "true" : "false");
   // The peak of the export itself, before the plain database's COPY runs in this process.
   satir += ", \"tepe_bellek_mb\": " + ondalik(tepe_bellek_mb());
   if (!excel && !iptal_yuzde) {

@@ -1,12 +1,5 @@
 #include "orvantis/arayuz/sql_penceresi.h"
 
-#include <charconv>
-#include <condition_variable>
-#include <limits>
-#include <system_error>
-#include <type_traits>
-#include <utility>
-
 #include <QAction>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -21,11 +14,17 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <charconv>
+#include <condition_variable>
+#include <limits>
+#include <system_error>
+#include <type_traits>
+#include <utility>
 
 #include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/belge.h"
-#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
@@ -85,7 +84,7 @@ Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac
   std::unique_ptr<sql::SqlOturumu> o;
   try {
     o = std::make_unique<sql::SqlOturumu>(kaynak_yol, ayrac, baslik_var, cok_satirli, sutun_adlari, sutun_turleri,
-                                         gecici_klasor, sql::BosAdi{}, is_sayisi, bellek);
+                                          gecici_klasor, sql::BosAdi{}, is_sayisi, bellek);
   } catch (...) {
     klasoru_kaldir(gecici_klasor);
     throw;
@@ -292,7 +291,7 @@ std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec im
     Oturum oturum;
     sql::Imlec imlec;
     std::int64_t toplam = 0;
-    std::int64_t bas = 0;           // the next row read from the session
+    std::int64_t bas = 0;            // the next row read from the session
     std::vector<sql::Satir> okunan;  // rows read ahead, handed out PARTI at a time
     std::size_t verilen = 0;
     ~Durum() { imlec.kapat(); }
@@ -317,7 +316,8 @@ std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec im
     }
     const std::size_t n = std::min<std::size_t>(disari::PARTI, d.okunan.size() - d.verilen);
     const auto ilk = d.okunan.begin() + static_cast<std::ptrdiff_t>(d.verilen);
-    disari::SatirPartisi parti(std::make_move_iterator(ilk), std::make_move_iterator(ilk + static_cast<std::ptrdiff_t>(n)));
+    disari::SatirPartisi parti(std::make_move_iterator(ilk),
+                               std::make_move_iterator(ilk + static_cast<std::ptrdiff_t>(n)));
     d.verilen += n;
     return parti;
   };
@@ -354,12 +354,10 @@ QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
 
 }  // namespace
 
-
 BelgeBilgisi belge_bilgisi(const belge::Belge& belge) {
   const auto& d = *belge.dizin();
   BelgeBilgisi b;
-  b.gorunen_ad =
-      belge.gorunen_ad().value_or(q(disari::yol_metni(disari::yol_yap(d.yol()).filename())));
+  b.gorunen_ad = belge.gorunen_ad().value_or(q(disari::yol_metni(disari::yol_yap(d.yol()).filename())));
   const auto kaynak = belge.sorgu_kaynagi();
   if (!kaynak) throw std::logic_error("sorgu kaynagi yok");
   b.kaynak = *kaynak;
@@ -376,8 +374,7 @@ BelgeBilgisi belge_bilgisi(const belge::Belge& belge) {
   return b;
 }
 
-SqlPenceresi::SqlPenceresi(const belge::Belge& belge, QWidget* ebeveyn)
-    : SqlPenceresi(belge_bilgisi(belge), ebeveyn) {}
+SqlPenceresi::SqlPenceresi(const belge::Belge& belge, QWidget* ebeveyn) : SqlPenceresi(belge_bilgisi(belge), ebeveyn) {}
 
 SqlPenceresi::SqlPenceresi(BelgeBilgisi bilgi, QWidget* ebeveyn) : QDialog(ebeveyn), bilgi_(std::move(bilgi)) {
   setWindowTitle(D("sql.baslik", {{"ad", bilgi_.gorunen_ad.toStdString()}}));
@@ -554,8 +551,9 @@ void SqlPenceresi::bitti_(std::int64_t no, const sql::SqlSonucu& sonuc) {
   isi_birak_();
   if (!sonuc.komut) {
     model_kur_(sonuc);
-    durum_->setText(D("sql.sonuc", {{"n", QLocale(q(diller::aktif_dil())).toString(static_cast<qlonglong>(sonuc.satir))
-                                                   .toStdString()}}));
+    durum_->setText(
+        D("sql.sonuc",
+          {{"n", QLocale(q(diller::aktif_dil())).toString(static_cast<qlonglong>(sonuc.satir)).toStdString()}}));
   } else {
     sonucu_yeniden_kur_(yenilenen);
     durum_->setText(D("sql.komut"));

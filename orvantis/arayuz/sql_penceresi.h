@@ -90,6 +90,8 @@ class SqlModeli : public QAbstractTableModel {
   SqlModeli(sql::SqlOturumu* oturum, sql::SqlSonucu sonuc, QObject* ebeveyn = nullptr);
 
   const sql::SqlSonucu& sonuc() const { return sonuc_; }
+  // The largest row label, for the row header's width.
+  Q_INVOKABLE qint64 en_buyuk_satir_no() const { return sonuc_.satir; }
 
   // Qt counts rows in int: a larger result shows its first INT_MAX rows.
   int rowCount(const QModelIndex& ebeveyn = {}) const override;
@@ -156,8 +158,8 @@ class SqlIsi : public QObject {
 // What the window needs of the open document, taken on the interface thread when it opens.
 struct BelgeBilgisi {
   QString gorunen_ad;
-  std::filesystem::path kaynak;  // the file DuckDB reads (the query copy when there is one)
-  std::string yol;               // the open file (UTF-8)
+  std::filesystem::path kaynak;         // the file DuckDB reads (the query copy when there is one)
+  std::string yol;                      // the open file (UTF-8)
   std::optional<std::string> asil_yol;  // the user's own file behind a converted copy
   std::string ayrac;
   bool baslik_var = true;
@@ -249,7 +251,6 @@ class SqlPenceresi : public QDialog {
   QPushButton* disari_dugmesi_ = nullptr;
   tablo_gorunumu::TabloGorunumu* tablo_ = nullptr;
   QTimer* zamanlayici_ = nullptr;
-
 };
 
 // The main window's SQL command: opens the window over `belge` and runs it modally. When the

@@ -14,14 +14,15 @@
 #include <filesystem>
 #include <thread>
 
+#include "ortak/gecici_klasor.h"
+#include "ortak/modal_cevap.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
-#include "ortak/gecici_klasor.h"
-#include "ortak/modal_cevap.h"
 
 namespace fs = std::filesystem;
 namespace sp = orvantis::sql_penceresi;
@@ -110,9 +111,8 @@ TEST_F(SqlDisari, CsvBytesOfEachValueKindThroughTheJobFunction) {
     is.sonuc = o->calistir(d.ifade);
     is.ayrac = ";";
     std::vector<double> yuzdeler;
-    const auto s = sp::disari_aktar_islevi(o, o->imlec(), is, [&](double y) { yuzdeler.push_back(y); }, [] {
-      return false;
-    });
+    const auto s = sp::disari_aktar_islevi(
+        o, o->imlec(), is, [&](double y) { yuzdeler.push_back(y); }, [] { return false; });
     EXPECT_EQ(GeciciKlasor::oku(k_ / "cikti.csv"), d.bayt);
     EXPECT_EQ(s.kayit, is.sonuc.satir);
     if (is.sonuc.satir > 0) {
@@ -208,8 +208,8 @@ TEST_F(SqlDisari, WorkbookReadBackWithACutCellReported) {
                             "    out.append('%s|%s' % (type(v).__name__, len(v) if isinstance(v, str) and len(v) > 100 "
                             "else v))\n"
                             "open(sys.argv[2], 'w').write('\\n'.join(out))\n");
-  const std::string komut = python + " " + betik.string() + " " + (k_ / "kitap.xlsx").string() + " " +
-                            (k_ / "oku.txt").string();
+  const std::string komut =
+      python + " " + betik.string() + " " + (k_ / "kitap.xlsx").string() + " " + (k_ / "oku.txt").string();
   ASSERT_EQ(std::system(komut.c_str()), 0);
   EXPECT_EQ(GeciciKlasor::oku(k_ / "oku.txt"),
             "SQL\nA2\nTrue\nint|1\nfloat|2.5\ndatetime|2024-03-05 00:00:00\ndatetime|2024-03-05 06:07:08\nstr|TRUE\n"
@@ -298,6 +298,25 @@ TEST_F(SqlDisari, ACancelAfterAStatementEndedDoesNotStopTheNext) {
   EXPECT_EQ(durum(*p), T("sql.sonuc", {{"n", "1"}}));
   ASSERT_NE(p->model(), nullptr);
   EXPECT_EQ(p->model()->data(p->model()->index(0, 0)).toString(), "2");
+}
+
+TEST_F(SqlDisari, F1OpensTheHelpAtItsTopicAlsoFromTheEditor) {
+  auto b = belge_ac("yardim.csv", ORNEK);
+  auto p = pencere(*b);
+  QString konu;
+  orvantis::test::modal_cevapla(
+      [&](QWidget* w) {
+        auto* y = qobject_cast<orvantis::yardim_penceresi::YardimPenceresi*>(w);
+        if (!y) return false;
+        konu = QString::fromUtf8(
+            orvantis::yardim_penceresi::KONULAR.at(static_cast<std::size_t>(y->liste->currentRow())).kok);
+        y->close();
+        return true;
+      },
+      p.get());
+  QTest::keyClick(p->findChild<QPlainTextEdit*>("editor"), Qt::Key_F1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000));
+  EXPECT_EQ(konu, "sql");
 }
 
 TEST_F(SqlDisari, Screenshots) {

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/diller.h"
-#include "ortak/gecici_klasor.h"
 
 namespace sp = orvantis::sql_penceresi;
 namespace sql = orvantis::sql;
@@ -68,9 +68,9 @@ TEST_F(SqlModeliTest, PagesAreReadOnDemandAndTheCacheIsEmptiedWholeOnThe66thPage
     bool var;
     std::int64_t deger;
   };
-  for (const Durum d : {Durum{0, 0, false, 0}, Durum{1000, 511, true, 511}, Durum{1000, 512, true, 512},
-                        Durum{1000, 999, true, 999}, Durum{1000, 1000, false, 0}, Durum{512, 511, true, 511},
-                        Durum{512, 512, false, 0}}) {
+  for (const Durum d :
+       {Durum{0, 0, false, 0}, Durum{1000, 511, true, 511}, Durum{1000, 512, true, 512}, Durum{1000, 999, true, 999},
+        Durum{1000, 1000, false, 0}, Durum{512, 511, true, 511}, Durum{512, 512, false, 0}}) {
     SCOPED_TRACE(d.satir);
     SCOPED_TRACE(d.okunan);
     const auto s = o->calistir("SELECT range AS n FROM range(" + std::to_string(d.satir) + ")");
@@ -126,8 +126,7 @@ TEST_F(SqlModeliTest, DisplayTextAndAlignmentOfEachKindInTurkishAndEnglish) {
       {"(2::HUGEINT ** 70)::HUGEINT", "1.180.591.620.717.411.303.424", "1,180,591,620,717,411,303,424", true},
       {"DATE '2024-03-05'", "2024-03-05", "2024-03-05", false},
       {"TIMESTAMP '2024-03-05 06:07:08'", "2024-03-05 06:07:08", "2024-03-05 06:07:08", false},
-      {"TIMESTAMP '2024-03-05 06:07:08.000123'", "2024-03-05 06:07:08.000123", "2024-03-05 06:07:08.000123",
-       false},
+      {"TIMESTAMP '2024-03-05 06:07:08.000123'", "2024-03-05 06:07:08.000123", "2024-03-05 06:07:08.000123", false},
       {"'iki' || chr(10) || 'satır'", "iki \u23CE satır", "iki \u23CE satır", false},
       {"'a' || chr(13) || chr(10) || 'b'", "a\r \u23CE b", "a\r \u23CE b", false},
       {"'  boşluk '", "  boşluk ", "  boşluk ", false},

@@ -1,4 +1,6 @@
 // The SQL window driven as a user drives it: a real document, session and DuckDB.
+#include "orvantis/arayuz/sql_penceresi.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,16 +19,15 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/gorunum.h"
-#include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/yollar.h"
-#include "ortak/gecici_klasor.h"
 
 namespace fs = std::filesystem;
 namespace sp = orvantis::sql_penceresi;
@@ -213,6 +214,25 @@ TEST(SqlPenceresi, RunCycleStatesAndTexts) {
   EXPECT_EQ(p->model()->columnCount(), 5);
   EXPECT_EQ(durum(*p), D("sql.sonuc", {{"n", "0"}}));
   EXPECT_FALSE(disari->isEnabled());
+}
+
+TEST(SqlPenceresi, AResultPastTheHeaderViewsLimitScrollsToItsEnd) {
+  auto b = belge_ac("yuz_milyon.csv", ORNEK);
+  auto p = pencere(*b);
+  calistir(*p, "SELECT range AS n FROM range(100000000)");
+  ASSERT_NE(p->model(), nullptr);
+  auto* t = p->findChild<orvantis::tablo_gorunumu::TabloGorunumu*>("tablo");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->satir_sayisi(), 100000000);
+  t->ic_tablo()->setFocus();
+  QTest::keyClick(t->ic_tablo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::qWait(20);
+  EXPECT_EQ(t->gecerli().row(), 99999999);
+  const auto* pm = t->pencere_modeli();
+  const int son = pm->rowCount() - 1;
+  ASSERT_GE(son, 0);
+  EXPECT_EQ(pm->data(pm->index(son, 0)).toString(), "99,999,999");
+  EXPECT_EQ(pm->headerData(son, Qt::Vertical).toLongLong(), 100000000);
 }
 
 TEST(SqlPenceresi, RowCountIsGroupedInTheInterfaceLanguage) {
