@@ -55,7 +55,8 @@ int gorunum(const std::vector<std::string>& a) {
   auto d = std::make_shared<dizin::Dizin>(a[0]);
   if (!d->olustur()) throw std::runtime_error("dizin kesildi");
   const auto ilk = d->ilk_kayitlar(1);
-  const std::int64_t n = ilk.empty() ? 1 : static_cast<std::int64_t>(ilk[0].size());
+  // A file without records, or whose first record is blank, still has one (empty) column.
+  const std::int64_t n = ilk.empty() ? 1 : std::max<std::int64_t>(1, static_cast<std::int64_t>(ilk[0].size()));
   const auto turler_ = sutun_turleri(*d, n);
   for (auto& k : kosullar) k.tur = turler_.at(static_cast<std::size_t>(k.sutun));
 

@@ -20,6 +20,17 @@ inline constexpr std::string_view SAYI_EN = "sayi_en";      // 1,234.56
 inline constexpr std::string_view TARIH_TR = "tarih_tr";    // 31.12.2025 [hh:mm[:ss]]
 inline constexpr std::string_view TARIH_ISO = "tarih_iso";  // 2025-12-31[ T]hh:mm[:ss[.f]]
 
+// The same tags inside the engine, in the order of TURLER (their texts).
+enum class Tur { metin, sayi_tr, sayi_en, tarih_tr, tarih_iso };
+inline constexpr std::array<std::string_view, 5> TURLER{METIN, SAYI_TR, SAYI_EN, TARIH_TR, TARIH_ISO};
+inline std::string_view tur_metni(Tur tur) { return TURLER[static_cast<std::size_t>(tur)]; }
+// The tag of a text; Tur::metin for an unknown one, which every module handles as text.
+inline Tur tur_oku(std::string_view metin) {
+  for (std::size_t i = 0; i < TURLER.size(); ++i)
+    if (TURLER[i] == metin) return static_cast<Tur>(i);
+  return Tur::metin;
+}
+
 inline constexpr std::array<std::string_view, 2> SAYI_TURLERI{SAYI_TR, SAYI_EN};
 // In the order in which inference tries them.
 inline constexpr std::array<std::string_view, 2> TARIH_TURLERI{TARIH_TR, TARIH_ISO};

@@ -139,30 +139,37 @@ std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::stri
   // (nearly every cell), and the whole notation with its conversion for the rest.
   std::vector<Bicim> bicimler;
   Bicim butun;
-  if (tur == turler::SAYI_TR) {
-    butun = {R"([+-]?(?:[0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,[0-9]+)?)",
-             "TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)"};
-    bicimler = {butun};
-  } else if (tur == turler::SAYI_EN) {
-    butun = {R"([+-]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]+)?)", "TRY_CAST(replace(%s, ',', '') AS DOUBLE)"};
-    bicimler = {butun};
-  } else if (tur == turler::TARIH_TR) {
-    // try_strptime with a list of formats costs several times one format, so a cell that fits
-    // one form is read with that form's format alone.
-    const std::string gun = R"([0-9]{1,2}\.[0-9]{1,2}\.)" + std::string(YIL);
-    bicimler = {{gun, "try_strptime(%s, '%d.%m.%Y')"},
-                {gun + " [0-9]{1,2}:[0-9]{2}", "try_strptime(%s, '%d.%m.%Y %H:%M')"},
-                {gun + " [0-9]{1,2}:[0-9]{2}:[0-9]{2}", "try_strptime(%s, '%d.%m.%Y %H:%M:%S')"}};
-    butun = {gun + "(?: [0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)?",
-             "try_strptime(%s, ['%d.%m.%Y %H:%M:%S', '%d.%m.%Y %H:%M', '%d.%m.%Y'])"};
-  } else if (tur == turler::TARIH_ISO) {
-    // turler::tarih drops a fraction of a second; so does the truncation.
-    const std::string saat = R"((?:[01][0-9]|2[0-3]):[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)";
-    butun = {std::string(YIL) + "-[0-9]{2}-[0-9]{2}(?:[ T]" + saat + ")?",
-             "date_trunc('second', TRY_CAST(%s AS TIMESTAMP))"};
-    bicimler = {butun};
-  } else {
-    return std::nullopt;
+  switch (turler::tur_oku(tur)) {
+    case turler::Tur::sayi_tr:
+      butun = {R"([+-]?(?:[0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,[0-9]+)?)",
+               "TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)"};
+      bicimler = {butun};
+      break;
+    case turler::Tur::sayi_en:
+      butun = {R"([+-]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]+)?)", "TRY_CAST(replace(%s, ',', '') AS DOUBLE)"};
+      bicimler = {butun};
+      break;
+    case turler::Tur::tarih_tr: {
+      // try_strptime with a list of formats costs several times one format, so a cell that fits
+      // one form is read with that form's format alone.
+      const std::string gun = R"([0-9]{1,2}\.[0-9]{1,2}\.)" + std::string(YIL);
+      bicimler = {{gun, "try_strptime(%s, '%d.%m.%Y')"},
+                  {gun + " [0-9]{1,2}:[0-9]{2}", "try_strptime(%s, '%d.%m.%Y %H:%M')"},
+                  {gun + " [0-9]{1,2}:[0-9]{2}:[0-9]{2}", "try_strptime(%s, '%d.%m.%Y %H:%M:%S')"}};
+      butun = {gun + "(?: [0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)?",
+               "try_strptime(%s, ['%d.%m.%Y %H:%M:%S', '%d.%m.%Y %H:%M', '%d.%m.%Y'])"};
+      break;
+    }
+    case turler::Tur::tarih_iso: {
+      // turler::tarih drops a fraction of a second; so does the truncation.
+      const std::string saat = R"((?:[01][0-9]|2[0-3]):[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)";
+      butun = {std::string(YIL) + "-[0-9]{2}-[0-9]{2}(?:[ T]" + saat + ")?",
+               "date_trunc('second', TRY_CAST(%s AS TIMESTAMP))"};
+      bicimler = {butun};
+      break;
+    }
+    case turler::Tur::metin:
+      return std::nullopt;
   }
   // A cell that fits no form as it stands goes through the expression that also trims the
   // white space of turler::kirp; one that still does not fit gives '', which nothing converts.
@@ -417,7 +424,8 @@ bool Sorgu::is_sayisi_ayarla(int is_sayisi) {
 void Sorgu::dogrula() {
   IsKapsami is(*this, nullptr, nullptr);
   if (dogrulandi_) return;
-  const std::int64_t beklenen = kayit_ - ilk_veri_ - static_cast<std::int64_t>(g_->size());
+  // An empty file has no header record to skip either.
+  const std::int64_t beklenen = std::max<std::int64_t>(0, kayit_ - ilk_veri_ - static_cast<std::int64_t>(g_->size()));
   std::int64_t bulunan = 0;
   try {
     bulunan = calistir("SELECT count(*) FROM " + kaynak(), {}).tamsayi();

@@ -315,16 +315,15 @@ void satirlara_ekle(duckdb_data_chunk parca, const std::vector<bool>& diger, std
   satirlar.resize(ilk + boy, Satir(sutun));
   for (idx_t c = 0; c < sutun; ++c) {
     duckdb_vector v = duckdb_data_chunk_get_vector(parca, c);
-    duckdb_logical_type lt = duckdb_vector_get_column_type(v);
-    const duckdb_type tur = duckdb_get_type_id(lt);
+    const duckdb_arac::MantiksalTur lt(duckdb_vector_get_column_type(v));
+    const duckdb_type tur = duckdb_get_type_id(lt.get());
     const bool diger_metin = c < diger.size() && diger[c];
     std::uint8_t olcek = 0;
     duckdb_type ic_tur = DUCKDB_TYPE_INVALID;
     if (tur == DUCKDB_TYPE_DECIMAL) {
-      olcek = duckdb_decimal_scale(lt);
-      ic_tur = duckdb_decimal_internal_type(lt);
+      olcek = duckdb_decimal_scale(lt.get());
+      ic_tur = duckdb_decimal_internal_type(lt.get());
     }
-    duckdb_destroy_logical_type(&lt);
     void* veri = duckdb_vector_get_data(v);
     std::uint64_t* gecerli = duckdb_vector_get_validity(v);
     for (idx_t r = 0; r < boy; ++r) {
@@ -677,10 +676,10 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
     }
   }
 
-  if (tur == DUCKDB_STATEMENT_TYPE_CREATE_FUNC) {
+  if (tur == DUCKDB_STATEMENT_TYPE_CREATE_FUNC || tur == DUCKDB_STATEMENT_TYPE_CREATE) {
     // The session's own statements call built-in functions by name (count(*) is count_star());
-    // a user's function or macro of the same name would be called in their place. It is created
-    // inside a transaction and kept only when its name is no built-in function's.
+    // a user's function or macro of the same name would be called in their place. What a CREATE
+    // makes is kept only when no function or macro of it bears a built-in function's name.
     yurut_metin(con, "BEGIN TRANSACTION");
     bool tamam = false;
     try {

@@ -11,7 +11,9 @@
 // the type DuckDB gives the prepared statement, and runs only queries and the statements that
 // change the session's own in-memory tables, views and macros. It also refuses a statement whose
 // plan calls a table function that acts on the database rather than reading it (the logging and
-// checkpoint functions, json_execute_serialized_sql), however a view or macro hides the call.
+// checkpoint functions, json_execute_serialized_sql), however a view or macro hides the call,
+// and a CREATE that would make a function or macro named like a built-in one (the session's own
+// statements, count(*) above all, would call it in the built-in one's place).
 //
 // Threads: one thread at a time runs `calistir` on the main connection; the interface thread
 // may meanwhile call `iptal` and `ilerleme` and pages through `okuyucu`; any other thread

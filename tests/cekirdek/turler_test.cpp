@@ -252,3 +252,10 @@ TEST(SutunTuru, DigerGirdiBicimleri) {
 }
 
 }  // namespace
+
+TEST(Turler, EtiketMetinleri) {
+  for (std::string_view m : orvantis::turler::TURLER)
+    EXPECT_EQ(orvantis::turler::tur_metni(orvantis::turler::tur_oku(m)), m);
+  EXPECT_EQ(orvantis::turler::tur_oku("bilinmeyen"), orvantis::turler::Tur::metin);
+  EXPECT_EQ(orvantis::turler::tur_oku(""), orvantis::turler::Tur::metin);
+}

@@ -578,3 +578,27 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
   EXPECT_THROW(t.s->sayfa(0, 1, nullptr, t.s->gorunum_no() + 1), SorguHatasi);
   EXPECT_EQ(t.hepsi().size(), static_cast<std::size_t>(kayit_sayisi - 1 - static_cast<std::int64_t>(t.s->g().size())));
 }
+
+// A cancel belongs to the job under way: given while no job runs it is dropped, and one racing a
+// job's end never stops the next job. A job's own token still stops it before it starts.
+TEST(Sorgu, IptalBostaVeSondaDuser) {
+  Kurulum t(KARISIK, 3);
+  t.s->iptal();
+  EXPECT_EQ(t.s->gorunum(), 6);
+  for (int i = 0; i < 60; ++i) {
+    auto is = std::async(std::launch::async, [&] { return t.s->gorunum({}, Siralama{0, i % 2 == 0, "metin"}); });
+    std::this_thread::sleep_for(std::chrono::microseconds(i * 97 % 3000));
+    t.s->iptal();
+    try {
+      EXPECT_EQ(is.get(), 6);
+    } catch (const SorguHatasi& e) {
+      ASSERT_EQ(e.kod, SorguHatasi::Kod::iptal);
+    }
+    ASSERT_EQ(t.s->gorunum(), 6) << i;
+    ASSERT_EQ(std::get<std::int64_t>(*bul(t.s->istatistik(0, "metin"), "satir")), 6) << i;
+  }
+  const auto jeton = yeni_iptal();
+  jeton->iptal();
+  EXPECT_THROW(t.s->istatistik(0, "metin", jeton), SorguHatasi);
+  EXPECT_EQ(t.s->gorunum({}, std::nullopt, "VE", yeni_iptal()), 6);
+}

@@ -283,3 +283,41 @@ TEST(SqlKilit, KaynakOkunabilir) {
   oturum.kapat();
   o.dokunulmadi("okuma");
 }
+
+// The session's own statements (the row count of a stored result is count(*), count_star()) can
+// never call a user's function or macro: one named like a built-in function is refused, and the
+// session counts, pages and logs as before.
+TEST(SqlKilit, YerlesikAdliMakro) {
+  Ortam o;
+  auto oturum = o.ac();
+  for (const char* sablon : {
+           "CREATE MACRO count_star() AS (SELECT 7 FROM enable_logging(level := 'trace', storage := 'stdout'))",
+           "CREATE MACRO count_star() AS (SELECT 7 FROM enable_logging(storage := 'file', "
+           "storage_path := '{otherdir}/log'))",
+           "CREATE MACRO count_star() AS (SELECT count(*) FROM range(100000000000))",
+           "CREATE MACRO count_star() AS 0",
+           "CREATE OR REPLACE TEMP MACRO COUNT_STAR() AS 0",
+           "CREATE MACRO lower(x) AS 'y'",
+           "CREATE MACRO range(n) AS TABLE SELECT 1 AS x",
+       }) {
+    const std::string s = o.doldur(sablon);
+    try {
+      oturum.calistir(s);
+      ADD_FAILURE() << "ran: " << s;
+    } catch (const sql::SqlHatasi& h) {
+      EXPECT_EQ(h.kod_metni(), "sorgu") << s;
+      EXPECT_EQ(h.tur, sql::YASAK) << s;
+    }
+    const auto r = oturum.calistir("SELECT * FROM veri");
+    EXPECT_EQ(r.satir, 2) << s;
+    EXPECT_EQ(oturum.calistir("SELECT x FROM range(5) t(x)").satir, 5) << s;
+    ASSERT_EQ(oturum.calistir("SELECT current_setting('enable_logging')::BOOLEAN AS acik").satir, 1);
+    EXPECT_EQ(std::get<bool>(oturum.sayfa(0, 1).at(0).at(0)), false) << s;
+  }
+  // A macro of a name of its own is created and called as before.
+  EXPECT_TRUE(oturum.calistir("CREATE MACRO iki_kat(x) AS x * 2").komut);
+  EXPECT_EQ(oturum.calistir("SELECT iki_kat(21) AS y").satir, 1);
+  EXPECT_EQ(std::get<std::int64_t>(oturum.sayfa(0, 1).at(0).at(0)), 42);
+  oturum.kapat();
+  o.dokunulmadi("makro");
+}

@@ -502,3 +502,77 @@ TEST(SqlCalistir, TirnakIcindeYalnizCr) {
   EXPECT_EQ(s->calistir("SELECT count(*) FROM veri WHERE b = 'x' || chr(13) || 'y'").satir, 1);
   EXPECT_EQ(std::get<std::int64_t>(s->sayfa(0, 1).at(0).at(0)), 1);
 }
+
+// A cancel belongs to the statement under way: given while nothing runs it is dropped, and one
+// racing a statement's end never stops the next statement.
+TEST(SqlCalistir, IptalBostaVeSondaDuser) {
+  Ortam o;
+  auto s = o.ac("a\n1\n", {"a"});
+  s->iptal();
+  EXPECT_EQ(s->calistir("SELECT 1 AS x").satir, 1);
+  for (int i = 0; i < 100; ++i) {
+    std::atomic<bool> bitti{false};
+    std::thread iptalci([&] {
+      while (!bitti) s->iptal();
+    });
+    try {
+      s->calistir("SELECT sum(x) AS t FROM range(100000) t(x)");
+    } catch (const SqlHatasi& h) {
+      ASSERT_EQ(h.kod_metni(), "iptal");
+    }
+    bitti = true;
+    iptalci.join();
+    ASSERT_EQ(s->calistir("SELECT 2 AS y").satir, 1) << i;
+  }
+}
+
+// A statement that would run for minutes ends within a second of its cancel, wherever it is
+// (the plan check, storing the result), and the session goes on.
+TEST(SqlCalistir, IptalBirSaniyede) {
+  Ortam o;
+  auto s = o.ac("a\n1\n", {"a"});
+  for (const char* ifade : {"SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1",
+                            "CREATE TABLE t AS SELECT x FROM range(1000000000000) a(x) WHERE hash(x) = 1",
+                            "SELECT x FROM range(1000000000000) a(x) ORDER BY hash(x) LIMIT 3"}) {
+    const auto jeton = sql::yeni_iptal();
+    std::chrono::steady_clock::time_point iptal_ani;
+    std::thread t([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      iptal_ani = std::chrono::steady_clock::now();
+      jeton->iptal();
+    });
+    EXPECT_EQ(hata_of(*s, ifade, jeton).kod_metni(), "iptal") << ifade;
+    const auto bitis = std::chrono::steady_clock::now();
+    t.join();
+    EXPECT_LT(std::chrono::duration<double>(bitis - iptal_ani).count(), 1.0) << ifade;
+    EXPECT_EQ(s->calistir("SELECT 3 AS z").satir, 1);
+  }
+}
+
+// After a statement that changes `_sonuc`, its names and row count are read again and its pages
+// follow; once it is dropped there is none.
+TEST(SqlCalistir, SonucuYenile) {
+  Ortam o;
+  auto s = o.ac("a\n1\n", {"a"});
+  ASSERT_EQ(s->calistir("SELECT x FROM range(3) t(x)").satir, 3);
+  EXPECT_TRUE(s->calistir("INSERT INTO _sonuc VALUES (10), (11)").komut);
+  auto r = s->sonucu_yenile();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->satir, 5);
+  EXPECT_EQ(r->sutunlar, (std::vector<std::string>{"x"}));
+  EXPECT_TRUE(s->calistir("ALTER TABLE _sonuc ADD COLUMN ad VARCHAR DEFAULT 'k'").komut);
+  r = s->sonucu_yenile();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->sutunlar, (std::vector<std::string>{"x", "ad"}));
+  const auto sayfa = s->sayfa(4, 10);
+  ASSERT_EQ(sayfa.size(), 1u);
+  EXPECT_EQ(std::get<std::int64_t>(sayfa[0][0]), 11);
+  EXPECT_EQ(std::get<std::string>(sayfa[0][1]), "k");
+  EXPECT_TRUE(s->calistir("DROP TABLE _sonuc").komut);
+  EXPECT_FALSE(s->sonucu_yenile());
+  EXPECT_THROW(s->sayfa(0, 1), std::runtime_error);
+  EXPECT_EQ(s->calistir("SELECT 1 AS y").satir, 1);
+  EXPECT_EQ(s->sonucu_yenile()->satir, 1);
+  // The memory ceiling lies above DuckDB's limit by at least 1 GiB.
+  EXPECT_GE(s->bellek_tavani(), (std::uint64_t{1} << 30) + (std::uint64_t{256} << 20));
+}
