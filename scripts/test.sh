@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, then the engine and foundation
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the open document's
+# and background job's tests under both as well.
 set -euo pipefail
 kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$kok/scripts/setup.sh"
@@ -16,3 +17,12 @@ cmake --build "$kok/build/asan" -j "$is"
 (cd "$kok/build/asan" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$is" -L motor)
+
+# The open document's and the background job's threads under the same sanitizers, with Qt: only
+# their two test programs (and what they link) are built here, which keeps the run short.
+cmake -S "$kok" -B "$kok/build/asan-arayuz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DORVANTIS_SANITIZE=ON -DORVANTIS_ARAYUZ=ON >/dev/null
+cmake --build "$kok/build/asan-arayuz" -j "$is" --target belge_test arka_plan_test
+(cd "$kok/build/asan-arayuz" &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -R '^(belge|arka_plan)_test$')

@@ -395,6 +395,8 @@ void Belge::isi_iptal_et() { o_->isci->iptal_et(); }
 std::optional<fs::path> Belge::sorgu_kaynagi() const { return o_->kaynak_yolu(); }
 
 double Belge::is_ilerlemesi() const {
+  // After kapat a late worker may be closing the query object: its progress is not asked then.
+  if (kapatildi_) return -1.0;
   const auto calisan = o_->isci->calisan();
   if (!calisan || calisan->empty()) return -1.0;
   const Asama a = o_->asama_al();

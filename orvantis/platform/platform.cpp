@@ -297,12 +297,23 @@ void is_parcacigi_adlandir(const std::string& ad) {
 void kisa_uyu(std::chrono::nanoseconds sure) {
   if (sure.count() <= 0) return;
 #ifdef _WIN32
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002  // older SDKs lack the name
+#endif
   // One timer per thread; without the high-resolution flag (before Windows 10 1803) the
   // timer still waits, only at the coarser tick.
-  thread_local HANDLE zamanlayici = [] {
-    HANDLE h = ::CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-    return h ? h : ::CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-  }();
+  struct Zamanlayici {
+    HANDLE h = nullptr;
+    Zamanlayici() {
+      h = ::CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+      if (!h) h = ::CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    }
+    ~Zamanlayici() {
+      if (h) ::CloseHandle(h);
+    }
+  };
+  thread_local Zamanlayici z;  // closed when the thread ends (one search thread per search)
+  const HANDLE zamanlayici = z.h;
   LARGE_INTEGER bitis;
   bitis.QuadPart = -static_cast<LONGLONG>(sure.count() / 100);  // relative, in 100 ns units
   if (zamanlayici && ::SetWaitableTimer(zamanlayici, &bitis, 0, nullptr, nullptr, FALSE)) {

@@ -15,11 +15,19 @@
 #include <system_error>
 #include <vector>
 
+#include "orvantis/gunluk.h"
 #include "orvantis/is_parcacigi.h"
 #include "orvantis/sistem/disari.h"
 
 namespace orvantis::arka_plan {
 namespace {
+
+// The log is set up on the main thread before any job writes to it, as the program does.
+class GunlukOrtami : public ::testing::Environment {
+ public:
+  void SetUp() override { gunluk::get(); }
+};
+[[maybe_unused]] ::testing::Environment* const gunluk_ortami = ::testing::AddGlobalTestEnvironment(new GunlukOrtami);
 
 bool bekle(const std::function<bool()>& kosul, int ms = 10000) {
   QElapsedTimer t;

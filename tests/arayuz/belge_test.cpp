@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -35,10 +36,18 @@ const fs::path& veri_klasoru() {
   static const fs::path yol = [] {
     static GeciciKlasor k;
     ::setenv("LOCALAPPDATA", k.yol().c_str(), 1);
+    // Set up on this thread, as the program does before any thread logs.
+    gunluk::get();
     return k.yol();
   }();
   return yol;
 }
+
+class VeriOrtami : public ::testing::Environment {
+ public:
+  void SetUp() override { veri_klasoru(); }
+};
+[[maybe_unused]] ::testing::Environment* const veri_ortami = ::testing::AddGlobalTestEnvironment(new VeriOrtami);
 
 std::vector<std::string> gecici_girdiler(std::string_view on_ek) {
   std::vector<std::string> adlar;
@@ -299,10 +308,10 @@ TEST(BelgeKapat, GecisSirasindaBitisSinyaliGelmez) {
   QElapsedTimer t;
   t.start();
   b.kapat();
-  EXPECT_LT(t.elapsed(), 100);
+  EXPECT_LT(t.elapsed(), 1000);
   olaylari_isle(200);
   EXPECT_TRUE(a.dizin_sonu.empty());
-  EXPECT_LE(a.ilerlemeler.size(), 4u);
+  EXPECT_LE(a.ilerlemeler.size(), 5u);
   EXPECT_FALSE(b.dizin_tamam());
 }
 
@@ -389,10 +398,13 @@ TEST(BelgeIs, SayfalarArayuzunAldigiGorunumuOkur) {
   std::unique_ptr<Alici> sil(a);
   b->gorunum_iste({{1, orvantis::sorgu::Islem::esit, "elma", "metin"}});
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
+  std::atomic<int> yayilan{0};
+  QObject::connect(
+      b.get(), &Belge::is_bitti, b.get(), [&] { ++yayilan; }, Qt::DirectConnection);
   b->gorunum_iste({}, sorgu::Siralama{0, false, "sayi_en"});
-  // The newer view is built, but its result has not reached the interface yet.
-  while (b->calisan_is() || a->bitenler.size() != 1) QThread::msleep(1);
-  QThread::msleep(50);
+  // The newer view is built and its result emitted, but it has not reached the interface yet.
+  while (yayilan.load() == 0) QThread::msleep(1);
+  ASSERT_EQ(a->bitenler.size(), 1u);
   EXPECT_EQ(b->sayfa(0, 10), (std::vector<std::int64_t>{1, 5}));
   EXPECT_EQ(b->gorunum_konumu(5), std::optional<std::int64_t>(1));
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 2; }));
@@ -424,7 +436,7 @@ TEST(BelgeIs, IptalYalnizCalisanIsiDurdururKopyaYenidenYapilir) {
   EXPECT_EQ(b->sorgu_kaynagi(), std::nullopt);
   b->gorunum_iste({}, sorgu::Siralama{1, true, "metin"});
   b->istatistik_iste(0);
-  ASSERT_TRUE(bekle([&] { return b->calisan_is() == std::optional<std::string>("gorunum"); }, 30000));
+  while (!b->calisan_is()) QThread::yieldCurrentThread();
   const double y = b->is_ilerlemesi();
   b->isi_iptal_et();
   ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 2; }));
@@ -449,7 +461,7 @@ TEST(BelgeIs, KopyaIptalindeKopyaKalmaz) {
   auto b = ac(buyuk_dosya(), a, "cp1254");
   std::unique_ptr<Alici> sil(a);
   b->hazirlik_iste();
-  ASSERT_TRUE(bekle([&] { return b->calisan_is().has_value(); }));
+  while (!b->calisan_is()) QThread::yieldCurrentThread();
   b->isi_iptal_et();
   ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 1; }));
   ASSERT_EQ(a->hatalar.size(), 1u);

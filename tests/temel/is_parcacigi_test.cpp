@@ -11,12 +11,21 @@
 #include <thread>
 #include <vector>
 
+#include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 
 namespace orvantis::is_parcacigi {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The log is set up on the main thread before any thread writes to it, as the program does:
+// set-up gives the setting-up thread the crash handler's alternate signal stack.
+class GunlukOrtami : public ::testing::Environment {
+ public:
+  void SetUp() override { gunluk::get(); }
+};
+[[maybe_unused]] ::testing::Environment* const gunluk_ortami = ::testing::AddGlobalTestEnvironment(new GunlukOrtami);
 
 // A latch the test opens to let a body go on.
 struct Kapi {
