@@ -1,7 +1,6 @@
 #include "orvantis/arayuz/gorunum.h"
 
 #include <QApplication>
-#include <QStyleHints>
 #include <array>
 #include <string_view>
 #include <utility>

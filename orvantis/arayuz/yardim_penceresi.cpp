@@ -1,11 +1,15 @@
 #include "orvantis/arayuz/yardim_penceresi.h"
 
 #include <QHBoxLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "orvantis/arayuz/modal.h"
+#include "orvantis/arayuz/tessarwind_tema/belirtecler.h"
 #include "orvantis/diller.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/urun.h"
@@ -27,6 +31,27 @@ std::optional<std::string> oku(const fs::path& yol) {
   std::string icerik{std::istreambuf_iterator<char>(dosya), std::istreambuf_iterator<char>()};
   if (dosya.bad()) return std::nullopt;
   return icerik;
+}
+
+// Markdown headings come in the toolkit's own, much larger sizes; a window shows only the title
+// and subtitle sizes besides the body, so level 1 becomes the title and the others the subtitle.
+void basliklari_olcekle(QTextDocument* belge) {
+  namespace b = tessarwind_tema::belirtecler;
+  for (QTextBlock blok = belge->begin(); blok.isValid(); blok = blok.next()) {
+    const int duzey = blok.blockFormat().headingLevel();
+    if (duzey == 0) continue;
+    for (auto it = blok.begin(); !it.atEnd(); ++it) {
+      const QTextFragment parca = it.fragment();
+      QTextCharFormat bicim = parca.charFormat();
+      bicim.clearProperty(QTextFormat::FontSizeAdjustment);
+      bicim.setFontPointSize(duzey == 1 ? b::PUNTO_BASLIK : b::PUNTO_ALT_BASLIK);
+      bicim.setFontWeight(QFont::Bold);
+      QTextCursor imlec(belge);
+      imlec.setPosition(parca.position());
+      imlec.setPosition(parca.position() + parca.length(), QTextCursor::KeepAnchor);
+      imlec.setCharFormat(bicim);
+    }
+  }
 }
 
 }  // namespace
@@ -89,6 +114,7 @@ void YardimPenceresi::_sec(int satir) {
   if (satir < 0 || satir >= static_cast<int>(KONULAR.size())) return;
   const auto icerik = oku(konu_yolu(KONULAR[static_cast<std::size_t>(satir)].kok, diller::aktif_dil()));
   govde->setMarkdown(icerik ? QString::fromUtf8(icerik->data(), static_cast<qsizetype>(icerik->size())) : QString());
+  basliklari_olcekle(govde->document());
 }
 
 void yardim_ac(const QString& konu, QWidget* ebeveyn) { modal::ac(new YardimPenceresi(konu, ebeveyn)); }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -181,6 +182,23 @@ TEST(GostergeCercevesi, BaskaOgelerDokunulmaz) {
     const Gosterge g = ciz(oge, true);
     EXPECT_EQ(g.tema, g.fusion) << oge;
   }
+}
+
+TEST(GostergeCercevesi, IlerlemeCubuguVurguDolgusuyla) {
+  tema::TessarwindStili vekil(QStyleFactory::create("Fusion"));
+  QProgressBar cubuk;
+  cubuk.setStyle(&vekil);
+  cubuk.setPalette(tema::_palet_kur(Sema::Acik));
+  cubuk.setTextVisible(false);
+  cubuk.setRange(0, 100);
+  cubuk.setValue(60);
+  cubuk.resize(160, 20);
+  const QColor dolu = cubuk.grab().toImage().pixelColor(40, 10);
+  const QColor vurgu(0x2B, 0x62, 0xD9);
+  EXPECT_LE(std::abs(dolu.red() - vurgu.red()) + std::abs(dolu.green() - vurgu.green()) +
+                std::abs(dolu.blue() - vurgu.blue()),
+            60)  // Fusion shades the fill slightly; the pale Highlight would be far off
+      << dolu.name().toStdString();
 }
 
 // Follows the whole run: start light, the system goes dark, then the user's choices.

@@ -236,6 +236,20 @@ void TessarwindStili::drawPrimitive(PrimitiveElement oge, const QStyleOption* se
   boyaci->restore();
 }
 
+void TessarwindStili::drawControl(ControlElement oge, const QStyleOption* secenek, QPainter* boyaci,
+                                  const QWidget* widget) const {
+  const auto* cubuk = qstyleoption_cast<const QStyleOptionProgressBar*>(secenek);
+  if (oge != CE_ProgressBarContents || !cubuk) {
+    QProxyStyle::drawControl(oge, secenek, boyaci, widget);
+    return;
+  }
+  QStyleOptionProgressBar kopya(*cubuk);
+  const QColor dolgu = belirtecler::renk(etkin_belirtecler().vurgu_dolgu);
+  kopya.palette.setColor(QPalette::Active, QPalette::Highlight, dolgu);
+  kopya.palette.setColor(QPalette::Inactive, QPalette::Highlight, dolgu);
+  QProxyStyle::drawControl(oge, &kopya, boyaci, widget);
+}
+
 QString _stil_adi(int derleme, const QString& sistem, const QStringList& mevcut_stiller) {
   if (sistem == QLatin1String("Windows") && derleme >= WINDOWS11_TABAN_DERLEME &&
       mevcut_stiller.contains(QStringLiteral("windows11"), Qt::CaseSensitive))

@@ -44,13 +44,17 @@ class TemaSinyalleri : public QObject {
 
 // Fusion with the frame of check boxes, item-view checks and radio buttons drawn again in
 // `metin_soluk` (alpha 110 when disabled): Fusion's own frame is nearly invisible in the dark
-// scheme. Owns the base style it wraps.
+// scheme. Fusion also fills a progress bar with Highlight, which here is the pale selection
+// background and next to invisible on the groove: enabled bars are filled with `vurgu_dolgu`.
+// Owns the base style it wraps.
 class TessarwindStili : public QProxyStyle {
   Q_OBJECT
  public:
   explicit TessarwindStili(QStyle* taban);
   void drawPrimitive(PrimitiveElement oge, const QStyleOption* secenek, QPainter* boyaci,
                      const QWidget* widget = nullptr) const override;
+  void drawControl(ControlElement oge, const QStyleOption* secenek, QPainter* boyaci,
+                   const QWidget* widget = nullptr) const override;
 };
 
 // One-time set-up: style, first palette, signal, scheme tracking. A second call chooses the
