@@ -83,8 +83,10 @@ int tablo_komutu(const std::vector<std::string>& a) {
   if (a.empty()) throw std::invalid_argument("kullanim: tablo FILE [--sirala COLUMN]");
   std::optional<std::int64_t> sirala;
   for (std::size_t i = 1; i < a.size(); ++i) {
-    if (a[i] == "--sirala" && i + 1 < a.size()) sirala = tamsayi(a[++i]);
-    else throw std::invalid_argument("bilinmeyen arguman");
+    if (a[i] == "--sirala" && i + 1 < a.size())
+      sirala = tamsayi(a[++i]);
+    else
+      throw std::invalid_argument("bilinmeyen arguman");
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;

@@ -21,7 +21,8 @@ QSize SatirBasligi::sizeHint() const {
       QMetaObject::invokeMethod(m, "en_buyuk_satir_no", Qt::DirectConnection, Q_RETURN_ARG(qint64, en_buyuk));
     }
   }
-  const int basamak = std::max<int>(EN_AZ_BASAMAK, static_cast<int>(std::to_string(std::max<qint64>(0, en_buyuk)).size()));
+  const int basamak =
+      std::max<int>(EN_AZ_BASAMAK, static_cast<int>(std::to_string(std::max<qint64>(0, en_buyuk)).size()));
   const int genislik = fontMetrics().horizontalAdvance(QString(basamak, QLatin1Char('9'))) + KENAR;
   return QSize(genislik, defaultSectionSize());
 }

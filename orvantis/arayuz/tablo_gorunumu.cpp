@@ -89,11 +89,7 @@ void IcTablo::mouseReleaseEvent(QMouseEvent* olay) {
   olay->accept();
 }
 
-void IcTablo::mouseDoubleClickEvent(QMouseEvent* olay) {
-  sahip_->fare_basti(olay);
-  const QModelIndex idx = indexAt(olay->position().toPoint());
-  if (idx.isValid()) emit doubleClicked(idx);
-}
+void IcTablo::mouseDoubleClickEvent(QMouseEvent* olay) { sahip_->fare_basti(olay); }
 
 void IcTablo::wheelEvent(QWheelEvent* olay) { sahip_->tekerlek(olay); }
 
@@ -153,16 +149,16 @@ void TabloGorunumu::modeli_kur(QAbstractItemModel* model) {
   taban_.clear();
   pencere_->kaynak_kur(model);
   if (model) {
-    baglar_ << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { esitle(); });
-    baglar_ << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { esitle(); });
+    baglar_ << connect(model, &QAbstractItemModel::rowsInserted, this, &TabloGorunumu::satirlar_degisti);
+    baglar_ << connect(model, &QAbstractItemModel::rowsRemoved, this, &TabloGorunumu::satirlar_degisti);
     baglar_ << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { esitle(); });
     baglar_ << connect(model, &QAbstractItemModel::modelReset, this, [this] {
-                 ust_ = 0;
-                 capa_satir_ = capa_sutun_ = -1;
-                 taban_.clear();
-                 if (model_->columnCount() != pencere_->columnCount()) pencere_->sifirla(0, 0);
-                 esitle();
-               });
+      ust_ = 0;
+      capa_satir_ = capa_sutun_ = -1;
+      taban_.clear();
+      if (model_->columnCount() != pencere_->columnCount()) pencere_->sifirla(0, 0);
+      satirlar_degisti();
+    });
     auto sutunlar = [this] {
       pencere_->sifirla(ust_, 0);
       esitle();
@@ -172,15 +168,17 @@ void TabloGorunumu::modeli_kur(QAbstractItemModel* model) {
     baglar_ << connect(model, &QAbstractItemModel::dataChanged, pencere_, &PencereModeli::yenile);
     baglar_ << connect(model, &QAbstractItemModel::headerDataChanged, this,
                        [this](Qt::Orientation yon, int ilk, int son) {
-                         if (yon == Qt::Horizontal) emit pencere_->headerDataChanged(yon, ilk, son);
-                         else pencere_->yenile();
+                         if (yon == Qt::Horizontal)
+                           emit pencere_->headerDataChanged(yon, ilk, son);
+                         else
+                           pencere_->yenile();
                        });
     baglar_ << connect(secim_, &QItemSelectionModel::selectionChanged, this, &TabloGorunumu::secimi_esitle);
     baglar_ << connect(secim_, &QItemSelectionModel::currentChanged, this, &TabloGorunumu::secimi_esitle);
   }
   delete eski;
   son_basamak_ = -1;
-  esitle();
+  satirlar_degisti();
 }
 
 void TabloGorunumu::temsilci_kur(QAbstractItemDelegate* temsilci) { ic_->setItemDelegate(temsilci); }
@@ -220,8 +218,10 @@ void TabloGorunumu::satira_kaydir(int satir, Konum konum) {
       ust_kur(satir - (sayfa - 1) / 2);
       break;
     case Konum::Gorunur:
-      if (satir < ust_) ust_kur(satir);
-      else if (satir >= ust_ + sayfa) ust_kur(satir - sayfa + 1);
+      if (satir < ust_)
+        ust_kur(satir);
+      else if (satir >= ust_ + sayfa)
+        ust_kur(satir - sayfa + 1);
       break;
   }
 }
@@ -271,13 +271,18 @@ void TabloGorunumu::esitle() {
     kaydirma_->setPageStep(sayfa_satiri());
     kaydirma_->setValue(ust_);
   }
-  // The row header's width follows the number of digits of the largest row label.
-  const qint64 basamak = std::to_string(pencere_->en_buyuk_satir_no()).size();
+  secimi_esitle();
+}
+
+void TabloGorunumu::satirlar_degisti() {
+  // The row header's width follows the number of digits of the largest row label; asked once
+  // per change of the row count (it takes the index's lock), never per scroll step.
+  const qint64 basamak = static_cast<qint64>(std::to_string(pencere_->en_buyuk_satir_no()).size());
   if (basamak != son_basamak_) {
     son_basamak_ = basamak;
     ic_->updateGeometries();
   }
-  secimi_esitle();
+  esitle();
 }
 
 void TabloGorunumu::secimi_esitle() {
@@ -322,8 +327,11 @@ void TabloGorunumu::git(int satir, int sutun, Qt::KeyboardModifiers tuslar, bool
     capa_sutun_ = sutun;
     taban_ = secim_->selection();
   } else if (ctrl) {
-    // Ctrl with a movement key moves the current cell only.
+    // Ctrl with a movement key moves the current cell only; a later Shift move extends from
+    // there and replaces the range being extended, as in a stock table.
     secim_->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    capa_satir_ = satir;
+    capa_sutun_ = sutun;
   } else {
     capa_satir_ = satir;
     capa_sutun_ = sutun;

@@ -141,6 +141,7 @@ class TabloGorunumu : public QWidget {
   // Moves the current cell to (satir, sutun) as a key or click with `tuslar` does.
   void git(int satir, int sutun, Qt::KeyboardModifiers tuslar, bool tiklama);
   void esitle();
+  void satirlar_degisti();
   void secimi_esitle();
   int pencere_boyu() const;
   int en_buyuk_ust() const;

@@ -39,13 +39,19 @@ bool bosluk_mu(std::string_view s) {
     char32_t c;
     std::size_t uz;
     if (!utf8::oku(s, i, c, uz)) return false;
-    const bool bosluk = (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-                        c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-                        c == 0x205F || c == 0x3000;
+    const bool bosluk = (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+                        (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+                        c == 0x3000;
     if (!bosluk) return false;
     i += uz;
   }
   return true;
+}
+
+std::size_t satir_bayti(const dizin::Satir& alanlar) {
+  std::size_t n = 0;
+  for (const std::string& a : alanlar) n += a.size();
+  return n;
 }
 
 QString ui(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -89,7 +95,9 @@ TabloModeli::TabloModeli(belge::Belge& belge, QObject* ebeveyn) : QAbstractTable
   for (const std::string& tur : b_->sutun_turleri()) sag_hizali_.push_back(turler::sayi_turu_mu(tur));
 }
 
-std::int64_t TabloModeli::dosya_satiri() const { return std::max<std::int64_t>(0, b_->dizin()->bilinen() - b_->ilk_veri()); }
+std::int64_t TabloModeli::dosya_satiri() const {
+  return std::max<std::int64_t>(0, b_->dizin()->bilinen() - b_->ilk_veri());
+}
 
 qint64 TabloModeli::en_buyuk_satir_no() const { return dosya_satiri(); }
 
@@ -150,11 +158,10 @@ std::optional<std::int64_t> TabloModeli::kayit_no(std::int64_t satir) {
 }
 
 void TabloModeli::satir_koy(std::int64_t satir, dizin::Satir alanlar) {
-  std::size_t bayt = 0;
-  for (const std::string& a : alanlar) bayt += a.size();
+  const std::size_t bayt = satir_bayti(alanlar);
   auto it = satirlar_.harita.find(satir);
   if (it != satirlar_.harita.end()) {
-    for (const std::string& a : it->second) satir_bayti_ -= a.size();
+    satir_bayti_ -= satir_bayti(it->second);
     it->second = std::move(alanlar);
   } else {
     satirlar_.harita.emplace(satir, std::move(alanlar));
@@ -175,7 +182,7 @@ void TabloModeli::satirlari_buda(std::int64_t korunan) {
       k = sonraki;
     }
     auto it = satirlar_.harita.find(k);
-    for (const std::string& a : it->second) satir_bayti_ -= a.size();
+    satir_bayti_ -= satir_bayti(it->second);
     satirlar_.harita.erase(it);
   }
 }
@@ -198,9 +205,23 @@ const dizin::Satir& TabloModeli::alanlar(std::int64_t satir) {
     if (!hata && static_cast<std::int64_t>(okunan.size()) < beklenen) hata = "eksik_kayit";
     if (hata) gunluk::get().warning("tablo okunamadi tur=%s", hata);
     const std::int64_t adet = std::max<std::int64_t>(static_cast<std::int64_t>(okunan.size()), hata ? beklenen : 0);
-    for (std::int64_t i = 0; i < adet; ++i) {
-      satir_koy(bas + i, i < static_cast<std::int64_t>(okunan.size()) ? std::move(okunan[static_cast<std::size_t>(i)])
-                                                                       : dizin::Satir{});
+    okunan.resize(static_cast<std::size_t>(adet));
+    std::size_t parti_bayti = 0;
+    for (const dizin::Satir& a : okunan) parti_bayti += satir_bayti(a);
+    if (parti_bayti <= ONBELLEK_BAYT) {
+      for (std::int64_t i = 0; i < adet; ++i) satir_koy(bas + i, std::move(okunan[static_cast<std::size_t>(i)]));
+    } else {
+      // A batch of huge records that the budget cannot hold: keep the asked row and those
+      // after it (the rest of the screen) as far as the budget reaches, instead of keeping
+      // the batch's last rows and reading the whole batch again for every row on screen.
+      std::size_t tutulan = 0;
+      for (std::int64_t j = 0; j < adet; ++j) {
+        const std::int64_t i = (satir - bas + j) % adet;
+        const std::size_t b = satir_bayti(okunan[static_cast<std::size_t>(i)]);
+        if (j > 0 && tutulan + b > ONBELLEK_BAYT) break;
+        tutulan += b;
+        satir_koy(bas + i, std::move(okunan[static_cast<std::size_t>(i)]));
+      }
     }
   } else {
     dizin::Satir alan;
@@ -226,7 +247,9 @@ QString TabloModeli::hucre(std::int64_t satir, std::int64_t sutun) {
   return ui(a[static_cast<std::size_t>(sutun)]);
 }
 
-int TabloModeli::rowCount(const QModelIndex& ebeveyn) const { return ebeveyn.isValid() ? 0 : static_cast<int>(gorunen_); }
+int TabloModeli::rowCount(const QModelIndex& ebeveyn) const {
+  return ebeveyn.isValid() ? 0 : static_cast<int>(gorunen_);
+}
 
 int TabloModeli::columnCount(const QModelIndex& ebeveyn) const {
   return ebeveyn.isValid() ? 0 : static_cast<int>(b_->sutun_sayisi());

@@ -26,10 +26,10 @@ class Belge;
 
 namespace orvantis::tablo_modeli {
 
-inline constexpr std::int64_t PARTI = 256;       // records per index read in file order
-inline constexpr std::int64_t SAYFA = 1024;      // view positions per page
-inline constexpr std::size_t ONBELLEK = 20000;   // most cached rows
-inline constexpr std::size_t AZAMI_SAYFA = 64;   // most cached view pages
+inline constexpr std::int64_t PARTI = 256;      // records per index read in file order
+inline constexpr std::int64_t SAYFA = 1024;     // view positions per page
+inline constexpr std::size_t ONBELLEK = 20000;  // most cached rows
+inline constexpr std::size_t AZAMI_SAYFA = 64;  // most cached view pages
 inline constexpr std::size_t AZAMI_GOSTERIM = 500;
 inline constexpr std::size_t AZAMI_IPUCU = 2000;
 // Cells longer than this (or holding a line feed) get a tooltip.

@@ -1,12 +1,12 @@
 // The cell painter, read back from the pixels of a grabbed table.
+#include "orvantis/arayuz/hucre_temsilcisi.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
-
-#include "orvantis/arayuz/hucre_temsilcisi.h"
 
 using orvantis::hucre_temsilcisi::HizliTemsilci;
 
@@ -48,7 +48,8 @@ struct Tablo {
     return {sol, sag};
   }
   static bool yakin(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 && std::abs(a.blue() - b.blue()) < 60;
+    return std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 &&
+           std::abs(a.blue() - b.blue()) < 60;
   }
   QStandardItemModel model;
   HizliTemsilci temsilci;

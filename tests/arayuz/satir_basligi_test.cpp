@@ -1,4 +1,6 @@
 // The row-number header sizes itself from the largest row number, never from its sections.
+#include "orvantis/arayuz/satir_basligi.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractTableModel>
@@ -7,8 +9,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
-
-#include "orvantis/arayuz/satir_basligi.h"
 
 using orvantis::satir_basligi::KENAR;
 using orvantis::satir_basligi::SatirBasligi;

@@ -1,5 +1,7 @@
 // The windowed table view over a model of any size: memory and positions do not depend on the
 // row count, and keys, mouse, wheel and selection work in rows of the full model.
+#include "orvantis/arayuz/tablo_gorunumu.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QTest>
 
 #include "orvantis/arayuz/satir_basligi.h"
-#include "orvantis/arayuz/tablo_gorunumu.h"
 
 using orvantis::tablo_gorunumu::TabloGorunumu;
 

@@ -1,5 +1,7 @@
 // The table model over a real document: one-line form, roles, headers, both orders, the two
 // caches with their limits, and reads that fail.
+#include "orvantis/arayuz/tablo_modeli.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -7,11 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ortak/gecici_klasor.h"
 #include "orvantis/arayuz/belge.h"
-#include "orvantis/arayuz/tablo_modeli.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
-#include "ortak/gecici_klasor.h"
 
 namespace fs = std::filesystem;
 using orvantis::belge::Belge;
@@ -154,7 +155,8 @@ TEST(TabloModeli, SutunAdlari) {
 
 TEST(TabloModeli, IpucuSinirlari) {
   const std::string a60(60, 'a'), a61(61, 'a'), a2001(2001, 'b');
-  auto b = belge_ac("ipucu.csv", "x\n" + a60 + "\n" + a61 + "\n\"a\nb\"\n\"" + std::string(59, 'c') + "\r\"\n" + a2001 + "\n");
+  auto b = belge_ac("ipucu.csv",
+                    "x\n" + a60 + "\n" + a61 + "\n\"a\nb\"\n\"" + std::string(59, 'c') + "\r\"\n" + a2001 + "\n");
   TabloModeli m(*b);
   ASSERT_EQ(m.rowCount(), 5);
   EXPECT_FALSE(goster(m, 0, 0, Qt::ToolTipRole).isValid());
@@ -269,6 +271,16 @@ TEST(TabloModeli, BuyukKayitlarBaytSinirinda) {
   for (int i = 0; i < 20; ++i) icerik += std::to_string(i) + ";" + std::string(dort_mb, char('a' + i)) + "\n";
   auto b = belge_ac("buyuk.csv", icerik);
   TabloModeli m(*b);
+  // One read keeps the asked row and the rows after it that the budget holds.
+  EXPECT_EQ(goster(m, 2, 0).toString(), "2");
+  std::size_t sigan = 0;
+  for (std::size_t bayt = 0, r = 2;
+       r < 20 && bayt + dort_mb + std::to_string(r).size() <= orvantis::tablo_modeli::ONBELLEK_BAYT; ++r) {
+    bayt += dort_mb + std::to_string(r).size();
+    ++sigan;
+  }
+  EXPECT_EQ(m.onbellekteki_satir(), sigan);
+  EXPECT_GE(sigan, 15u);
   for (int tur = 0; tur < 2; ++tur) {
     for (int r = 0; r < 20; ++r) {
       EXPECT_EQ(goster(m, r, 0).toString(), QString::number(r));

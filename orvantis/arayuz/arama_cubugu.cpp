@@ -1,0 +1,86 @@
+#include "orvantis/arayuz/arama_cubugu.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "orvantis/arayuz/simge.h"
+#include "orvantis/diller.h"
+
+namespace orvantis::arama_cubugu {
+
+namespace {
+QString D(const char* anahtar) { return QString::fromStdString(diller::D(anahtar)); }
+}  // namespace
+
+AramaCubugu::AramaCubugu(QWidget* ebeveyn) : QWidget(ebeveyn) {
+  auto* yerlesim = new QHBoxLayout(this);
+  yerlesim->setContentsMargins(8, 4, 8, 4);
+  yerlesim->setSpacing(8);
+  auto* etiket = new QLabel(D("arama.etiket"), this);
+  alan = new QLineEdit(this);
+  etiket->setBuddy(alan);
+  alan->setPlaceholderText(D("arama.ipucu"));
+  alan->setClearButtonEnabled(true);
+  alan->setMinimumWidth(160);
+  duyarli = new QCheckBox(D("arama.duyarli"), this);
+  onceki = new QPushButton(D("arama.onceki"), this);
+  sonraki = new QPushButton(D("arama.sonraki"), this);
+  durum = new QLabel(this);
+  durum->setMinimumWidth(120);
+  kapat_dugmesi = new QToolButton(this);
+  kapat_dugmesi->setAccessibleName(D("arama.kapat"));
+  kapat_dugmesi->setToolTip(D("arama.kapat"));
+  yerlesim->addWidget(etiket);
+  yerlesim->addWidget(alan, 1);
+  yerlesim->addWidget(duyarli);
+  yerlesim->addWidget(onceki);
+  yerlesim->addWidget(sonraki);
+  yerlesim->addWidget(durum);
+  yerlesim->addWidget(kapat_dugmesi);
+  connect(onceki, &QPushButton::clicked, this, [this] { _ara(false); });
+  connect(sonraki, &QPushButton::clicked, this, [this] { _ara(true); });
+  connect(kapat_dugmesi, &QToolButton::clicked, this, &AramaCubugu::kapat);
+  _simge_ciz();
+  hide();
+}
+
+void AramaCubugu::ac() {
+  show();
+  alan->setFocus(Qt::ShortcutFocusReason);
+  alan->selectAll();
+}
+
+void AramaCubugu::kapat() {
+  hide();
+  emit kapandi();
+}
+
+void AramaCubugu::_ara(bool ileri) {
+  // Not trimmed: blanks are a search text too.
+  if (!alan->text().isEmpty()) emit ara_istendi(ileri);
+}
+
+void AramaCubugu::keyPressEvent(QKeyEvent* olay) {
+  switch (olay->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      _ara(!(olay->modifiers() & Qt::ShiftModifier));
+      olay->accept();
+      return;
+    case Qt::Key_Escape:
+      kapat();
+      olay->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(olay);
+  }
+}
+
+void AramaCubugu::_simge_ciz() { kapat_dugmesi->setIcon(QIcon(simge::keskin_pixmap(this, "dismiss", 16))); }
+
+}  // namespace orvantis::arama_cubugu
