@@ -635,6 +635,8 @@ void SqlPenceresi::disari_aktar(const QString& tur_) {
     const auto adlar = disari::excel_parca_adlari(is.hedef, is.sonuc.satir);
     if (!disari_penceresi::ek_parcalar_onayi(this, adlar)) return;
   }
+  // The dialogs ran an event loop of their own.
+  if (kapandi_ || calisiyor()) return;
   // Handed to the job, which lets them go as soon as its function returns.
   struct Tasinan {
     Oturum oturum;
@@ -642,7 +644,13 @@ void SqlPenceresi::disari_aktar(const QString& tur_) {
   };
   auto tasinan = std::make_shared<Tasinan>();
   tasinan->oturum = oturum_;
-  tasinan->imlec = oturum_->imlec();
+  try {
+    tasinan->imlec = oturum_->imlec();
+  } catch (const std::exception& e) {
+    gunluk::get().warning("sql_disari yapilamadi tur=%s", gunluk::tur_adi(e));
+    durum_->setText(D("disari.hata.diger", {{"ayrinti", ""}}));
+    return;
+  }
   auto islev = [tasinan, is](const arka_plan::Ilerleme& ilerleme, const arka_plan::Iptal& iptal) -> QVariant {
     Oturum oturum = std::move(tasinan->oturum);
     sql::Imlec imlec = std::move(tasinan->imlec);
