@@ -211,6 +211,15 @@ TEST_F(SqlModeliTest, TheQueryThreadEndsInOneSignal) {
   EXPECT_FALSE(std::filesystem::exists(k_ / "cikti.csv"));
 }
 
+TEST_F(SqlModeliTest, AnyOtherFailureEndsInDiger) {
+  auto o = oturum();
+  // A session closed under the statement fails with an error of no SQL code.
+  o->kapat();
+  const Sinyal s = calistir(o, "SELECT 1");
+  EXPECT_EQ(s.kod, "diger");
+  EXPECT_TRUE(s.metin.isEmpty());
+}
+
 TEST_F(SqlModeliTest, OutOfMemoryIsYer) {
   auto o = oturum("64MB");
   const Sinyal s = calistir(o, "SELECT list(range) FROM range(100000000)");
