@@ -43,6 +43,8 @@ GeciciKlasor& klasor() {
 
 struct Ortam : ::testing::Environment {
   void SetUp() override {
+    // A data folder of this program's own: other test programs open SQL windows meanwhile.
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString((klasor() / "veri").string()));
     orvantis::diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
     orvantis::diller::ayarla_dil("en");
   }
