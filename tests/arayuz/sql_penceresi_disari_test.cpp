@@ -60,7 +60,8 @@ class SqlDisari : public ::testing::Test {
     auto b = std::make_unique<Belge>(k_.yaz(ad, icerik));
     QSignalSpy bitti(b.get(), &Belge::dizin_bitti);
     b->dizini_baslat();
-    EXPECT_TRUE(bitti.wait(20000));
+    // Qt 6.4's QSignalSpy::wait can miss a signal emitted on another thread as it starts waiting.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bitti.isEmpty(); }, 20000));
     return b;
   }
   std::unique_ptr<sp::SqlPenceresi> pencere(Belge& b) {

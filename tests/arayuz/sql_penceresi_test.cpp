@@ -55,7 +55,8 @@ std::unique_ptr<Belge> belge_ac(const std::string& ad, const std::string& icerik
   auto b = std::make_unique<Belge>(klasor().yaz(ad, icerik), std::nullopt, std::nullopt, std::nullopt, baslik);
   QSignalSpy bitti(b.get(), &Belge::dizin_bitti);
   b->dizini_baslat();
-  EXPECT_TRUE(bitti.wait(20000));
+  // Qt 6.4's QSignalSpy::wait can miss a signal emitted on another thread as it starts waiting.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bitti.isEmpty(); }, 20000));
   return b;
 }
 

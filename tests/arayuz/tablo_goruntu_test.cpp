@@ -60,7 +60,7 @@ TEST(TabloGoruntu, AcikVeKoyu) {
   orvantis::belge::Belge b(k.yaz("musteriler.csv", turkce_dosya()));
   QSignalSpy bitti(&b, &orvantis::belge::Belge::dizin_bitti);
   b.dizini_baslat();
-  ASSERT_TRUE(bitti.wait(20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bitti.isEmpty(); }, 20000));
   for (bool koyu : {false, true}) {
     tema::renk_semasi_iste(koyu ? tema::Sema::Koyu : tema::Sema::Acik);
     QWidget sayfa;
