@@ -199,7 +199,7 @@ int sql_disari(const std::vector<std::string>& a) {
              ", \"satir_s\": " + ondalik(saniye > 0 ? static_cast<double>(s.kayit) / saniye : 0, 0) +
              ", \"kesilen_hucre\": " + std::to_string(s.kesilen_hucre);
   } catch (const disari::DisariHatasi& h) {
-    satir += ", \"hata\": " + json_metin(h.kod());
+    satir += ", \"hata\": " + json_metin(std::string(disari::metin(h.kod())));
     if (iptal.load()) satir += ", \"iptal_ms\": " + ondalik(gecen(iptal_ani) * 1000.0);
   }
   std::int64_t kalan = 0;
