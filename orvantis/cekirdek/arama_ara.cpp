@@ -1,4 +1,6 @@
 // The search itself: the walk over the block table and the candidate tests on raw bytes.
+#include "orvantis/cekirdek/arama.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -13,7 +15,6 @@
 #include <system_error>
 #include <utility>
 
-#include "orvantis/cekirdek/arama.h"
 #include "orvantis/platform/platform.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
