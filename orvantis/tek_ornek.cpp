@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QLocalServer>
+#include <QCoreApplication>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSharedMemory>
@@ -112,7 +113,11 @@ void baglanti(QLocalSocket* soket, const std::function<void(const Mesaj&)>& geri
           guvenli->deleteLater();
         },
         Qt::QueuedConnection);
-    if (m) geri_cagri(*m);
+    // The message is handled after the socket's signal too: its handler may show a dialog whose
+    // event loop deletes the socket while its signal is still being delivered.
+    if (m)
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [geri_cagri, m = *m] { geri_cagri(m); }, Qt::QueuedConnection);
   };
   QObject::connect(sure, &QTimer::timeout, soket, [bitir] { bitir(false); });
   QObject::connect(soket, &QLocalSocket::readyRead, soket, [soket, tampon, bitir] {

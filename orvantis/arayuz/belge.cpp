@@ -191,24 +191,23 @@ struct Belge::Ortak {
     yay([&](Belge* b) { emit b->is_hatasi(no, q(ad), q(kod), q(ayrinti)); });
   }
 
-  // Worker thread: the query object, with the query copy first when DuckDB cannot read the file.
-  void sorgu_kur(const IptalBayragi& iptal) {
-    std::optional<fs::path> kaynak_yol;
-    if (sorgu::kopya_gerekli(*dizin)) {
-      kaynak_yol = kopya_al();
-      if (!kaynak_yol) {
-        const fs::path yol = yollar::hazirla(yollar::gecici_klasoru()) / ("sorgu_" + platform::uuid_hex() + ".csv");
-        asama(Kaynak::KENDI, 0, 40);
-        if (!donustur::sorgu_kopyasi(*dizin, yol, kendi(), iptal.sorgu())) throw sorgu::SorguHatasi("iptal", "kopya");
-        {
-          std::lock_guard k(sorgu_kilidi);
-          sorgu_kopyasi = yol;
-        }
-        gunluk::get().info("sorgu kopyasi hazir kodlama=%s", dizin->kodlama());
-        kaynak_yol = yol;
-      }
-      asama(Kaynak::DUCKDB, 40, 100);
+  // Worker thread: the UTF-8 query copy, made once, when DuckDB's CSV reader cannot read the file
+  // (the SQL session reads through it).
+  void kopya_kur(const IptalBayragi& iptal) {
+    if (!sorgu::kopya_gerekli(*dizin) || kopya_al()) return;
+    const fs::path yol = yollar::hazirla(yollar::gecici_klasoru()) / ("sorgu_" + platform::uuid_hex() + ".csv");
+    asama(Kaynak::KENDI, 0, 100);
+    if (!donustur::sorgu_kopyasi(*dizin, yol, kendi(), iptal.sorgu())) throw sorgu::SorguHatasi("iptal", "kopya");
+    {
+      std::lock_guard k(sorgu_kilidi);
+      sorgu_kopyasi = yol;
     }
+    gunluk::get().info("sorgu kopyasi hazir kodlama=%s", dizin->kodlama());
+  }
+
+  // Worker thread: the query object. It reads the records through the index, in any encoding,
+  // so views and statistics need no copy.
+  void sorgu_kur(const IptalBayragi&) {
     fs::path tasma;
     {
       std::lock_guard k(sorgu_kilidi);
@@ -216,7 +215,7 @@ struct Belge::Ortak {
       tasma = *tasma_klasoru;
     }
     yollar::hazirla(tasma);
-    auto s = std::make_shared<sorgu::Sorgu>(dizin, baslik_var, sutun_sayisi, tasma, std::nullopt, "256MB", kaynak_yol);
+    auto s = std::make_shared<sorgu::Sorgu>(dizin, baslik_var, sutun_sayisi, tasma);
     std::lock_guard k(sorgu_kilidi);
     sorgu = std::move(s);
   }
@@ -224,10 +223,19 @@ struct Belge::Ortak {
   // Closes the query object and removes its spill folder; under sorgu_kilidi.
   void sorgu_kapat_kilitli() {
     if (sorgu) sorgu->kapat();
+    // The database goes with its last holder; until then a statement it was interrupted in may
+    // still write its spill files.
+    sorgu.reset();
     if (tasma_klasoru) {
       std::error_code e;
       fs::remove_all(*tasma_klasoru, e);
     }
+  }
+
+  // The last holder may be a worker's job that outlived the document and its exit step: what
+  // the closed document left to that worker goes with it.
+  ~Ortak() {
+    if (kapatma_istendi && !isci_bitti) sorgu_kapat_kilitli();
   }
 
   // The worker's last step: once the document has closed, the worker closes the query object.
@@ -444,11 +452,12 @@ void Belge::hazirlik_iste() {
   auto o = o_.get();
   is_ekle(
       IS_HAZIRLIK,
-      [o](const IptalBayragi&) {
+      [o](const IptalBayragi& iptal) {
+        o->kopya_kur(iptal);
         const auto yol = o->kaynak_yolu();
         return yol ? QVariant(q(disari::yol_metni(*yol))) : QVariant();
       },
-      true);
+      false);
 }
 
 void Belge::gorunum_alindi(quint64 no, const QString& ad, const QVariant& sonuc) {

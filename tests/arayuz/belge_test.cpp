@@ -434,20 +434,21 @@ TEST(BelgeIs, IptalYalnizCalisanIsiDurdururKopyaYenidenYapilir) {
   auto b = ac(buyuk_dosya(), a, "cp1254");
   std::unique_ptr<Alici> sil(a);
   EXPECT_EQ(b->sorgu_kaynagi(), std::nullopt);
-  b->gorunum_iste({}, sorgu::Siralama{1, true, "metin"});
+  b->hazirlik_iste();
   b->istatistik_iste(0);
   while (!b->calisan_is()) QThread::yieldCurrentThread();
-  const double y = b->is_ilerlemesi();
   b->isi_iptal_et();
   ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 2; }));
   using H = std::tuple<QString, QString, QString>;
-  EXPECT_EQ(a->hatalar, (std::vector<H>{{"gorunum", "iptal", ""}}));
+  EXPECT_EQ(a->hatalar, (std::vector<H>{{"hazirlik", "iptal", ""}}));
   ASSERT_EQ(a->bitenler.size(), 1u);
   EXPECT_EQ(a->bitenler[0].first, "istatistik");
-  if (y < 40) {
-    // The cancel stopped the copy: the statistics job made a copy of its own under a new name.
-    EXPECT_EQ(gecici_girdiler("sorgu_").size(), 1u);
-  }
+  // Statistics read the cp1254 records through the index: no copy for them.
+  EXPECT_EQ(b->sorgu_kaynagi(), std::nullopt);
+  EXPECT_TRUE(gecici_girdiler("sorgu_").empty());
+  b->hazirlik_iste();
+  ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 3; }));
+  EXPECT_EQ(gecici_girdiler("sorgu_").size(), 1u);
   ASSERT_TRUE(b->sorgu_kaynagi().has_value());
   EXPECT_EQ(b->sorgu_kaynagi()->filename().string().rfind("sorgu_", 0), 0u);
   EXPECT_TRUE(fs::exists(*b->sorgu_kaynagi()));
