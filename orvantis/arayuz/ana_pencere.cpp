@@ -930,6 +930,11 @@ void AnaPencere::kapat(const QString& sebep) {
   _modal_sonra([this] { close(); });
 }
 
+bool AnaPencere::event(QEvent* olay) {
+  if (olay->type() == QEvent::StatusTip) return true;
+  return QMainWindow::event(olay);
+}
+
 void AnaPencere::closeEvent(QCloseEvent* olay) {
   _donusum_iptal->store(true);
   dosyayi_kapat();

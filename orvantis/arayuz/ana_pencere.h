@@ -209,6 +209,9 @@ class AnaPencere : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* olay) override;
+  // Menus send status tips as they are hovered; an empty one would wipe the message area,
+  // whose message stays until the next one replaces it.
+  bool event(QEvent* olay) override;
   void dragEnterEvent(QDragEnterEvent* olay) override;
   void dropEvent(QDropEvent* olay) override;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QStatusTipEvent>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -178,6 +179,10 @@ TEST_F(AnaPencereTest, HeaderOnlyAndEmptyFilesAreNotReady) {
     ASSERT_TRUE(tamam(p));
     EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "0"}}));
     EXPECT_FALSE(p._hazir());
+    EXPECT_TRUE(p.statusBar()->currentMessage().startsWith("bos.csv"));
+    // A menu hovered on the way sends an empty status tip; the message stays.
+    QStatusTipEvent ipucu{QString()};
+    QCoreApplication::sendEvent(&p, &ipucu);
     EXPECT_TRUE(p.statusBar()->currentMessage().startsWith("bos.csv"));
     EXPECT_FALSE(p.artan_eylemi->isEnabled());
     EXPECT_TRUE(p.kapat_eylemi->isEnabled());
