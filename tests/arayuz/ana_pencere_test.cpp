@@ -354,6 +354,28 @@ TEST_F(AnaPencereTest, RecentFilesMenu) {
   EXPECT_FALSE(e[0]->isEnabled());
 }
 
+TEST_F(AnaPencereTest, NoTwoEntriesOfAMenuShareAnAccessKey) {
+  for (const char* dil : {"tr", "en"}) {
+    diller::ayarla_dil(dil);
+    AnaPencere p;
+    std::vector<QMenu*> menuler;
+    for (QAction* e : p.menuBar()->actions())
+      if (e->menu()) menuler.push_back(e->menu());
+    ASSERT_FALSE(menuler.empty());
+    for (QMenu* m : menuler) {
+      std::set<QString> gorulen;
+      for (QAction* e : m->actions()) {
+        const QString metin = e->text();
+        const auto i = metin.indexOf(QLatin1Char('&'));
+        if (i < 0 || i + 1 >= metin.size()) continue;
+        const QString harf = metin.mid(i + 1, 1).toLower();
+        EXPECT_TRUE(gorulen.insert(harf).second) << dil << ": " << metin.toStdString();
+      }
+    }
+  }
+  diller::ayarla_dil("en");
+}
+
 TEST_F(AnaPencereTest, NoTwoActionsShareAShortcut) {
   AnaPencere p;
   std::set<QString> gorulen;
