@@ -6,18 +6,18 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QCoreApplication>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSharedMemory>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
+#include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
@@ -41,44 +41,6 @@ std::string_view kirp(std::string_view s) {
   while (!s.empty() && bosluk(s.front())) s.remove_prefix(1);
   while (!s.empty() && bosluk(s.back())) s.remove_suffix(1);
   return s;
-}
-
-void json_metni(std::string& o, std::string_view s) {
-  o += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        o += "\\\"";
-        break;
-      case '\\':
-        o += "\\\\";
-        break;
-      case '\b':
-        o += "\\b";
-        break;
-      case '\f':
-        o += "\\f";
-        break;
-      case '\n':
-        o += "\\n";
-        break;
-      case '\r':
-        o += "\\r";
-        break;
-      case '\t':
-        o += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char t[8];
-          std::snprintf(t, sizeof t, "\\u%04x", c);
-          o += t;
-        } else {
-          o += static_cast<char>(c);
-        }
-    }
-  }
-  o += '"';
 }
 
 // One connection of the server: reads without blocking until the line feed or the peer's
@@ -163,11 +125,11 @@ std::string mesaj(std::string_view komut, const std::vector<std::string>& dosyal
   if (std::find(KOMUTLAR.begin(), KOMUTLAR.end(), komut) == KOMUTLAR.end())
     throw std::invalid_argument("bilinmeyen komut");
   std::string o = "{\"komut\": ";
-  json_metni(o, komut);
+  metin_bicimi::json_dizgisi_ekle(o, komut);
   o += ", \"dosyalar\": [";
   for (std::size_t i = 0; i < dosyalar.size(); ++i) {
     if (i) o += ", ";
-    json_metni(o, dosyalar[i]);
+    metin_bicimi::json_dizgisi_ekle(o, dosyalar[i]);
   }
   o += "]}\n";
   return o;
