@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/filtre_penceresi.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
@@ -63,23 +64,10 @@ CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
   ekle_satiri->addStretch(1);
   duzen->addLayout(ekle_satiri);
 
-  auto* ipucu = new QLabel(D("cfiltre.ipucu"), this);
-  ipucu->setTextFormat(Qt::PlainText);
-  ipucu->setWordWrap(true);
-  ipucu->setForegroundRole(QPalette::PlaceholderText);
-  duzen->addWidget(ipucu);
+  duzen->addWidget(disari_penceresi::ipucu(D("cfiltre.ipucu")));
   duzen->addStretch(1);
 
-  auto* dugmeler = new QHBoxLayout;
-  dugmeler->addStretch(1);
-  uygula = new tessarwind_tema::bilesenler::BirincilDugme(D("filtre.uygula"), this);
-  uygula->setDefault(true);
-  connect(uygula, &QPushButton::clicked, this, &QDialog::accept);
-  dugmeler->addWidget(uygula);
-  auto* iptal = new QPushButton(D("dugme.iptal"), this);
-  connect(iptal, &QPushButton::clicked, this, &QDialog::reject);
-  dugmeler->addWidget(iptal);
-  duzen->addLayout(dugmeler);
+  uygula = disari_penceresi::_dugmeler(this, duzen, "filtre.uygula");
 
   const Filtre ilk = onceki.value_or(Filtre{});
   (ilk.baglac == "VEYA" ? veya : ve)->setChecked(true);

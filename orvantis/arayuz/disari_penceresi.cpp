@@ -114,6 +114,7 @@ QPushButton* _dugmeler(QDialog* dlg, QBoxLayout* d, std::string_view birincil_an
 
 QLabel* ipucu(const QString& metin_) {
   auto* etiket = new QLabel(metin_);
+  etiket->setTextFormat(Qt::PlainText);
   etiket->setWordWrap(true);
   etiket->setForegroundRole(QPalette::PlaceholderText);
   return etiket;

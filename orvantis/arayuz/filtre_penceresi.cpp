@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
@@ -66,23 +67,11 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
   }
   duzen->addLayout(form);
 
-  ipucu = new QLabel(this);
-  ipucu->setTextFormat(Qt::PlainText);
-  ipucu->setWordWrap(true);
-  ipucu->setForegroundRole(QPalette::PlaceholderText);
+  ipucu = disari_penceresi::ipucu(QString());
   duzen->addWidget(ipucu);
   duzen->addStretch(1);
 
-  auto* dugmeler = new QHBoxLayout;
-  dugmeler->addStretch(1);
-  uygula = new tessarwind_tema::bilesenler::BirincilDugme(D("filtre.uygula"), this);
-  uygula->setDefault(true);
-  connect(uygula, &QPushButton::clicked, this, &QDialog::accept);
-  dugmeler->addWidget(uygula);
-  auto* iptal = new QPushButton(D("dugme.iptal"), this);
-  connect(iptal, &QPushButton::clicked, this, &QDialog::reject);
-  dugmeler->addWidget(iptal);
-  duzen->addLayout(dugmeler);
+  uygula = disari_penceresi::_dugmeler(this, duzen, "filtre.uygula");
 
   if (onceki) {
     // Clamped like secili_sutun: a condition of another column list must not index past it.
