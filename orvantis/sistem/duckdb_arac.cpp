@@ -9,14 +9,14 @@
 
 namespace orvantis::duckdb_arac {
 
-namespace {
-
 std::string kucuk_harf(std::string_view s) {
   std::string o(s);
   for (char& c : o)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return o;
 }
+
+namespace {
 
 struct HataTuru {
   duckdb_error_type tur;

@@ -186,6 +186,9 @@ class Calisma {
   Iptal* jeton_;
 };
 
+// ASCII lower case, for reading DuckDB's messages whatever the C locale.
+std::string kucuk_harf(std::string_view s);
+
 // The class name of a DuckDB error type ("InterruptException", "OutOfMemoryException",
 // "IOException", "InvalidInputException", "BinderException", ...).
 std::string hata_turu(duckdb_error_type tur);

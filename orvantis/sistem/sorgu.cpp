@@ -12,13 +12,6 @@ namespace orvantis::sorgu {
 
 namespace {
 
-std::string kucuk_harf(std::string_view s) {
-  std::string o(s);
-  for (char& c : o)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return o;
-}
-
 // The white space of turler::kirp as an RE2 character class of code-point ranges.
 const std::string& bosluk_sinifi() {
   static const std::string sinif = [] {
@@ -259,7 +252,7 @@ SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj) {
   const std::string sinif = duckdb_hata_turu(tur);
   using K = SorguHatasi::Kod;
   if (tur == DUCKDB_ERROR_INTERRUPT) return SorguHatasi(K::iptal, sinif);
-  const std::string m = kucuk_harf(mesaj);
+  const std::string m = duckdb_arac::kucuk_harf(mesaj);
   if (m.find("invalid unicode") != std::string::npos) return SorguHatasi(K::okunamadi, sinif);
   if (tur == DUCKDB_ERROR_OUT_OF_MEMORY || (tur == DUCKDB_ERROR_IO && m.find("space") != std::string::npos))
     return SorguHatasi(K::yer, sinif);
