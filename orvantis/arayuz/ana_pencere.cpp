@@ -41,6 +41,7 @@
 #include "orvantis/arayuz/is_gostergesi.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/simge.h"
+#include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
@@ -995,7 +996,16 @@ void AnaPencere::birlestir_ac() {
       ilk, this, [p] { return p && p->belge() ? p->belge()->korunanlar() : std::vector<std::string>{}; }));
 }
 
-void AnaPencere::sql_ac() {}
+void AnaPencere::sql_ac() {
+  if (!_hazir()) return;
+  // A file that needs a UTF-8 query copy gets it first; the job's end calls this again.
+  if (!belge_->sorgu_kaynagi()) {
+    _sorgu_basladi(D("is.hazirlik"));
+    belge_->hazirlik_iste();
+    return;
+  }
+  sql_penceresi::ac(*belge_, this);
+}
 void AnaPencere::bul() {}
 void AnaPencere::ara(bool) {}
 void AnaPencere::_arama_degisti() {}

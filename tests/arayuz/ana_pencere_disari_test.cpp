@@ -28,6 +28,7 @@
 #include "orvantis/arayuz/birlestir_penceresi.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/is_gostergesi.h"
+#include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tablo_modeli.h"
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/ayar.h"
@@ -530,6 +531,41 @@ TEST_F(AnaPencereDisari, MergeFromTheMenu) {
   EXPECT_EQ(uyari, T("disari.hata.kaynak_hedef", {{"ayrinti", "a.csv"}}));
   EXPECT_TRUE(bitti);
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "hepsi.csv"), BOM + "ad;yas\na;1\nb;2\n");
+  EXPECT_EQ(p_.is_durumu(), Is::YOK);
+}
+
+}  // namespace
+
+namespace {
+
+// SQL on a file that needs a UTF-8 query copy: the preparation runs as a document job first,
+// then the window opens by itself; the next command opens it at once.
+TEST_F(AnaPencereDisari, SqlPreparesTheQueryCopyFirst) {
+  const auto f = k_.yaz("kod.csv", "ad;sehir\nAli;\xDDzmir\nAy\xFEe;Mu\xF0la\n");
+  ac(f);
+  ASSERT_FALSE(p_.belge()->sorgu_kaynagi().has_value());
+  int acilan = 0;
+  auto kapat = [&] {
+    test::modal_cevapla([&](QWidget* w) {
+      auto* s = qobject_cast<sql_penceresi::SqlPenceresi*>(w);
+      if (!s) return false;
+      ++acilan;
+      s->reject();
+      return true;
+    });
+  };
+  kapat();
+  p_.sql_eylemi->trigger();
+  EXPECT_EQ(acilan, 0);
+  EXPECT_EQ(p_.is_durumu(), Is::SORGU);
+  EXPECT_FALSE(p_.sql_eylemi->isEnabled());
+  ASSERT_TRUE(bekle([&] { return acilan == 1; }));
+  EXPECT_EQ(p_.is_durumu(), Is::YOK);
+  ASSERT_TRUE(p_.belge()->sorgu_kaynagi().has_value());
+
+  kapat();
+  p_.sql_eylemi->trigger();
+  EXPECT_EQ(acilan, 2);
   EXPECT_EQ(p_.is_durumu(), Is::YOK);
 }
 

@@ -1,0 +1,261 @@
+#pragma once
+// The SQL window: one statement at a time of the user's own SQL over the open file, run on a
+// query thread in the document's locked SQL session, its result paged into a table and
+// exported to CSV or XLSX on a background job.
+//
+// Ownership. The session and its spill folder are held by a shared pointer (Oturum) whose last
+// owner closes the session and removes the folder: the window, the statement running now and
+// the export job each hold one. Closing the window stops what runs and waits a limited time;
+// whatever is still running then keeps the session until it ends, and nothing it reports
+// reaches a closed window.
+//
+// States of the window (calisiyor_): idle, or running exactly one of a statement (isi_) and an
+// export (disari_isi_). The table keeps the last SELECT result; while a statement runs the
+// model reads no page it has not cached (the statement may be replacing the result table), and
+// after any outcome but a new SELECT result the result table is read again (it may have been
+// dropped or replaced by the statement) and the model rebuilt or removed.
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QLocale>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/sql.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace orvantis::belge {
+class Belge;
+}
+namespace orvantis::is_parcacigi {
+class IsParcacigi;
+}
+namespace orvantis::tablo_gorunumu {
+class TabloGorunumu;
+}
+namespace orvantis::arka_plan {
+class ArkaPlanIsi;
+}
+
+Q_DECLARE_METATYPE(orvantis::sql::SqlSonucu)
+
+namespace orvantis::sql_penceresi {
+
+// Rows per page that the model reads from the session.
+inline constexpr std::int64_t SAYFA = 512;
+// A miss that finds more than this many pages cached empties the cache first.
+inline constexpr std::size_t AZAMI_SAYFA = 64;
+// How long closing waits for the query thread and for the export job, each.
+inline constexpr std::chrono::milliseconds BEKLEME{10000};
+
+// The session with its spill folder. The last owner closes the session and then removes the
+// folder ("sql gecici klasoru silinemedi errno=%s" when that fails for another reason than a
+// missing folder).
+using Oturum = std::shared_ptr<sql::SqlOturumu>;
+
+// Opens the locked session (sql::SqlOturumu's arguments) as an Oturum. When opening fails, the
+// spill folder that the session may have made is removed and the error passes on.
+Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var, bool cok_satirli,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
+                 const std::string& bellek = "256MB");
+
+// A new spill folder name in the data folder's temporary folder (which is created): "sql_" and
+// 32 hexadecimal digits. The folder itself is not made.
+std::filesystem::path yeni_gecici_klasor();
+
+// The read-only model of one SELECT result: pages of SAYFA rows read on demand through the
+// session's reader cursor (interface thread only), at most AZAMI_SAYFA + 1 pages cached.
+class SqlModeli : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  // `oturum` is not owned and must outlive the model's reads.
+  SqlModeli(sql::SqlOturumu* oturum, sql::SqlSonucu sonuc, QObject* ebeveyn = nullptr);
+
+  const sql::SqlSonucu& sonuc() const { return sonuc_; }
+  // The largest row label, for the row header's width.
+  Q_INVOKABLE qint64 en_buyuk_satir_no() const { return sonuc_.satir; }
+
+  // Qt counts rows in int: a larger result shows its first INT_MAX rows.
+  int rowCount(const QModelIndex& ebeveyn = {}) const override;
+  int columnCount(const QModelIndex& ebeveyn = {}) const override;
+  QVariant data(const QModelIndex& idx, int rol = Qt::DisplayRole) const override;
+  QVariant headerData(int bolum, Qt::Orientation yon, int rol = Qt::DisplayRole) const override;
+
+  // The value at a result row and column, or null when the page holds no such cell (a short
+  // page or row, a page that could not be read, a page not read while reading is held).
+  const sql::Deger* deger(std::int64_t satir, std::int64_t sutun) const;
+  // The display text of a value in the interface language.
+  QString metin(const sql::Deger& d) const;
+
+  // While held, a page not yet cached is not read (its cells are empty).
+  void okumayi_tut(bool tut) { tutuluyor_ = tut; }
+  bool okuma_tutuluyor() const { return tutuluyor_; }
+
+  std::size_t onbellekteki_sayfa() const { return sayfalar_.size(); }
+
+ private:
+  sql::SqlOturumu* oturum_;
+  sql::SqlSonucu sonuc_;
+  QLocale yerel_;
+  bool tutuluyor_ = false;
+  mutable std::map<std::int64_t, std::vector<sql::Satir>> sayfalar_;
+  // Pages whose read failed: logged once, then shown empty until the model is replaced.
+  mutable std::set<std::int64_t> okunamayan_;
+};
+
+// One statement on a thread of its own named "sql", made and started by baslat(). Ends in
+// exactly one of `bitti` and `hata`, emitted on that thread (a failure other than SqlHatasi is
+// logged as a thread error and reported as "diger"). The object lives on the interface thread; destroying it while the
+// thread runs lets the thread finish alone, and nothing it emits afterwards goes anywhere.
+class SqlIsi : public QObject {
+  Q_OBJECT
+ public:
+  SqlIsi(Oturum oturum, std::string metin);
+  ~SqlIsi() override;
+
+  // Starts the thread (once).
+  void baslat();
+  // Waits at most `sure` for the thread to end; true when it has ended (or never started).
+  bool bekle(std::chrono::milliseconds sure);
+  bool bitti_mi() const;
+  // Cancels this statement: stops it while it runs, keeps it from starting before; reaches no
+  // other statement.
+  void iptal_et();
+  // After a statement that was not a new SELECT result: the result table as it was read again
+  // (none inside when it is gone); none when it was not read. Valid once a signal has come.
+  std::optional<std::optional<sql::SqlSonucu>> yenilenen() const;
+
+  // What the object and its thread share.
+  struct Ortak;
+
+ signals:
+  void bitti(orvantis::sql::SqlSonucu sonuc);
+  void hata(QString kod, QString metin);
+
+ private:
+  std::shared_ptr<Ortak> ortak_;
+  std::unique_ptr<is_parcacigi::IsParcacigi> is_;
+};
+
+// What the window needs of the open document, taken on the interface thread when it opens.
+struct BelgeBilgisi {
+  QString gorunen_ad;
+  std::filesystem::path kaynak;         // the file DuckDB reads (the query copy when there is one)
+  std::string yol;                      // the open file (UTF-8)
+  std::optional<std::string> asil_yol;  // the user's own file behind a converted copy
+  std::string ayrac;
+  bool baslik_var = true;
+  bool cok_satirli = false;
+  std::vector<std::string> basliklar;  // cut or padded to the column count
+  std::vector<std::string> sutun_turleri;
+  std::vector<std::string> korunanlar;
+};
+BelgeBilgisi belge_bilgisi(const belge::Belge& belge);
+
+// The export of a result: what the job is given when it starts.
+struct DisariIsi {
+  std::string tur;  // "csv" or "excel"
+  std::string hedef;
+  sql::SqlSonucu sonuc;
+  std::string ayrac;  // the open file's delimiter
+  std::vector<std::string> korunanlar;
+};
+
+// Rows an export reads from the session at once: each read of the result table costs a
+// statement of its own (about 2.5 ms), so four batches are read together and handed out one by
+// one.
+inline constexpr std::int64_t OKUMA = 4 * disari::PARTI;
+
+// The rows of `sonuc` (the stored result) read on `imlec`, handed out in batches of
+// disari::PARTI in result order; the header a copy of its column names, no size estimate. The
+// cursor is the source's: it is closed when the batches end or the source is dropped.
+std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec imlec, const sql::SqlSonucu& sonuc);
+
+// The export job's function: writes the result to the target, progress as a percentage.
+disari::Sonuc disari_aktar_islevi(Oturum oturum, sql::Imlec imlec, const DisariIsi& is,
+                                  const std::function<void(double)>& ilerleme, const std::function<bool()>& iptal);
+
+// The proposed target beside the user's file: its stem and "_sql.csv" or "_sql.xlsx".
+std::string onerilen_hedef(const std::string& kullanici_dosyasi, const std::string& tur);
+
+class SqlPenceresi : public QDialog {
+  Q_OBJECT
+ public:
+  SqlPenceresi(const belge::Belge& belge, QWidget* ebeveyn = nullptr);
+  SqlPenceresi(BelgeBilgisi bilgi, QWidget* ebeveyn = nullptr);
+  ~SqlPenceresi() override;
+
+  // Runs the editor's statement.
+  void calistir();
+  // Exports the result shown: "csv" or "excel".
+  void disari_aktar(const QString& tur);
+  void done(int r) override;
+
+  // For tests: the wait limit of closing (BEKLEME unless set).
+  void bekleme_ayarla(std::chrono::milliseconds sure) { bekleme_ = sure; }
+
+  SqlModeli* model() const { return model_; }
+  bool calisiyor() const;
+  const std::filesystem::path& gecici() const { return gecici_; }
+
+ private:
+  void kur();
+  void calisiyor_(bool evet);
+  void ilerleme_();
+  void bitti_(std::int64_t no, const sql::SqlSonucu& sonuc);
+  void hata_(std::int64_t no, const QString& kod, const QString& metin);
+  void sonucu_yeniden_kur_(const std::optional<std::optional<sql::SqlSonucu>>& yenilenen);
+  void model_kur_(std::optional<sql::SqlSonucu> sonuc);
+  void isi_birak_();
+  void disari_isi_birak_();
+  void kapat_();
+  void iptal_();
+  void yardim_();
+  void disari_bitti_(std::int64_t no, const disari::Sonuc& sonuc);
+  void disari_hata_(std::int64_t no, const QString& kod, const QString& ayrinti);
+
+  BelgeBilgisi bilgi_;
+  std::filesystem::path gecici_;
+  Oturum oturum_;
+  SqlIsi* isi_ = nullptr;
+  arka_plan::ArkaPlanIsi* disari_isi_ = nullptr;
+  SqlModeli* model_ = nullptr;
+  // Numbers the statements and exports; a signal of any but the running one is dropped.
+  std::int64_t no_ = 0;
+  bool kapandi_ = false;
+  std::chrono::milliseconds bekleme_ = BEKLEME;
+
+  QPlainTextEdit* editor_ = nullptr;
+  QPushButton* calistir_dugmesi_ = nullptr;
+  QPushButton* iptal_dugmesi_ = nullptr;
+  QProgressBar* cubuk_ = nullptr;
+  QLabel* durum_ = nullptr;
+  QPushButton* disari_dugmesi_ = nullptr;
+  tablo_gorunumu::TabloGorunumu* tablo_ = nullptr;
+  QTimer* zamanlayici_ = nullptr;
+};
+
+// The main window's SQL command: opens the window over `belge` and runs it modally. When the
+// session cannot be opened, logs "sql oturumu acilamadi tur=%s", removes the spill folder and
+// tells the user ("sql.acilamadi"); returns false then.
+bool ac(const belge::Belge& belge, QWidget* ebeveyn);
+
+}  // namespace orvantis::sql_penceresi
