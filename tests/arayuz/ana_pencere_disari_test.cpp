@@ -47,6 +47,10 @@ namespace fs = std::filesystem;
 
 struct Ortam : ::testing::Environment {
   void SetUp() override {
+    // A data folder of its own: other test programs running alongside count the UTF-8 copies
+    // in the shared temporary folder.
+    const QByteArray veri = qgetenv("LOCALAPPDATA");
+    if (!veri.isEmpty()) qputenv("LOCALAPPDATA", veri + "/ana_pencere_disari");
     tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
     diller::klasor_ayarla(fs::path(ORVANTIS_BIN) / "diller");
   }
