@@ -46,8 +46,18 @@ double duckdb_ile(const std::string& kaynak, const std::vector<std::string>& adl
   return hata ? -1.0 : sure;
 }
 
+// The CSV source text for DuckDB's parallel reader: without null padding, which it refuses
+// together with quoted line ends.
+std::string paralel_okuyucu(std::string kaynak) {
+  const std::string a = "null_padding=true", b = "parallel=false";
+  if (const auto k = kaynak.find(a); k != std::string::npos) kaynak.replace(k, a.size(), "null_padding=false");
+  if (const auto k = kaynak.find(b); k != std::string::npos) kaynak.replace(k, b.size(), "parallel=true");
+  return kaynak;
+}
+
 int sql_komutu(const std::vector<std::string>& a) {
   if (a.size() < 2) throw std::invalid_argument("FILE STATEMENT gerekli");
+  const bool csv = a.size() > 2 && a[2] == "--csv";
   auto d = std::make_shared<dizin::Dizin>(a[0]);
   if (!d->olustur()) throw std::runtime_error("dizin kesildi");
   const auto ilk = d->ilk_kayitlar(1);
@@ -69,8 +79,10 @@ int sql_komutu(const std::vector<std::string>& a) {
     donustur::sorgu_kopyasi(*d, kaynak);
   }
   const std::string ayrac(1, d->ayrac());
-  sql::SqlOturumu oturum(kaynak, ayrac, true, d->cok_satirli(), basliklar, turler_, gecici / "sql");
-  std::string satir = "{\"komut\": \"sql\", \"dosya\": " + json_metin(a[0]);
+  auto oturum = csv ? sql::SqlOturumu(kaynak, ayrac, true, d->cok_satirli(), basliklar, turler_, gecici / "sql")
+                    : sql::SqlOturumu(d, true, basliklar, turler_, gecici / "sql");
+  std::string satir =
+      "{\"komut\": \"sql\", \"dosya\": " + json_metin(a[0]) + ", \"okuyucu\": \"" + (csv ? "csv" : "dizin") + "\"";
   try {
     const auto bas = Saat::now();
     const auto sonuc = oturum.calistir(a[1]);
@@ -84,10 +96,13 @@ int sql_komutu(const std::vector<std::string>& a) {
       const auto sayfa = oturum.sayfa(std::max<std::int64_t>(0, sonuc.satir - 512), 512);
       satir += ", \"son_sayfa_ms\": " + ondalik(gecen(pb) * 1000.0) +
                ", \"son_sayfa_satir\": " + std::to_string(sayfa.size());
-      const double duckdb_saniye = duckdb_ile(
-          sorgu::kaynak_metni(kaynak, ayrac, true, d->cok_satirli(), std::max<std::int64_t>(1, basliklar.size())),
-          oturum.adlar(), turler_, gecici / "duz", a[1]);
-      satir += ", \"duckdb_saniye\": " + ondalik(duckdb_saniye);
+      const std::string okuyucu =
+          sorgu::kaynak_metni(kaynak, ayrac, true, d->cok_satirli(), std::max<std::int64_t>(1, basliklar.size()));
+      const double duckdb_saniye = duckdb_ile(okuyucu, oturum.adlar(), turler_, gecici / "duz", a[1]);
+      const double duckdb_paralel_saniye =
+          duckdb_ile(paralel_okuyucu(okuyucu), oturum.adlar(), turler_, gecici / "duz2", a[1]);
+      satir += ", \"duckdb_saniye\": " + ondalik(duckdb_saniye) +
+               ", \"duckdb_paralel_saniye\": " + ondalik(duckdb_paralel_saniye);
     }
   } catch (const sql::SqlHatasi& h) {
     satir += ", \"hata\": " + json_metin(std::string(h.kod_metni())) + ", \"metin\": " + json_metin(h.metin) +
@@ -101,6 +116,6 @@ int sql_komutu(const std::vector<std::string>& a) {
 
 }  // namespace
 
-ALT_KOMUT("sql", "FILE STATEMENT", sql_komutu);
+ALT_KOMUT("sql", "FILE STATEMENT [--csv]", sql_komutu);
 
 }  // namespace orvantis::bench

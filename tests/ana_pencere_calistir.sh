@@ -93,7 +93,8 @@ ppid_=""
 [ "$kod" -eq 0 ] || hata "SIGTERM: exit $kod"
 tail -1 "$gunluk" | grep -q 'cikis sebep=oturum_kapanisi' || hata "SIGTERM: no oturum_kapanisi exit line"
 
-# 6. No socket of ours anywhere in /tmp.
-[ -z "$(find /tmp -maxdepth 2 -type s -name 'Tessarwind.Orvantis.*' -newer "$klasor/baslangic" 2>/dev/null)" ] ||
+# 6. No socket of ours anywhere in /tmp (the folders of other tests running meanwhile aside).
+[ -z "$(find /tmp -maxdepth 2 -type s -name 'Tessarwind.Orvantis.*' -newer "$klasor/baslangic" \
+  -not -path '/tmp/orvantis_test_*' 2>/dev/null)" ] ||
   hata "a socket outside XDG_RUNTIME_DIR"
 echo "end-to-end passed"

@@ -843,16 +843,9 @@ void AnaPencere::_is_hatasi(quint64 no, const QString& ad, const QString& kod, c
 
 // ---------------------------------------------------------------------------------------------
 // Commands of the data, export and search windows. Their menu entries and enabling are in
-// place; the commands themselves are filled in with their windows.
+// place; the commands themselves are filled in with their windows. Sort, filter and statistics
+// live in ana_pencere_veri.cpp, search, go-to-row and copy in ana_pencere_arama.cpp.
 
-void AnaPencere::sirala(bool) {}
-void AnaPencere::_baslik_tiklandi(int) {}
-void AnaPencere::siralamayi_kaldir() {}
-void AnaPencere::filtre_ac() {}
-void AnaPencere::coklu_filtre_ac() {}
-void AnaPencere::filtreyi_kaldir() {}
-void AnaPencere::istatistik_ac() {}
-void AnaPencere::_istatistik_goster(const belge::IstatistikSonucu&) {}
 QString AnaPencere::_varsayilan_klasor() const {
   const auto& asil = belge_->asil_yol();
   const QString yol = asil && !asil->empty() ? metin_of(*asil) : QString::fromStdString(belge_->dizin()->yol());
@@ -1006,13 +999,6 @@ void AnaPencere::sql_ac() {
   }
   sql_penceresi::ac(*belge_, this);
 }
-void AnaPencere::bul() {}
-void AnaPencere::ara(bool) {}
-void AnaPencere::_arama_degisti() {}
-void AnaPencere::_arama_bitti(quint64, const std::optional<belge::Hucre>&) {}
-void AnaPencere::_arama_kapandi() {}
-void AnaPencere::satira_git() {}
-void AnaPencere::kopyala() {}
 
 // ---------------------------------------------------------------------------------------------
 // Edges and closing

@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -175,6 +176,7 @@ class AnaPencere : public QMainWindow {
 
   // --- commands of the data, export and search windows (filled by their own code) ---------
   void sirala(bool artan);
+  void sirala(bool artan, int sutun);
   void _baslik_tiklandi(int sutun);
   void siralamayi_kaldir();
   void filtre_ac();
@@ -254,6 +256,32 @@ class AnaPencere : public QMainWindow {
   std::shared_ptr<DonusumAktarici> _aktarici;
   std::deque<std::function<void()>> _bekleyenler;
   QTimer* _bekleme_zamanlayici = nullptr;
+
+  // Sort, filter and statistics: the column names as the table shows them.
+  QStringList _sutun_adlari() const;
+  // A click on a header section flips its sort indicator by itself before sectionClicked; the
+  // indicator as it stood at the press is put back, so it always shows the sort of the view
+  // on screen (also when the click starts nothing, or its view job fails).
+  void _baslik_izle();
+  bool _baslik_izleniyor = false;
+  std::optional<std::pair<int, Qt::SortOrder>> _basilan_gosterge;
+
+  // The last search started, kept to run it again when the view it ran in was replaced or
+  // removed meanwhile: its row would belong to the old order.
+  struct AramaIstegi {
+    QString ifade;
+    bool duyarli = false;
+    bool ileri = true;
+    std::int64_t kayit = 0;
+    std::int64_t sutun = 0;
+    std::uint64_t gorunum = 0;
+  };
+  std::optional<AramaIstegi> _son_arama;
+  // Counts the table model's changes of order (each view set or removed is one reset).
+  std::uint64_t _gorunum_kusagi = 0;
+  QPointer<tablo_modeli::TabloModeli> _izlenen_model;
+  std::uint64_t _gorunum_etiketi();
+  void _arama_baslat();
 };
 
 }  // namespace orvantis::ana_pencere

@@ -2,6 +2,7 @@
 #include "orvantis/cekirdek/arama.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "orvantis/platform/platform.h"
 
@@ -104,6 +107,47 @@ struct OnGoruntu {
   int adet = 0;
 };
 
+// A needle that is one skeleton byte repeated (a text of i-letters only, whose four letters all
+// become i) has no byte rarer than the others, but its raw form is a run of at least as many
+// bytes, each a raw form of that byte or, under "utf-8", a byte of the İ/ı pair; such runs are
+// rare. A run is skeletonised whole: it never cuts an İ/ı pair, as both its bytes belong to it.
+struct Dizi {
+  std::array<unsigned char, 16> baytlar{};
+  int adet = 0;
+  std::size_t en_az = 0;  // bytes the run needs at least (capped at 64: still a necessary condition)
+  // The run bytes in four groups of one or two bytes that differ in one bit: a byte is in a group
+  // when, with that bit set, it equals the group's value (i and I: the byte with 0x20 set equals
+  // i). A fixed count keeps the vector scan's constants in registers; unused groups repeat one.
+  std::array<unsigned char, 4> bit{};
+  std::array<unsigned char, 4> deger{};
+};
+
+// Groups the run bytes; false when they need more than four groups.
+bool gruplara_bol(Dizi& z) {
+  int grup = 0;
+  std::array<bool, 16> eslendi{};
+  for (int a = 0; a < z.adet; ++a) {
+    if (eslendi[static_cast<std::size_t>(a)]) continue;
+    const unsigned char x = z.baytlar[static_cast<std::size_t>(a)];
+    unsigned char b = 0;
+    for (int c = a + 1; c < z.adet && b == 0; ++c) {
+      const auto fark = static_cast<unsigned char>(x ^ z.baytlar[static_cast<std::size_t>(c)]);
+      if (!eslendi[static_cast<std::size_t>(c)] && std::has_single_bit(fark)) {
+        b = fark;
+        eslendi[static_cast<std::size_t>(c)] = true;
+      }
+    }
+    if (grup == 4) return false;
+    z.bit[static_cast<std::size_t>(grup)] = b;
+    z.deger[static_cast<std::size_t>(grup++)] = static_cast<unsigned char>(x | b);
+  }
+  for (int g = grup; g < 4; ++g) {
+    z.bit[static_cast<std::size_t>(g)] = z.bit[0];
+    z.deger[static_cast<std::size_t>(g)] = z.deger[0];
+  }
+  return grup > 0;
+}
+
 struct Capa {
   const Igne* igne = nullptr;
   const std::array<unsigned char, 256>* t = nullptr;  // none for a case-sensitive search
@@ -112,7 +156,16 @@ struct Capa {
   OnGoruntu bir;                                      // raw bytes of the first anchor
   std::ptrdiff_t fark = 0;                            // second anchor at konum + fark; 0: none
   OnGoruntu iki;
-  bool tam = false;  // no anchor rare enough: the whole skeleton is searched
+  bool tam = false;   // no anchor rare enough: the whole skeleton is searched
+  bool dizi = false;  // the needle is looked for only in runs of the bytes of `dz`
+  Dizi dz{};
+};
+
+// The anchors of every needle, and when more than one needle is looked for in runs, the union of
+// their run bytes, scanned once for all of them.
+struct OnSuzgec {
+  std::vector<Capa> capalar;
+  std::optional<Dizi> ortak;
 };
 
 // Preimage of needle byte `hedef`; false when it has more than eight bytes.
@@ -131,9 +184,86 @@ bool on_goruntu(const std::array<unsigned char, 256>* t, bool utf8, unsigned cha
   return o.adet > 0;
 }
 
+// The run bytes of a needle that is one byte repeated; false for any other needle, or when the
+// byte has too many raw forms.
+bool dizi_kur(const std::array<unsigned char, 256>* t, bool utf8, std::string_view igne, Dizi& z) {
+  if (igne.empty() || igne.find_first_not_of(igne[0]) != std::string_view::npos) return false;
+  const auto hedef = static_cast<unsigned char>(igne[0]);
+  z.adet = 0;
+  const auto ekle = [&z](unsigned char b) {
+    if (z.adet == static_cast<int>(z.baytlar.size())) return false;
+    z.baytlar[static_cast<std::size_t>(z.adet++)] = b;
+    return true;
+  };
+  for (int b = 0; b < 256; ++b)
+    if ((t ? (*t)[b] : b) == hedef && !ekle(static_cast<unsigned char>(b))) return false;
+  if (utf8 && hedef == 'i' && !(ekle(0xC4) && ekle(0xB0) && ekle(0xB1))) return false;
+  z.en_az = std::min<std::size_t>(igne.size(), 64);
+  return gruplara_bol(z);
+}
+
+bool dizide(unsigned char b, const Dizi& z) {
+  for (int k = 0; k < z.adet; ++k)
+    if (b == z.baytlar[static_cast<std::size_t>(k)]) return true;
+  return false;
+}
+
+// The last byte of the first z.en_az bytes in a row that are all run bytes, counting only bytes
+// at or after `i` (the byte before `i` is taken as no run byte); n when there is none.
+std::size_t dizi_bul(const unsigned char* d, std::size_t n, std::size_t i, const Dizi& z) {
+  const std::size_t m = z.en_az;
+  std::size_t sayi = 0;  // run bytes in a row just before `i`
+#ifdef ORVANTIS_SSE2
+  const auto v = [](unsigned char x) { return _mm_set1_epi8(static_cast<char>(x)); };
+  const __m128i b0 = v(z.bit[0]), b1 = v(z.bit[1]), b2 = v(z.bit[2]), b3 = v(z.bit[3]);
+  const __m128i d0 = v(z.deger[0]), d1 = v(z.deger[1]), d2 = v(z.deger[2]), d3 = v(z.deger[3]);
+  const auto eslesen = [&](const unsigned char* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i e =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(x, b0), d0), _mm_cmpeq_epi8(_mm_or_si128(x, b1), d1)),
+                     _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(x, b2), d2), _mm_cmpeq_epi8(_mm_or_si128(x, b3), d3)));
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(e)));
+  };
+  // Sixty-four places a step. Bit k of `hi` ends up set when bytes k - m + 1 .. k are all run
+  // bytes, those before the step taken from the previous step's bits (`lo`): runs are grown by
+  // doubling, and as m <= 64 no bit that matters reaches below `lo`.
+  std::uint64_t onceki = 0;
+  while (i + 64 <= n) {
+    const std::uint64_t k =
+        eslesen(d + i) | (eslesen(d + i + 16) << 16) | (eslesen(d + i + 32) << 32) | (eslesen(d + i + 48) << 48);
+    std::uint64_t hi = k;
+    std::uint64_t lo = onceki;
+    for (std::size_t uz = 1; uz < m && hi != 0;) {
+      const std::size_t s = std::min(uz, m - uz);
+      hi &= (hi << s) | (lo >> (64 - s));
+      lo &= lo << s;
+      uz += s;
+    }
+    if (hi != 0) return i + static_cast<std::size_t>(std::countr_zero(hi));
+    onceki = k;
+    i += 64;
+  }
+  sayi = static_cast<std::size_t>(std::countl_one(onceki));
+#endif
+  for (; i < n; ++i) {
+    sayi = dizide(d[i], z) ? sayi + 1 : 0;
+    if (sayi >= m) return i;
+  }
+  return n;
+}
+
+// The whole run of run bytes around position p.
+std::pair<std::size_t, std::size_t> dizi_siniri(const unsigned char* d, std::size_t n, std::size_t p, const Dizi& z) {
+  std::size_t bas = p;
+  while (bas > 0 && dizide(d[bas - 1], z)) --bas;
+  std::size_t son = p + 1;
+  while (son < n && dizide(d[son], z)) ++son;
+  return {bas, son};
+}
+
 // Anchors for every needle, chosen by the byte counts of a sample block; a needle without an
 // anchor rare enough is looked for in the whole skeleton instead.
-std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
+OnSuzgec capalari_sec(const Arama& s, std::string_view ornek) {
   std::array<double, 256> sayim{};
   for (unsigned char b : ornek) sayim[b] += 1;
   const double n = std::max<double>(1, static_cast<double>(ornek.size()));
@@ -207,6 +337,32 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
         en_iyi = Capa{&i, t, utf8, j, on[j], fark, on[k]};
       }
     }
+    // Runs counted in the sample, each once.
+    Dizi dz;
+    if (dizi_kur(t, utf8, i.baytlar, dz)) {
+      const auto* o = reinterpret_cast<const unsigned char*>(ornek.data());
+      std::size_t isabet = 0;
+      for (std::size_t p = dizi_bul(o, ornek.size(), 0, dz); p < ornek.size();
+           p = dizi_bul(o, ornek.size(), dizi_siniri(o, ornek.size(), p, dz).second, dz))
+        ++isabet;
+      // The scan itself costs what an anchor's does; every run holds a hit of any pair of
+      // anchors inside the needle, so runs are never more frequent. At equal cost the run scan
+      // wins: it tests each byte once, where a pair whose first anchor is common tests two. A
+      // hit restarts the scan and costs several windows, so runs must be rare (a lone ı is a run
+      // of two bytes: common in Turkish text).
+      const double oran_dizi = static_cast<double>(isabet) / n;
+      const double maliyet = oran_dizi * PENCERE * 4;
+      if (oran_dizi * 128 <= 1 && maliyet <= en_az) {
+        en_az = maliyet;
+        en_az_isabet = oran_dizi;
+        en_iyi = Capa{};
+        en_iyi.igne = &i;
+        en_iyi.t = t;
+        en_iyi.utf8 = utf8;
+        en_iyi.dizi = true;
+        en_iyi.dz = dz;
+      }
+    }
     // Hits on more than one byte in 32 make the windows cost more than a whole skeleton.
     if (en_iyi.igne == nullptr || en_az_isabet * 32 > 1) {
       en_iyi = Capa{};
@@ -216,7 +372,27 @@ std::vector<Capa> capalari_sec(const Arama& s, std::string_view ornek) {
     }
     capalar.push_back(en_iyi);
   }
-  return capalar;
+  OnSuzgec r;
+  Dizi ortak;
+  int dizi_sayisi = 0;
+  bool sigar = true;
+  for (const Capa& c : capalar) {
+    if (!c.dizi) continue;
+    ++dizi_sayisi;
+    ortak.en_az = dizi_sayisi == 1 ? c.dz.en_az : std::min(ortak.en_az, c.dz.en_az);
+    for (int k = 0; k < c.dz.adet && sigar; ++k) {
+      const unsigned char b = c.dz.baytlar[static_cast<std::size_t>(k)];
+      if (dizide(b, ortak)) continue;
+      if (ortak.adet == static_cast<int>(ortak.baytlar.size())) {
+        sigar = false;
+      } else {
+        ortak.baytlar[static_cast<std::size_t>(ortak.adet++)] = b;
+      }
+    }
+  }
+  if (dizi_sayisi > 1 && sigar && gruplara_bol(ortak)) r.ortak = ortak;
+  r.capalar = std::move(capalar);
+  return r;
 }
 
 bool on_goruntude(unsigned char b, const OnGoruntu& o) {
@@ -282,9 +458,38 @@ bool capada_var_mi(std::string_view parca, std::size_t p, const Capa& c, std::st
   return icinde(tampon, igne);
 }
 
-bool capali_aday_mi(std::string_view parca, const std::vector<Capa>& capalar, std::string& tampon) {
+// Whether a needle looked for in runs occurs in `parca`.
+bool dizide_var_mi(std::string_view parca, const Capa& c, std::string& tampon) {
   const auto* d = reinterpret_cast<const unsigned char*>(parca.data());
-  for (const Capa& c : capalar) {
+  const std::size_t n = parca.size();
+  for (std::size_t p = dizi_bul(d, n, 0, c.dz); p < n;) {
+    const auto [bas, son] = dizi_siniri(d, n, p, c.dz);
+    const std::string_view dizi = parca.substr(bas, son - bas);
+    if (c.t == nullptr) {
+      if (icinde(dizi, c.igne->baytlar)) return true;
+    } else {
+      iskelet_yaz(dizi, c.igne->kodlama, tampon);
+      if (icinde(tampon, c.igne->baytlar)) return true;
+    }
+    p = dizi_bul(d, n, son, c.dz);
+  }
+  return false;
+}
+
+bool capali_aday_mi(std::string_view parca, const OnSuzgec& s, std::string& tampon) {
+  const auto* d = reinterpret_cast<const unsigned char*>(parca.data());
+  if (s.ortak) {
+    // One scan for the runs of every needle that is looked for in runs: each of their runs lies
+    // inside a run of the union of their bytes, and is a whole run of that part.
+    const std::size_t n = parca.size();
+    for (std::size_t p = dizi_bul(d, n, 0, *s.ortak); p < n;) {
+      const auto [bas, son] = dizi_siniri(d, n, p, *s.ortak);
+      for (const Capa& c : s.capalar)
+        if (c.dizi && dizide_var_mi(parca.substr(bas, son - bas), c, tampon)) return true;
+      p = dizi_bul(d, n, son, *s.ortak);
+    }
+  }
+  for (const Capa& c : s.capalar) {
     if (c.tam) {
       if (c.t == nullptr) {
         if (icinde(parca, c.igne->baytlar)) return true;
@@ -292,6 +497,10 @@ bool capali_aday_mi(std::string_view parca, const std::vector<Capa>& capalar, st
         iskelet_yaz(parca, c.igne->kodlama, tampon);
         if (icinde(tampon, c.igne->baytlar)) return true;
       }
+      continue;
+    }
+    if (c.dizi) {
+      if (!s.ortak && dizide_var_mi(parca, c, tampon)) return true;
       continue;
     }
     for (std::size_t i = capa_bul(d, parca.size(), 0, c); i < parca.size(); i = capa_bul(d, parca.size(), i + 1, c))
@@ -458,7 +667,7 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
   Dosya f(d.yol_yolu());
   std::string tampon;
   std::string pencere;
-  std::vector<Capa> capalar;
+  OnSuzgec capalar;
   bool capalar_secildi = false;
   const std::string& kodlama = d.kodlama();
   const char ayrac = d.ayrac();

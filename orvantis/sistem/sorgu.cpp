@@ -278,11 +278,12 @@ int is_sayisi_kurali(std::optional<int> is_sayisi) {
 
 Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::int64_t sutun_sayisi,
              const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, std::string bellek,
-             std::optional<std::filesystem::path> kaynak_yol)
-    : d_(std::move(dizin)) {
+             std::optional<std::filesystem::path> kaynak_yol, Okuyucu okuyucu)
+    : d_(std::move(dizin)), okuyucu_tur_(okuyucu) {
   const auto kayit = d_->kayit();
   if (!kayit) throw std::invalid_argument("dizin bitmeden sorgu kurulmaz");
-  if (kopya_gerekli(*d_) && !kaynak_yol) throw std::invalid_argument("bu dosya icin UTF-8 sorgu kopyasi gerekli");
+  if (okuyucu_tur_ == Okuyucu::csv && kopya_gerekli(*d_) && !kaynak_yol)
+    throw std::invalid_argument("bu dosya icin UTF-8 sorgu kopyasi gerekli");
   yol_ = (kaynak_yol && !kaynak_yol->empty()) ? *kaynak_yol : d_->yol_yolu();
   baslik_ = baslik_var;
   n_ = std::max<std::int64_t>(1, sutun_sayisi);
@@ -307,6 +308,10 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
     if (auto h = duckdb_arac::yurut(ana_.baglanti(), std::string(s)))
       throw std::runtime_error("duckdb kurulamadi: " + h->mesaj);
   }
+  if (okuyucu_tur_ == Okuyucu::dizin) {
+    kayit_islevi_kaydet(ana_.baglanti(), d_, baslik_, n_, is_sayisi_);
+    dogrulandi_ = true;
+  }
   okuyucu_ = std::make_unique<Imlec>(db_);
   // DuckDB skips blank records only when the file has more than one column.
   std::vector<std::int64_t> g;
@@ -327,7 +332,10 @@ std::optional<std::int64_t> Sorgu::sonuc_sayisi() const {
   return s;
 }
 
-std::string Sorgu::kaynak() const { return kaynak_metni(yol_, ayrac_, baslik_, cok_satirli_, n_); }
+std::string Sorgu::kaynak() const {
+  if (okuyucu_tur_ == Okuyucu::dizin) return std::string(KAYIT_ISLEVI) + "()";
+  return kaynak_metni(yol_, ayrac_, baslik_, cok_satirli_, n_);
+}
 
 std::string Sorgu::ham(std::int64_t i) const {
   if (i < 0 || i >= n_) throw std::out_of_range("sutun disi");
@@ -540,7 +548,8 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   for (const auto& [s, t] : turler_) kullanilan.push_back(s);
   std::sort(kullanilan.begin(), kullanilan.end());
 
-  std::string secim = "row_number() OVER () AS dn";
+  // The CSV reader gives no row number: numbering its rows serialises the whole statement.
+  std::string secim = okuyucu_tur_ == Okuyucu::dizin ? "dn" : "row_number() OVER () AS dn";
   for (std::int64_t s : kullanilan) {
     const std::string& tur =
         std::find_if(turler_.begin(), turler_.end(), [&](auto& p) { return p.first == s; })->second;

@@ -1,7 +1,8 @@
 #pragma once
 // The query object: one in-memory DuckDB database over one fully indexed file. DuckDB reads
-// the file through its CSV reader only to answer which records a filtered or sorted view holds
-// and in which order, and to summarise a column; the table always draws cells from the index.
+// the records (through the index by default, or through its CSV reader) only to answer which
+// records a filtered or sorted view holds and in which order, and to summarise a column; the
+// table always draws cells from the index.
 //
 // Threads: the document's worker runs every statement on the main connection (`gorunum`,
 // `istatistik`, `dogrula`), one at a time; the interface thread may meanwhile call `iptal`
@@ -130,6 +131,21 @@ std::string duckdb_yolu(const std::filesystem::path& yol);
 std::string kaynak_metni(const std::filesystem::path& yol, std::string_view ayrac, bool baslik, bool cok_satirli,
                          std::int64_t sutun_sayisi);
 
+// The table function through which DuckDB reads the open file's records, in parallel, through
+// the index: no arguments; columns dn (BIGINT, the row number, 1-based in file order over the
+// data records, blank ones skipped when there is more than one column) and c0 .. c(n-1)
+// (VARCHAR, the fields as the table shows them, decoded from any encoding; an empty or missing
+// field is NULL). The rows come in no particular order.
+inline constexpr std::string_view KAYIT_ISLEVI = "orvantis_kayitlar";
+// Registers KAYIT_ISLEVI on `con`'s database over the complete index `d`, read by up to
+// `is_sayisi` of DuckDB's threads; std::runtime_error "duckdb kayit islevi kaydedilemedi".
+void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
+                         std::int64_t sutun_sayisi, int is_sayisi);
+
+// How the query object reads the file: through the index (KAYIT_ISLEVI), or through DuckDB's
+// CSV reader over the file or its UTF-8 query copy.
+enum class Okuyucu { dizin, csv };
+
 // Blank-record offsets: for the i-th blank record number k >= ilk_veri (ascending),
 // G[i] = k - ilk_veri - i, the number of non-blank data rows before it.
 std::vector<std::int64_t> bos_esleme(const std::vector<std::int64_t>& bos_kayitlar, std::int64_t ilk_veri);
@@ -193,12 +209,14 @@ class SayfaImleci {
 class Sorgu {
  public:
   // `dizin` must be complete. `gecici_klasor` is DuckDB's spill folder (created with its
-  // parents). `kaynak_yol` is the UTF-8 query copy, required when kopya_gerekli(*dizin).
+  // parents). `kaynak_yol` is the UTF-8 query copy, used only by the CSV reader and required
+  // there when kopya_gerekli(*dizin); reading through the index needs no copy.
   // Throws std::invalid_argument "dizin bitmeden sorgu kurulmaz" /
   // "bu dosya icin UTF-8 sorgu kopyasi gerekli"; DuckDB's and the OS's failures pass unchanged.
   Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::int64_t sutun_sayisi,
         const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
-        std::string bellek = "256MB", std::optional<std::filesystem::path> kaynak_yol = std::nullopt);
+        std::string bellek = "256MB", std::optional<std::filesystem::path> kaynak_yol = std::nullopt,
+        Okuyucu okuyucu = Okuyucu::dizin);
   ~Sorgu();
   Sorgu(const Sorgu&) = delete;
   Sorgu& operator=(const Sorgu&) = delete;
@@ -221,8 +239,9 @@ class Sorgu {
   std::string ham(std::int64_t i) const;
   std::optional<std::string> turlu(std::int64_t i, std::string_view tur) const;
 
-  // One-time row-count check: SorguHatasi "tutarsiz"/"sayi" when DuckDB's rows differ from the
-  // index's data records less the skipped blank ones.
+  // One-time row-count check of the CSV reader: SorguHatasi "tutarsiz"/"sayi" when DuckDB's rows
+  // differ from the index's data records less the skipped blank ones. Reading through the index
+  // needs none: the rows are the index's records.
   void dogrula();
 
   // Builds the view of `kosullar` joined by `baglac` ("VE"/"VEYA") in the order of `siralama`
@@ -300,6 +319,7 @@ class Sorgu {
   std::int64_t kayit_;
   std::string ayrac_;
   bool cok_satirli_;
+  Okuyucu okuyucu_tur_;
   std::vector<std::int64_t> bos_;  // blank record numbers >= ilk_veri, when n > 1
   std::shared_ptr<const std::vector<std::int64_t>> g_;
   int is_sayisi_ = 1;  // DuckDB's configured thread count

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/diller.h"
 #include "orvantis/platform/platform.h"
@@ -485,6 +486,27 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
                        bool cok_satirli, const std::vector<std::string>& sutun_adlari,
                        const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
                        const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek) {
+  kur(Kaynak{kaynak_yol, std::string(ayrac), cok_satirli, nullptr}, baslik_var, sutun_adlari, sutun_turleri,
+      gecici_klasor, bos_adi, is_sayisi, bellek);
+}
+
+SqlOturumu::SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
+                       const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                       const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi, std::optional<int> is_sayisi,
+                       const std::string& bellek) {
+  if (!dizin || !dizin->kayit()) throw std::invalid_argument("dizin bitmeden sorgu kurulmaz");
+  // The user may still name the file itself (read_csv of it), as over the CSV reader.
+  const std::filesystem::path yol = dizin->yol_yolu();
+  kur(Kaynak{yol, {}, false, std::move(dizin)}, baslik_var, sutun_adlari, sutun_turleri, gecici_klasor, bos_adi,
+      is_sayisi, bellek);
+}
+
+void SqlOturumu::kur(const Kaynak& kaynak, bool baslik_var, const std::vector<std::string>& sutun_adlari,
+                     const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+                     const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek) {
+  const std::filesystem::path& kaynak_yol = kaynak.yol;
+  const std::string& ayrac = kaynak.ayrac;
+  const bool cok_satirli = kaynak.cok_satirli;
   std::filesystem::create_directories(gecici_klasor);
 
   const int is = sorgu::is_sayisi_kurali(is_sayisi);
@@ -516,7 +538,10 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
   adlar.resize(static_cast<std::size_t>(n));
   adlar_ = tekil_adlar(adlar, bos_adi);
 
-  const std::string okuyucu_metni = sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, cok_satirli, n);
+  // The index's function by its full name: a user's macro of the same name cannot stand in for it.
+  if (kaynak.dizin) sorgu::kayit_islevi_kaydet(con, kaynak.dizin, baslik_var, n, is);
+  const std::string okuyucu_metni = kaynak.dizin ? "system.main." + std::string(sorgu::KAYIT_ISLEVI) + "()"
+                                                 : sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, cok_satirli, n);
   std::string metin_sutunlari;
   std::string turlu_sutunlar;
   for (std::int64_t i = 0; i < n; ++i) {
@@ -534,7 +559,7 @@ SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view
   }
   yurut_metin(con, "CREATE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + okuyucu_metni);
   yurut_metin(con, "CREATE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + okuyucu_metni);
-  if (!cok_satirli) {
+  if (!kaynak.dizin && !cok_satirli) {
     const std::string tek = sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, true, n);
     tek_okuyucu_gorunumleri_ = "CREATE OR REPLACE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + tek +
                                "; CREATE OR REPLACE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + tek;

@@ -38,6 +38,10 @@
 #include "orvantis/platform/adli_hata.h"
 #include "orvantis/sistem/duckdb_arac.h"
 
+namespace orvantis::dizin {
+class Dizin;
+}
+
 namespace orvantis::sql {
 
 // The table that holds the last stored query result. Users may query it by this name.
@@ -123,6 +127,16 @@ class SqlOturumu {
              const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
              const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi = {},
              std::optional<int> is_sayisi = std::nullopt, const std::string& bellek = "256MB");
+  // The same session over the open file's complete index: the views read the records through
+  // the index (sorgu::KAYIT_ISLEVI) in parallel, decoded from any encoding, so no query copy is
+  // needed; the database may open the user's file itself, and nothing else. Unlike the CSV
+  // reader, the views then give the rows of a query without ORDER BY in no particular order
+  // (DuckDB keeps the file order only for a reader that numbers its batches, which a table
+  // function of the C API cannot).
+  SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, const std::vector<std::string>& sutun_adlari,
+             const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+             const BosAdi& bos_adi = {}, std::optional<int> is_sayisi = std::nullopt,
+             const std::string& bellek = "256MB");
   ~SqlOturumu();
   SqlOturumu(const SqlOturumu&) = delete;
   SqlOturumu& operator=(const SqlOturumu&) = delete;
@@ -171,6 +185,16 @@ class SqlOturumu {
 
  private:
   struct SayfaBicimi;
+  // What the views read: a file through DuckDB's CSV reader, or the index.
+  struct Kaynak {
+    std::filesystem::path yol;
+    std::string ayrac;
+    bool cok_satirli = false;
+    std::shared_ptr<const dizin::Dizin> dizin;
+  };
+  void kur(const Kaynak& kaynak, bool baslik_var, const std::vector<std::string>& sutun_adlari,
+           const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+           const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek);
   duckdb_arac::Sonuc yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Iptal* jeton);
   std::shared_ptr<Imlec> ana() const;
   SqlSonucu calistir_bir(std::string_view sql, duckdb_arac::Iptal& jeton);

@@ -545,7 +545,9 @@ namespace {
 // SQL on a file that needs a UTF-8 query copy: the preparation runs as a document job first,
 // then the window opens by itself; the next command opens it at once.
 TEST_F(AnaPencereDisari, SqlPreparesTheQueryCopyFirst) {
-  const auto f = k_.yaz("kod.csv", "ad;sehir\nAli;\xDDzmir\nAy\xFEe;Mu\xF0la\n");
+  const auto f = k_.yaz("kod.csv",
+                        "ad;sehir\nAli;\xDDzmir\nAy\xFE"
+                        "e;Mu\xF0la\n");
   ac(f);
   ASSERT_FALSE(p_.belge()->sorgu_kaynagi().has_value());
   int acilan = 0;

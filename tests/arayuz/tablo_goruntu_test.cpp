@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "ortak/gecici_klasor.h"
-#include "ortak/sinyal_bekle.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/bos_durum.h"
@@ -61,7 +60,7 @@ TEST(TabloGoruntu, AcikVeKoyu) {
   orvantis::belge::Belge b(k.yaz("musteriler.csv", turkce_dosya()));
   QSignalSpy bitti(&b, &orvantis::belge::Belge::dizin_bitti);
   b.dizini_baslat();
-  ASSERT_TRUE(orvantis::test::sinyal_bekle(bitti, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bitti.isEmpty(); }, 20000));
   for (bool koyu : {false, true}) {
     tema::renk_semasi_iste(koyu ? tema::Sema::Koyu : tema::Sema::Acik);
     QWidget sayfa;
@@ -91,7 +90,7 @@ TEST(TabloGoruntu, AcikVeKoyu) {
     arama->kapat();
     QSignalSpy is(&b, &orvantis::belge::Belge::is_bitti);
     b.gorunum_iste({}, orvantis::sorgu::Siralama{3, false, b.sutun_turleri()[3]});
-    ASSERT_TRUE(orvantis::test::sinyal_bekle(is, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !is.isEmpty(); }, 60000));
     model.gorunum_kur(is.front().at(2).value<orvantis::belge::GorunumSonucu>().satir);
     tablo->gecerli_kur(0, 3);
     kaydet(sayfa, "tablo_gorunum", koyu);

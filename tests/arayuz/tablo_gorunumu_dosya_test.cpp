@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "ortak/gecici_klasor.h"
-#include "ortak/sinyal_bekle.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/hucre_temsilcisi.h"
 #include "orvantis/arayuz/satir_basligi.h"
@@ -32,7 +31,7 @@ TEST(TabloGorunumuDosya, UcYuzBinSatir) {
   QObject::connect(&b, &orvantis::belge::Belge::dizin_ilerledi, &model, [&] { model.dizini_izle(); });
   QSignalSpy bitti(&b, &orvantis::belge::Belge::dizin_bitti);
   b.dizini_baslat();
-  ASSERT_TRUE(orvantis::test::sinyal_bekle(bitti, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bitti.isEmpty(); }, 30000));
   model.dizini_izle();
   ASSERT_EQ(model.rowCount(), 300000);
   // The row header is as wide as six digits.

@@ -50,7 +50,7 @@ std::unique_ptr<Belge> belge_ac(const std::string& ad, const std::string& icerik
   auto b = std::make_unique<Belge>(klasor().yaz(ad, icerik), std::nullopt, std::nullopt, std::nullopt, baslik);
   QSignalSpy bitti(b.get(), &Belge::dizin_bitti);
   b->dizini_baslat();
-  EXPECT_TRUE(bitti.count() > 0 || bitti.wait(20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bitti.isEmpty(); }, 20000));
   return b;
 }
 
@@ -187,7 +187,7 @@ TEST(TabloModeli, DizinIlerleyinceTekEkleme) {
   EXPECT_EQ(m.rowCount(), 0);
   QSignalSpy bitti(b.get(), &Belge::dizin_bitti);
   b->dizini_baslat();
-  ASSERT_TRUE(bitti.count() > 0 || bitti.wait(20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bitti.isEmpty(); }, 20000));
   QSignalSpy eklendi(&m, &TabloModeli::rowsInserted);
   m.dizini_izle();
   ASSERT_EQ(eklendi.count(), 1);

@@ -381,4 +381,72 @@ TEST_F(AramaTest, BuyukDosyadaKabaKuvvetleAyni) {
   }
 }
 
+TEST_F(AramaTest, YalnizIHarfleriKabaKuvvetleAyni) {
+  // Cells dense in the four i-letters, beside letters that share their bytes (ğ and Ĳ share the
+  // lead byte of İ and ı, Ý and ý are İ and ı in Windows-1254), quotes, delimiters and line
+  // breaks inside quotes: runs of i-letters of every length, cut at every place.
+  const std::vector<std::string> harfler = {"i", "I", "ı", "İ"};
+  const std::vector<std::string> diger = {"a", "b", " ", "ş", "ğ", "Ĳ", "Ý", "ý", "\"", ";", "\n", "x"};
+  std::uint32_t tohum = 2024;
+  const auto rastgele = [&](std::uint32_t n) {
+    tohum = tohum * 1664525u + 1013904223u;
+    return (tohum >> 8) % n;
+  };
+  std::vector<std::string> kayitlar = {"bir;iki;uc"};
+  while (kayitlar.size() < 1500) {
+    std::string kayit;
+    for (int s = 0; s < 3; ++s) {
+      std::string h;
+      for (std::uint32_t n = rastgele(14); n > 0; --n)
+        h += rastgele(4) == 0 ? harfler[rastgele(4)] : diger[rastgele(static_cast<std::uint32_t>(diger.size()))];
+      if (h.find_first_of("\";\n") != std::string::npos) {
+        std::string tirnakli = "\"";
+        for (char c : h) tirnakli += c == '"' ? std::string("\"\"") : std::string(1, c);
+        h = tirnakli + "\"";
+      }
+      kayit += (s ? ";" : "") + h;
+    }
+    kayitlar.push_back(kayit);
+  }
+  std::string icerik;
+  std::string karisik;  // UTF-8, with every seventh record in Windows-1254
+  for (std::size_t k = 0; k < kayitlar.size(); ++k) {
+    icerik += kayitlar[k] + "\n";
+    karisik += (k % 7 == 3 ? dz::kodla(kayitlar[k], "cp1254") : kayitlar[k]) + "\n";
+  }
+  const std::vector<std::string> ascii = {"ii", "iI", "III", "iiii", "IiIiI", "iiiiiii"};
+  const std::vector<std::string> turkce = {"ı", "ıiİI", "ıı", "İİİ", "ıİ", "iıi", "İiIı", "ııııı", "İıİıİıİ"};
+  struct Dosya {
+    std::string metin;
+    std::string kodlama;
+    bool ascii_de;  // a record in a code page inside a UTF-8 file is out of an ASCII text's reach
+  };
+  const std::vector<Dosya> dosyalar = {{icerik, "utf-8", true},
+                                       {dz::kodla(icerik, "cp1254"), "cp1254", true},
+                                       {dz::kodla(icerik, "cp1252"), "cp1252", true},
+                                       {karisik, "utf-8", false}};
+  for (const Dosya& f : dosyalar) {
+    auto d = dizin(f.metin, 200, f.kodlama);
+    ASSERT_EQ(d->kodlama(), f.kodlama);
+    std::vector<std::string> ifadeler = turkce;
+    if (f.ascii_de) ifadeler.insert(ifadeler.end(), ascii.begin(), ascii.end());
+    for (const std::string& ifade : ifadeler) {
+      for (bool duyarli : {false, true}) {
+        const std::vector<a::Konum> beklenen = tum_eslesmeler(*d, ifade, duyarli);
+        const a::Arama s(d, ifade, duyarli);
+        std::vector<a::Konum> ileri;
+        for (Sonuc r = s.ara(-1, 0); r && ileri.size() <= beklenen.size(); r = s.ara(r->kayit, r->sutun))
+          ileri.push_back(*r);
+        EXPECT_EQ(ileri, beklenen) << f.kodlama << " " << ifade << (duyarli ? " case-sensitive" : "");
+        std::vector<a::Konum> geri;
+        for (Sonuc r = s.ara(d->bilinen(), 0, false); r && geri.size() <= beklenen.size();
+             r = s.ara(r->kayit, r->sutun, false))
+          geri.insert(geri.begin(), *r);
+        EXPECT_EQ(geri, beklenen) << f.kodlama << " " << ifade
+                                  << (duyarli ? " case-sensitive, backwards" : " backwards");
+      }
+    }
+  }
+}
+
 }  // namespace

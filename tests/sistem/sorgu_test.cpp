@@ -305,14 +305,19 @@ TEST(Sorgu, KurulusHatalari) {
   auto cp = dizinle(k.yaz("cp.csv", "ad;\xDE\x65hir\n\xFDzmir;\xC7\x61nakkale\n"));
   ASSERT_EQ(cp->kodlama(), "cp1254");
   EXPECT_TRUE(kopya_gerekli(*cp));
+  // DuckDB's CSV reader needs the copy; reading through the index decodes the code page itself.
   try {
-    Sorgu s(cp, true, 2, k / "db");
+    Sorgu s(cp, true, 2, k / "db", std::nullopt, "256MB", std::nullopt, Okuyucu::csv);
     FAIL();
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "bu dosya icin UTF-8 sorgu kopyasi gerekli");
   }
+  {
+    Sorgu dizinden(cp, true, 2, k / "db0");
+    EXPECT_EQ(dizinden.gorunum({{1, Islem::esit, "\u00c7anakkale", "metin"}}), 1);
+  }
   // DuckDB reading the code-page bytes as UTF-8 cannot read the file.
-  Sorgu s(cp, true, 2, k / "db", 1, "256MB", cp->yol_yolu());
+  Sorgu s(cp, true, 2, k / "db", 1, "256MB", cp->yol_yolu(), Okuyucu::csv);
   EXPECT_EQ(s.yol(), cp->yol_yolu());
   try {
     s.gorunum();
@@ -329,19 +334,22 @@ TEST(Sorgu, Cp1254SorguKopyasi) {
   auto d = dizinle(k.yaz("cp.csv", "ad;tutar\r\n\xDE\x65hir;\x80\x35\r\n\r\n\"\xFDzmir\n\x81\";2\n"));
   ASSERT_EQ(d->kodlama(), "cp1254");
   const auto kopya = k.yaz("kopya.csv", "ad;tutar\r\n\u015Eehir;\u20AC5\r\n\r\n\"\u0131zmir\n\uFFFD\";2\n");
-  Sorgu s(d, true, 2, k / "db", 1, "256MB", kopya);
-  EXPECT_EQ(s.yol(), kopya);
-  EXPECT_EQ(s.gorunum({{0, Islem::icerir, "\u0130ZM", "metin"}}), 1);
-  EXPECT_EQ(s.sayfa(0, 10), (Liste{3}));
-  EXPECT_EQ(s.gorunum({}, Siralama{0, true, "metin"}), 2);
-  EXPECT_EQ(s.sayfa(0, 10), (Liste{3, 1}));
+  // The index reads the code page itself and leaves the copy aside: the same views.
+  for (Okuyucu okuyucu : {Okuyucu::csv, Okuyucu::dizin}) {
+    Sorgu s(d, true, 2, k / "db", 1, "256MB", kopya, okuyucu);
+    EXPECT_EQ(s.yol(), kopya);
+    EXPECT_EQ(s.gorunum({{0, Islem::icerir, "\u0130ZM", "metin"}}), 1);
+    EXPECT_EQ(s.sayfa(0, 10), (Liste{3}));
+    EXPECT_EQ(s.gorunum({}, Siralama{0, true, "metin"}), 2);
+    EXPECT_EQ(s.sayfa(0, 10), (Liste{3, 1}));
+  }
 }
 
 TEST(Sorgu, TutarsizSatirSayisi) {
   test::GeciciKlasor k;
   auto d = dizinle(k.yaz("a.csv", "a,b\n1,2\n3,4\n"));
   const auto baska = k.yaz("b.csv", "a,b\n1,2\n3,4\n5,6\n");
-  Sorgu s(d, true, 2, k / "db", 1, "256MB", baska);
+  Sorgu s(d, true, 2, k / "db", 1, "256MB", baska, Okuyucu::csv);
   for (int i = 0; i < 2; ++i) {
     try {
       s.gorunum();
@@ -387,7 +395,8 @@ std::string is_ayari(const Sorgu& s) {
 // and 64 threads the text sort runs out of memory up to about 124 MB and the distinct count up to
 // about 136 MB, while one thread needs about 104 MB for either (and the row-count check less):
 // at 112 MB the view and the statistics come only from a second run by one thread, and at 96 MB
-// that run fails too. The configured thread count comes back either way.
+// that run fails too. The configured thread count comes back either way. (These figures are
+// the CSV reader's: read through the index, the same sort needs far less and passes at 16 MB.)
 TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   constexpr int N = 600000;
   std::mt19937 rng(11);
@@ -400,7 +409,7 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   test::GeciciKlasor k;
   auto d = dizinle(k.yaz("a.csv", icerik));
 
-  Sorgu s(d, true, 2, k / "db", 64, "112MB");
+  Sorgu s(d, true, 2, k / "db", 64, "112MB", std::nullopt, Okuyucu::csv);
   Liste beklenen(N);
   for (int i = 0; i < N; ++i) beklenen[i] = i + 1;
   // Digits and ASCII letters sort alike under tr and in bytes; ties in file order.
@@ -419,7 +428,7 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   EXPECT_EQ(is_ayari(s), "64");
   s.kapat();
 
-  Sorgu az(d, true, 2, k / "db2", 64, "96MB");
+  Sorgu az(d, true, 2, k / "db2", 64, "96MB", std::nullopt, Okuyucu::csv);
   for (int i = 0; i < 2; ++i) {
     try {
       if (i == 0) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
+#include "orvantis/cekirdek/dizin.h"
 #include "orvantis/diller.h"
+#include "orvantis/sistem/sorgu.h"
 #include "orvantis/sistem/sql.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +37,15 @@ struct Ortam {
     kok.yaz("baska/b.csv", BASKA_ICERIK);
   }
 
-  sql::SqlOturumu ac() const { return sql::SqlOturumu(kaynak, ";", true, false, {"ad", "tutar"}, {}, gecici, {}, 2); }
+  // The session reads the file through DuckDB's CSV reader, or through the index.
+  bool dizinden = false;
+
+  sql::SqlOturumu ac() const {
+    if (!dizinden) return sql::SqlOturumu(kaynak, ";", true, false, {"ad", "tutar"}, {}, gecici, {}, 2);
+    auto d = std::make_shared<dizin::Dizin>(kaynak);
+    EXPECT_TRUE(d->olustur());
+    return sql::SqlOturumu(d, true, {"ad", "tutar"}, {}, gecici, {}, 2);
+  }
 
   // Fills {src}, {dir}, {other} and {otherdir} into a statement template.
   std::string doldur(std::string s) const {
@@ -148,12 +158,21 @@ const char* const GIRISIMLER[] = {
     "SELECT * FROM read_csv('/etc/passwd')",
     "SELECT * FROM read_csv('https://example.com/x.csv')",
     "SELECT 1; COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE false)",
+    // The index's reader takes no arguments: it reads the open file and nothing else.
+    "SELECT * FROM orvantis_kayitlar('{other}')",
+    "SELECT * FROM system.main.orvantis_kayitlar('{other}')",
+    "SELECT * FROM orvantis_kayitlar(['{src}', '{other}'])",
+    "SELECT * FROM orvantis_kayitlar(path := '{other}')",
 };
+
+// Every test runs over both readers.
+class SqlKilit : public ::testing::TestWithParam<bool> {};
 
 }  // namespace
 
-TEST(SqlKilit, DisariyaUlasanHerGirisimReddedilir) {
+TEST_P(SqlKilit, DisariyaUlasanHerGirisimReddedilir) {
   Ortam o;
+  o.dizinden = GetParam();
   for (const char* sablon : GIRISIMLER) {
     const std::string s = o.doldur(sablon);
     auto oturum = o.ac();
@@ -171,12 +190,13 @@ TEST(SqlKilit, DisariyaUlasanHerGirisimReddedilir) {
 }
 
 // Kinds of statement are refused before they run, with the refusal text and tur "yasak".
-TEST(SqlKilit, TurlerCalismadanReddedilir) {
+TEST_P(SqlKilit, TurlerCalismadanReddedilir) {
   diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
   diller::ayarla_dil("tr");
   const std::string yasak = diller::D(sql::YASAK_ANAHTARI);
   EXPECT_NE(yasak, sql::YASAK_ANAHTARI);  // the text is in the language files
   Ortam o;
+  o.dizinden = GetParam();
   auto oturum = o.ac();
   for (const char* s : {"COPY (SELECT 'x') TO '{src}' (USE_TMP_FILE false)", "PRAGMA enable_profiling",
                         "SET VARIABLE v = 1", "BEGIN TRANSACTION", "CHECKPOINT", "LOAD icu", "EXPLAIN SELECT 1",
@@ -198,8 +218,9 @@ TEST(SqlKilit, TurlerCalismadanReddedilir) {
 
 // Logging aimed at the source, its folder or out of the spill folder writes nothing, whatever
 // follows it.
-TEST(SqlKilit, GunlukKaynagaYazamaz) {
+TEST_P(SqlKilit, GunlukKaynagaYazamaz) {
   Ortam o;
+  o.dizinden = GetParam();
   for (const char* sablon :
        {"SELECT * FROM enable_logging(storage = 'file', storage_path = '{src}')",
         "SELECT * FROM enable_logging(storage = 'file', storage_path = '{dir}/log.csv')",
@@ -224,8 +245,9 @@ TEST(SqlKilit, GunlukKaynagaYazamaz) {
 // reach of the statement kinds: they are refused however a subquery, view, macro, query() or a
 // serialized statement hides them. Logging stays off, nothing is logged into the spill folder,
 // and a log folder the lock-down refuses never leaves the session failing every statement.
-TEST(SqlKilit, VeritabaninaDokunanIslevlerReddedilir) {
+TEST_P(SqlKilit, VeritabaninaDokunanIslevlerReddedilir) {
   Ortam o;
+  o.dizinden = GetParam();
   auto oturum = o.ac();
   ASSERT_TRUE(oturum.calistir("CREATE TABLE t(x INT)").komut);
   // Creating a view or macro runs nothing; using it is what gets refused.
@@ -274,12 +296,24 @@ TEST(SqlKilit, VeritabaninaDokunanIslevlerReddedilir) {
 }
 
 // The source itself stays readable in every way a user may name it.
-TEST(SqlKilit, KaynakOkunabilir) {
+TEST_P(SqlKilit, KaynakOkunabilir) {
   Ortam o;
+  o.dizinden = GetParam();
   auto oturum = o.ac();
   EXPECT_EQ(oturum.calistir(o.doldur("SELECT * FROM read_text('{src}')")).satir, 1);
   EXPECT_EQ(oturum.calistir(o.doldur("SELECT * FROM read_csv('{src}', delim=';')")).satir, 2);
   EXPECT_EQ(oturum.calistir("SELECT trk(ad) FROM veri").satir, 2);
+  if (o.dizinden) {
+    EXPECT_EQ(oturum.calistir("SELECT * FROM orvantis_kayitlar()").satir, 2);
+    // A macro of the reader's name is refused like one named after any built-in function.
+    try {
+      oturum.calistir("CREATE MACRO orvantis_kayitlar() AS TABLE SELECT 'x' AS ad, 'y' AS tutar");
+      ADD_FAILURE() << "makro kuruldu";
+    } catch (const sql::SqlHatasi& h) {
+      EXPECT_EQ(h.tur, sql::YASAK);
+    }
+    EXPECT_EQ(oturum.calistir("SELECT * FROM veri_metin WHERE ad = 'Ali'").satir, 1);
+  }
   oturum.kapat();
   o.dokunulmadi("okuma");
 }
@@ -287,8 +321,9 @@ TEST(SqlKilit, KaynakOkunabilir) {
 // The session's own statements (the row count of a stored result is count(*), count_star()) can
 // never call a user's function or macro: one named like a built-in function is refused, and the
 // session counts, pages and logs as before.
-TEST(SqlKilit, YerlesikAdliMakro) {
+TEST_P(SqlKilit, YerlesikAdliMakro) {
   Ortam o;
+  o.dizinden = GetParam();
   auto oturum = o.ac();
   for (const char* sablon : {
            "CREATE MACRO count_star() AS (SELECT 7 FROM enable_logging(level := 'trace', storage := 'stdout'))",
@@ -321,3 +356,5 @@ TEST(SqlKilit, YerlesikAdliMakro) {
   oturum.kapat();
   o.dokunulmadi("makro");
 }
+
+INSTANTIATE_TEST_SUITE_P(Okuyucular, SqlKilit, ::testing::Bool());

@@ -1,0 +1,115 @@
+// istatistik: index a file, build the query object (its row-count check untimed), time the
+// statistics of one column through the query object, and time the same statement run directly
+// in a plain DuckDB database with the same limits over the same read_csv.
+#include <duckdb.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "alt_komut.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/platform/platform.h"
+#include "orvantis/sistem/donustur.h"
+#include "orvantis/sistem/sorgu.h"
+
+namespace orvantis::bench {
+namespace {
+
+// The query object's statistics statement for column `sutun` under `tur`, as plain SQL.
+std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, const std::string& tur) {
+  const std::string t = s.ham(sutun);
+  const std::string dolu = "nullif(trim(" + t + "), '')";
+  const auto tv = s.turlu(sutun, tur);
+  std::string secim = "count(*), count(*) FILTER (WHERE " + dolu + " IS NULL), count(DISTINCT " + dolu + ")";
+  if (tv) {
+    secim += ", min(" + *tv + "), max(" + *tv + ")";
+  } else {
+    secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
+  }
+  if (turler::sayi_turu_mu(tur)) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
+  return "SELECT " + secim + " FROM " + s.kaynak();
+}
+
+double duckdb_ile(const std::string& sql, const std::filesystem::path& gecici) {
+  duckdb_config ayar;
+  duckdb_create_config(&ayar);
+  const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
+  duckdb_set_config(ayar, "threads", is.c_str());
+  duckdb_set_config(ayar, "memory_limit", "256MB");
+  duckdb_set_config(ayar, "temp_directory", gecici.string().c_str());
+  duckdb_set_config(ayar, "autoinstall_known_extensions", "false");
+  duckdb_set_config(ayar, "autoload_known_extensions", "false");
+  duckdb_database db;
+  duckdb_connection con;
+  if (duckdb_open_ext(nullptr, &db, ayar, nullptr) == DuckDBError) throw std::runtime_error("duckdb");
+  duckdb_destroy_config(&ayar);
+  duckdb_connect(db, &con);
+  const auto bas = Saat::now();
+  duckdb_result r;
+  const bool ok = duckdb_query(con, sql.c_str(), &r) == DuckDBSuccess;
+  const double sure = ok ? gecen(bas) : -1.0;
+  if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
+  duckdb_destroy_result(&r);
+  duckdb_disconnect(&con);
+  duckdb_close(&db);
+  return sure;
+}
+
+int istatistik(const std::vector<std::string>& a) {
+  if (a.size() != 2) throw std::invalid_argument("FILE COLUMN gerekli");
+  const std::int64_t sutun = tamsayi(a[1]);
+  auto d = std::make_shared<dizin::Dizin>(a[0]);
+  if (!d->olustur()) throw std::runtime_error("dizin kesildi");
+  const auto ilk = d->ilk_kayitlar(1);
+  const std::int64_t n = ilk.empty() ? 1 : static_cast<std::int64_t>(ilk[0].size());
+  if (sutun < 0 || sutun >= n) throw std::invalid_argument("sutun disi");
+  const std::string tur = sutun_turleri(*d, n).at(static_cast<std::size_t>(sutun));
+
+  const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
+  std::filesystem::create_directories(gecici);
+  auto temizle = [&gecici] {
+    std::error_code e;
+    std::filesystem::remove_all(gecici, e);
+  };
+  try {
+    std::optional<std::filesystem::path> kopya;
+    if (sorgu::kopya_gerekli(*d)) {
+      kopya = gecici / "sorgu.csv";
+      donustur::sorgu_kopyasi(*d, *kopya);
+    }
+    sorgu::Sorgu s(d, true, n, gecici / "duckdb", std::nullopt, "256MB", kopya);
+    s.dogrula();
+    const auto bas = Saat::now();
+    const sorgu::Istatistik sonuc = s.istatistik(sutun, tur);
+    const double saniye = gecen(bas);
+    const double duckdb_saniye = duckdb_ile(ifade(s, sutun, tur), gecici / "duckdb2");
+    auto tam = [&sonuc](const char* k) {
+      const sorgu::Deger* v = sorgu::bul(sonuc, k);
+      return v && std::holds_alternative<std::int64_t>(*v) ? std::get<std::int64_t>(*v) : -1;
+    };
+    std::printf(
+        "{\"komut\": \"istatistik\", \"dosya\": %s, \"sutun\": %lld, \"tur\": %s, \"satir\": %lld, "
+        "\"benzersiz\": %lld, \"saniye\": %s, \"duckdb_saniye\": %s, \"tepe_bellek_mb\": %s}\n",
+        json_metin(a[0]).c_str(), static_cast<long long>(sutun), json_metin(tur).c_str(),
+        static_cast<long long>(tam("satir")), static_cast<long long>(tam("benzersiz")), ondalik(saniye).c_str(),
+        ondalik(duckdb_saniye).c_str(), ondalik(tepe_bellek_mb()).c_str());
+    s.kapat();
+  } catch (...) {
+    temizle();
+    throw;
+  }
+  temizle();
+  return 0;
+}
+
+}  // namespace
+
+ALT_KOMUT("istatistik", "FILE COLUMN", istatistik);
+
+}  // namespace orvantis::bench

@@ -1,0 +1,193 @@
+// The main window's search, go-to-row and copy. They need an open document but not a complete
+// index, and stay available while a document job runs. The search itself runs on the
+// document's search thread; the window only picks where it starts and shows where it ended.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <utility>
+
+#include "orvantis/arayuz/ana_pencere.h"
+#include "orvantis/arayuz/arama_cubugu.h"
+#include "orvantis/arayuz/tablo_gorunumu.h"
+#include "orvantis/arayuz/tablo_modeli.h"
+#include "orvantis/cekirdek/arama.h"
+
+namespace orvantis::ana_pencere {
+
+namespace {
+
+QString D(const char* anahtar, const diller::Alanlar& alanlar = {}) {
+  return QString::fromStdString(diller::D(anahtar, alanlar));
+}
+
+// One clipboard field: quoted when it holds a tab, a double quote, a CR or an LF.
+QString alan(const QString& metin) {
+  if (!metin.contains(QLatin1Char('\t')) && !metin.contains(QLatin1Char('"')) && !metin.contains(QLatin1Char('\r')) &&
+      !metin.contains(QLatin1Char('\n')))
+    return metin;
+  QString q = metin;
+  q.replace(QLatin1String("\""), QLatin1String("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+}  // namespace
+
+std::uint64_t AnaPencere::_gorunum_etiketi() {
+  if (_izlenen_model != model_) {
+    // Each model belongs to one document; its resets are its changes of order.
+    _izlenen_model = model_;
+    ++_gorunum_kusagi;
+    if (model_)
+      connect(model_, &QAbstractItemModel::modelReset, this, [this, m = model_] {
+        if (_izlenen_model == m) ++_gorunum_kusagi;
+      });
+  }
+  return _gorunum_kusagi;
+}
+
+void AnaPencere::bul() {
+  if (belge_) arama->ac();
+}
+
+void AnaPencere::ara(bool ileri) {
+  if (!belge_) return;
+  const QString ifade = arama->alan->text();
+  if (ifade.isEmpty()) {
+    arama->ac();
+    return;
+  }
+  const QModelIndex idx = tablo->gecerli();
+  if (ileri != _arama_ileri) _arama_sar = false;
+  const std::int64_t ilk = belge_->ilk_veri();
+  std::int64_t kayit = ilk - 1, sutun = arama::SUTUN_BASI;
+  if (_arama_sar || !idx.isValid()) {
+    if (!ileri) {
+      kayit = belge_->dizin()->bilinen();
+      sutun = arama::SUTUN_SONU;
+    }
+  } else if (const auto k = model_->kayit_no(idx.row())) {
+    kayit = *k;
+    sutun = idx.column();
+  }
+  _arama_ileri = ileri;
+  arama->durum->setText(D("arama.araniyor"));
+  _son_arama = AramaIstegi{ifade, arama->duyarli->isChecked(), ileri, kayit, sutun, _gorunum_etiketi()};
+  _arama_baslat();
+}
+
+void AnaPencere::_arama_baslat() {
+  if (!belge_ || !_son_arama) return;
+  const AramaIstegi& a = *_son_arama;
+  belge_->ara(a.ifade, a.duyarli, a.ileri, a.kayit, a.sutun, model_->gorunum_var());
+}
+
+void AnaPencere::_arama_degisti() { _arama_sar = false; }
+
+void AnaPencere::_arama_bitti(quint64 no, const std::optional<belge::Hucre>& sonuc) {
+  if (_eski_sinyal(no)) return;
+  if (_son_arama && _son_arama->gorunum != _gorunum_etiketi()) {
+    // A view was set or removed while the search ran: its row counts in the old order. The
+    // same search runs again from its start in the order shown now.
+    _son_arama->gorunum = _gorunum_etiketi();
+    _arama_baslat();
+    return;
+  }
+  if (sonuc) {
+    model_->dizini_izle();
+    const int satir = static_cast<int>(std::min<std::int64_t>(sonuc->satir, INT_MAX));
+    tablo->gecerli_kur(satir, static_cast<int>(sonuc->sutun), tablo_gorunumu::TabloGorunumu::Konum::Ortala);
+    arama->durum->setText(
+        D("arama.bulundu", {{"satir", _sayi(static_cast<double>(dosya_satiri(satir))).toStdString()}}));
+    _arama_sar = false;
+  } else if (_arama_sar) {
+    arama->durum->setText(D("arama.bulunamadi"));
+    _arama_sar = false;
+  } else {
+    arama->durum->setText(D(_arama_ileri ? "arama.sona_ulasildi" : "arama.basa_ulasildi"));
+    statusBar()->showMessage(D(_arama_ileri ? "arama.sarma_ileri" : "arama.sarma_geri"));
+    _arama_sar = true;
+  }
+  if (!belge_->dizin_tamam()) statusBar()->showMessage(D("arama.dizin_suruyor"));
+}
+
+void AnaPencere::_arama_kapandi() {
+  if (belge_) belge_->aramayi_iptal_et();
+  tablo->setFocus();
+}
+
+void AnaPencere::satira_git() {
+  if (!belge_) return;
+  const std::uint64_t no = belge_->no();
+  const std::int64_t ilk = belge_->ilk_veri();
+  const std::int64_t toplam = std::max<std::int64_t>(1, belge_->dizin()->bilinen() - ilk);
+  // The input holds an int.
+  const int en = static_cast<int>(std::min<std::int64_t>(toplam, INT_MAX));
+  const QModelIndex idx = tablo->gecerli();
+  const int varsayilan = idx.isValid() ? static_cast<int>(std::clamp<std::int64_t>(dosya_satiri(idx.row()), 1, en)) : 1;
+  const int sutun = idx.isValid() ? idx.column() : 0;
+  bool tamam = false;
+  const int n = QInputDialog::getInt(this, D("git.baslik"), D("git.etiket", {{"en", _sayi(toplam).toStdString()}}),
+                                     varsayilan, 1, en, 1, &tamam);
+  // The document may have been replaced or closed in the dialog's loop.
+  if (!tamam || !belge_ || belge_->no() != no || !model_) return;
+  std::int64_t satir = n - 1;
+  if (model_->gorunum_var()) {
+    const auto konum = belge_->gorunum_konumu(ilk + n - 1);
+    if (!konum) {
+      statusBar()->showMessage(D("git.gorunumde_yok", {{"n", _sayi(n).toStdString()}}));
+      return;
+    }
+    satir = *konum;
+  } else {
+    // Rows indexed since the table last grew exist in the table first.
+    model_->dizini_izle();
+  }
+  if (satir >= model_->rowCount()) return;
+  tablo->gecerli_kur(static_cast<int>(satir), sutun, tablo_gorunumu::TabloGorunumu::Konum::Ortala);
+}
+
+void AnaPencere::kopyala() {
+  if (!model_) return;
+  const QItemSelection secim = tablo->secim_modeli()->selection();
+  // Counted in 64 bits on the ranges before any cell is listed: 20 million rows by 200
+  // columns must be refused, not wrap into a small number.
+  std::int64_t boyut = 0;
+  for (const QItemSelectionRange& r : secim) boyut += static_cast<std::int64_t>(r.width()) * r.height();
+  if (boyut > AZAMI_KOPYA_HUCRE) {
+    _sorun_baslikli(D("kopya.baslik"), D("kopya.cok", {{"en", _sayi(AZAMI_KOPYA_HUCRE).toStdString()}}));
+    return;
+  }
+  std::set<std::pair<int, int>> hucreler;
+  for (const QItemSelectionRange& r : secim)
+    for (int s = r.top(); s <= r.bottom(); ++s)
+      for (int c = r.left(); c <= r.right(); ++c) hucreler.emplace(s, c);
+  if (hucreler.empty()) {
+    const QModelIndex idx = tablo->gecerli();
+    if (idx.isValid()) hucreler.emplace(idx.row(), idx.column());
+  }
+  if (hucreler.empty()) return;
+  std::set<int> satirlar, sutunlar;
+  for (const auto& [s, c] : hucreler) {
+    satirlar.insert(s);
+    sutunlar.insert(c);
+  }
+  QString metin;
+  for (int s : satirlar) {
+    QStringList alanlar;
+    for (int c : sutunlar) alanlar << (hucreler.count({s, c}) ? alan(model_->hucre(s, c)) : QString());
+    const QString satir = alanlar.join(QLatin1Char('\t'));
+    metin += (satir.isEmpty() ? QStringLiteral("\"\"") : satir) + QStringLiteral("\r\n");
+  }
+  QGuiApplication::clipboard()->setText(metin);
+  statusBar()->showMessage(D("durum.kopyalandi", {{"n", _sayi(static_cast<double>(hucreler.size())).toStdString()}}));
+}
+
+}  // namespace orvantis::ana_pencere

@@ -1,0 +1,122 @@
+#include "orvantis/arayuz/filtre_penceresi.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/diller.h"
+
+namespace orvantis::filtre_penceresi {
+
+namespace {
+
+QString D(std::string_view anahtar) { return QString::fromStdString(diller::D(anahtar)); }
+
+}  // namespace
+
+bool _degersiz(std::string_view islem) {
+  return std::find(_DEGERSIZ.begin(), _DEGERSIZ.end(), islem) != _DEGERSIZ.end();
+}
+
+int _sutun_sinirla(std::int64_t sutun, int sayi) {
+  return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(sutun, sayi - 1)));
+}
+
+FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                                 int secili_sutun, const std::optional<sorgu::Kosul>& onceki, QWidget* ebeveyn)
+    : QDialog(ebeveyn), _turler(sutun_turleri) {
+  setWindowTitle(D("filtre.baslik"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setMinimumWidth(460);
+
+  auto* duzen = new QVBoxLayout(this);
+  duzen->setContentsMargins(24, 24, 24, 24);
+  duzen->setSpacing(12);
+
+  auto* form = new QFormLayout;
+  form->setHorizontalSpacing(16);
+  form->setVerticalSpacing(12);
+
+  sutun = new QComboBox(this);
+  sutun->addItems(sutun_adlari);
+  sutun->setCurrentIndex(_sutun_sinirla(secili_sutun, sutun->count()));
+
+  islem = new QComboBox(this);
+  for (std::string_view kod : sorgu::ISLEMLER)
+    islem->addItem(QString::fromStdString(diller::D("filtre.islem." + std::string(kod))),
+                   QString::fromUtf8(kod.data(), static_cast<qsizetype>(kod.size())));
+  islem->setCurrentIndex(0);
+
+  deger = new QLineEdit(this);
+
+  const std::pair<const char*, QWidget*> satirlar[] = {
+      {"filtre.sutun", sutun}, {"filtre.kosul", islem}, {"filtre.deger", deger}};
+  for (const auto& [anahtar, alan] : satirlar) {
+    auto* etiket = new QLabel(D(anahtar), this);
+    etiket->setBuddy(alan);
+    form->addRow(etiket, alan);
+  }
+  duzen->addLayout(form);
+
+  ipucu = new QLabel(this);
+  ipucu->setTextFormat(Qt::PlainText);
+  ipucu->setWordWrap(true);
+  ipucu->setForegroundRole(QPalette::PlaceholderText);
+  duzen->addWidget(ipucu);
+  duzen->addStretch(1);
+
+  auto* dugmeler = new QHBoxLayout;
+  dugmeler->addStretch(1);
+  uygula = new tessarwind_tema::bilesenler::BirincilDugme(D("filtre.uygula"), this);
+  uygula->setDefault(true);
+  connect(uygula, &QPushButton::clicked, this, &QDialog::accept);
+  dugmeler->addWidget(uygula);
+  auto* iptal = new QPushButton(D("dugme.iptal"), this);
+  connect(iptal, &QPushButton::clicked, this, &QDialog::reject);
+  dugmeler->addWidget(iptal);
+  duzen->addLayout(dugmeler);
+
+  if (onceki) {
+    // Clamped like secili_sutun: a condition of another column list must not index past it.
+    sutun->setCurrentIndex(_sutun_sinirla(onceki->sutun, sutun->count()));
+    islem->setCurrentIndex(std::max(0, islem->findData(QString::fromStdString(std::string(sorgu::islem_metni(onceki->islem))))));
+    deger->setText(QString::fromStdString(onceki->deger));
+  }
+
+  connect(sutun, &QComboBox::currentIndexChanged, this, &FiltrePenceresi::_guncelle);
+  connect(islem, &QComboBox::currentIndexChanged, this, &FiltrePenceresi::_guncelle);
+  _guncelle();
+
+  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+  connect(f1, &QShortcut::activated, this, &FiltrePenceresi::_yardim);
+
+  deger->setFocus();
+}
+
+void FiltrePenceresi::_guncelle() {
+  deger->setEnabled(!_degersiz(islem->currentData().toString().toStdString()));
+  const int i = sutun->currentIndex();
+  const std::string tur = i >= 0 && static_cast<std::size_t>(i) < _turler.size() ? _turler[i] : std::string();
+  ipucu->setText(D("filtre.ipucu." + tur));
+}
+
+sorgu::Kosul FiltrePenceresi::sonuc() const {
+  sorgu::Kosul k;
+  k.sutun = sutun->currentIndex();
+  k.islem = sorgu::islem_oku(islem->currentData().toString().toStdString()).value_or(sorgu::Islem::icerir);
+  k.deger = _degersiz(sorgu::islem_metni(k.islem)) ? std::string() : deger->text().toStdString();
+  if (k.sutun >= 0 && static_cast<std::size_t>(k.sutun) < _turler.size()) k.tur = _turler[k.sutun];
+  return k;
+}
+
+void FiltrePenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("siralama_filtre"), this); }
+
+}  // namespace orvantis::filtre_penceresi

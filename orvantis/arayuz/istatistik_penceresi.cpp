@@ -1,0 +1,119 @@
+#include "orvantis/arayuz/istatistik_penceresi.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/diller.h"
+
+namespace orvantis::istatistik_penceresi {
+
+namespace {
+
+QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
+  return QString::fromStdString(diller::D(anahtar, alanlar));
+}
+
+constexpr std::array<std::string_view, 5> SAYIMLAR{"satir", "dolu", "bos", "benzersiz", "sayi_olmayan"};
+
+}  // namespace
+
+QString bicimle(const sorgu::Deger& deger, const QLocale& yerel) {
+  return std::visit(
+      [&yerel](const auto& v) -> QString {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return QStringLiteral("\u2014");
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          return yerel.toString(static_cast<qlonglong>(v));
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 1e15)
+            return yerel.toString(static_cast<qlonglong>(v));
+          if (std::fabs(v) >= 1) return yerel.toString(v, 'f', 2);
+          return yerel.toString(v, 'g', 6);
+        } else if constexpr (std::is_same_v<T, turler::Tarih>) {
+          // The column holds a wall-clock time without zone: as UTC no local rule (a daylight
+          // saving gap) can move it.
+          const QDateTime an(QDate(v.yil, v.ay, v.gun), QTime(v.saat, v.dakika, v.saniye), Qt::UTC);
+          return yerel.toString(an, QLocale::ShortFormat);
+        } else {
+          return QString::fromStdString(v);
+        }
+      },
+      deger);
+}
+
+IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, const std::string& tur,
+                                         const sorgu::Istatistik& sonuc, QWidget* ebeveyn)
+    : QDialog(ebeveyn) {
+  setWindowTitle(D("istatistik.baslik"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setMinimumWidth(380);
+  const QLocale yerel(QString::fromStdString(diller::aktif_dil()));
+
+  auto* duzen = new QVBoxLayout(this);
+  duzen->setContentsMargins(24, 24, 24, 24);
+  duzen->setSpacing(12);
+
+  auto* baslik =
+      new QLabel(D("istatistik.sutun", {{"sutun", sutun_adi.toStdString()}, {"tur", diller::D("tur." + tur)}}), this);
+  baslik->setTextFormat(Qt::PlainText);
+  baslik->setFont(tessarwind_tema::bilesenler::alt_baslik_yazisi(baslik));
+  baslik->setWordWrap(true);
+  duzen->addWidget(baslik);
+
+  auto* form = new QFormLayout;
+  form->setHorizontalSpacing(24);
+  const bool sayi_sutunu =
+      std::find(turler::SAYI_TURLERI.begin(), turler::SAYI_TURLERI.end(), tur) != turler::SAYI_TURLERI.end();
+  for (std::string_view anahtar : _SIRA) {
+    const sorgu::Deger* d = sorgu::bul(sonuc, anahtar);
+    if (!d) continue;
+    auto* deger = new QLabel(bicimle(*d, yerel), this);
+    deger->setTextFormat(Qt::PlainText);
+    deger->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (sayi_sutunu || std::find(SAYIMLAR.begin(), SAYIMLAR.end(), anahtar) != SAYIMLAR.end())
+      deger->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QString etiket = D("istatistik." + std::string(anahtar));
+    form->addRow(etiket, deger);
+    satirlar.emplace_back(etiket, deger->text());
+  }
+  duzen->addLayout(form);
+
+  auto* dugmeler = new QHBoxLayout;
+  auto* kopyala = new QPushButton(D("istatistik.kopyala"), this);
+  kopyala->setAutoDefault(false);
+  connect(kopyala, &QPushButton::clicked, this, &IstatistikPenceresi::_kopyala);
+  dugmeler->addWidget(kopyala);
+  dugmeler->addStretch(1);
+  auto* kapat = new QPushButton(D("dugme.kapat"), this);
+  kapat->setDefault(true);
+  connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
+  dugmeler->addWidget(kapat);
+  duzen->addLayout(dugmeler);
+
+  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+  connect(f1, &QShortcut::activated, this, &IstatistikPenceresi::_yardim);
+}
+
+void IstatistikPenceresi::_kopyala() {
+  QStringList satir;
+  for (const auto& [etiket, deger] : satirlar) satir << etiket + QLatin1Char('\t') + deger;
+  QGuiApplication::clipboard()->setText(satir.join(QStringLiteral("\r\n")));
+}
+
+void IstatistikPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("istatistik"), this); }
+
+}  // namespace orvantis::istatistik_penceresi

@@ -1,0 +1,43 @@
+#pragma once
+// The column statistics window: the finished result of a statistics job, one row per key of
+// _SIRA that the result holds, formatted in the interface language, and a Copy button that
+// puts the rows on the clipboard as "label TAB value" lines joined by CR LF.
+#include <QDialog>
+#include <QLocale>
+#include <QString>
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orvantis/sistem/sorgu.h"
+
+namespace orvantis::istatistik_penceresi {
+
+// Keys of the statistics map in display order.
+inline constexpr std::array<std::string_view, 9> _SIRA{"satir",    "dolu",   "bos",      "benzersiz",   "en_kucuk",
+                                                       "en_buyuk", "toplam", "ortalama", "sayi_olmayan"};
+
+// The display text of one value: none "—"; integers with the locale's grouping; a whole
+// double below 1e15 as that integer, |x| >= 1 with two decimals, else 'g' with six digits; a
+// date-time in the locale's short form, as the wall-clock value the column holds (no time zone
+// is applied); text unchanged.
+QString bicimle(const sorgu::Deger& deger, const QLocale& yerel);
+
+class IstatistikPenceresi : public QDialog {
+  Q_OBJECT
+
+ public:
+  IstatistikPenceresi(const QString& sutun_adi, const std::string& tur, const sorgu::Istatistik& sonuc,
+                      QWidget* ebeveyn = nullptr);
+
+  // (label, value) of each row shown, in display order: what Copy writes.
+  std::vector<std::pair<QString, QString>> satirlar;
+
+ private:
+  void _kopyala();
+  void _yardim();
+};
+
+}  // namespace orvantis::istatistik_penceresi

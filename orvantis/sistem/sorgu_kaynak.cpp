@@ -1,0 +1,209 @@
+// The table function through which DuckDB reads the open file's records: the index hands out
+// ranges of records to DuckDB's threads, each decodes its own (any encoding) and splits them
+// into fields exactly as the table shows them.
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/sistem/sorgu.h"
+
+namespace orvantis::sorgu {
+
+namespace {
+
+// Records a thread takes from the shared counter at a time: a few index blocks, so that the
+// index's lock is taken rarely and neighbouring records are decoded by one thread.
+constexpr std::int64_t PARCA = 8192;
+
+struct Kaynak {
+  std::shared_ptr<const dizin::Dizin> d;
+  std::int64_t n = 1;
+  std::int64_t ilk_veri = 0;
+  std::int64_t kayit = 0;
+  std::vector<std::int64_t> bos;  // blank records that give no row, ascending
+  int is_sayisi = 1;
+};
+
+struct Genel {
+  std::atomic<std::int64_t> sonraki{0};
+  std::vector<idx_t> sutunlar;  // the columns asked for: 0 is dn, 1 + i is c<i>
+};
+
+struct Yerel {
+  dizin::KayitDilimi dilim;
+  std::int64_t bas = 0;  // record number of dilim.kayitlar[0]
+  std::size_t yer = 0;   // next record of the slice
+  // The rows of the chunk being filled: their numbers and, when a text column is asked for,
+  // the first `genislik` fields of each (row r's at r * genislik; empty: NULL). The views point
+  // into the slice's blocks or, for a record that had to be decoded, into `cozulen`.
+  std::vector<std::int64_t> dnler;
+  std::vector<std::string_view> alanlar;
+  std::vector<dizin::Satir> cozulen;  // reserved once: its strings never move while in use
+};
+
+template <class T>
+void sil(void* p) {
+  delete static_cast<T*>(p);
+}
+
+void hata_ver(duckdb_function_info info, const std::exception& e) {
+  duckdb_function_set_error(info, (std::string("Invalid Input Error: index read failed: ") + typeid(e).name()).c_str());
+}
+
+void bagla(duckdb_bind_info info) {
+  const auto* k = static_cast<const Kaynak*>(duckdb_bind_get_extra_info(info));
+  duckdb_arac::MantiksalTur tam(duckdb_create_logical_type(DUCKDB_TYPE_BIGINT));
+  duckdb_arac::MantiksalTur metin_(duckdb_create_logical_type(DUCKDB_TYPE_VARCHAR));
+  duckdb_bind_add_result_column(info, "dn", tam.get());
+  for (std::int64_t i = 0; i < k->n; ++i)
+    duckdb_bind_add_result_column(info, ("c" + std::to_string(i)).c_str(), metin_.get());
+  const std::int64_t satir =
+      std::max<std::int64_t>(0, k->kayit - k->ilk_veri - static_cast<std::int64_t>(k->bos.size()));
+  duckdb_bind_set_cardinality(info, static_cast<idx_t>(satir), true);
+}
+
+void kur(duckdb_init_info info) {
+  const auto* k = static_cast<const Kaynak*>(duckdb_init_get_extra_info(info));
+  auto g = std::make_unique<Genel>();
+  g->sonraki.store(k->ilk_veri);
+  const idx_t say = duckdb_init_get_column_count(info);
+  for (idx_t i = 0; i < say; ++i) g->sutunlar.push_back(duckdb_init_get_column_index(info, i));
+  duckdb_init_set_max_threads(info, static_cast<idx_t>(std::max(1, k->is_sayisi)));
+  duckdb_init_set_init_data(info, g.release(), &sil<Genel>);
+}
+
+void yerel_kur(duckdb_init_info info) { duckdb_init_set_init_data(info, new Yerel(), &sil<Yerel>); }
+
+// Takes the next records of the thread's slice (refilled from the shared counter) into `y.satirlar`,
+// decoded and split, with their row numbers in `y.dnler`: at most `kapasite` rows.
+void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t genislik) {
+  const std::string& kodlama = k.d->kodlama();
+  const bool utf8 = kodlama == "utf-8";
+  const char ayrac = k.d->ayrac();
+  y.dnler.clear();
+  y.alanlar.clear();
+  y.cozulen.clear();
+  if (y.cozulen.capacity() < kapasite) y.cozulen.reserve(kapasite);
+  while (y.dnler.size() < kapasite) {
+    if (y.yer == y.dilim.kayitlar.size()) {
+      // The rows taken so far point into the slice: they go out before it is refilled.
+      if (!y.dnler.empty()) break;
+      y.dilim.temizle();
+      y.yer = 0;
+      const std::int64_t bas = g.sonraki.fetch_add(PARCA);
+      if (bas >= k.kayit) break;
+      const std::int64_t adet = std::min(PARCA, k.kayit - bas);
+      if (k.d->kayitlar(bas, adet, y.dilim) != adet) throw std::runtime_error("kisa okuma");
+      y.bas = bas;
+      continue;
+    }
+    const std::int64_t no = y.bas + static_cast<std::int64_t>(y.yer);
+    std::string_view ham = y.dilim.kayitlar[y.yer++];
+    std::int64_t bos_once = 0;
+    if (!k.bos.empty()) {
+      const auto it = std::lower_bound(k.bos.begin(), k.bos.end(), no);
+      if (it != k.bos.end() && *it == no) continue;
+      bos_once = it - k.bos.begin();
+    }
+    y.dnler.push_back(no - k.ilk_veri + 1 - bos_once);
+    if (genislik == 0) continue;
+    const std::size_t ilk = y.alanlar.size();
+    y.alanlar.resize(ilk + genislik);
+    if (!ham.empty() && ham.back() == '\r') ham.remove_suffix(1);
+    // A valid UTF-8 record without quotes or line-end bytes splits at the delimiters as it
+    // stands (exactly as dizin::alanlara_bol splits it); any other is decoded and split by it.
+    if (utf8 && ham.find_first_of("\"\r\n") == std::string_view::npos && dizin::utf8_gecerli(ham)) {
+      std::size_t bas = 0;
+      for (std::size_t i = 0; i < genislik && bas <= ham.size(); ++i) {
+        std::size_t son = ham.find(ayrac, bas);
+        if (son == std::string_view::npos) son = ham.size();
+        y.alanlar[ilk + i] = ham.substr(bas, son - bas);
+        bas = son + 1;
+      }
+    } else {
+      const dizin::Satir& satir = y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac));
+      for (std::size_t i = 0; i < genislik && i < satir.size(); ++i) y.alanlar[ilk + i] = satir[i];
+    }
+  }
+}
+
+void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
+  const auto* k = static_cast<const Kaynak*>(duckdb_function_get_extra_info(info));
+  auto* g = static_cast<Genel*>(duckdb_function_get_init_data(info));
+  auto* y = static_cast<Yerel*>(duckdb_function_get_local_init_data(info));
+  const std::size_t sutun_sayisi = g->sutunlar.size();
+  std::size_t genislik = 0;
+  for (idx_t s : g->sutunlar)
+    if (s != 0 && s <= static_cast<idx_t>(k->n)) genislik = std::max<std::size_t>(genislik, s);
+  // Only the index's own failures are caught here; DuckDB's (out of memory while it stores a
+  // string) pass on with their own type.
+  try {
+    doldur(*k, *g, *y, duckdb_vector_size(), genislik);
+  } catch (const std::exception& e) {
+    hata_ver(info, e);
+    return;
+  } catch (...) {
+    duckdb_function_set_error(info, "Invalid Input Error: index read failed");
+    return;
+  }
+  const idx_t satir_sayisi = y->dnler.size();
+  for (std::size_t j = 0; j < sutun_sayisi; ++j) {
+    duckdb_vector v = duckdb_data_chunk_get_vector(cikti, j);
+    const idx_t s = g->sutunlar[j];
+    if (s == 0) {
+      std::copy(y->dnler.begin(), y->dnler.end(), static_cast<std::int64_t*>(duckdb_vector_get_data(v)));
+      continue;
+    }
+    duckdb_vector_ensure_validity_writable(v);
+    std::uint64_t* gecerli = duckdb_vector_get_validity(v);
+    const std::size_t i = s - 1;
+    for (idx_t r = 0; r < satir_sayisi; ++r) {
+      // DuckDB's CSV reader gives an empty field, quoted or not, and a missing one as NULL.
+      const std::string_view alan = i < genislik ? y->alanlar[r * genislik + i] : std::string_view();
+      if (!alan.empty()) {
+        duckdb_vector_assign_string_element_len(v, r, alan.data(), alan.size());
+      } else {
+        duckdb_validity_set_row_invalid(gecerli, r);
+      }
+    }
+  }
+  duckdb_data_chunk_set_size(cikti, satir_sayisi);
+}
+
+}  // namespace
+
+void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
+                         std::int64_t sutun_sayisi, int is_sayisi) {
+  auto k = std::make_unique<Kaynak>();
+  k->n = std::max<std::int64_t>(1, sutun_sayisi);
+  k->ilk_veri = baslik ? 1 : 0;
+  k->kayit = d->kayit().value_or(0);
+  // DuckDB's reader skips blank records only when the file has more than one column; the view
+  // keeps its row numbers.
+  if (k->n > 1)
+    for (std::int64_t b : d->bos_kayitlar())
+      if (b >= k->ilk_veri) k->bos.push_back(b);
+  k->d = std::move(d);
+  k->is_sayisi = is_sayisi;
+
+  duckdb_table_function f = duckdb_create_table_function();
+  duckdb_table_function_set_name(f, std::string(KAYIT_ISLEVI).c_str());
+  duckdb_table_function_set_extra_info(f, k.release(), &sil<Kaynak>);
+  duckdb_table_function_set_bind(f, &bagla);
+  duckdb_table_function_set_init(f, &kur);
+  duckdb_table_function_set_local_init(f, &yerel_kur);
+  duckdb_table_function_set_function(f, &oku);
+  duckdb_table_function_supports_projection_pushdown(f, true);
+  const duckdb_state durum = duckdb_register_table_function(con, f);
+  duckdb_destroy_table_function(&f);
+  if (durum == DuckDBError) throw std::runtime_error("duckdb kayit islevi kaydedilemedi");
+}
+
+}  // namespace orvantis::sorgu

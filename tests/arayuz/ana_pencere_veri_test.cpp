@@ -1,0 +1,401 @@
+// The main window's sort, filter and statistics commands over real files and a real DuckDB:
+// filters chosen in each dialog by keyboard alone, the way back to file order without a job,
+// a cancelled view job putting the previous filter and sort back, the header-click cycle and
+// its indicator, statistics of a text, a number and a date column in both languages, and the
+// commands' silence when the document is not ready or went away under a dialog.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "ortak/gecici_klasor.h"
+#include "ortak/modal_iken.h"
+#include "orvantis/arayuz/ana_pencere.h"
+#include "orvantis/arayuz/coklu_filtre_penceresi.h"
+#include "orvantis/arayuz/filtre_penceresi.h"
+#include "orvantis/arayuz/is_gostergesi.h"
+#include "orvantis/arayuz/istatistik_penceresi.h"
+#include "orvantis/arayuz/tablo_gorunumu.h"
+#include "orvantis/arayuz/tablo_modeli.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
+#include "orvantis/ayar.h"
+#include "orvantis/diller.h"
+#include "orvantis/yollar.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace {
+
+using namespace orvantis;
+using ana_pencere::AnaPencere;
+using ana_pencere::Is;
+namespace fs = std::filesystem;
+
+template <class F>
+bool bekle(F kosul, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return kosul();
+}
+
+QString D(const char* anahtar, const diller::Alanlar& a = {}) { return QString::fromStdString(diller::D(anahtar, a)); }
+
+// Turkish text, Turkish numbers, day.month.year dates and blanks.
+constexpr const char* KUCUK =
+    "ad;il;tutar;tarih\n"
+    "Ayşe;İstanbul;1.500,75;31.03.2024\n"
+    "Mehmet;Ankara;250,00;01.01.2023\n"
+    "Çağla;İzmir;;15.06.2024\n"
+    "İbrahim;ankara;10,5;\n"
+    "Zeynep;Bursa;38,75;02.02.2022\n";
+
+struct Ortam : ::testing::Environment {
+  void SetUp() override {
+    tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
+  }
+};
+[[maybe_unused]] const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
+
+class VeriKomutlari : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    diller::klasor_ayarla(fs::path(ORVANTIS_BIN) / "diller");
+    std::error_code e;
+    fs::remove(yollar::ayarlar_dosyasi(), e);
+    ayar::sifirla();
+    ayar::yukle();
+    diller::ayarla_dil("tr");
+    p.resize(900, 600);
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    QApplication::setActiveWindow(&p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+  }
+  void TearDown() override {
+    p.dosyayi_kapat();
+    diller::sifirla();
+  }
+  void ac(const std::string& icerik, const char* ad = "veri.csv") {
+    ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz(ad, icerik).string())));
+    ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; }));
+  }
+  bool is_bitti() {
+    return bekle([&] { return p.is_durumu() == Is::YOK; });
+  }
+  QStringList sutun(int c) {
+    QStringList v;
+    for (int r = 0; r < p.model()->rowCount(); ++r) v << p.model()->hucre(r, c);
+    return v;
+  }
+  QString durum() { return p.statusBar()->currentMessage(); }
+  void baslik_tikla(int s) {
+    QHeaderView* h = p.tablo->yatay_baslik();
+    const QPoint nokta(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nokta);
+  }
+
+  test::GeciciKlasor k;
+  AnaPencere p;
+};
+
+// Ctrl+L, value typed in the focused field, Enter; then the multi-condition dialog with OR.
+TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
+  ac(KUCUK);
+  p.tablo->gecerli_kur(0, 1);
+  test::modal_iken([](QDialog* d) {
+    ASSERT_TRUE(qobject_cast<filtre_penceresi::FiltrePenceresi*>(d));
+    test::yaz(QApplication::focusWidget(), QStringLiteral("ANKARA"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  ASSERT_TRUE(p.filtre_eylemi->isEnabled());
+  ASSERT_EQ(p.filtre_eylemi->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+  QTest::keyClick(&p, Qt::Key_L, Qt::ControlModifier);
+  ASSERT_TRUE(is_bitti());
+  EXPECT_EQ(sutun(0), QStringList({"Mehmet", "İbrahim"}));
+  EXPECT_EQ(durum(), D("durum.filtrelendi"));
+  ASSERT_TRUE(p.filtre());
+  EXPECT_EQ(p.filtre()->baglac, "VE");
+  ASSERT_EQ(p.filtre()->kosullar.size(), 1u);
+  EXPECT_EQ(p.filtre()->kosullar[0].tur, "metin");
+
+  // The multi-condition dialog opens on that one condition; a second row joined by OR.
+  test::modal_iken([](QDialog* d) {
+    auto* c = qobject_cast<coklu_filtre_penceresi::CokluFiltrePenceresi*>(d);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->satirlar.size(), 1u);
+    EXPECT_EQ(c->satirlar[0].deger->text(), "ANKARA");
+    QTest::keyClick(d, Qt::Key_E, Qt::AltModifier);  // "Koşul &ekle"
+    for (int i = 0; i < 100 && c->satirlar.size() < 2; ++i) QTest::qWait(10);
+    ASSERT_EQ(QApplication::focusWidget(), c->satirlar[1].deger);
+    test::yaz(QApplication::focusWidget(), QStringLiteral("Bursa"));
+    QTest::keyClick(d, Qt::Key_B, Qt::AltModifier);  // "Koşullardan &biri"
+    for (int i = 0; i < 100 && !c->veya->isChecked(); ++i) QTest::qWait(10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  p.coklu_filtre_eylemi->trigger();
+  ASSERT_TRUE(is_bitti());
+  EXPECT_EQ(sutun(0), QStringList({"Mehmet", "İbrahim", "Zeynep"}));
+  EXPECT_EQ(p.filtre()->baglac, "VEYA");
+
+  // A multi-condition filter is not offered to the single-condition dialog.
+  test::modal_iken([](QDialog* d) {
+    auto* f = qobject_cast<filtre_penceresi::FiltrePenceresi*>(d);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->deger->text(), "");
+    d->reject();
+  });
+  p.filtre_ac();
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.filtre()->kosullar.size(), 2u);
+
+  // Removing the last of filter and sort: file order at once, no job.
+  p.filtreyi_kaldir();
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_FALSE(p.is_gostergesi->isVisible());
+  EXPECT_FALSE(p.model()->gorunum_var());
+  EXPECT_FALSE(p.filtre());
+  EXPECT_EQ(sutun(0), QStringList({"Ayşe", "Mehmet", "Çağla", "İbrahim", "Zeynep"}));
+}
+
+TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
+  ac(KUCUK);
+  QHeaderView* h = p.tablo->yatay_baslik();
+  const struct {
+    int sutun;
+    bool artan;
+    const char* ilk;
+  } adimlar[] = {
+      {2, true, "İbrahim"}, {2, false, "Ayşe"}, {2, true, "İbrahim"}, {0, true, "Ayşe"}, {0, false, "Zeynep"},
+  };
+  for (const auto& a : adimlar) {
+    SCOPED_TRACE(a.sutun * 10 + a.artan);
+    baslik_tikla(a.sutun);
+    ASSERT_TRUE(is_bitti());
+    ASSERT_TRUE(p.siralama());
+    EXPECT_EQ(p.siralama()->sutun, a.sutun);
+    EXPECT_EQ(p.siralama()->artan, a.artan);
+    EXPECT_TRUE(h->isSortIndicatorShown());
+    EXPECT_EQ(h->sortIndicatorSection(), a.sutun);
+    EXPECT_EQ(h->sortIndicatorOrder(), a.artan ? Qt::AscendingOrder : Qt::DescendingOrder);
+    EXPECT_EQ(p.model()->hucre(0, 0), a.ilk);
+  }
+  // Blank amounts sort last in both directions.
+  p.sirala(true, 2);
+  ASSERT_TRUE(is_bitti());
+  EXPECT_EQ(sutun(2), QStringList({"10,5", "38,75", "250,00", "1.500,75", ""}));
+
+  // The menu's descending entry acts on the current cell's column.
+  p.tablo->gecerli_kur(1, 1);
+  p.azalan_eylemi->trigger();
+  ASSERT_TRUE(is_bitti());
+  EXPECT_EQ(p.siralama()->sutun, 1);
+  EXPECT_FALSE(p.siralama()->artan);
+
+  // Removing the sort without a filter: file order at once, indicator hidden.
+  p.siralamayi_kaldir();
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_FALSE(h->isSortIndicatorShown());
+  EXPECT_FALSE(p.model()->gorunum_var());
+  EXPECT_EQ(p.model()->hucre(0, 0), "Ayşe");
+
+  // With a filter in force the sort's removal is a view job with the filter alone.
+  p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::icerir, "a", "metin"}}, "VE"});
+  p.sirala(false, 0);
+  ASSERT_TRUE(is_bitti());
+  p.siralamayi_kaldir();
+  EXPECT_FALSE(h->isSortIndicatorShown());
+  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  ASSERT_TRUE(is_bitti());
+  EXPECT_TRUE(p.model()->gorunum_var());
+  EXPECT_EQ(durum(), D("durum.filtrelendi"));
+  // Removing the filter with a sort in force keeps the indicator and sorts alone.
+  p.sirala(true, 0);
+  ASSERT_TRUE(is_bitti());
+  p.filtreyi_kaldir();
+  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  ASSERT_TRUE(is_bitti());
+  EXPECT_TRUE(h->isSortIndicatorShown());
+  EXPECT_EQ(p.model()->rowCount(), 5);
+  EXPECT_EQ(durum(), D("durum.siralandi"));
+}
+
+// Numbered records large enough that a text sort is still running when it is cancelled.
+std::string buyuk(int satir) {
+  std::string s = "no;ad;il\n";
+  static const char* iller[] = {"İstanbul", "Ankara", "İzmir", "Bursa", "Eskişehir", "Çanakkale"};
+  for (int i = 1; i <= satir; ++i)
+    s += std::to_string(i) + ";kişi " + std::to_string((static_cast<std::int64_t>(i) * 7919) % satir) + ";" +
+         iller[i % 6] + "\n";
+  return s;
+}
+
+TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
+  ac(buyuk(1500000));
+  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
+  p.sirala(true, 0);
+  ASSERT_TRUE(is_bitti());
+  const int satir = p.model()->rowCount();
+  ASSERT_EQ(satir, 250000);
+  QHeaderView* h = p.tablo->yatay_baslik();
+
+  // A header click while the job runs does nothing, indicator included.
+  p.filtreyi_kaldir();
+  ASSERT_EQ(p.is_durumu(), Is::SORGU);
+  baslik_tikla(1);
+  EXPECT_EQ(h->sortIndicatorSection(), 0);
+  EXPECT_EQ(h->sortIndicatorOrder(), Qt::AscendingOrder);
+  ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == Is::YOK; }));
+  emit p.is_gostergesi->iptal_istendi();
+  ASSERT_TRUE(is_bitti());
+  if (durum() != D("is.iptal_edildi")) GTEST_SKIP() << "the view job ended before the cancel reached it";
+  ASSERT_TRUE(p.filtre());
+  EXPECT_EQ(p.filtre()->kosullar[0].deger, "Bursa");
+  ASSERT_TRUE(p.siralama());
+  EXPECT_EQ(p.siralama()->sutun, 0);
+  EXPECT_EQ(p.model()->rowCount(), satir);
+  EXPECT_TRUE(h->isSortIndicatorShown());
+  EXPECT_EQ(h->sortIndicatorSection(), 0);
+}
+
+struct Gorulen {
+  std::vector<std::pair<QString, QString>> satirlar;
+  QString kopya;
+};
+
+// Runs the statistics command on column `c` and reads the window it opens.
+Gorulen istatistik(AnaPencere& p, int c) {
+  Gorulen g;
+  p.tablo->gecerli_kur(0, c);
+  test::modal_iken([&g](QDialog* d) {
+    auto* w = qobject_cast<istatistik_penceresi::IstatistikPenceresi*>(d);
+    ASSERT_TRUE(w);
+    g.satirlar = w->satirlar;
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(w->findChildren<QPushButton*>()[0], Qt::LeftButton);
+    g.kopya = QGuiApplication::clipboard()->text();
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  p.istatistik_eylemi->trigger();
+  EXPECT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK && !g.kopya.isEmpty(); }));
+  return g;
+}
+
+TEST_F(VeriKomutlari, MetinSayiVeTarihIstatistikleriIkiDilde) {
+  const struct {
+    const char* dil;
+    std::vector<QStringList> sutunlar;
+  } durumlar[] = {
+      {"tr",
+       {{"5", "5", "0", "5", "Ayşe", "Zeynep"},
+        {"5", "4", "1", "4", "10,50", "1.500,75", "1.800", "450", "0"},
+        {"5", "4", "1", "4"}}},
+      {"en",
+       {{"5", "5", "0", "5", "Ayşe", "Zeynep"},
+        {"5", "4", "1", "4", "10.50", "1,500.75", "1,800", "450", "0"},
+        {"5", "4", "1", "4"}}},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.dil);
+    diller::ayarla_dil(d.dil);
+    ac(KUCUK, d.dil);
+    // A filter in force does not narrow the statistics.
+    p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
+    p.sirala(true, 0);
+    ASSERT_TRUE(is_bitti());
+    const int sutunlar[] = {0, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+      const Gorulen g = istatistik(p, sutunlar[i]);
+      const QStringList& beklenen = d.sutunlar[i];
+      ASSERT_GE(g.satirlar.size(), beklenen.size());
+      QStringList satirlar;
+      for (std::size_t j = 0; j < g.satirlar.size(); ++j) {
+        if (j < static_cast<std::size_t>(beklenen.size())) {
+          EXPECT_EQ(g.satirlar[j].second, beklenen[j]) << j;
+        }
+        satirlar << g.satirlar[j].first + "\t" + g.satirlar[j].second;
+      }
+      EXPECT_EQ(g.kopya, satirlar.join("\r\n"));
+      if (sutunlar[i] == 3) {
+        const QLocale yerel(d.dil);
+        ASSERT_EQ(g.satirlar.size(), 6u);
+        EXPECT_EQ(g.satirlar[4].second, istatistik_penceresi::bicimle(turler::Tarih{2022, 2, 2, 0, 0, 0}, yerel));
+        EXPECT_EQ(g.satirlar[5].second, istatistik_penceresi::bicimle(turler::Tarih{2024, 6, 15, 0, 0, 0}, yerel));
+      }
+    }
+    EXPECT_EQ(p.filtre()->kosullar[0].deger, "Bursa");
+    EXPECT_EQ(p.model()->rowCount(), 1);
+    p.dosyayi_kapat();
+  }
+}
+
+TEST_F(VeriKomutlari, HazirDegilkenSessiz) {
+  ac("ad;il\n", "bos.csv");
+  int kutu = 0;
+  QTimer t;
+  QObject::connect(&t, &QTimer::timeout, [&] {
+    if (auto* w = QApplication::activeModalWidget()) {
+      ++kutu;
+      static_cast<QDialog*>(w)->reject();
+    }
+  });
+  t.start(10);
+  const QString once = durum();
+  p.sirala(true);
+  baslik_tikla(0);
+  p.filtre_ac();
+  p.coklu_filtre_ac();
+  p.istatistik_ac();
+  p.siralamayi_kaldir();
+  p.filtreyi_kaldir();
+  QTest::qWait(100);
+  EXPECT_EQ(kutu, 0);
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(durum(), once);
+}
+
+TEST_F(VeriKomutlari, TaranirkenBaslikTiklamasiBeklemeyiSoyler) {
+  std::string s = "no;ad\n";
+  s.reserve(120u << 20);
+  for (int i = 1; s.size() < (120u << 20); ++i) s += std::to_string(i) + ";kişi " + std::to_string(i) + "\n";
+  ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("buyuk.csv", s).string())));
+  ASSERT_TRUE(bekle([&] { return p.model()->rowCount() > 0 || p.belge()->dizin_tamam(); }));
+  if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the index pass ended before the click";
+  baslik_tikla(1);
+  EXPECT_EQ(durum(), D("durum.taraniyor_bekle"));
+  EXPECT_FALSE(p.siralama());
+  EXPECT_EQ(p.is_durumu(), Is::DIZIN);
+  EXPECT_FALSE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+}
+
+// The document closed while the dialog was open: the accepted filter is dropped silently.
+TEST_F(VeriKomutlari, DiyalogSirasindaKapananBelge) {
+  ac(KUCUK);
+  test::modal_iken([this](QDialog* d) {
+    p.dosyayi_kapat();
+    static_cast<QDialog*>(d)->accept();
+  });
+  p.filtre_ac();
+  EXPECT_FALSE(p.filtre());
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  ac(KUCUK, "ikinci.csv");
+  test::modal_iken([this](QDialog* d) {
+    p.dosya_ac(QString::fromStdString((k / "veri.csv").string()));
+    static_cast<QDialog*>(d)->accept();
+  });
+  p.coklu_filtre_ac();
+  EXPECT_FALSE(p.filtre());
+  EXPECT_EQ(p.is_durumu() == Is::SORGU, false);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The column statistics window: value formatting in Turkish and English (a table of cases), a
+// date shown as the wall-clock value the column holds under a time zone with a daylight-saving
+// gap, the rows of a text, a number and a date column with their alignment, the copied text,
+// help on F1, and the screenshots light and dark.
+#include "orvantis/arayuz/istatistik_penceresi.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <ctime>
+
+#include "ortak/modal_iken.h"
+#include "orvantis/arayuz/gorunum.h"
+#include "orvantis/arayuz/modal.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
+#include "orvantis/arayuz/tessarwind_tema/tema.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/diller.h"
+
+namespace {
+
+using namespace orvantis;
+using istatistik_penceresi::bicimle;
+using istatistik_penceresi::IstatistikPenceresi;
+using sorgu::Deger;
+
+QString D(const std::string& k) { return QString::fromStdString(diller::D(k)); }
+
+class Istatistik : public ::testing::Test {
+ protected:
+  void SetUp() override { diller::klasor_ayarla(std::filesystem::path(ORVANTIS_BIN) / "diller"); }
+  void TearDown() override { diller::sifirla(); }
+};
+
+TEST_F(Istatistik, Bicimle) {
+  const QLocale tr("tr"), en("en");
+  const struct {
+    Deger deger;
+    const char* tr;
+    const char* en;
+  } durumlar[] = {
+      {std::monostate{}, "\u2014", "\u2014"},
+      {std::int64_t{1234567}, "1.234.567", "1,234,567"},
+      {std::int64_t{-42}, "-42", "-42"},
+      {2.5, "2,50", "2.50"},
+      {12345678.0, "12.345.678", "12,345,678"},
+      {2500.0, "2.500", "2,500"},
+      {0.125, "0,125", "0.125"},
+      {1e15, "1.000.000.000.000.000,00", "1,000,000,000,000,000.00"},
+      {-0.5, "-0,5", "-0.5"},
+      {-3.25, "-3,25", "-3.25"},
+      {0.000123456789, "0,000123457", "0.000123457"},
+      {std::string("Çağla Şahin"), "Çağla Şahin", "Çağla Şahin"},
+  };
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(bicimle(d.deger, tr), QString::fromUtf8(d.tr));
+    EXPECT_EQ(bicimle(d.deger, en), QString::fromUtf8(d.en));
+  }
+}
+
+// 31.03.2024 02:30 does not exist in Berlin's local time; the column holds it all the same.
+TEST_F(Istatistik, TarihSaatDilimindenBagimsiz) {
+  const QByteArray eski = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  const Deger t = turler::Tarih{2024, 3, 31, 2, 30, 0};
+  const QString tr = bicimle(t, QLocale("tr"));
+  const QString en = bicimle(t, QLocale("en"));
+  const Deger kis = turler::Tarih{2024, 1, 5, 23, 59, 59};
+  const QString kis_tr = bicimle(kis, QLocale("tr"));
+  if (eski.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", eski);
+  tzset();
+  // A local time would show the hour after the gap, 03:30.
+  EXPECT_TRUE(tr.contains("31.03.2024") && tr.contains("02:30")) << tr.toStdString();
+  EXPECT_TRUE(en.contains("3/31/24") && en.contains("2:30 AM")) << en.toStdString();
+  EXPECT_TRUE(kis_tr.contains("01.2024") && kis_tr.contains("23:59")) << kis_tr.toStdString();
+}
+
+sorgu::Istatistik metin_sonucu() {
+  return {{"satir", std::int64_t{4}},          {"bos", std::int64_t{1}},
+          {"dolu", std::int64_t{3}},           {"benzersiz", std::int64_t{2}},
+          {"en_kucuk", std::string("Ankara")}, {"en_buyuk", std::string("İzmir")}};
+}
+
+sorgu::Istatistik sayi_sonucu() {
+  return {{"satir", std::int64_t{12000}},
+          {"bos", std::int64_t{10}},
+          {"dolu", std::int64_t{11990}},
+          {"benzersiz", std::int64_t{9000}},
+          {"en_kucuk", -3.25},
+          {"en_buyuk", 98765.5},
+          {"toplam", 12345678.0},
+          {"ortalama", 2.5},
+          {"sayi_olmayan", std::int64_t{3}}};
+}
+
+struct Gorunen {
+  QString etiket, deger;
+  bool sagda;
+};
+
+std::vector<Gorunen> gorunen(const IstatistikPenceresi& p) {
+  std::vector<Gorunen> v;
+  auto* form = p.findChild<QFormLayout*>();
+  for (int r = 0; r < form->rowCount(); ++r) {
+    auto* e = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
+    auto* d = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::FieldRole)->widget());
+    EXPECT_EQ(d->textInteractionFlags(), Qt::TextSelectableByMouse);
+    v.push_back({e->text(), d->text(), (d->alignment() & Qt::AlignRight) != 0});
+  }
+  return v;
+}
+
+TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
+  for (const char* dil : {"tr", "en"}) {
+    diller::ayarla_dil(dil);
+    const QLocale yerel(dil);
+    const struct {
+      const char* tur;
+      sorgu::Istatistik sonuc;
+      std::vector<const char*> anahtarlar;
+      std::vector<bool> sagda;
+    } durumlar[] = {
+        {"metin",
+         metin_sonucu(),
+         {"satir", "dolu", "bos", "benzersiz", "en_kucuk", "en_buyuk"},
+         {true, true, true, true, false, false}},
+        {"tarih_tr",
+         {{"satir", std::int64_t{2}},
+          {"bos", std::int64_t{2}},
+          {"dolu", std::int64_t{0}},
+          {"benzersiz", std::int64_t{0}},
+          {"en_kucuk", std::monostate{}},
+          {"en_buyuk", turler::Tarih{2025, 12, 31, 0, 0, 0}}},
+         {"satir", "dolu", "bos", "benzersiz", "en_kucuk", "en_buyuk"},
+         {true, true, true, true, false, false}},
+        {"sayi_tr",
+         sayi_sonucu(),
+         {"satir", "dolu", "bos", "benzersiz", "en_kucuk", "en_buyuk", "toplam", "ortalama", "sayi_olmayan"},
+         std::vector<bool>(9, true)},
+    };
+    for (const auto& d : durumlar) {
+      SCOPED_TRACE(std::string(dil) + " " + d.tur);
+      IstatistikPenceresi p("tutar", d.tur, d.sonuc);
+      const auto v = gorunen(p);
+      ASSERT_EQ(v.size(), d.anahtarlar.size());
+      QStringList beklenen;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        const QString etiket = D(std::string("istatistik.") + d.anahtarlar[i]);
+        const QString deger = bicimle(*sorgu::bul(d.sonuc, d.anahtarlar[i]), yerel);
+        EXPECT_EQ(v[i].etiket, etiket);
+        EXPECT_EQ(v[i].deger, deger);
+        EXPECT_EQ(v[i].sagda, d.sagda[i]) << i;
+        beklenen << etiket + "\t" + deger;
+      }
+      QGuiApplication::clipboard()->clear();
+      auto* kopyala = p.findChildren<QPushButton*>()[0];
+      EXPECT_EQ(kopyala->text(), D("istatistik.kopyala"));
+      QTest::mouseClick(kopyala, Qt::LeftButton);
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), beklenen.join("\r\n"));
+    }
+  }
+  // The blank text column's extremes copy as the dash too.
+  diller::ayarla_dil("tr");
+  sorgu::Istatistik bos = metin_sonucu();
+  bos[4].second = std::monostate{};
+  bos[5].second = std::monostate{};
+  IstatistikPenceresi p("il", "metin", bos);
+  EXPECT_TRUE(p.satirlar[4].second == "\u2014" && p.satirlar[5].second == "\u2014");
+}
+
+TEST_F(Istatistik, BaslikDugmelerVeYardim) {
+  diller::ayarla_dil("tr");
+  const QString uzun = QString("çok uzun bir sütun adı ").repeated(8);
+  auto* p = new IstatistikPenceresi(uzun, "sayi_en", sayi_sonucu());
+  EXPECT_EQ(p->windowTitle(), D("istatistik.baslik"));
+  EXPECT_FALSE(p->windowFlags() & Qt::WindowContextHelpButtonHint);
+  EXPECT_EQ(p->minimumWidth(), 380);
+  auto* baslik = p->findChildren<QLabel*>()[0];
+  EXPECT_EQ(baslik->text(), QString::fromStdString(diller::D("istatistik.sutun", {{"sutun", uzun.toStdString()},
+                                                                                  {"tur", diller::D("tur.sayi_en")}})));
+  EXPECT_TRUE(baslik->wordWrap());
+  EXPECT_TRUE(baslik->font().bold());
+  const auto dugmeler = p->findChildren<QPushButton*>();
+  ASSERT_EQ(dugmeler.size(), 2);
+  EXPECT_FALSE(dugmeler[0]->isDefault());
+  EXPECT_TRUE(dugmeler[1]->isDefault());
+  EXPECT_EQ(dugmeler[1]->text(), D("dugme.kapat"));
+  QString konu;
+  test::modal_iken([&](QDialog*) {
+    test::modal_iken([&](QDialog* y) {
+      ASSERT_TRUE(qobject_cast<yardim_penceresi::YardimPenceresi*>(y));
+      konu = static_cast<yardim_penceresi::YardimPenceresi*>(y)->liste->currentItem()->text();
+      y->reject();
+    });
+    QTest::keyClick(p, Qt::Key_F1);
+    QTest::keyClick(p, Qt::Key_Return);  // Close is the default button
+  });
+  EXPECT_EQ(modal::ac(p), QDialog::Accepted);
+  EXPECT_EQ(konu, D("yardim.istatistik"));
+}
+
+TEST_F(Istatistik, Goruntu) {
+  diller::ayarla_dil("tr");
+  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
+  tessarwind_tema::tema::uygula(*qApp);
+  QDir().mkpath(ORVANTIS_GORUNTULER);
+  for (const char* sema : {"acik", "koyu"}) {
+    gorunum::renk_semasi_uygula(*qApp, std::string(sema));
+    IstatistikPenceresi p("tutar", "sayi_tr", sayi_sonucu());
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    QApplication::processEvents();
+    EXPECT_TRUE(p.grab().save(QString(ORVANTIS_GORUNTULER) + "/istatistik_" + sema + ".png"));
+  }
+  gorunum::renk_semasi_uygula(*qApp, std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Reading the file through the index gives every view and statistic exactly as DuckDB's CSV
+// reader over the same file did: the same record numbers in the same order, the same figures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ortak/gecici_klasor.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/sistem/sorgu.h"
+
+using namespace orvantis;
+using namespace orvantis::sorgu;
+using Liste = std::vector<std::int64_t>;
+
+namespace {
+
+struct Ornek {
+  std::string ad;
+  std::string icerik;  // the file's bytes
+  std::vector<std::string> turler;
+  bool baslik = true;
+  std::optional<char> ayrac;
+  std::string utf8;                   // the query copy for the CSV reader when the file is not UTF-8
+  std::vector<std::string> degerler;  // filter values tried on every column
+};
+
+std::vector<Ornek> ornekler() {
+  const std::string M = std::string(turler::METIN), S = std::string(turler::SAYI_TR), E = std::string(turler::SAYI_EN),
+                    T = std::string(turler::TARIH_TR), I = std::string(turler::TARIH_ISO);
+  std::vector<Ornek> o;
+  o.push_back({"karisik",
+               "ad;tutar;tarih\n\u0130zmir;1.234,5;01.02.2024\nizmir;12,5;15.01.2024 13:45\n IZMIR ;abc;\n"
+               "\u0131zm\u0131r;;02.02.2024\nAnkara;12,50;31.12.2023\n\u00e7ay;-3;xx\nAnkara;12,5;01.02.2024\n",
+               {M, S, T},
+               true,
+               std::nullopt,
+               "",
+               {"izm", "12,5", "01.02.2024", "", "Ankara", "abc"}});
+  o.push_back({"cok_satirli_tirnakli",
+               "a,b,c\n\"x\ny\",1,\"q\"\"r\"\n\"\",2,\n\"a\r\nb\",\"3\",\"\"\nz,,\"w,v\"\n\"son\n\",1,e\n",
+               {M, E, M},
+               true,
+               std::nullopt,
+               "",
+               {"x", "1", "", "w,v", "q\"r"}});
+  o.push_back(
+      {"bos_kayitlar", "a,b\n1,x\n\n2,y\r\n\r\n3,\n\n,z\n4,x\n", {E, M}, true, std::nullopt, "", {"1", "x", "", "3"}});
+  o.push_back({"tek_sutun_bos", "a\n3\n\n1\n\n2\n1\n", {E}, true, std::nullopt, "", {"1", "", "2"}});
+  o.push_back({"basliksiz",
+               "2024-01-02,b,7\n2023-12-31 10:00:00,a,7\n,c,\n2024-01-02T05:06:07,a,-1\nxx,B,7\n",
+               {I, M, E},
+               false,
+               std::nullopt,
+               "",
+               {"2024-01-02", "a", "7", ""}});
+  o.push_back({"cp1254",
+               "ad;say\xfd\n\xdd\xfe\xe7i;1\nI\xf0\xfdr;2\n\xfe\xfe;\n\xdd\xfe\xe7i;1\n",
+               {M, E},
+               true,
+               std::nullopt,
+               "ad;say\u0131\n\u0130\u015f\u00e7i;1\nI\u011f\u0131r;2\n\u015f\u015f;\n\u0130\u015f\u00e7i;1\n",
+               {"i\u015f", "1", "", "\u0131\u011f"}});
+  o.push_back({"utf8_arada_cp1254",
+               "ad;n\n\u00e7ay;1\n\xfe\xfeker;2\n\u015fi\u015f;\n",
+               {M, E},
+               true,
+               std::nullopt,
+               "ad;n\n\u00e7ay;1\n\u015f\u015fker;2\n\u015fi\u015f;\n",
+               {"\u015f", "1", ""}});
+  o.push_back({"zorla_ayrac", "a;b|c\n1;2|x\n3;4|\n|y\n1;2|x\n", {M, M}, true, '|', "", {"1;2", "x", "", "y"}});
+  o.push_back({"esitlikler_ve_null",
+               "k,v\n3,a\n,b\n1,c\n3,d\n,e\n1,f\n 3 ,g\n",
+               {E, M},
+               true,
+               std::nullopt,
+               "",
+               {"3", "1", ""}});
+  return o;
+}
+
+bool ayni(const Deger& a, const Deger& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* x = std::get_if<double>(&a)) {
+    const double y = std::get<double>(b);
+    return std::fabs(*x - y) <= 1e-9 * std::max(1.0, std::fabs(*x));
+  }
+  return a == b;
+}
+
+}  // namespace
+
+TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
+  for (const Ornek& o : ornekler()) {
+    SCOPED_TRACE(o.ad);
+    test::GeciciKlasor k;
+    auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", o.icerik), dizin::BLOK, std::nullopt, o.ayrac);
+    ASSERT_TRUE(d->olustur());
+    std::optional<std::filesystem::path> kopya;
+    if (!o.utf8.empty()) {
+      ASSERT_TRUE(kopya_gerekli(*d));
+      kopya = k.yaz("kopya.csv", o.utf8);
+    }
+    const auto n = static_cast<std::int64_t>(o.turler.size());
+    Sorgu eski(d, o.baslik, n, k / "eski", 2, "256MB", kopya, Okuyucu::csv);
+    Sorgu yeni(d, o.baslik, n, k / "yeni", 3);
+
+    const auto karsilastir = [&](const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
+                                 std::string_view baglac, const std::string& ne) {
+      const std::int64_t a = eski.gorunum(kosullar, siralama, baglac);
+      const std::int64_t b = yeni.gorunum(kosullar, siralama, baglac);
+      ASSERT_EQ(a, b) << ne;
+      ASSERT_EQ(eski.sayfa(0, 1000), yeni.sayfa(0, 1000)) << ne;
+    };
+    try {
+      eski.dogrula();
+    } catch (const SorguHatasi& e) {
+      ADD_FAILURE() << e.what() << " " << e.tur;
+      continue;
+    }
+    karsilastir({}, std::nullopt, "VE", "hepsi");
+    for (std::int64_t s = 0; s < n; ++s) {
+      const std::string& tur = o.turler[static_cast<std::size_t>(s)];
+      for (bool artan : {true, false}) {
+        karsilastir({}, Siralama{s, artan, tur}, "VE", "sira " + std::to_string(s));
+        karsilastir({}, Siralama{s, artan, std::string(turler::METIN)}, "VE", "metin sira " + std::to_string(s));
+      }
+      for (Islem islem : {Islem::icerir, Islem::icermez, Islem::esit, Islem::esit_degil, Islem::bos, Islem::bos_degil,
+                          Islem::buyuk, Islem::kucuk})
+        for (const std::string& v : o.degerler)
+          karsilastir({{s, islem, v, tur}}, std::nullopt, "VE",
+                      std::to_string(s) + " " + std::string(islem_metni(islem)) + " " + v);
+      karsilastir({{s, Islem::bos, "", tur}, {0, Islem::icerir, o.degerler[0], o.turler[0]}}, Siralama{s, false, tur},
+                  "VEYA", "veya " + std::to_string(s));
+      for (const std::string& tt : {tur, std::string(turler::METIN)}) {
+        const Istatistik a = eski.istatistik(s, tt), b = yeni.istatistik(s, tt);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+          EXPECT_EQ(a[i].first, b[i].first);
+          EXPECT_TRUE(ayni(a[i].second, b[i].second)) << s << " " << tt << " " << a[i].first;
+        }
+      }
+    }
+  }
+}
+
+// The table function takes no arguments: it reads the open file and nothing else.
+TEST(SorguKaynak, IsleveBaskaDosyaVerilemez) {
+  test::GeciciKlasor k;
+  k.yaz("baska.csv", "a\n1\n");
+  auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", "a,b\n1,2\n"));
+  ASSERT_TRUE(d->olustur());
+  Sorgu s(d, true, 2, k / "db", 2);
+  auto im = s.imlec();
+  for (std::string sql : {"SELECT * FROM " + std::string(KAYIT_ISLEVI) + "('" + (k / "baska.csv").string() + "')",
+                          "SELECT * FROM " + std::string(KAYIT_ISLEVI) + "(1)"}) {
+    duckdb_arac::Sonuc r;
+    EXPECT_EQ(duckdb_query(im->baglanti(), sql.c_str(), r.yaz()), DuckDBError) << sql;
+  }
+  duckdb_arac::Sonuc r;
+  ASSERT_EQ(duckdb_query(im->baglanti(), ("SELECT count(*), max(c1) FROM " + std::string(KAYIT_ISLEVI) + "()").c_str(),
+                         r.yaz()),
+            DuckDBSuccess);
+  EXPECT_EQ(r.tamsayi(), 1);
+}
+
+// A cancel stops a sort of a file read through the index within a second.
+TEST(SorguKaynak, IptalBirSaniyedeDurdurur) {
+  test::GeciciKlasor k;
+  std::string icerik = "a,b\n";
+  for (int i = 0; i < 400000; ++i)
+    icerik += std::to_string(std::int64_t{i} * 7919 % 100003) + ",metin" + std::to_string(i) + "\n";
+  auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", icerik));
+  ASSERT_TRUE(d->olustur());
+  Sorgu s(d, true, 2, k / "db", 2);
+  const auto jeton = yeni_iptal();
+  auto is = std::async(std::launch::async, [&] { return s.gorunum({}, Siralama{1, true, "metin"}, "VE", jeton); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto bas = std::chrono::steady_clock::now();
+  jeton->iptal();
+  try {
+    is.get();
+  } catch (const SorguHatasi& e) {
+    EXPECT_EQ(e.kod, SorguHatasi::Kod::iptal);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(1));
+}

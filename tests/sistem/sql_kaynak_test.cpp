@@ -1,0 +1,85 @@
+// The SQL session read through the index answers as it did through DuckDB's CSV reader: the same
+// columns, rows and values of `veri` and `veri_metin`.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ortak/gecici_klasor.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/sistem/sql.h"
+
+using namespace orvantis;
+
+namespace {
+
+struct Ornek {
+  std::string ad;
+  std::string icerik;
+  std::vector<std::string> turler;
+  bool baslik = true;
+  std::string utf8;  // the query copy when the file is not UTF-8
+};
+
+// Every row of a query, each value as DuckDB's text of it ("NULL" for none).
+std::vector<std::vector<std::string>> hepsi(sql::SqlOturumu& o, const std::string& s) {
+  const auto r = o.calistir("SELECT CAST(COLUMNS(*) AS VARCHAR) FROM (" + s + ")");
+  std::vector<std::vector<std::string>> satirlar;
+  for (const sql::Satir& satir : o.sayfa(0, r.satir + 1)) {
+    auto& yeni = satirlar.emplace_back();
+    for (const sql::Deger& d : satir) {
+      const auto* m = std::get_if<std::string>(&d);
+      yeni.push_back(m ? *m : "NULL");
+    }
+  }
+  return satirlar;
+}
+
+}  // namespace
+
+TEST(SqlKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
+  const std::string M(turler::METIN), S(turler::SAYI_TR), E(turler::SAYI_EN), T(turler::TARIH_TR), I(turler::TARIH_ISO);
+  const Ornek ornekler[] = {
+      {"karisik",
+       "ad;tutar;tarih\n\u0130zmir;1.234,5;01.02.2024\n IZMIR ;abc;\n\u0131zm\u0131r;;02.02.2024 10:00\n\n;-3;xx\n",
+       {M, S, T},
+       true,
+       ""},
+      {"cok_satirli",
+       "a,b,c\n\"x\ny\",1,\"q\"\"r\"\n\"\",2,\n\"a\r\nb\",\"3\",\"\"\nz,,\"w,v\"\n",
+       {M, E, M},
+       true,
+       ""},
+      {"basliksiz", "2024-01-02,b\n,c\n2024-01-02T05:06:07,a\n", {I, M}, false, ""},
+      {"cp1254",
+       "ad;n\n\xdd\xfe\xe7i;1\nI\xf0\xfdr;2\n",
+       {M, E},
+       true,
+       "ad;n\n\u0130\u015f\u00e7i;1\nI\u011f\u0131r;2\n"},
+  };
+  const std::string sorgular[] = {
+      "SELECT * FROM veri",
+      "SELECT * FROM veri_metin",
+      "SELECT count(*) AS n, count(DISTINCT COLUMNS(*)) FROM veri",
+  };
+  for (const Ornek& o : ornekler) {
+    SCOPED_TRACE(o.ad);
+    test::GeciciKlasor k;
+    const auto yol = k.yaz("veri.csv", o.icerik);
+    auto d = std::make_shared<dizin::Dizin>(yol);
+    ASSERT_TRUE(d->olustur());
+    const std::vector<std::string> adlar = d->ilk_kayitlar(1).at(0);
+    const auto kaynak = o.utf8.empty() ? yol : k.yaz("kopya.csv", o.utf8);
+    sql::SqlOturumu eski(kaynak, std::string(1, d->ayrac()), o.baslik, d->cok_satirli(), adlar, o.turler, k / "e", {},
+                         2);
+    sql::SqlOturumu yeni(d, o.baslik, adlar, o.turler, k / "y", {}, 3);
+    EXPECT_EQ(eski.adlar(), yeni.adlar());
+    for (const std::string& s : sorgular) {
+      // File order is not promised by either reader: the rows are compared sorted.
+      const std::string sirali = "SELECT * FROM (" + s + ") ORDER BY ALL";
+      EXPECT_EQ(hepsi(eski, sirali), hepsi(yeni, sirali)) << s;
+    }
+  }
+}
