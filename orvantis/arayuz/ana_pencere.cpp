@@ -33,12 +33,15 @@
 
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/ayarlar_penceresi.h"
+#include "orvantis/arayuz/birlestir_penceresi.h"
 #include "orvantis/arayuz/bos_durum.h"
+#include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/hakkinda.h"
 #include "orvantis/arayuz/hucre_temsilcisi.h"
 #include "orvantis/arayuz/is_gostergesi.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/simge.h"
+#include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
@@ -843,11 +846,159 @@ void AnaPencere::_is_hatasi(quint64 no, const QString& ad, const QString& kod, c
 // place; the commands themselves are filled in with their windows. Sort, filter and statistics
 // live in ana_pencere_veri.cpp, search, go-to-row and copy in ana_pencere_arama.cpp.
 
-void AnaPencere::disari_ac(const QString&) {}
-void AnaPencere::bol_ac() {}
-void AnaPencere::_disari_bitti(const disari::Sonuc&) {}
-void AnaPencere::birlestir_ac() {}
-void AnaPencere::sql_ac() {}
+QString AnaPencere::_varsayilan_klasor() const {
+  const auto& asil = belge_->asil_yol();
+  const QString yol = asil && !asil->empty() ? metin_of(*asil) : QString::fromStdString(belge_->dizin()->yol());
+  return QDir::toNativeSeparators(QFileInfo(yol).absolutePath());
+}
+
+QString AnaPencere::_kok_ad() const {
+  const auto& gorunen = belge_->gorunen_ad();
+  const QString ad =
+      QFileInfo(gorunen && !gorunen->isEmpty() ? *gorunen : QString::fromStdString(belge_->dizin()->yol())).fileName();
+  // Leading dots belong to the name (".veri" has no extension).
+  qsizetype bas = 0;
+  while (bas < ad.size() && ad[bas] == QLatin1Char('.')) ++bas;
+  const qsizetype nokta = ad.lastIndexOf(QLatin1Char('.'));
+  return nokta > bas ? ad.left(nokta) : ad;
+}
+
+void AnaPencere::disari_ac(const QString& tur) {
+  if (!_hazir()) return;
+  const std::uint64_t no = belge_->no();
+  const std::int64_t dosya_satir = std::max<std::int64_t>(0, belge_->dizin()->kayit().value_or(0) - belge_->ilk_veri());
+  std::optional<std::int64_t> gorunum;
+  if (model_ && model_->gorunum_var()) gorunum = model_->rowCount();
+
+  auto* dlg = new disari_penceresi::DisariPenceresi(
+      tur, gorunum ? std::optional<QString>(_sayi(static_cast<double>(*gorunum))) : std::nullopt,
+      _sayi(static_cast<double>(dosya_satir)), QString(QChar::fromLatin1(belge_->dizin()->ayrac())), this);
+  if (modal::ac(dlg) != QDialog::Accepted) return;
+  QString kapsam = dlg->kapsam();
+  const disari::CsvBicimi bicim = dlg->bicim ? dlg->bicim->bicim() : disari::CsvBicimi{};
+  // The dialog's loop may have handled a second instance's open or close.
+  if (!_belge_hazir(no)) return;
+  if (kapsam == QLatin1String("gorunum") && _siralama) kapsam = QStringLiteral("sirali");
+
+  const bool excel = tur == QLatin1String("excel");
+  const char* ek = excel                              ? ".xlsx"
+                   : tur == QLatin1String("donustur") ? "_donusturulmus.csv"
+                   : kapsam == QLatin1String("dosya") ? "_kopya.csv"
+                                                      : "_gorunum.csv";
+  const QString oneri = QDir(_varsayilan_klasor()).filePath(_kok_ad() + QLatin1String(ek));
+  const QString hedef = disari_penceresi::hedef_sec(this, tur, oneri);
+  if (hedef.isEmpty() || !_belge_hazir(no)) return;
+
+  const belge::Kapsam k = kapsam == QLatin1String("dosya")     ? belge::Kapsam::DOSYA
+                          : kapsam == QLatin1String("gorunum") ? belge::Kapsam::GORUNUM
+                                                               : belge::Kapsam::SIRALI;
+  if (excel) {
+    const std::int64_t toplam = k == belge::Kapsam::DOSYA ? dosya_satir : gorunum.value_or(0);
+    if (!disari_penceresi::ek_parcalar_onayi(this, disari::excel_parca_adlari(u8(hedef), toplam, belge_->baslik_var())))
+      return;
+    if (!_belge_hazir(no)) return;
+    _sorgu_basladi(D("is.disari"));
+    belge_->excel_aktar_iste(k, u8(hedef), u8(_kok_ad()));
+    return;
+  }
+  _sorgu_basladi(D("is.disari"));
+  belge_->csv_aktar_iste(k, u8(hedef), bicim);
+}
+
+namespace {
+
+// True when `klasor` holds an entry the split into parts named after `govde` (already made safe
+// by disari::guvenli_ad) could replace: "<govde>_*.csv" taken literally, letter case ignored.
+// A long name is cut by bytes before its suffix, so a cut of at least as many bytes as a split
+// by value keeps counts too.
+bool bol_parcasi_var(const fs::path& klasor, const std::string& govde) {
+  constexpr std::size_t EN_KISA_KESIM = 115;  // what a split by value keeps of a long base name
+  std::vector<std::string> onekler;
+  for (std::size_t n = govde.size(); n > 0; --n) {
+    if (n < govde.size() && (static_cast<unsigned char>(govde[n]) & 0xC0) == 0x80) continue;
+    onekler.push_back(disari::kucuk_yol(govde.substr(0, n)) + "_");
+    if (n <= EN_KISA_KESIM) break;
+  }
+  const std::string uzanti = ".csv";
+  std::error_code e;
+  for (fs::directory_iterator it(klasor, e), son; !e && it != son; it.increment(e)) {
+    const std::string ad = disari::kucuk_yol(disari::yol_metni(it->path().filename()));
+    if (ad.size() < uzanti.size() || ad.compare(ad.size() - uzanti.size(), uzanti.size(), uzanti) != 0) continue;
+    for (const auto& onek : onekler)
+      if (ad.size() >= onek.size() + uzanti.size() && ad.compare(0, onek.size(), onek) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void AnaPencere::bol_ac() {
+  if (!_hazir()) return;
+  const std::uint64_t no = belge_->no();
+  QStringList adlar;
+  for (std::int64_t s = 0; s < belge_->sutun_sayisi(); ++s) adlar << sutun_adi(static_cast<int>(s));
+  auto* dlg = new disari_penceresi::BolPenceresi(adlar, _sutun(), QString(QChar::fromLatin1(belge_->dizin()->ayrac())),
+                                                 _varsayilan_klasor(), _kok_ad(), this);
+  if (modal::ac(dlg) != QDialog::Accepted) return;
+  const disari_penceresi::BolSecimi secim = dlg->secim();
+  if (!_belge_hazir(no)) return;
+
+  // An empty text would be the process's current folder, which the user never chose.
+  std::error_code e;
+  const fs::path klasor = yol_of(secim.klasor);
+  if (secim.klasor.isEmpty() || !fs::is_directory(klasor, e)) {
+    _sorun_baslikli(D("disari.hata_baslik"), D("bol.klasor_yok"));
+    return;
+  }
+  const std::string govde = disari::guvenli_ad(u8(secim.ad), "parca");
+  if (bol_parcasi_var(klasor, govde)) {
+    if (QMessageBox::question(this, D("disari.ustune_baslik"), D("bol.ustune", {{"ad", govde}}),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      return;
+    if (!_belge_hazir(no)) return;
+  }
+  _sorgu_basladi(D("is.bol"));
+  belge_->bol_iste(u8(secim.klasor), u8(secim.ad), secim.bicim, secim.parca_satir,
+                   secim.sutun ? std::optional<std::int64_t>(*secim.sutun) : std::nullopt, u8(D("bol.bos_deger")));
+}
+
+void AnaPencere::_disari_bitti(const disari::Sonuc& sonuc) {
+  statusBar()->showMessage(disari_penceresi::tamam_metni(sonuc));
+  QStringList uyarilar;
+  if (sonuc.degistirilen_karakter != 0)
+    uyarilar << D("disari.uyari.karakter", {{"n", u8(_sayi(static_cast<double>(sonuc.degistirilen_karakter)))}});
+  if (sonuc.kesilen_hucre != 0)
+    uyarilar << D("disari.uyari.hucre", {{"n", u8(_sayi(static_cast<double>(sonuc.kesilen_hucre)))}});
+  if (!uyarilar.isEmpty())
+    QMessageBox::information(this, D("disari.uyari_baslik"), uyarilar.join(QStringLiteral("\n\n")));
+  gunluk::get().info("disari tamam dosya=%d ham=%s", static_cast<std::int64_t>(sonuc.dosyalar.size()),
+                     sonuc.ham ? "True" : "False");
+}
+
+void AnaPencere::birlestir_ac() {
+  // A UTF-8 copy is offered neither as itself nor as the user's UTF-16/32 file.
+  QStringList ilk;
+  if (belge_ && !belge_->gecici_kopya()) {
+    const auto& asil = belge_->asil_yol();
+    ilk << (asil ? metin_of(*asil) : QString::fromStdString(belge_->dizin()->yol()));
+  }
+  // The merge must not replace the open file (or the user's file behind its copy), whichever
+  // document is open when Start is pressed.
+  QPointer<AnaPencere> p(this);
+  modal::ac(new birlestir_penceresi::BirlestirPenceresi(
+      ilk, this, [p] { return p && p->belge() ? p->belge()->korunanlar() : std::vector<std::string>{}; }));
+}
+
+void AnaPencere::sql_ac() {
+  if (!_hazir()) return;
+  // A file that needs a UTF-8 query copy gets it first; the job's end calls this again.
+  if (!belge_->sorgu_kaynagi()) {
+    _sorgu_basladi(D("is.hazirlik"));
+    belge_->hazirlik_iste();
+    return;
+  }
+  sql_penceresi::ac(*belge_, this);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Edges and closing

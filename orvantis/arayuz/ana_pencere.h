@@ -187,6 +187,10 @@ class AnaPencere : public QMainWindow {
   void disari_ac(const QString& tur);
   void bol_ac();
   void _disari_bitti(const disari::Sonuc& sonuc);
+  // Where an export or split is suggested: the folder of the user's file (never a temporary
+  // copy's) and its name without the last extension. Need an open document.
+  QString _varsayilan_klasor() const;
+  QString _kok_ad() const;
   void birlestir_ac();
   void sql_ac();
   void bul();
