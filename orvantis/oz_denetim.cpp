@@ -18,6 +18,7 @@
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/duckdb_arac.h"
 #include "orvantis/sistem/sorgu.h"
 #include "orvantis/sistem/sql.h"
 #include "orvantis/urun.h"
@@ -377,17 +378,18 @@ bool sql_adimi(Calisma& c) {
   }
   bool tamam = false;
   std::exception_ptr hata;
-  duckdb_result r;
-  if (duckdb_query(imlec.baglanti(), "SELECT \"şehir\", count(*) AS n FROM veri GROUP BY 1 ORDER BY 1", &r) ==
-      DuckDBSuccess) {
-    const idx_t satir = duckdb_row_count(&r);
-    std::int64_t toplam = 0;
-    for (idx_t i = 0; i < satir; ++i) toplam += duckdb_value_int64(&r, 1, i);
-    tamam = satir == 5 && toplam == SATIR;
-  } else {
-    hata = std::make_exception_ptr(sql::SqlHatasi("sorgu", "", "Error"));
+  {
+    duckdb_arac::Sonuc r;
+    if (duckdb_query(imlec.baglanti(), "SELECT \"şehir\", count(*) AS n FROM veri GROUP BY 1 ORDER BY 1",
+                     r.yaz()) == DuckDBSuccess) {
+      const idx_t satir = duckdb_row_count(r.get());
+      std::int64_t toplam = 0;
+      for (idx_t i = 0; i < satir; ++i) toplam += duckdb_value_int64(r.get(), 1, i);
+      tamam = satir == 5 && toplam == SATIR;
+    } else {
+      hata = std::make_exception_ptr(sql::SqlHatasi("sorgu", "", "Error"));
+    }
   }
-  duckdb_destroy_result(&r);
   imlec.kapat();
   oturum.kapat();
   if (hata) std::rethrow_exception(hata);
