@@ -15,6 +15,7 @@
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/platform.h"
+#include "orvantis/sistem/duckdb_arac.h"
 #include "orvantis/sistem/donustur.h"
 #include "orvantis/sistem/sorgu.h"
 
@@ -37,27 +38,11 @@ std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, const std::string& 
 }
 
 double duckdb_ile(const std::string& sql, const std::filesystem::path& gecici) {
-  duckdb_config ayar;
-  duckdb_create_config(&ayar);
-  const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
-  duckdb_set_config(ayar, "threads", is.c_str());
-  duckdb_set_config(ayar, "memory_limit", "256MB");
-  duckdb_set_config(ayar, "temp_directory", gecici.string().c_str());
-  duckdb_set_config(ayar, "autoinstall_known_extensions", "false");
-  duckdb_set_config(ayar, "autoload_known_extensions", "false");
-  duckdb_database db;
-  duckdb_connection con;
-  if (duckdb_open_ext(nullptr, &db, ayar, nullptr) == DuckDBError) throw std::runtime_error("duckdb");
-  duckdb_destroy_config(&ayar);
-  duckdb_connect(db, &con);
+  duckdb_arac::Imlec con(duz_veritabani(gecici));
   const auto bas = Saat::now();
-  duckdb_result r;
-  const bool ok = duckdb_query(con, sql.c_str(), &r) == DuckDBSuccess;
-  const double sure = ok ? gecen(bas) : -1.0;
-  if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
-  duckdb_destroy_result(&r);
-  duckdb_disconnect(&con);
-  duckdb_close(&db);
+  const auto hata = duckdb_arac::yurut(con.baglanti(), sql);
+  const double sure = hata ? -1.0 : gecen(bas);
+  if (hata) std::fprintf(stderr, "duckdb: %s\n", hata->mesaj.c_str());
   return sure;
 }
 

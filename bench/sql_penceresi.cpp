@@ -23,6 +23,7 @@
 #include "alt_komut.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
+#include "orvantis/sistem/duckdb_arac.h"
 #include "orvantis/sistem/donustur.h"
 #include "orvantis/sistem/sorgu.h"
 
@@ -112,21 +113,13 @@ int sql_kaydir(const std::vector<std::string>& a) {
 // DuckDB's own COPY of the statement's stored result, in a plain database with the session's
 // limits and views: the stored result is made first, only the COPY is timed. Seconds, or -1.
 double duckdb_kopyasi(const Acik& acik, const std::string& ifade, const std::string& hedef) {
-  duckdb_config ayar;
-  duckdb_create_config(&ayar);
-  const std::string is = std::to_string(sorgu::is_sayisi_kurali(std::nullopt));
-  const std::string g = (acik.klasor / "duz").string();
-  duckdb_set_config(ayar, "threads", is.c_str());
-  duckdb_set_config(ayar, "memory_limit", "256MB");
-  duckdb_set_config(ayar, "temp_directory", g.c_str());
-  duckdb_set_config(ayar, "autoinstall_known_extensions", "false");
-  duckdb_set_config(ayar, "autoload_known_extensions", "false");
-  duckdb_database db;
-  duckdb_connection con;
-  const bool acildi = duckdb_open_ext(nullptr, &db, ayar, nullptr) != DuckDBError;
-  duckdb_destroy_config(&ayar);
-  if (!acildi) return -1.0;
-  duckdb_connect(db, &con);
+  std::optional<duckdb_arac::Imlec> imlec;
+  try {
+    imlec.emplace(duz_veritabani(acik.klasor / "duz"));
+  } catch (const std::exception&) {
+    return -1.0;
+  }
+  const duckdb_connection con = imlec->baglanti();
   const std::string kaynak =
       sorgu::kaynak_metni(acik.kaynak, std::string(1, acik.d->ayrac()), true, acik.d->cok_satirli(),
                           static_cast<std::int64_t>(acik.basliklar.size()));
@@ -139,11 +132,9 @@ double duckdb_kopyasi(const Acik& acik, const std::string& ifade, const std::str
              " AS " + sql::kimlik(adlar[i]);
   }
   auto calistir = [&](const std::string& s) {
-    duckdb_result r;
-    const bool ok = duckdb_query(con, s.c_str(), &r) == DuckDBSuccess;
-    if (!ok) std::fprintf(stderr, "duckdb: %s\n", duckdb_result_error(&r));
-    duckdb_destroy_result(&r);
-    return ok;
+    const auto hata = duckdb_arac::yurut(con, s);
+    if (hata) std::fprintf(stderr, "duckdb: %s\n", hata->mesaj.c_str());
+    return !hata;
   };
   double sure = -1.0;
   if (calistir(std::string(sorgu::TRK)) && calistir("CREATE VIEW veri_metin AS SELECT " + metin + " FROM " + kaynak) &&
@@ -154,8 +145,6 @@ double duckdb_kopyasi(const Acik& acik, const std::string& ifade, const std::str
                  sorgu::metin(std::string(1, acik.d->ayrac())) + ")"))
       sure = gecen(bas);
   }
-  duckdb_disconnect(&con);
-  duckdb_close(&db);
   return sure;
 }
 
