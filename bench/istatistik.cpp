@@ -15,6 +15,7 @@
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/platform.h"
+#include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/duckdb_arac.h"
 #include "orvantis/sistem/donustur.h"
 #include "orvantis/sistem/sorgu.h"
@@ -22,8 +23,9 @@
 namespace orvantis::bench {
 namespace {
 
-// The query object's statistics statement for column `sutun` under `tur`, as plain SQL.
-std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, const std::string& tur) {
+// The query object's statistics statement for column `sutun` under `tur`, as plain SQL over
+// DuckDB's CSV reader `kaynak`.
+std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, const std::string& tur, const std::string& kaynak) {
   const std::string t = s.ham(sutun);
   const std::string dolu = "nullif(trim(" + t + "), '')";
   const auto tv = s.turlu(sutun, tur);
@@ -34,7 +36,7 @@ std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, const std::string& 
     secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
   }
   if (turler::sayi_turu_mu(tur)) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
-  return "SELECT " + secim + " FROM " + s.kaynak();
+  return "SELECT " + secim + " FROM " + kaynak;
 }
 
 double duckdb_ile(const std::string& sql, const std::filesystem::path& gecici) {
@@ -68,12 +70,15 @@ int istatistik(const std::vector<std::string>& a) {
       kopya = gecici / "sorgu.csv";
       donustur::sorgu_kopyasi(*d, *kopya);
     }
-    sorgu::Sorgu s(d, true, n, gecici / "duckdb", std::nullopt, "256MB", kopya);
+    // The query object reads through the index; the copy is for DuckDB's own reader alone.
+    sorgu::Sorgu s(d, true, n, gecici / "duckdb");
     s.dogrula();
     const auto bas = Saat::now();
     const sorgu::Istatistik sonuc = s.istatistik(sutun, tur);
     const double saniye = gecen(bas);
-    const double duckdb_saniye = duckdb_ile(ifade(s, sutun, tur), gecici / "duckdb2");
+    const std::string kaynak = sorgu::kaynak_metni(kopya ? *kopya : disari::yol_yap(d->yol()),
+                                                   std::string(1, d->ayrac()), true, d->cok_satirli(), n);
+    const double duckdb_saniye = duckdb_ile(ifade(s, sutun, tur, kaynak), gecici / "duckdb2");
     auto tam = [&sonuc](const char* k) {
       const sorgu::Deger* v = sorgu::bul(sonuc, k);
       return v && std::holds_alternative<std::int64_t>(*v) ? std::get<std::int64_t>(*v) : -1;
