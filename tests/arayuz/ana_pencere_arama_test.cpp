@@ -18,6 +18,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_iken.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/is_gostergesi.h"
@@ -28,8 +29,6 @@
 #include "orvantis/diller.h"
 #include "orvantis/yollar.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-
 namespace {
 
 using namespace orvantis;
@@ -37,15 +36,9 @@ using ana_pencere::AnaPencere;
 using ana_pencere::Is;
 namespace fs = std::filesystem;
 
-template <class F>
-bool bekle(F kosul, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return kosul();
-}
+using test::bekle;
 
-QString D(const char* anahtar, const diller::Alanlar& a = {}) { return QString::fromStdString(diller::D(anahtar, a)); }
+using test::D;
 
 struct Ortam : ::testing::Environment {
   void SetUp() override {

@@ -23,6 +23,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_cevap.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/birlestir_penceresi.h"
@@ -57,13 +58,7 @@ struct Ortam : ::testing::Environment {
 };
 [[maybe_unused]] const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
 
-template <class F>
-bool bekle(F kosul, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return kosul();
-}
+using test::bekle;
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 

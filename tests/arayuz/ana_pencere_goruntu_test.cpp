@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/gorunum.h"
@@ -27,13 +28,7 @@ namespace {
 using namespace orvantis;
 namespace fs = std::filesystem;
 
-template <class F>
-bool bekle(F kosul, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return kosul();
-}
+using test::bekle;
 
 void kaydet(QWidget& w, const QString& ad) {
   QApplication::processEvents();

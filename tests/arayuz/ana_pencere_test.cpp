@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QStatusTipEvent>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -20,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -30,6 +30,7 @@
 #include <sstream>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/bos_durum.h"
 #include "orvantis/arayuz/is_gostergesi.h"
@@ -56,13 +57,7 @@ struct Ortam : ::testing::Environment {
 };
 [[maybe_unused]] const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
 
-template <class F>
-bool bekle(F kosul, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return kosul();
-}
+using test::bekle;
 
 // Answers the next modal box: records its text and presses `dugme` (or rejects it).
 struct Cevapci {
@@ -92,7 +87,7 @@ struct Cevapci {
   }
 };
 
-QString D(const char* anahtar, const diller::Alanlar& a = {}) { return QString::fromStdString(diller::D(anahtar, a)); }
+using test::D;
 
 class AnaPencereTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_iken.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/coklu_filtre_penceresi.h"
 #include "orvantis/arayuz/filtre_penceresi.h"
@@ -31,8 +32,6 @@
 #include "orvantis/diller.h"
 #include "orvantis/yollar.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-
 namespace {
 
 using namespace orvantis;
@@ -40,15 +39,9 @@ using ana_pencere::AnaPencere;
 using ana_pencere::Is;
 namespace fs = std::filesystem;
 
-template <class F>
-bool bekle(F kosul, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return kosul();
-}
+using test::bekle;
 
-QString D(const char* anahtar, const diller::Alanlar& a = {}) { return QString::fromStdString(diller::D(anahtar, a)); }
+using test::D;
 
 // Turkish text, Turkish numbers, day.month.year dates and blanks.
 constexpr const char* KUCUK =
