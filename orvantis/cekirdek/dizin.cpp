@@ -167,7 +167,7 @@ Dizin::Dizin(const std::filesystem::path& yol, std::int64_t blok, std::optional<
   ayrac_ = ayrac ? *ayrac : ayrac_bul(govde, kodlama_);
   ofset_->ekle(bom_);
   ilk_->ekle(0);
-  f_ = std::make_unique<Dosya>(yol_);
+  f_ = std::make_shared<Dosya>(yol_);
 }
 
 Dizin::~Dizin() = default;
@@ -349,14 +349,9 @@ bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
 
 std::vector<Satir> Dizin::ilk_kayitlar(std::int64_t n) const {
   if (n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
-  std::string veri;
-  {
-    std::lock_guard<std::mutex> k(kilit_);
-    if (!f_) sistem_hatasi(EBADF, "dizin kapali");
-    // Bounded by the size at construction so a small file costs a small buffer; a file that grew
-    // since is read no further than the pass reads it.
-    veri = oku_aralik(f_->f, bom_, std::min(ORNEK, std::max<std::int64_t>(boyut_ - bom_, 0)));
-  }
+  // Bounded by the size at construction so a small file costs a small buffer; a file that grew
+  // since is read no further than the pass reads it.
+  std::string veri = oku_aralik(dosya()->f, bom_, std::min(ORNEK, std::max<std::int64_t>(boyut_ - bom_, 0)));
   if (static_cast<std::int64_t>(veri.size()) == ORNEK) {
     size_t son = veri.rfind('\n');
     if (son != std::string::npos) veri.resize(son + 1);
@@ -366,24 +361,40 @@ std::vector<Satir> Dizin::ilk_kayitlar(std::int64_t n) const {
   return coz(kayitlar, kodlama_, ayrac_);
 }
 
-std::shared_ptr<const Dizin::Blok> Dizin::blok_oku(std::int64_t k) const {
+std::shared_ptr<Dizin::Dosya> Dizin::dosya() const {
   std::lock_guard<std::mutex> kl(kilit_);
-  auto it = onbellek_.find(k);
-  if (it != onbellek_.end()) return it->second;
   if (!f_) sistem_hatasi(EBADF, "dizin kapali");
-  std::int64_t uzunluk = ilk_->boy();
-  std::int64_t bas = ofset_->al(k);
-  std::int64_t son = k + 1 < uzunluk ? ofset_->al(k + 1) : boyut_;
+  return f_;
+}
+
+std::shared_ptr<const Dizin::Blok> Dizin::blok_oku(std::int64_t k) const {
+  std::shared_ptr<Dosya> f;
+  std::int64_t bas = 0, son = 0;
+  bool sakla = false;
+  {
+    std::lock_guard<std::mutex> kl(kilit_);
+    auto it = onbellek_.find(k);
+    if (it != onbellek_.end()) return it->second;
+    if (!f_) sistem_hatasi(EBADF, "dizin kapali");
+    f = f_;
+    const std::int64_t uzunluk = ilk_->boy();
+    bas = ofset_->al(k);
+    son = k + 1 < uzunluk ? ofset_->al(k + 1) : boyut_;
+    // A block the pass may still extend (the last one while it runs) is never kept.
+    sakla = kayit_.load(std::memory_order_acquire) >= 0 || k + 1 < uzunluk;
+  }
+  // Read and split outside the lock, so that readers on several threads proceed at once.
   auto b = std::make_shared<Blok>();
-  b->veri = oku_aralik(f_->f, bas, son - bas);
+  b->veri = oku_aralik(f->f, bas, son - bas);
   b->kayitlar = kayitlara_bol(b->veri, ayrac_);
-  if (kayit_.load(std::memory_order_acquire) >= 0 || k + 1 < uzunluk) {
-    onbellek_[k] = b;
-    sira_.push_back(k);
-    if (sira_.size() > 32) {
-      onbellek_.erase(sira_.front());
-      sira_.erase(sira_.begin());
-    }
+  if (!sakla) return b;
+  std::lock_guard<std::mutex> kl(kilit_);
+  auto [it, yeni] = onbellek_.try_emplace(k, b);
+  if (!yeni) return it->second;  // another reader kept it meanwhile
+  sira_.push_back(k);
+  if (sira_.size() > 32) {
+    onbellek_.erase(sira_.front());
+    sira_.erase(sira_.begin());
   }
   return b;
 }
@@ -447,18 +458,11 @@ std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& h
         const std::size_t eski = hedef.size();
         hedef.resize(eski + static_cast<std::size_t>(boy));
         std::int64_t okunan;
-        {
-          std::lock_guard<std::mutex> kl(kilit_);
-          if (!f_) {
-            hedef.resize(eski);
-            sistem_hatasi(EBADF, "dizin kapali");
-          }
-          try {
-            okunan = f_->f.tam_oku(hedef.data() + eski, boy, bas_ofset);
-          } catch (...) {
-            hedef.resize(eski);
-            throw;
-          }
+        try {
+          okunan = dosya()->f.tam_oku(hedef.data() + eski, boy, bas_ofset);
+        } catch (...) {
+          hedef.resize(eski);
+          throw;
         }
         if (okunan == boy) {
           const std::int64_t al = ilk_->al(e) - bas;

@@ -261,7 +261,7 @@ class Dizin {
   // The bytes a byte copy of records bas .. bas+n-1 writes, appended to `hedef`: each record
   // followed by one LF, exactly the records of kayitlar(bas, n) joined that way. In file order
   // records lie adjacent in the file, so the blocks the range covers whole are read straight
-  // into `hedef` without splitting them (one positioned read under kilit()); only the blocks
+  // into `hedef` without splitting them (one positioned read); only the blocks
   // at its ends, a final block and a block cut by force go through the block cache. Returns the
   // number of records appended (fewer than n past bilinen() or when the file shrank). Same
   // errors as kayitlar.
@@ -269,11 +269,13 @@ class Dizin {
   // kayitlar decoded by coz with kodlama() and ayrac().
   std::vector<Satir> satirlar(std::int64_t bas, std::int64_t n) const;
 
-  // Closes the index's own read handle; twice is harmless. Table and attributes stay readable.
+  // Closes the index's own read handle (a read already under way finishes on it first); twice is
+  // harmless. Table and attributes stay readable.
   void kapat();
   bool kapali() const;
 
-  // The index's lock: guards the read handle and cache, the end of the pass and bilinen().
+  // The index's lock: guards the read handle's ownership and the cache, the end of the pass and
+  // bilinen(). Reads of the file run outside it: a reader takes a share of the handle under it.
   // A search takes it for its short reads of the block table. Never held across a callback.
   std::mutex& kilit() const { return kilit_; }
 
@@ -286,6 +288,8 @@ class Dizin {
 
   struct Blok;  // one block's bytes and the views of its raw records
   std::shared_ptr<const Blok> blok_oku(std::int64_t k) const;
+  // A share of the read handle; std::system_error (EBADF) once closed.
+  std::shared_ptr<Dosya> dosya() const;
   // What the pass's parity scan already knows of a block: its LF count and whether a blank-line
   // pattern lies in it.
   struct Ipucu {
@@ -312,7 +316,7 @@ class Dizin {
   std::atomic<bool> utf8_gecersiz_{false};
 
   mutable std::mutex kilit_;
-  std::unique_ptr<Dosya> f_;                                        // guarded by kilit_
+  std::shared_ptr<Dosya> f_;                                        // guarded by kilit_
   mutable std::map<std::int64_t, std::shared_ptr<Blok>> onbellek_;  // guarded by kilit_
   mutable std::vector<std::int64_t> sira_;                          // guarded by kilit_
 };

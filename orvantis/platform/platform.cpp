@@ -279,13 +279,22 @@ std::int64_t OkumaDosyasi::oku(char* hedef, std::int64_t n, std::int64_t konum) 
   if (fd_ < 0) hata(EBADF, "dosya kapali");
   for (;;) {
 #ifdef _WIN32
-    if (::_lseeki64(fd_, konum, SEEK_SET) < 0) hata(errno, "konumlanamadi");
-    const int r = ::_read(fd_, hedef, static_cast<unsigned>(std::min<std::int64_t>(n, 1 << 30)));
+    // A read that names its own offset needs no seek, so several threads read through one
+    // handle at once.
+    OVERLAPPED yer{};
+    yer.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(konum) & 0xFFFFFFFFu);
+    yer.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(konum) >> 32);
+    DWORD okunan = 0;
+    if (::ReadFile(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), hedef,
+                   static_cast<DWORD>(std::min<std::int64_t>(n, 1 << 30)), &okunan, &yer))
+      return okunan;
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    hata(EIO, "okunamadi");
 #else
     const ssize_t r = ::pread(fd_, hedef, static_cast<size_t>(n), static_cast<off_t>(konum));
-#endif
     if (r >= 0) return r;
     if (errno != EINTR) hata(errno, "okunamadi");
+#endif
   }
 }
 

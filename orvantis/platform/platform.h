@@ -60,7 +60,8 @@ class OkumaDosyasi {
   OkumaDosyasi(const OkumaDosyasi&) = delete;
   OkumaDosyasi& operator=(const OkumaDosyasi&) = delete;
 
-  // One read of up to n bytes at `konum`; 0 at the end of the file. EBADF once closed.
+  // One read of up to n bytes at `konum`; 0 at the end of the file. EBADF once closed. Reads
+  // leave no position behind: several threads may read at once.
   std::int64_t oku(char* hedef, std::int64_t n, std::int64_t konum);
   // Reads until n bytes have come or the file ends; returns how many came.
   std::int64_t tam_oku(char* hedef, std::int64_t n, std::int64_t konum);

@@ -230,6 +230,52 @@ TEST_F(DizinTest, KayitErisimi) {
   EXPECT_EQ(ilk[1], (d::Satir{"r1", "q\"1"}));
 }
 
+// Readers read the file outside the index's lock: closing the index while they read gives each
+// read either its right records or EBADF, never a read through a closed or reused handle.
+TEST_F(DizinTest, OkurkenKapat) {
+  std::string v;
+  std::vector<std::string> beklenen;
+  for (int i = 0; i < 5000; ++i) {
+    beklenen.push_back("k" + std::to_string(i) + ",x");
+    v += beklenen.back() + "\n";
+  }
+  d::Dizin dz(yaz(v), 256, std::nullopt, ',');
+  ASSERT_TRUE(dz.olustur());
+  std::atomic<bool> basla{false};
+  std::atomic<int> hata{0}, kapali{0};
+  std::vector<std::thread> okuyucular;
+  for (int t = 0; t < 4; ++t) {
+    okuyucular.emplace_back([&, t] {
+      std::mt19937 rr(static_cast<unsigned>(t));
+      while (!basla.load()) std::this_thread::yield();
+      for (int i = 0; i < 2000; ++i) {
+        const std::int64_t bas = static_cast<std::int64_t>(rr() % 4900);
+        try {
+          d::KayitDilimi dilim;
+          dz.kayitlar(bas, 100, dilim);
+          if (dilim.kayitlar.size() != 100u) ++hata;
+          for (std::size_t j = 0; j < dilim.kayitlar.size(); ++j)
+            if (dilim.kayitlar[j] != beklenen[static_cast<std::size_t>(bas) + j]) ++hata;
+          std::string baytlar;
+          if (dz.ham_baytlar(bas, 100, baytlar) != 100) ++hata;
+        } catch (const std::system_error& e) {
+          if (e.code().value() != EBADF) ++hata;
+          ++kapali;
+        } catch (...) {
+          ++hata;
+        }
+      }
+    });
+  }
+  basla = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  dz.kapat();
+  for (auto& o : okuyucular) o.join();
+  EXPECT_EQ(hata.load(), 0);
+  EXPECT_GT(kapali.load(), 0);
+  EXPECT_TRUE(dz.kapali());
+}
+
 TEST_F(DizinTest, OnbellekVeKapat) {
   std::string v;
   for (int i = 0; i < 40; ++i) v += "kayit-" + std::to_string(100 + i) + "\n";  // 10 bytes each
