@@ -243,9 +243,7 @@ void AnaPencere::_is_tik() { is_gostergesi->ilerle(belge_ ? belge_->is_ilerlemes
 // ---------------------------------------------------------------------------------------------
 // Status bar
 
-QString AnaPencere::_sayi(double n) const {
-  return QLocale(QString::fromStdString(diller::aktif_dil())).toString(static_cast<qlonglong>(n));
-}
+QString AnaPencere::_sayi(double n) const { return disari_penceresi::sayi_metni(static_cast<std::int64_t>(n)); }
 
 void AnaPencere::_durumu_guncelle() {
   if (!belge_) {

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/is_parcacigi.h"
 #include "orvantis/sistem/disari.h"
@@ -29,25 +30,8 @@ class GunlukOrtami : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const gunluk_ortami = ::testing::AddGlobalTestEnvironment(new GunlukOrtami);
 
-bool bekle(const std::function<bool()>& kosul, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!kosul()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-void olaylari_isle(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-}
+using test::bekle;
+using test::olaylari_isle;
 
 struct Alici {
   QObject baglam;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/cekirdek/arama.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"
@@ -59,25 +60,8 @@ std::vector<std::string> gecici_girdiler(std::string_view on_ek) {
   return adlar;
 }
 
-bool bekle(const std::function<bool()>& kosul, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (!kosul()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-void olaylari_isle(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-}
+using test::bekle;
+using test::olaylari_isle;
 
 // Every signal of one document, received on the interface thread as the main window gets them.
 struct Alici {
@@ -509,8 +493,8 @@ TEST(BelgeIs, HataEslemesiKodAyrintiVeGunluk) {
   const std::vector<Durum> durumlar = {
       {[] { throw sorgu::SorguHatasi("yer", "OutOfMemoryException"); }, "yer", "",
        "WARNING orvantis: is yapilamadi is=gorunum kod=yer tur=OutOfMemoryException"},
-      {[] { throw disari::DisariHatasi(disari::HataKodu::kaynak_hedef, "gizli_ad.csv"); }, "kaynak_hedef", "gizli_ad.csv",
-       "WARNING orvantis: is yapilamadi is=gorunum kod=kaynak_hedef"},
+      {[] { throw disari::DisariHatasi(disari::HataKodu::kaynak_hedef, "gizli_ad.csv"); }, "kaynak_hedef",
+       "gizli_ad.csv", "WARNING orvantis: is yapilamadi is=gorunum kod=kaynak_hedef"},
       {[] { throw std::system_error(ENOSPC, std::generic_category(), "gizli_yol"); }, "yazilamadi", "",
        "WARNING orvantis: is yapilamadi is=gorunum errno=28"},
       {[] { throw std::out_of_range("gizli"); }, "diger", "",

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the main window's test programs: waiting with the event loop running, and the
-// interface text of a key as the window shows it.
+// Helpers of the interface test programs: waiting with the event loop running, and the
+// interface text of a key as the windows show it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,11 +16,18 @@ namespace orvantis::test {
 
 // Runs the event loop until `kosul` holds or `ms` pass; the last answer of `kosul`.
 template <class F>
-bool bekle(F kosul, int ms = 20000) {
+bool bekle(F kosul, int ms = 30000) {
   QElapsedTimer t;
   t.start();
   while (!kosul() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
   return kosul();
+}
+
+// Runs the event loop for `ms`, so that queued signals (and any late ones) arrive.
+inline void olaylari_isle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 inline QString D(const char* anahtar, const diller::Alanlar& a = {}) {
