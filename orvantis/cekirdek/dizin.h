@@ -128,6 +128,10 @@ std::vector<Satir> coz(const std::vector<std::string>& kayitlar, std::string_vie
 std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::string_view kodlama, char ayrac);
 // Field split of one decoded record text under the quote rule (CR/LF handling included).
 Satir alanlara_bol(std::string_view metin, char ayrac);
+// The first `n` fields of a record that holds no quote, CR or LF, as views into it (fields past
+// its last one empty): what alanlara_bol gives for such a record, without a copy. False, with
+// `alanlar` unspecified, for any other record.
+bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar);
 
 // Decodes bytes with replacement, no fallback: under "utf-8" one U+FFFD per maximal ill-formed
 // subpart; under a code page one U+FFFD per undefined byte. (The search's exact path uses it.)

@@ -719,6 +719,38 @@ Satir alanlara_bol(std::string_view metin, char ayrac) {
   return std::move(*bol(metin, ayrac, true));
 }
 
+bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar) {
+  const char* p = kayit.data();
+  const std::size_t boy = kayit.size();
+  std::size_t alan = 0, bas = 0, i = 0;
+  auto ayir = [&](std::size_t son) {
+    if (alan < n) alanlar[alan++] = std::string_view(p + bas, son - bas);
+    bas = son + 1;
+  };
+#if defined(ORVANTIS_X86)
+  // Sixteen bytes per step: one mask for the delimiters, one for the bytes that make the record
+  // need the quote rule; the whole record is looked at, whatever `n` is.
+  const __m128i va = _mm_set1_epi8(ayrac), vt = _mm_set1_epi8('"'), vr = _mm_set1_epi8('\r'),
+                vn = _mm_set1_epi8('\n');
+  for (; i + 16 <= boy; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i ozel = _mm_or_si128(_mm_cmpeq_epi8(x, vt), _mm_or_si128(_mm_cmpeq_epi8(x, vr), _mm_cmpeq_epi8(x, vn)));
+    if (_mm_movemask_epi8(ozel)) return false;
+    for (auto bit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, va))); bit; bit &= bit - 1)
+      ayir(i + static_cast<std::size_t>(std::countr_zero(bit)));
+  }
+#endif
+  for (; i < boy; ++i) {
+    const char c = p[i];
+    if (c == '"' || c == '\r' || c == '\n') return false;
+    if (c == ayrac) ayir(i);
+  }
+  // An empty record has no field at all, as under the quote rule.
+  if (boy > 0) ayir(boy);
+  for (; alan < n; ++alan) alanlar[alan] = std::string_view();
+  return true;
+}
+
 std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::string_view kodlama, char ayrac) {
   if (!bilinen_kodlama(kodlama)) throw std::invalid_argument("bilinmeyen kodlama");
   std::vector<Satir> sonuc;

@@ -119,18 +119,10 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
     if (!ham.empty() && ham.back() == '\r') ham.remove_suffix(1);
     // A valid UTF-8 record without quotes or line-end bytes splits at the delimiters as it
     // stands (exactly as dizin::alanlara_bol splits it); any other is decoded and split by it.
-    if (utf8 && ham.find_first_of("\"\r\n") == std::string_view::npos && dizin::utf8_gecerli(ham)) {
-      std::size_t bas = 0;
-      for (std::size_t i = 0; i < genislik && bas <= ham.size(); ++i) {
-        std::size_t son = ham.find(ayrac, bas);
-        if (son == std::string_view::npos) son = ham.size();
-        y.alanlar[ilk + i] = ham.substr(bas, son - bas);
-        bas = son + 1;
-      }
-    } else {
-      const dizin::Satir& satir = y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac));
-      for (std::size_t i = 0; i < genislik && i < satir.size(); ++i) y.alanlar[ilk + i] = satir[i];
-    }
+    std::string_view* alanlar = y.alanlar.data() + ilk;
+    if (utf8 && dizin::duz_alanlar(ham, ayrac, genislik, alanlar) && dizin::utf8_gecerli(ham)) continue;
+    const dizin::Satir& satir = y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac));
+    for (std::size_t i = 0; i < genislik; ++i) alanlar[i] = i < satir.size() ? std::string_view(satir[i]) : std::string_view();
   }
 }
 
