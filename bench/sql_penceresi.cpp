@@ -49,13 +49,14 @@ struct Acik {
     turler_ = sutun_turleri(*d, static_cast<std::int64_t>(basliklar.size()));
     klasor = fs::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
     fs::create_directories(klasor);
+    // The window's session reads through the index; DuckDB's own COPY (the anchor) reads the
+    // file, or its UTF-8 copy.
     kaynak = yol;
     if (sorgu::kopya_gerekli(*d)) {
       kaynak = klasor / "sorgu.csv";
       donustur::sorgu_kopyasi(*d, kaynak);
     }
-    oturum = sql_penceresi::oturum_ac(kaynak, std::string(1, d->ayrac()), true, d->cok_satirli(), basliklar, turler_,
-                                      klasor / "sql");
+    oturum = sql_penceresi::oturum_ac(d, true, basliklar, turler_, klasor / "sql");
   }
   ~Acik() {
     oturum.reset();

@@ -814,10 +814,6 @@ void AnaPencere::_is_bitti(quint64 no, const QString& ad, const QVariant& sonuc)
     _istatistik_goster(sonuc.value<belge::IstatistikSonucu>());
   } else if (ad == QLatin1String(belge::IS_DISARI)) {
     _disari_bitti(sonuc.value<disari::Sonuc>());
-  } else if (ad == QLatin1String(belge::IS_HAZIRLIK)) {
-    _durumu_guncelle();
-    sql_ac();
-    return;
   }
   _durumu_guncelle();
 }
@@ -989,12 +985,7 @@ void AnaPencere::birlestir_ac() {
 
 void AnaPencere::sql_ac() {
   if (!_hazir()) return;
-  // A file that needs a UTF-8 query copy gets it first; the job's end calls this again.
-  if (!belge_->sorgu_kaynagi()) {
-    _sorgu_basladi(D("is.hazirlik"));
-    belge_->hazirlik_iste();
-    return;
-  }
+  // The session reads the records through the complete index, in any encoding: no query copy.
   sql_penceresi::ac(*belge_, this);
 }
 

@@ -78,13 +78,15 @@ std::filesystem::path yeni_gecici_klasor() {
   return yollar::hazirla(yollar::gecici_klasoru()) / ("sql_" + platform::uuid_hex());
 }
 
-Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var, bool cok_satirli,
-                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
-                 const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, const std::string& bellek) {
+namespace {
+
+// The session `ac` makes, as an Oturum whose last owner closes it and removes its spill folder;
+// the folder goes at once when opening fails.
+Oturum oturum_yap(const std::function<std::unique_ptr<sql::SqlOturumu>()>& ac,
+                  const std::filesystem::path& gecici_klasor) {
   std::unique_ptr<sql::SqlOturumu> o;
   try {
-    o = std::make_unique<sql::SqlOturumu>(kaynak_yol, ayrac, baslik_var, cok_satirli, sutun_adlari, sutun_turleri,
-                                          gecici_klasor, sql::BosAdi{}, is_sayisi, bellek);
+    o = ac();
   } catch (...) {
     klasoru_kaldir(gecici_klasor);
     throw;
@@ -94,6 +96,30 @@ Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac
     gunluk::korumali([&] { delete s; });
     klasoru_kaldir(gecici_klasor);
   });
+}
+
+}  // namespace
+
+Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var, bool cok_satirli,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, const std::string& bellek) {
+  return oturum_yap(
+      [&] {
+        return std::make_unique<sql::SqlOturumu>(kaynak_yol, ayrac, baslik_var, cok_satirli, sutun_adlari,
+                                                 sutun_turleri, gecici_klasor, sql::BosAdi{}, is_sayisi, bellek);
+      },
+      gecici_klasor);
+}
+
+Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, const std::vector<std::string>& sutun_adlari,
+                 const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+                 std::optional<int> is_sayisi, const std::string& bellek) {
+  return oturum_yap(
+      [&] {
+        return std::make_unique<sql::SqlOturumu>(std::move(dizin), baslik_var, sutun_adlari, sutun_turleri,
+                                                 gecici_klasor, sql::BosAdi{}, is_sayisi, bellek);
+      },
+      gecici_klasor);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -358,9 +384,8 @@ BelgeBilgisi belge_bilgisi(const belge::Belge& belge) {
   const auto& d = *belge.dizin();
   BelgeBilgisi b;
   b.gorunen_ad = belge.gorunen_ad().value_or(q(disari::yol_metni(disari::yol_yap(d.yol()).filename())));
-  const auto kaynak = belge.sorgu_kaynagi();
-  if (!kaynak) throw std::logic_error("sorgu kaynagi yok");
-  b.kaynak = *kaynak;
+  b.kaynak = belge.sorgu_kaynagi().value_or(d.yol());
+  b.dizin = belge.dizin();
   b.yol = d.yol();
   if (belge.asil_yol()) b.asil_yol = disari::yol_metni(*belge.asil_yol());
   b.ayrac = std::string(1, d.ayrac());
@@ -382,8 +407,9 @@ SqlPenceresi::SqlPenceresi(BelgeBilgisi bilgi, QWidget* ebeveyn) : QDialog(ebeve
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   resize(960, 680);
   gecici_ = yeni_gecici_klasor();
-  oturum_ = oturum_ac(bilgi_.kaynak, bilgi_.ayrac, bilgi_.baslik_var, bilgi_.cok_satirli, bilgi_.basliklar,
-                      bilgi_.sutun_turleri, gecici_);
+  oturum_ = bilgi_.dizin ? oturum_ac(bilgi_.dizin, bilgi_.baslik_var, bilgi_.basliklar, bilgi_.sutun_turleri, gecici_)
+                         : oturum_ac(bilgi_.kaynak, bilgi_.ayrac, bilgi_.baslik_var, bilgi_.cok_satirli,
+                                     bilgi_.basliklar, bilgi_.sutun_turleri, gecici_);
   kur();
 }
 

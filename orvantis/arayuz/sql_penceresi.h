@@ -76,6 +76,12 @@ Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac
                  const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
                  const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
                  const std::string& bellek = "256MB");
+// The same over the open file's complete index (the session reads the records through it, in
+// any encoding, so no query copy is needed).
+Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
+                 const std::string& bellek = "256MB");
 
 // A new spill folder name in the data folder's temporary folder (which is created): "sql_" and
 // 32 hexadecimal digits. The folder itself is not made.
@@ -158,7 +164,8 @@ class SqlIsi : public QObject {
 // What the window needs of the open document, taken on the interface thread when it opens.
 struct BelgeBilgisi {
   QString gorunen_ad;
-  std::filesystem::path kaynak;         // the file DuckDB reads (the query copy when there is one)
+  std::filesystem::path kaynak;         // the file DuckDB reads when there is no index
+  std::shared_ptr<const dizin::Dizin> dizin;  // the open file's complete index, which the session reads
   std::string yol;                      // the open file (UTF-8)
   std::optional<std::string> asil_yol;  // the user's own file behind a converted copy
   std::string ayrac;

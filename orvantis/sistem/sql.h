@@ -129,10 +129,11 @@ class SqlOturumu {
              std::optional<int> is_sayisi = std::nullopt, const std::string& bellek = "256MB");
   // The same session over the open file's complete index: the views read the records through
   // the index (sorgu::KAYIT_ISLEVI) in parallel, decoded from any encoding, so no query copy is
-  // needed; the database may open the user's file itself, and nothing else. Unlike the CSV
-  // reader, the views then give the rows of a query without ORDER BY in no particular order
-  // (DuckDB keeps the file order only for a reader that numbers its batches, which a table
-  // function of the C API cannot).
+  // needed; the database may open the user's file itself, and nothing else. A query without
+  // ORDER BY still gives its rows in file order: the function cannot number its batches (the C
+  // API has no call for it), so DuckDB, which keeps the insertion order, reads with one thread
+  // wherever the order of the rows counts, and with all of them under an aggregate, a join or a
+  // sort.
   SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, const std::vector<std::string>& sutun_adlari,
              const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
              const BosAdi& bos_adi = {}, std::optional<int> is_sayisi = std::nullopt,

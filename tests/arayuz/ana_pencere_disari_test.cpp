@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -31,6 +32,7 @@
 #include "orvantis/arayuz/is_gostergesi.h"
 #include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tablo_modeli.h"
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/ayar.h"
 #include "orvantis/diller.h"
@@ -537,37 +539,32 @@ TEST_F(AnaPencereDisari, MergeFromTheMenu) {
 
 namespace {
 
-// SQL on a file that needs a UTF-8 query copy: the preparation runs as a document job first,
-// then the window opens by itself; the next command opens it at once.
-TEST_F(AnaPencereDisari, SqlPreparesTheQueryCopyFirst) {
+// SQL on a file in a code page opens at once: the session reads the records through the index,
+// decoded, so no preparation job runs and no query copy is made.
+TEST_F(AnaPencereDisari, SqlOpensAtOnceOverACodePageFile) {
   const auto f = k_.yaz("kod.csv",
                         "ad;sehir\nAli;\xDDzmir\nAy\xFE"
                         "e;Mu\xF0la\n");
   ac(f);
-  ASSERT_FALSE(p_.belge()->sorgu_kaynagi().has_value());
   int acilan = 0;
-  auto kapat = [&] {
-    test::modal_cevapla([&](QWidget* w) {
-      auto* s = qobject_cast<sql_penceresi::SqlPenceresi*>(w);
-      if (!s) return false;
-      ++acilan;
-      s->reject();
-      return true;
-    });
-  };
-  kapat();
+  QString sehirler;
+  test::modal_cevapla([&](QWidget* w) {
+    auto* s = qobject_cast<sql_penceresi::SqlPenceresi*>(w);
+    if (!s) return false;
+    ++acilan;
+    auto* e = s->findChild<QPlainTextEdit*>("editor");
+    e->setPlainText("SELECT sehir FROM veri");
+    QTest::mouseClick(s->findChild<tessarwind_tema::bilesenler::BirincilDugme*>(), Qt::LeftButton);
+    if (QTest::qWaitFor([&] { return !s->calisiyor() && s->model(); }, 30000))
+      for (int r = 0; r < s->model()->rowCount(); ++r) sehirler += s->model()->index(r, 0).data().toString() + ";";
+    s->reject();
+    return true;
+  });
   p_.sql_eylemi->trigger();
-  EXPECT_EQ(acilan, 0);
-  EXPECT_EQ(p_.is_durumu(), Is::SORGU);
-  EXPECT_FALSE(p_.sql_eylemi->isEnabled());
-  ASSERT_TRUE(bekle([&] { return acilan == 1; }));
+  EXPECT_EQ(acilan, 1);
   EXPECT_EQ(p_.is_durumu(), Is::YOK);
-  ASSERT_TRUE(p_.belge()->sorgu_kaynagi().has_value());
-
-  kapat();
-  p_.sql_eylemi->trigger();
-  EXPECT_EQ(acilan, 2);
-  EXPECT_EQ(p_.is_durumu(), Is::YOK);
+  EXPECT_EQ(sehirler, QString::fromUtf8("İzmir;Muğla;"));
+  EXPECT_FALSE(p_.belge()->sorgu_kaynagi().has_value());
 }
 
 }  // namespace

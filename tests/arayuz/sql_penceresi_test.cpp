@@ -289,8 +289,11 @@ TEST(SqlPenceresi, ClosingWhileAStatementRunsRemovesTheFolderOnceTheThreadEnds) 
 
 TEST(SqlPenceresi, ASessionThatCannotOpenIsReportedAndLeavesNoFolder) {
   auto b = belge_ac("kayip.csv", ORNEK);
-  fs::remove(klasor() / "kayip.csv");
   const auto once = sql_klasorleri();
+  // The spill folder cannot be made: the data folder's temporary folder is a file.
+  const fs::path gecici = orvantis::yollar::hazirla(orvantis::yollar::gecici_klasoru()), yedek = gecici.string() + ".yedek";
+  fs::rename(gecici, yedek);
+  klasor().yaz("veri/" + fs::relative(gecici, klasor() / "veri").string(), "");
   QString uyari;
   QTimer::singleShot(0, [&] {
     if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -298,8 +301,18 @@ TEST(SqlPenceresi, ASessionThatCannotOpenIsReportedAndLeavesNoFolder) {
       m->accept();
     }
   });
-  EXPECT_FALSE(sp::ac(*b, nullptr));
+  const bool acildi = sp::ac(*b, nullptr);
+  fs::remove(gecici);
+  fs::rename(yedek, gecici);
+  EXPECT_FALSE(acildi);
   EXPECT_EQ(uyari, D("sql.acilamadi"));
+  EXPECT_EQ(sql_klasorleri(), once);
+
+  // A session over a file DuckDB cannot read fails after its folder was made: the folder goes.
+  sp::BelgeBilgisi bilgi = sp::belge_bilgisi(*b);
+  bilgi.dizin.reset();
+  bilgi.kaynak = klasor() / "yok.csv";
+  EXPECT_ANY_THROW(sp::SqlPenceresi(bilgi, nullptr));
   EXPECT_EQ(sql_klasorleri(), once);
 }
 

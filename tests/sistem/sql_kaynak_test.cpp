@@ -83,3 +83,47 @@ TEST(SqlKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
     }
   }
 }
+
+// Through the index, a query without ORDER BY still gives the rows in file order, even when
+// DuckDB's threads share the scan: the records span many of the ranges the threads take.
+TEST(SqlKaynak, DizindenOkumaDosyaSirasinda) {
+  test::GeciciKlasor k;
+  std::string icerik = "no;grup;metin\n";
+  constexpr int N = 60000;
+  for (int i = 1; i <= N; ++i) {
+    icerik += std::to_string(i) + ";" + std::to_string(i % 7) + ";";
+    // Every 1000th record spans two lines, so that some records are decoded the slow way.
+    icerik += i % 1000 == 0 ? "\"a\nb\"\n" : "x" + std::to_string(i) + "\n";
+  }
+  const auto yol = k.yaz("veri.csv", icerik);
+  auto d = std::make_shared<dizin::Dizin>(yol);
+  ASSERT_TRUE(d->olustur());
+  sql::SqlOturumu o(d, true, {"no", "grup", "metin"}, {std::string(turler::SAYI_EN)}, k / "g", {}, 4);
+  struct Durum {
+    std::string sorgu;
+    std::int64_t satir;
+    int adim;  // the step between consecutive numbers in file order
+  };
+  const Durum durumlar[] = {
+      {"SELECT CAST(no AS BIGINT) FROM veri", N, 1},
+      {"SELECT CAST(no AS BIGINT), metin FROM veri_metin WHERE grup = '3'", (N + 4) / 7, 7},
+      {"SELECT CAST(no AS BIGINT) FROM veri WHERE metin LIKE 'x%' LIMIT 5000 OFFSET 100", 5000, 0},
+  };
+  for (const Durum& du : durumlar) {
+    SCOPED_TRACE(du.sorgu);
+    ASSERT_EQ(o.calistir(du.sorgu).satir, du.satir);
+    std::int64_t onceki = 0, bozuk = 0;
+    for (const sql::Satir& s : o.sayfa(0, du.satir)) {
+      const auto* t = std::get_if<std::int64_t>(&s[0]);
+      const std::int64_t no = t ? *t : 0;
+      if (no <= onceki || (du.adim && onceki && no - onceki != du.adim)) ++bozuk;
+      onceki = no;
+    }
+    EXPECT_EQ(bozuk, 0);
+  }
+  // An aggregate still reads every record once.
+  ASSERT_EQ(o.calistir("SELECT grup, count(*) AS n, sum(no) AS t FROM veri GROUP BY grup ORDER BY grup").satir, 7);
+  std::int64_t toplam = 0;
+  for (const sql::Satir& s : o.sayfa(0, 7)) toplam += std::get<std::int64_t>(s[1]);
+  EXPECT_EQ(toplam, N);
+}
