@@ -1,6 +1,7 @@
 // orvantis-bench dizin FILE [--kodlama K] [--ayrac A]: index FILE and print its figures.
 // orvantis-bench satirlar FILE BAS SAYI [--kodlama K] [--ayrac A]: index FILE and print the
-//   decoded rows BAS .. BAS+SAYI-1, one JSON array per line (the time per read goes to stderr).
+//   decoded rows BAS .. BAS+SAYI-1, one JSON array per line (the time of the read and of the
+//   indexing pass before it go to stderr).
 // orvantis-bench uret FILE MB [--crlf] [--cp1254] [--ayrac A] [--tohum N]: write a deterministic
 //   CSV file of about MB MiB: Turkish text, quoted fields with delimiters and doubled quotes,
 //   some multi-line records.
@@ -113,7 +114,9 @@ int satirlar_komutu(const std::vector<std::string>& argumanlar) {
   Secenekler s = ayristir(argumanlar);
   if (s.konumsal.size() != 3) throw std::invalid_argument("kullanim: satirlar FILE BAS SAYI");
   dz::Dizin d(s.konumsal[0], dz::BLOK, s.kodlama, s.ayrac);
+  auto t0 = Saat::now();
   d.olustur();
+  const double gecis_ms = gecen(t0) * 1000;
   auto t = Saat::now();
   auto satirlar = d.satirlar(tamsayi(s.konumsal[1]), tamsayi(s.konumsal[2]));
   double ms = gecen(t) * 1000;
@@ -122,8 +125,8 @@ int satirlar_komutu(const std::vector<std::string>& argumanlar) {
     for (size_t i = 0; i < satir.size(); ++i) o += (i ? ", " : "") + orvantis::bench::json_metin(satir[i]);
     std::printf("%s]\n", o.c_str());
   }
-  std::fprintf(stderr, "{\"komut\": \"satirlar\", \"satir\": %zu, \"okuma_ms\": %s}\n", satirlar.size(),
-               ondalik(ms, 3).c_str());
+  std::fprintf(stderr, "{\"komut\": \"satirlar\", \"satir\": %zu, \"okuma_ms\": %s, \"gecis_ms\": %s}\n",
+               satirlar.size(), ondalik(ms, 3).c_str(), ondalik(gecis_ms, 3).c_str());
   return 0;
 }
 
