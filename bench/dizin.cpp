@@ -1,6 +1,7 @@
 // orvantis-bench dizin FILE [--kodlama K] [--ayrac A]: index FILE and print its figures.
 // orvantis-bench satirlar FILE BAS SAYI [--kodlama K] [--ayrac A]: index FILE and print the
-//   decoded rows BAS .. BAS+SAYI-1, one JSON array per line (the time per read goes to stderr).
+//   decoded rows BAS .. BAS+SAYI-1, one JSON array per line (the time of the read and of the
+//   indexing pass before it go to stderr).
 // orvantis-bench uret FILE MB [--crlf] [--cp1254] [--ayrac A] [--tohum N]: write a deterministic
 //   CSV file of about MB MiB: Turkish text, quoted fields with delimiters and doubled quotes,
 //   some multi-line records.
@@ -77,13 +78,16 @@ int dizin_komutu(const std::vector<std::string>& argumanlar) {
   double gecis = gecen(t2);
   double mb = static_cast<double>(d.boyut()) / (1024.0 * 1024.0);
 
-  // Reads of 256 records at random record numbers after the pass (cold cache for each).
+  // Reads of 256 records at random record numbers after the pass (cold cache for each); 200 of
+  // them, fewer once they have taken OKUMA_SURESI_MS together (a file of a few giant records
+  // would otherwise read for minutes).
+  constexpr double OKUMA_SURESI_MS = 5000;
   std::int64_t kayit = d.kayit().value_or(0);
   double okuma_ms = 0;
   int okuma = 0;
   if (kayit > 0) {
     std::mt19937_64 r(42);
-    for (; okuma < 200; ++okuma) {
+    for (; okuma < 200 && okuma_ms < OKUMA_SURESI_MS; ++okuma) {
       std::int64_t bas = static_cast<std::int64_t>(r() % static_cast<std::uint64_t>(kayit));
       auto t = Saat::now();
       auto satirlar = d.satirlar(bas, 256);
@@ -95,13 +99,13 @@ int dizin_komutu(const std::vector<std::string>& argumanlar) {
       "{\"komut\": \"dizin\", \"boyut\": %lld, \"tamam\": %s, \"kayit\": %lld, \"kodlama\": %s, \"ayrac\": %s, "
       "\"bom\": %lld, \"cok_satirli\": %s, \"utf8_gecersiz\": %s, \"bos_kayit\": %lld, \"blok_sayisi\": %lld, "
       "\"saniye\": %s, \"mb_s\": %s, \"kurulum_ms\": %s, \"ilk_kayitlar_ms\": %s, \"ilk_kayit_sayisi\": %zu, "
-      "\"okuma_256_ms\": %s, \"tepe_bellek_mb\": %s}\n",
+      "\"okuma_256_ms\": %s, \"okuma_sayisi\": %d, \"tepe_bellek_mb\": %s}\n",
       static_cast<long long>(d.boyut()), tamam ? "true" : "false", static_cast<long long>(kayit),
       orvantis::bench::json_metin(d.kodlama()).c_str(), ayrac_json(d.ayrac()).c_str(), static_cast<long long>(d.bom()),
       d.cok_satirli() ? "true" : "false", d.utf8_gecersiz() ? "true" : "false",
       static_cast<long long>(d.bos_kayit_sayisi()), static_cast<long long>(d.blok_sayisi()), ondalik(gecis, 4).c_str(),
       ondalik(gecis > 0 ? mb / gecis : 0, 1).c_str(), ondalik(kurulum * 1000, 3).c_str(),
-      ondalik(ilk_sure * 1000, 3).c_str(), ilk.size(), ondalik(okuma ? okuma_ms / okuma : 0, 3).c_str(),
+      ondalik(ilk_sure * 1000, 3).c_str(), ilk.size(), ondalik(okuma ? okuma_ms / okuma : 0, 3).c_str(), okuma,
       ondalik(orvantis::bench::tepe_bellek_mb(), 1).c_str());
   return 0;
 }
@@ -110,7 +114,9 @@ int satirlar_komutu(const std::vector<std::string>& argumanlar) {
   Secenekler s = ayristir(argumanlar);
   if (s.konumsal.size() != 3) throw std::invalid_argument("kullanim: satirlar FILE BAS SAYI");
   dz::Dizin d(s.konumsal[0], dz::BLOK, s.kodlama, s.ayrac);
+  auto t0 = Saat::now();
   d.olustur();
+  const double gecis_ms = gecen(t0) * 1000;
   auto t = Saat::now();
   auto satirlar = d.satirlar(tamsayi(s.konumsal[1]), tamsayi(s.konumsal[2]));
   double ms = gecen(t) * 1000;
@@ -119,8 +125,8 @@ int satirlar_komutu(const std::vector<std::string>& argumanlar) {
     for (size_t i = 0; i < satir.size(); ++i) o += (i ? ", " : "") + orvantis::bench::json_metin(satir[i]);
     std::printf("%s]\n", o.c_str());
   }
-  std::fprintf(stderr, "{\"komut\": \"satirlar\", \"satir\": %zu, \"okuma_ms\": %s}\n", satirlar.size(),
-               ondalik(ms, 3).c_str());
+  std::fprintf(stderr, "{\"komut\": \"satirlar\", \"satir\": %zu, \"okuma_ms\": %s, \"gecis_ms\": %s}\n",
+               satirlar.size(), ondalik(ms, 3).c_str(), ondalik(gecis_ms, 3).c_str());
   return 0;
 }
 

@@ -622,10 +622,171 @@ size_t ayrac_say(std::string_view t, char ayrac) {
   return n;
 }
 
+// What one pass over a record's bytes finds. `duz`: it holds no quote, CR or LF, so the
+// delimiters alone cut it, and `ayrac` is then their number; the pass stops at the first such
+// byte, and `ascii` (every byte below 0x80, which makes the bytes valid UTF-8) is only known
+// when it ran to the end.
+struct Bakis {
+  bool duz = true;
+  bool ascii = true;
+  size_t ayrac = 0;
+};
+
+#if defined(ORVANTIS_X86)
+// Quote, CR and LF bytes of x: a table on the low four bits holds each of them at its own
+// place and 0x80 (no ASCII byte) elsewhere; bytes from 0x80 look up 0 and never match.
+__attribute__((target("avx2"))) inline __m256i ozel_avx2(__m256i x) {
+  const __m256i tablo = _mm256_setr_epi8(
+      -128, -128, '"', -128, -128, -128, -128, -128, -128, -128, '\n', -128, -128, '\r', -128, -128,  //
+      -128, -128, '"', -128, -128, -128, -128, -128, -128, -128, '\n', -128, -128, '\r', -128, -128);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(tablo, x), x);
+}
+
+__attribute__((target("avx2"))) inline size_t sad_toplami(__m256i sayac) {
+  const __m256i toplam = _mm256_sad_epu8(sayac, _mm256_setzero_si256());
+  return static_cast<size_t>(_mm256_extract_epi64(toplam, 0) + _mm256_extract_epi64(toplam, 1) +
+                             _mm256_extract_epi64(toplam, 2) + _mm256_extract_epi64(toplam, 3));
+}
+
+// The 64-byte steps of bak with AVX2 over p[0, n): the position where they stopped, with
+// b.duz cleared when they met a quote, CR or LF; `yuksek` is set by a byte from 0x80.
+__attribute__((target("avx2"))) size_t bak_avx2(const char* p, size_t n, char ayrac, Bakis& b, bool& yuksek) {
+  const __m256i va = _mm256_set1_epi8(ayrac);
+  __m256i ust = _mm256_setzero_si256(), sayac = _mm256_setzero_si256();
+  int adim = 0;
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const __m256i o = _mm256_or_si256(ozel_avx2(x0), ozel_avx2(x1));
+    if (!_mm256_testz_si256(o, o)) {
+      b.duz = false;
+      return i;
+    }
+    ust = _mm256_or_si256(ust, _mm256_or_si256(x0, x1));
+    // Two matches a step per lane at most: summed before a lane can pass 255.
+    sayac = _mm256_sub_epi8(sayac, _mm256_add_epi8(_mm256_cmpeq_epi8(x0, va), _mm256_cmpeq_epi8(x1, va)));
+    if (++adim == 127) {
+      b.ayrac += sad_toplami(sayac);
+      sayac = _mm256_setzero_si256();
+      adim = 0;
+    }
+  }
+  b.ayrac += sad_toplami(sayac);
+  yuksek = yuksek || _mm256_movemask_epi8(ust) != 0;
+  return i;
+}
+#endif
+
+Bakis bak(std::string_view t, char ayrac) {
+  Bakis b;
+  const char* p = t.data();
+  const size_t n = t.size();
+  size_t i = 0;
+  bool yuksek = false;
+#if defined(ORVANTIS_X86)
+  if (n >= 64 && ic::cekirdek() == ic::Cekirdek::avx2) {
+    i = bak_avx2(p, n, ayrac, b, yuksek);
+    if (!b.duz) {
+      b.ascii = false;
+      return b;
+    }
+  }
+  const __m128i va = _mm_set1_epi8(ayrac), vt = _mm_set1_epi8('"'), vr = _mm_set1_epi8('\r'), vn = _mm_set1_epi8('\n');
+  auto ozel = [&](__m128i x) {
+    return _mm_or_si128(_mm_cmpeq_epi8(x, vt), _mm_or_si128(_mm_cmpeq_epi8(x, vr), _mm_cmpeq_epi8(x, vn)));
+  };
+  // Delimiters are counted per byte lane (a match is -1) and the lanes summed before any can
+  // pass 255, so no step pays a population count.
+  __m128i ust = _mm_setzero_si128(), sayac = _mm_setzero_si128();
+  int adim = 0;
+  auto topla = [&] {
+    const __m128i toplam = _mm_sad_epu8(sayac, _mm_setzero_si128());
+    b.ayrac += static_cast<size_t>(_mm_cvtsi128_si64(toplam) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(toplam, toplam)));
+    sayac = _mm_setzero_si128();
+    adim = 0;
+  };
+  // Sixty-four bytes a step, one test for the quote rule's bytes.
+  for (; i + 64 <= n; i += 64) {
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+    const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48));
+    const __m128i o = _mm_or_si128(_mm_or_si128(ozel(x0), ozel(x1)), _mm_or_si128(ozel(x2), ozel(x3)));
+    if (_mm_movemask_epi8(o)) {
+      b.duz = b.ascii = false;
+      return b;
+    }
+    ust = _mm_or_si128(ust, _mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3)));
+    sayac = _mm_sub_epi8(sayac, _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(x0, va), _mm_cmpeq_epi8(x1, va)),
+                                             _mm_add_epi8(_mm_cmpeq_epi8(x2, va), _mm_cmpeq_epi8(x3, va))));
+    if (++adim == 63) topla();
+  }
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(ozel(x))) {
+      b.duz = b.ascii = false;
+      return b;
+    }
+    ust = _mm_or_si128(ust, x);
+    sayac = _mm_sub_epi8(sayac, _mm_cmpeq_epi8(x, va));
+  }
+  topla();
+  yuksek = yuksek || _mm_movemask_epi8(ust) != 0;
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == '"' || c == '\r' || c == '\n') {
+      b.duz = b.ascii = false;
+      return b;
+    }
+    yuksek = yuksek || static_cast<unsigned char>(c) >= 0x80;
+    b.ayrac += c == ayrac;
+  }
+  b.ascii = !yuksek;
+  return b;
+}
+
+// Fields of a record that holds no quote, CR or LF (see Bakis): every delimiter ends one. The row
+// is sized once from the count, and each field is built straight from the record's bytes.
+Satir duz_bol(std::string_view t, char ayrac, size_t ayrac_sayisi) {
+  Satir alanlar;
+  if (t.empty()) return alanlar;
+  alanlar.reserve(ayrac_sayisi + 1);
+  const char* p = t.data();
+  const size_t n = t.size();
+  size_t bas = 0, i = 0;
+#if defined(ORVANTIS_X86)
+  const __m128i va = _mm_set1_epi8(ayrac);
+  for (; alanlar.size() < ayrac_sayisi && i + 16 <= n; i += 16) {
+    auto bit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), va)));
+    while (bit) {
+      const size_t k = i + static_cast<size_t>(std::countr_zero(bit));
+      alanlar.emplace_back(p + bas, k - bas);
+      bas = k + 1;
+      bit &= bit - 1;
+    }
+  }
+#endif
+  for (; alanlar.size() < ayrac_sayisi && i < n; ++i) {
+    if (p[i] == ayrac) {
+      alanlar.emplace_back(p + bas, i - bas);
+      bas = i + 1;
+    }
+  }
+  alanlar.emplace_back(p + bas, n - bas);
+  return alanlar;
+}
+
 // One record's text split into fields. With `cr_bosluk` every CR counts as a space, and an LF
 // outside quotes (which a raw record never holds) counts as text, so that pass always succeeds.
 // Text runs are copied whole, so the split is linear in the record's bytes.
 std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
+  if (!cr_bosluk) {
+    const Bakis b = bak(t, ayrac);
+    if (b.duz) return duz_bol(t, ayrac, b.ayrac);
+  }
   Satir alanlar;
   std::string alan;
   Durum d = Durum::KAYIT_BASI;
@@ -757,11 +918,13 @@ std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::strin
   sonuc.reserve(kayitlar.size());
   const bool utf8 = kodlama == "utf-8";
   for (auto k : kayitlar) {
-    // Valid UTF-8 is its own text: split straight from the record, without a copy.
+    // Valid UTF-8 is its own text: split straight from the record, without a copy. One pass
+    // finds a record that is ASCII (valid without the validator) and one the delimiters alone cut.
     std::string_view govde = k;
     if (!govde.empty() && govde.back() == '\r') govde.remove_suffix(1);
-    if (utf8 && utf8_gecerli(govde)) {
-      sonuc.push_back(alanlara_bol(govde, ayrac));
+    const Bakis b = utf8 ? bak(govde, ayrac) : Bakis{false, false, 0};
+    if (utf8 && (b.ascii || utf8_gecerli(govde))) {
+      sonuc.push_back(b.duz ? duz_bol(govde, ayrac, b.ayrac) : alanlara_bol(govde, ayrac));
     } else {
       sonuc.push_back(alanlara_bol(metin(k, kodlama), ayrac));
     }

@@ -295,18 +295,30 @@ std::optional<d::Satir> ref_bol(std::string_view t, char ayrac, bool cr_bosluk) 
 }
 }  // namespace
 
-// Runs of any bytes, NUL included, long and short, split exactly as byte by byte.
-TEST(Alanlar, RastgeleBaytlarBaytBaytOkumaylaAyni) {
+// Runs of any bytes, NUL included, long and short, split exactly as byte by byte, and decoded
+// records split as their text is. Every third record holds no quote, CR or LF, which the
+// delimiters alone cut; a few of those are long and dense in delimiters (thousands of fields).
+class AlanlarCekirdek : public orvantis::test::CekirdekSecimi {};
+ORVANTIS_HER_CEKIRDEKTE(AlanlarCekirdek);
+
+TEST_P(AlanlarCekirdek, RastgeleBaytlarBaytBaytOkumaylaAyni) {
   std::mt19937 r(41);
   const std::string alfabe("\0\0\0xy,\"\r\n\xC5\x9F", 11);
-  for (int tur = 0; tur < 20000; ++tur) {
+  const std::string duz_alfabe("\0\0xy,,\xC5\x9F", 8);
+  const std::string sik_alfabe(",,,,,,,\0", 8);
+  for (int tur = 0; tur < 30000; ++tur) {
+    const bool duz = tur % 3 == 2, uzun = duz && tur % 600 == 2;
+    const std::string& a = uzun ? sik_alfabe : duz ? duz_alfabe : alfabe;
     std::string t;
-    const std::size_t n = tur % 50 == 0 ? 300 + r() % 3000 : r() % 40;
-    for (std::size_t i = 0; i < n; ++i) t += alfabe[r() % alfabe.size()];
+    const std::size_t n = uzun ? 9000 + r() % 32000 : tur % 50 == 0 ? 300 + r() % 3000 : r() % 40;
+    for (std::size_t i = 0; i < n; ++i) t += a[r() % a.size()];
     if (tur % 7 == 0) t.append(r() % 70, '\0');
     auto beklenen = ref_bol(t, ',', false);
     if (!beklenen) beklenen = ref_bol(t, ',', true);
     ASSERT_EQ(d::alanlara_bol(t, ','), *beklenen) << tur;
+    ASSERT_EQ(d::coz(std::vector<std::string_view>{t}, "utf-8", ',').front(),
+              d::alanlara_bol(d::metin(t, "utf-8"), ','))
+        << tur;
   }
 }
 
