@@ -126,8 +126,10 @@ std::string metin(std::string_view kayit, std::string_view kodlama);
 // Decoded rows, exactly one per raw record, in order.
 std::vector<Satir> coz(const std::vector<std::string>& kayitlar, std::string_view kodlama, char ayrac);
 std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::string_view kodlama, char ayrac);
-// Field split of one decoded record text under the quote rule (CR/LF handling included).
-Satir alanlara_bol(std::string_view metin, char ayrac);
+// Field split of one decoded record text under the quote rule (CR/LF handling included). With
+// `en_az`, the split may stop once it holds that many fields: they, and every field it gives,
+// are exactly those of the whole split (which it gives when the record has fewer).
+Satir alanlara_bol(std::string_view metin, char ayrac, std::size_t en_az = SIZE_MAX);
 // The first `n` fields of a record that holds no quote, CR or LF, as views into it (fields past
 // its last one empty): what alanlara_bol gives for such a record, without a copy. False, with
 // `alanlar` unspecified, for any other record.

@@ -781,8 +781,9 @@ Satir duz_bol(std::string_view t, char ayrac, size_t ayrac_sayisi) {
 
 // One record's text split into fields. With `cr_bosluk` every CR counts as a space, and an LF
 // outside quotes (which a raw record never holds) counts as text, so that pass always succeeds.
-// Text runs are copied whole, so the split is linear in the record's bytes.
-std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
+// Text runs are copied whole, so the split is linear in the record's bytes. Past `sinir` fields
+// the split may stop, where nothing ahead can change the fields it has (see alanlara_bol).
+std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk, size_t sinir) {
   if (!cr_bosluk) {
     const Bakis b = bak(t, ayrac);
     if (b.duz) return duz_bol(t, ayrac, b.ayrac);
@@ -805,6 +806,15 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
   };
   // Appends the unquoted text from `i` up to the next delimiter or line end; returns the
   // position of its last byte.
+  // Enough fields once `sinir` are made: a CR or LF still ahead could be a line end outside
+  // quotes, which makes the whole record split again with CRs as spaces, earlier fields too.
+  auto yeter = [&](size_t i) {
+    if (alanlar.size() < sinir) return false;
+    if (cr_bosluk) return true;
+    const char* p = t.data() + i + 1;
+    const size_t kalan = n - i - 1;
+    return !std::memchr(p, '\r', kalan) && !std::memchr(p, '\n', kalan);
+  };
   auto metin_kosusu = [&](size_t i) -> size_t {
     const size_t j = alan_sonu(t, i, ayrac, cr_bosluk);
     const size_t bas = alan.size();
@@ -824,6 +834,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
         } else if (c == ayrac) {
           buyut(i);
           alanlar.emplace_back();
+          if (yeter(i)) return alanlar;
           d = Durum::ALAN_BASI;
         } else if (satir_sonu_karakteri) {
           if (d == Durum::ALAN_BASI) alanlar.emplace_back();
@@ -843,6 +854,7 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
           buyut(i);
           alanlar.push_back(std::move(alan));
           alan.clear();
+          if (yeter(i)) return alanlar;
           d = Durum::ALAN_BASI;
         } else if (satir_sonu_karakteri) {
           alanlar.push_back(std::move(alan));
@@ -875,9 +887,9 @@ std::optional<Satir> bol(std::string_view t, char ayrac, bool cr_bosluk) {
 
 }  // namespace
 
-Satir alanlara_bol(std::string_view metin, char ayrac) {
-  if (auto s = bol(metin, ayrac, false)) return std::move(*s);
-  return std::move(*bol(metin, ayrac, true));
+Satir alanlara_bol(std::string_view metin, char ayrac, std::size_t en_az) {
+  if (auto s = bol(metin, ayrac, false, en_az)) return std::move(*s);
+  return std::move(*bol(metin, ayrac, true, en_az));
 }
 
 bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar) {

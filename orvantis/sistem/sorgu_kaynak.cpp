@@ -121,7 +121,8 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
     // stands (exactly as dizin::alanlara_bol splits it); any other is decoded and split by it.
     std::string_view* alanlar = y.alanlar.data() + ilk;
     if (utf8 && dizin::duz_alanlar(ham, ayrac, genislik, alanlar) && dizin::utf8_gecerli(ham)) continue;
-    const dizin::Satir& satir = y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac));
+    const dizin::Satir& satir =
+        y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac, genislik));
     for (std::size_t i = 0; i < genislik; ++i) alanlar[i] = i < satir.size() ? std::string_view(satir[i]) : std::string_view();
   }
 }

@@ -345,6 +345,24 @@ TEST(Alanlar, DuzAlanlarKuralliBolmeyleAyni) {
   }
 }
 
+// A split that may stop after the fields asked for gives them exactly as the whole split does,
+// also where a lone CR further on makes the whole record split with CRs as spaces.
+TEST(Alanlar, IlkAlanlarTumBolmeyleAyni) {
+  std::mt19937 r(47);
+  const std::string alfabe("x;;\"\"\r\n\xC5\x9F", 9);
+  for (int tur = 0; tur < 20000; ++tur) {
+    std::string t;
+    const std::size_t n = r() % 60;
+    for (std::size_t i = 0; i < n; ++i) t += alfabe[r() % alfabe.size()];
+    const d::Satir tum = d::alanlara_bol(t, ';');
+    const std::size_t en_az = r() % 8;
+    const d::Satir ilk = d::alanlara_bol(t, ';', en_az);
+    ASSERT_GE(ilk.size(), std::min(en_az, tum.size())) << tur;
+    ASSERT_LE(ilk.size(), tum.size()) << tur;
+    for (std::size_t i = 0; i < ilk.size(); ++i) ASSERT_EQ(ilk[i], tum[i]) << tur << " " << i;
+  }
+}
+
 TEST(Alanlar, Coz) {
   std::vector<std::string> kayitlar = {"a,b\r", "x,\"acik", "c,d", "\r\r", ""};
   auto satirlar = d::coz(kayitlar, "utf-8", ',');
