@@ -529,6 +529,9 @@ void SqlOturumu::kur(const Kaynak& kaynak, bool baslik_var, const std::vector<st
       duckdb_free(m);
     }
     bellek_tavani_ = sinir + (std::uint64_t{1} << 30);
+    // The cap counts address space, which grows with DuckDB's threads beyond what they hold (a
+    // large sort: about 30 MiB more per thread, against a few MiB more resident).
+    bellek_payi_ = bellek_tavani_ + (std::uint64_t{32} << 20) * static_cast<std::uint64_t>(is);
   }
 
   yurut_metin(con, "SET enable_progress_bar = true");
@@ -622,7 +625,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql, IptalJetonu jeton) {
   } birak{*this};
   // From the prepare on: DuckDB computes constant values while it prepares, where no interrupt
   // reaches it, but an allocation refused by the cap ends it with DuckDB's own out-of-memory error.
-  const platform::BellekKisiti kisit(bellek_tavani_);
+  const platform::BellekKisiti kisit(bellek_payi_);
   try {
     return calistir_bir(sql, *jeton);
   } catch (const SqlHatasi& e) {
@@ -793,7 +796,7 @@ std::optional<SqlSonucu> SqlOturumu::sonucu_oku(duckdb_connection con) {
 std::optional<SqlSonucu> SqlOturumu::sonucu_yenile() {
   const std::shared_ptr<Imlec> ana_baglanti = ana();
   if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
-  const platform::BellekKisiti kisit(bellek_tavani_);
+  const platform::BellekKisiti kisit(bellek_payi_);
   return sonucu_oku(ana_baglanti->baglanti());
 }
 
