@@ -157,10 +157,10 @@ TEST(SqlBellek, IkiOturumIcIce) {
   std::thread uzun([&] { ha = hata_of(*a, UZUN, jeton); });
   const auto a_kisiti = kisit_gelince(once);
   EXPECT_NE(a_kisiti, once);
+  // No ASSERT until the first statement's thread is joined.
   for (const char* ifade : BUYUK_DEGERLER) {
     const auto h = hata_of(*b, ifade);
-    ASSERT_TRUE(h) << ifade;
-    EXPECT_EQ(h->kod_metni(), "yer") << ifade;
+    EXPECT_EQ(h ? h->kod_metni() : "bitti", "yer") << ifade;
     EXPECT_EQ(platform::bellek_kisiti(), a_kisiti) << ifade;
   }
   kullanilir(*b, "ikinci oturum");
