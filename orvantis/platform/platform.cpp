@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -392,10 +394,20 @@ std::uint64_t yerlesik_bellek() {
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &p, sizeof p)) return 0;
   return p.WorkingSetSize;
 #else
-  // The second field of statm: resident pages.
-  std::ifstream f("/proc/self/statm");
-  std::uint64_t toplam = 0, yerlesik = 0;
-  if (!(f >> toplam >> yerlesik)) return 0;
+  // The second field of statm: resident pages. Read without allocating: it is sampled while a
+  // statement may hold the process at its memory cap.
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char metin[128];
+  const ssize_t n = ::read(fd, metin, sizeof metin - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  metin[n] = '\0';
+  char* son = nullptr;
+  std::strtoull(metin, &son, 10);
+  char* yerlesik_sonu = nullptr;
+  const std::uint64_t yerlesik = std::strtoull(son, &yerlesik_sonu, 10);
+  if (yerlesik_sonu == son) return 0;
   const long sayfa = sysconf(_SC_PAGESIZE);
   return yerlesik * static_cast<std::uint64_t>(sayfa > 0 ? sayfa : 4096);
 #endif
@@ -412,6 +424,146 @@ std::uint64_t fiziksel_bellek() {
   const long sayi = sysconf(_SC_PHYS_PAGES);
   if (sayfa <= 0 || sayi <= 0) return 0;
   return static_cast<std::uint64_t>(sayfa) * static_cast<std::uint64_t>(sayi);
+#endif
+}
+
+namespace {
+
+// AddressSanitizer's allocator ends the process when the system refuses it memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADRES_DENETCILI = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADRES_DENETCILI = true;
+#else
+constexpr bool ADRES_DENETCILI = false;
+#endif
+#else
+constexpr bool ADRES_DENETCILI = false;
+#endif
+
+// The ceilings of the caps alive in the process; the highest is in force.
+struct Kisitlar {
+  std::mutex kilit;
+  std::multiset<std::uint64_t> tavanlar;
+#ifndef _WIN32
+  rlimit ozgun{};  // the process's own limit, put back when the last cap ends
+#endif
+};
+
+Kisitlar& kisitlar() {
+  static Kisitlar k;
+  return k;
+}
+
+#ifdef _WIN32
+// This process's own job, which carries no limit but the cap's. Children leave it silently.
+HANDLE is_nesnesi() {
+  static const HANDLE is = [] {
+    HANDLE h = CreateJobObjectW(nullptr, nullptr);
+    if (h == nullptr) return HANDLE{nullptr};
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION b{};
+    b.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+    if (!SetInformationJobObject(h, JobObjectExtendedLimitInformation, &b, sizeof b) ||
+        !AssignProcessToJobObject(h, GetCurrentProcess())) {
+      CloseHandle(h);
+      return HANDLE{nullptr};
+    }
+    return h;
+  }();
+  return is;
+}
+
+// Sets the job's process memory limit, or lifts it (none).
+bool is_siniri(std::optional<std::uint64_t> sinir) {
+  const HANDLE h = is_nesnesi();
+  if (h == nullptr) return false;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION b{};
+  b.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+  if (sinir) {
+    b.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    b.ProcessMemoryLimit = static_cast<SIZE_T>(std::min<std::uint64_t>(*sinir, SIZE_MAX));
+  }
+  return SetInformationJobObject(h, JobObjectExtendedLimitInformation, &b, sizeof b) != 0;
+}
+#endif
+
+// What the cap counts: committed private memory on Windows, VmData (what RLIMIT_DATA is checked
+// against) elsewhere.
+std::optional<std::uint64_t> veri_boyutu() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS_EX p{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&p), sizeof p))
+    return std::nullopt;
+  return p.PrivateUsage;
+#else
+  std::ifstream f("/proc/self/status");
+  std::string satir;
+  while (std::getline(f, satir))
+    if (satir.rfind("VmData:", 0) == 0) return std::strtoull(satir.c_str() + 7, nullptr, 10) * 1024;
+  return std::nullopt;
+#endif
+}
+
+}  // namespace
+
+bool bellek_kisiti_olur() { return !ADRES_DENETCILI; }
+
+namespace {
+
+// Puts the highest ceiling alive in force, or the process's own limit when none is.
+bool kisiti_uygula(const Kisitlar& k) {
+#ifdef _WIN32
+  if (k.tavanlar.empty()) return is_siniri(std::nullopt);
+  return is_siniri(*k.tavanlar.rbegin());
+#else
+  if (k.tavanlar.empty()) return setrlimit(RLIMIT_DATA, &k.ozgun) == 0;
+  const rlimit r{static_cast<rlim_t>(*k.tavanlar.rbegin()), k.ozgun.rlim_max};
+  return setrlimit(RLIMIT_DATA, &r) == 0;
+#endif
+}
+
+}  // namespace
+
+BellekKisiti::BellekKisiti(std::uint64_t pay) {
+  if (!bellek_kisiti_olur()) return;
+  Kisitlar& k = kisitlar();
+  std::lock_guard kilit(k.kilit);
+  const auto boyut = veri_boyutu();
+  if (!boyut) return;
+  tavan_ = *boyut > UINT64_MAX - pay ? UINT64_MAX : *boyut + pay;
+#ifndef _WIN32
+  if (k.tavanlar.empty() && getrlimit(RLIMIT_DATA, &k.ozgun) != 0) return;
+  // RLIM_INFINITY is the largest value.
+  tavan_ = std::min<std::uint64_t>({tavan_, k.ozgun.rlim_cur, k.ozgun.rlim_max});
+#endif
+  const auto yer = k.tavanlar.insert(tavan_);
+  if (!kisiti_uygula(k)) {
+    // The limit in force stays as it was.
+    k.tavanlar.erase(yer);
+    return;
+  }
+  etkin_ = true;
+}
+
+BellekKisiti::~BellekKisiti() {
+  if (!etkin_) return;
+  Kisitlar& k = kisitlar();
+  std::lock_guard kilit(k.kilit);
+  k.tavanlar.erase(k.tavanlar.find(tavan_));
+  kisiti_uygula(k);
+}
+
+std::optional<std::uint64_t> bellek_kisiti() {
+#ifdef _WIN32
+  Kisitlar& k = kisitlar();
+  std::lock_guard kilit(k.kilit);
+  if (k.tavanlar.empty()) return std::nullopt;
+  return *k.tavanlar.rbegin();
+#else
+  rlimit r{};
+  if (getrlimit(RLIMIT_DATA, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  return static_cast<std::uint64_t>(r.rlim_cur);
 #endif
 }
 

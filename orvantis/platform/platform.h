@@ -113,6 +113,33 @@ int mantiksal_islemci();
 std::uint64_t yerlesik_bellek();
 std::uint64_t fiziksel_bellek();
 
+// While it lives, the process's data memory is capped `pay` bytes above what it holds when the
+// cap is made, so that an allocation past that fails at once (the allocator reports it) instead
+// of growing the process: on Linux the soft RLIMIT_DATA over the data size (VmData of
+// /proc/self/status), on Windows a job object holding this process with a process memory limit
+// over its committed memory. The cap is the whole process's: every thread shares it. Caps that
+// overlap nest: each keeps its own ceiling (the data size when it was made plus its allowance),
+// the highest ceiling of those alive is in force, and the process's own limit comes back exactly
+// when the last one ends. A limit already lower is never raised.
+// Does nothing (etkin() false) where the system refuses, and in AddressSanitizer builds, whose
+// allocator ends the process on a failed allocation instead of reporting it.
+class BellekKisiti {
+ public:
+  explicit BellekKisiti(std::uint64_t pay);
+  ~BellekKisiti();
+  BellekKisiti(const BellekKisiti&) = delete;
+  BellekKisiti& operator=(const BellekKisiti&) = delete;
+  bool etkin() const { return etkin_; }
+
+ private:
+  bool etkin_ = false;
+  std::uint64_t tavan_ = 0;
+};
+// True where BellekKisiti can cap at all (not in a sanitizer build).
+bool bellek_kisiti_olur();
+// The cap on the process's data memory in force now, in bytes; none when there is none.
+std::optional<std::uint64_t> bellek_kisiti();
+
 // Raises the soft limit of open files to the hard limit where the system has one; returns the
 // limit in force afterwards (or a large number where there is no such limit).
 std::uint64_t acik_dosya_sinirini_yukselt();

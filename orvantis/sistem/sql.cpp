@@ -519,6 +519,8 @@ void SqlOturumu::kur(const Kaynak& kaynak, bool baslik_var, const std::vector<st
   const duckdb_connection con = ana_baglanti.baglanti();
   {
     // DuckDB's limit covers its buffers, not what one value (a huge list or string) takes.
+    // The ceiling must stay low enough that one such value is refused in seconds, before it is
+    // built: DuckDB computes constant values while it prepares, where no interrupt reaches it.
     Sonuc r;
     std::uint64_t sinir = 0;
     if (duckdb_query(con, "SELECT CAST(current_setting('memory_limit') AS VARCHAR)", r.yaz()) == DuckDBSuccess) {
@@ -526,7 +528,10 @@ void SqlOturumu::kur(const Kaynak& kaynak, bool baslik_var, const std::vector<st
       sinir = bellek_baytlari(m ? m : "");
       duckdb_free(m);
     }
-    bellek_tavani_ = std::max(sinir + (std::uint64_t{1} << 30), platform::fiziksel_bellek() / 4);
+    bellek_tavani_ = sinir + (std::uint64_t{1} << 30);
+    // The cap counts address space, which grows with DuckDB's threads beyond what they hold (a
+    // large sort: about 30 MiB more per thread, against a few MiB more resident).
+    bellek_payi_ = bellek_tavani_ + (std::uint64_t{32} << 20) * static_cast<std::uint64_t>(is);
   }
 
   yurut_metin(con, "SET enable_progress_bar = true");
@@ -618,6 +623,9 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql, IptalJetonu jeton) {
       o.jeton_.reset();
     }
   } birak{*this};
+  // From the prepare on: DuckDB computes constant values while it prepares, where no interrupt
+  // reaches it, but an allocation refused by the cap ends it with DuckDB's own out-of-memory error.
+  const platform::BellekKisiti kisit(bellek_payi_);
   try {
     return calistir_bir(sql, *jeton);
   } catch (const SqlHatasi& e) {
@@ -788,6 +796,7 @@ std::optional<SqlSonucu> SqlOturumu::sonucu_oku(duckdb_connection con) {
 std::optional<SqlSonucu> SqlOturumu::sonucu_yenile() {
   const std::shared_ptr<Imlec> ana_baglanti = ana();
   if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
+  const platform::BellekKisiti kisit(bellek_payi_);
   return sonucu_oku(ana_baglanti->baglanti());
 }
 

@@ -153,7 +153,13 @@ class SqlOturumu {
   // `jeton` (set before the statement starts, it still stops it) or by iptal() while it runs:
   // "iptal", as long as the result is not stored yet. A cancel while nothing runs is dropped.
   // While it runs, the process's resident memory is watched: past the ceiling (see
-  // `bellek_tavani`) the statement is interrupted and ends with "yer".
+  // `bellek_tavani`) the statement is interrupted and ends with "yer". From its prepare to its
+  // end the process's data memory is also capped (platform::BellekKisiti) at the ceiling, plus
+  // 32 MiB per DuckDB thread, above what it held when the statement started, so that one
+  // allocation past that fails at once and ends the statement with "yer": DuckDB computes
+  // constant values while it prepares, where no interrupt reaches it. The cap is the whole
+  // process's: the other threads (the interface, an index pass, another session) share it while
+  // the statement runs, which is why it lies a gigabyte above DuckDB's own limit.
   SqlSonucu calistir(std::string_view sql, IptalJetonu jeton = nullptr);
 
   // Reads `_sonuc` again after a statement that may have changed it (any statement that is not a
@@ -163,8 +169,9 @@ class SqlOturumu {
   // thread, between statements; std::logic_error once closed.
   std::optional<SqlSonucu> sonucu_yenile();
 
-  // The process memory, in bytes, past which a running statement is stopped with "yer": the
-  // memory limit plus 1 GiB, or a quarter of the physical memory, whichever is larger.
+  // The process memory, in bytes, past which a running statement is stopped with "yer": DuckDB's
+  // memory limit plus 1 GiB. A quarter of the physical memory would let a single value of
+  // gigabytes be built on a large machine, for half a minute, before anything could stop it.
   std::uint64_t bellek_tavani() const { return bellek_tavani_; }
 
   // Rows bas .. bas+n-1 (from 0) of `_sonuc` in the query's order; fewer at its end, none
@@ -208,6 +215,8 @@ class SqlOturumu {
 
   std::vector<std::string> adlar_;
   std::uint64_t bellek_tavani_ = 0;
+  // How far above what the process holds its data memory may grow while a statement runs.
+  std::uint64_t bellek_payi_ = 0;
   std::shared_ptr<duckdb_arac::Veritabani> db_;
   // The main connection. A statement still running when kapat() comes keeps its own reference,
   // so the connection is closed only once that statement has returned.

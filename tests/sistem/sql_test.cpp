@@ -573,6 +573,6 @@ TEST(SqlCalistir, SonucuYenile) {
   EXPECT_THROW(s->sayfa(0, 1), std::runtime_error);
   EXPECT_EQ(s->calistir("SELECT 1 AS y").satir, 1);
   EXPECT_EQ(s->sonucu_yenile()->satir, 1);
-  // The memory ceiling lies above DuckDB's limit by at least 1 GiB.
-  EXPECT_GE(s->bellek_tavani(), (std::uint64_t{1} << 30) + (std::uint64_t{256} << 20));
+  // The memory ceiling lies 1 GiB above DuckDB's limit (256 MB, which DuckDB tells as "244.1 MiB").
+  EXPECT_NEAR(static_cast<double>(s->bellek_tavani()), (1 << 30) + 256e6, 1 << 20);
 }

@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <set>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "ortak/gecici_klasor.h"
 
@@ -121,6 +129,79 @@ TEST(Platform, IslemciVeDosyaSiniri) {
   EXPECT_GE(acik_dosya_sinirini_yukselt(), 64u);
   EXPECT_TRUE(fs::is_directory(program_klasoru()));
 }
+
+constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+
+#define KISIT_GEREKIR()      \
+  if (!bellek_kisiti_olur()) \
+  GTEST_SKIP() << "no memory cap under AddressSanitizer, whose allocator ends the process on a refused allocation"
+
+// Whether one allocation of n bytes succeeds, asked from a thread of its own.
+bool ayrilir(std::uint64_t n) {
+  bool oldu = false;
+  std::thread([&] {
+    void* volatile p = std::malloc(n);
+    oldu = p != nullptr;
+    std::free(p);
+  }).join();
+  return oldu;
+}
+
+// A cap refuses an allocation past its allowance at once, from any thread. Overlapping caps keep
+// the highest ceiling alive in force, whichever ends first, and the process's own limit comes
+// back exactly when the last one ends.
+TEST(Platform, BellekKisiti) {
+  KISIT_GEREKIR();
+  const auto once = bellek_kisiti();
+  for (bool kucuk_once_biter : {true, false}) {
+    auto kucuk = std::make_unique<BellekKisiti>(GiB);
+    ASSERT_TRUE(kucuk->etkin());
+    const auto kucuk_tavan = bellek_kisiti();
+    ASSERT_TRUE(kucuk_tavan);
+    EXPECT_FALSE(ayrilir(2 * GiB));
+    EXPECT_TRUE(ayrilir(64 << 20));
+    auto buyuk = std::make_unique<BellekKisiti>(4 * GiB);
+    const auto buyuk_tavan = bellek_kisiti();
+    ASSERT_TRUE(buyuk_tavan);
+    EXPECT_GT(*buyuk_tavan, *kucuk_tavan);
+    EXPECT_TRUE(ayrilir(2 * GiB));
+    (kucuk_once_biter ? kucuk : buyuk).reset();
+    EXPECT_EQ(bellek_kisiti(), kucuk_once_biter ? buyuk_tavan : kucuk_tavan);
+    EXPECT_EQ(ayrilir(2 * GiB), kucuk_once_biter);
+    (kucuk_once_biter ? buyuk : kucuk).reset();
+    EXPECT_EQ(bellek_kisiti(), once);
+  }
+  EXPECT_TRUE(ayrilir(2 * GiB));
+}
+
+#ifndef _WIN32
+// A lower limit of the process's own is never raised and comes back as it was.
+TEST(Platform, BellekKisitiDusukSiniriKorur) {
+  KISIT_GEREKIR();
+  std::uint64_t veri = 0;
+  {
+    std::ifstream f("/proc/self/status");
+    for (std::string satir; std::getline(f, satir);)
+      if (satir.rfind("VmData:", 0) == 0) veri = std::stoull(satir.substr(7)) * 1024;
+  }
+  ASSERT_GT(veri, 0u);
+  rlimit ozgun{};
+  ASSERT_EQ(getrlimit(RLIMIT_DATA, &ozgun), 0);
+  const rlimit dusuk{static_cast<rlim_t>(veri + 2 * GiB), ozgun.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_DATA, &dusuk), 0);
+  {
+    BellekKisiti k(4 * GiB);
+    EXPECT_EQ(bellek_kisiti(), dusuk.rlim_cur);
+  }
+  EXPECT_EQ(bellek_kisiti(), dusuk.rlim_cur);
+  {
+    BellekKisiti k(GiB);
+    EXPECT_LT(bellek_kisiti(), dusuk.rlim_cur);
+  }
+  EXPECT_EQ(bellek_kisiti(), dusuk.rlim_cur);
+  ASSERT_EQ(setrlimit(RLIMIT_DATA, &ozgun), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace orvantis::platform
