@@ -30,10 +30,14 @@ constexpr std::int64_t ARALIK_KAYIT = std::int64_t{1} << 20;
 
 std::int64_t tavan_bolum(std::int64_t a, std::int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
 
-void le32(std::uint32_t v, std::string& o) {
-  char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-               static_cast<char>((v >> 24) & 0xFF)};
-  o.append(b, 4);
+// An entry head: two numbers of four bytes each, little-endian, appended with one call.
+void le32_cift(std::uint32_t a, std::uint32_t b, std::string& o) {
+  char h[8];
+  for (int i = 0; i < 4; ++i) {
+    h[i] = static_cast<char>((a >> (8 * i)) & 0xFF);
+    h[4 + i] = static_cast<char>((b >> (8 * i)) & 0xFF);
+  }
+  o.append(h, 8);
 }
 
 std::uint32_t le32_oku(const char* p) {
@@ -214,8 +218,8 @@ class Kosu {
             if (k >= ilk_veri_) {
               const std::int64_t r = (k - ilk_veri_) / aralik_kayit_;
               auto& t = araliklar.tampon(r);
-              le32(static_cast<std::uint32_t>(k - ilk_veri_ - r * aralik_kayit_), t);
-              le32(static_cast<std::uint32_t>(sira), t);
+              le32_cift(static_cast<std::uint32_t>(k - ilk_veri_ - r * aralik_kayit_), static_cast<std::uint32_t>(sira),
+                        t);
               araliklar.yazilabilir(r);
             }
             ++sira;
@@ -252,8 +256,7 @@ class Kosu {
         if (r.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi(HataKodu::diger);
         const std::int64_t b = s / kova_satir_;
         auto& t = kovalar.tampon(b);
-        le32(static_cast<std::uint32_t>(s), t);
-        le32(static_cast<std::uint32_t>(r.size()), t);
+        le32_cift(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(r.size()), t);
         t += r;
         kovalar.yazilabilir(b);
       }
