@@ -5,7 +5,11 @@
 // records are copied byte for byte. Prints one JSON line: the result's fields, "saniye" and
 // "mb_s" of the export alone (indexing and building the view are given apart), "tepe_bellek_mb",
 // "disari_oncesi_mb" (resident size once the index and view are built) and "disari_tepe_mb" (peak
-// resident size during the export alone, on Linux), or "hata" and "ayrinti". "aktar" is the same
+// resident size during the export alone, on Linux), or "hata" and "ayrinti". A view's export
+// also gives its anchor, the byte copy of the whole file timed in the same run before the view is
+// built: "bayt_kopya_saniye" and "bayt_kopya_orani" (view and export seconds over it); a sorted
+// view's export gives "birinci_gecis_saniye" and "birinci_gecis_tepe_mb", the export's seconds
+// and peak resident size when its first pass ends. "aktar" is the same
 // command. --ters exports the data records in reverse file order through the sorted-view source
 // without building a view, so that its time and memory show without the query engine's. --bekle
 // pauses MS milliseconds between building the view and the export, as a user does, so that memory
@@ -117,9 +121,19 @@ int aktar(const std::vector<std::string>& a) {
 
   const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
   std::filesystem::create_directories(gecici);
+  // The anchor of a view's export: the byte copy of the same file, in the same run.
+  double bayt_kopya_saniye = -1;
+  if (sirala.has_value() || !kosullar.empty()) {
+    disari::KayitKaynagi kopya(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri, baslik_kaydi);
+    t0 = Saat::now();
+    disari::csv_aktar(kopya, a[1], bicim, {a[0]});
+    bayt_kopya_saniye = gecen(t0);
+    std::filesystem::remove(disari::yol_yap(a[1]));
+  }
   std::unique_ptr<sorgu::Sorgu> s;
   double gorunum_saniye = 0;
   std::unique_ptr<disari::Kaynak> kaynak;
+  double birinci_saniye = -1, birinci_tepe_mb = -1;  // when the sorted view's second pass starts
   const bool sirali = sirala.has_value();
   if (sirali || !kosullar.empty()) {
     t0 = Saat::now();
@@ -137,7 +151,10 @@ int aktar(const std::vector<std::string>& a) {
     if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, turler_.at(static_cast<std::size_t>(*sirala))};
     s->gorunum(kosullar, siralama);
     gorunum_saniye = gecen(t0);
-    kaynak = disari::gorunum_kaynagi(d, *s, ilk_veri, sirali, gecici / "kova");
+    kaynak = disari::gorunum_kaynagi(d, *s, ilk_veri, sirali, gecici / "kova", {}, {}, [&] {
+      birinci_saniye = gecen(t0);
+      birinci_tepe_mb = durum_mb("VmHWM");
+    });
   } else if (ters) {
     disari::Dizi<disari::Numaralar> numaralar = [k = kayit, ilk_veri]() mutable -> std::optional<disari::Numaralar> {
       if (k <= ilk_veri) return std::nullopt;
@@ -185,15 +202,22 @@ int aktar(const std::vector<std::string>& a) {
   for (std::size_t i = 0; i < r.dosyalar.size(); ++i) dosyalar += (i ? ", " : "") + json_metin(r.dosyalar[i]);
   dosyalar += "]";
   const double mb = static_cast<double>(d->boyut()) / (1024.0 * 1024.0);
+  std::string ek;
+  if (bayt_kopya_saniye >= 0)
+    ek += ", \"bayt_kopya_saniye\": " + ondalik(bayt_kopya_saniye) + ", \"bayt_kopya_orani\": " +
+          ondalik(bayt_kopya_saniye > 0 ? (gorunum_saniye + saniye) / bayt_kopya_saniye : 0);
+  if (birinci_saniye >= 0)
+    ek += ", \"birinci_gecis_saniye\": " + ondalik(birinci_saniye) +
+          ", \"birinci_gecis_tepe_mb\": " + ondalik(birinci_tepe_mb);
   std::printf(
       "{\"komut\": \"disari\", \"dosyalar\": %s, \"kayit\": %lld, \"degistirilen_karakter\": %lld, "
       "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
-      "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s, \"disari_oncesi_mb\": %s, \"disari_tepe_mb\": %s}\n",
+      "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s, \"disari_oncesi_mb\": %s, \"disari_tepe_mb\": %s%s}\n",
       dosyalar.c_str(), static_cast<long long>(r.kayit), static_cast<long long>(r.degistirilen_karakter),
       static_cast<long long>(r.kesilen_hucre), r.ham ? "true" : "false", ondalik(saniye).c_str(),
       ondalik(saniye > 0 ? mb / saniye : 0).c_str(), ondalik(dizin_saniye).c_str(), ondalik(gorunum_saniye).c_str(),
       ondalik(std::max(onceki_tepe_mb, tepe_bellek_mb())).c_str(), ondalik(once_mb).c_str(),
-      ondalik(disari_tepe_mb).c_str());
+      ondalik(disari_tepe_mb).c_str(), ek.c_str());
   return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "orvantis/sistem/sorgu.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -261,6 +263,37 @@ SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj) {
   return SorguHatasi(K::diger, sinif);
 }
 
+std::optional<std::int64_t> bellek_bayti(std::string_view metin) {
+  std::size_t i = 0;
+  auto bosluk = [&] {
+    while (i < metin.size() && metin[i] == ' ') ++i;
+  };
+  bosluk();
+  const std::size_t bas = i;
+  while (i < metin.size() && (std::isdigit(static_cast<unsigned char>(metin[i])) || metin[i] == '.')) ++i;
+  const std::string sayi(metin.substr(bas, i - bas));
+  bosluk();
+  const std::string birim = duckdb_arac::kucuk_harf(metin.substr(i));
+  if (sayi.empty() || sayi.find('.') != sayi.rfind('.') || sayi == ".") return std::nullopt;
+  struct Birim {
+    std::string_view ad;
+    double carpan;
+  };
+  static constexpr Birim BIRIMLER[] = {
+      {"", 1},     {"b", 1},     {"byte", 1},     {"bytes", 1},       {"kb", 1e3},           {"mb", 1e6},
+      {"gb", 1e9}, {"tb", 1e12}, {"kib", 1024.0}, {"mib", 1048576.0}, {"gib", 1073741824.0}, {"tib", 1099511627776.0}};
+  for (const auto& b : BIRIMLER) {
+    if (birim != b.ad) continue;
+    double deger = 0;  // from_chars: the same decimal point under any locale
+    if (std::from_chars(sayi.data(), sayi.data() + sayi.size(), deger).ptr != sayi.data() + sayi.size())
+      return std::nullopt;
+    const double bayt = deger * b.carpan;
+    if (!(bayt >= 0) || bayt > 9e18) return std::nullopt;
+    return static_cast<std::int64_t>(bayt);
+  }
+  return std::nullopt;
+}
+
 int is_sayisi_kurali(std::optional<int> is_sayisi) {
   if (is_sayisi && *is_sayisi != 0) return *is_sayisi;
   return std::max(1, platform::mantiksal_islemci() - 2);
@@ -287,6 +320,7 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
 
   std::filesystem::create_directories(gecici_klasor);
   is_sayisi_ = is_sayisi_kurali(is_sayisi);
+  bellek_ = bellek;
   const auto u8 = gecici_klasor.u8string();  // DuckDB takes UTF-8 paths on every system
   std::vector<duckdb_arac::Ayar> ayarlar =
       duckdb_arac::temel_ayarlar(is_sayisi_, bellek, std::string(u8.begin(), u8.end()));
@@ -728,7 +762,11 @@ struct SayfaImleci::Akis {
 };
 
 SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu)
-    : imlec_(s.imlec()), g_(s.g_), ilk_veri_(s.ilk_veri_), boy_(std::max<std::int64_t>(1, sayfa_boyu)) {
+    : imlec_(s.imlec()),
+      g_(s.g_),
+      ilk_veri_(s.ilk_veri_),
+      boy_(std::max<std::int64_t>(1, sayfa_boyu)),
+      bellek_(s.bellek_) {
   const std::int64_t no = s.gorunum_no_.load();
   if (no == 0) throw SorguHatasi(SorguHatasi::Kod::diger, "CatalogException");
   tablo_ = tablo_adi(no);
@@ -738,12 +776,22 @@ SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu)
     imlec_->kapat();
     throw;
   }
+  // A limit DuckDB refuses (pinned pages that cannot go now) is only a cost: the pages are read
+  // all the same.
+  const auto bayt = bellek_bayti(bellek_);
+  if (bayt && *bayt > OKUMA_BELLEGI)
+    bellek_dusuk_ =
+        !duckdb_arac::yurut(imlec_->baglanti(), "SET memory_limit = '" + std::to_string(OKUMA_BELLEGI >> 20) + "MiB'");
 }
 
 SayfaImleci::~SayfaImleci() { kapat(); }
 
 void SayfaImleci::kapat() {
   akis_.reset();  // the scan goes before its connection
+  if (imlec_ && imlec_->acik() && bellek_dusuk_) {
+    bellek_dusuk_ = false;
+    duckdb_arac::yurut(imlec_->baglanti(), "SET memory_limit = " + metin(bellek_));
+  }
   if (imlec_) imlec_->kapat();
 }
 

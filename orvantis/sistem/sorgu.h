@@ -173,12 +173,25 @@ using Imlec = duckdb_arac::Imlec;
 
 class Sorgu;
 
+// The bytes of a DuckDB memory size ("256MB", "1GiB", "64 KB": DuckDB's units, KB = 1000 and
+// KiB = 1024 bytes); none when it cannot be read.
+std::optional<std::int64_t> bellek_bayti(std::string_view metin);
+
+// DuckDB's memory limit while a page cursor is open (when the query object's own is larger).
+inline constexpr std::int64_t OKUMA_BELLEGI = std::int64_t{16} << 20;
+
 // Reads one view's record numbers page by page, in view order, through a cursor of its own
 // (the export of a filtered or sorted view). The pages keep coming from the view that was
 // current when it was made, even if a newer view is built meanwhile. Closes its cursor when
 // the last page has been read, on an error, and when destroyed. The whole view is read by one
 // streaming scan, chunk by chunk; the view positions that come with it are checked, and should
 // the scan ever leave view order the remaining pages are read by position instead.
+//
+// Memory: an export runs on the document's worker, where no view is built meanwhile. While the
+// cursor is open the database's memory limit is held at OKUMA_BELLEGI, so what the view's sort
+// left and the view's table itself go back (the table to the spill folder) before the export
+// writes, and the scan never brings the whole table back; closing sets the query object's limit
+// again. Each change also has DuckDB's allocator hand freed memory back to the system.
 class SayfaImleci {
  public:
   SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu = 4096);
@@ -204,6 +217,8 @@ class SayfaImleci {
   std::unique_ptr<Akis> akis_;
   bool akis_bitti_ = false;  // the scan ended or left view order: pages by position from bas_
   std::vector<std::int64_t> sayfa_oku(std::int64_t bas, std::int64_t n);
+  std::string bellek_;  // the query object's memory limit, set again on closing
+  bool bellek_dusuk_ = false;
 };
 
 class Sorgu {
@@ -285,6 +300,8 @@ class Sorgu {
   double ilerleme() const;
   // Closes the reader cursor, then the connection.
   void kapat();
+  // DuckDB's memory limit as configured.
+  const std::string& bellek() const { return bellek_; }
 
   // The typed value of a condition's text: a number for number tags, a date-time for date tags.
   using TurluDeger = std::variant<std::monostate, double, turler::Tarih>;
@@ -322,7 +339,8 @@ class Sorgu {
   Okuyucu okuyucu_tur_;
   std::vector<std::int64_t> bos_;  // blank record numbers >= ilk_veri, when n > 1
   std::shared_ptr<const std::vector<std::int64_t>> g_;
-  int is_sayisi_ = 1;  // DuckDB's configured thread count
+  int is_sayisi_ = 1;   // DuckDB's configured thread count
+  std::string bellek_;  // DuckDB's configured memory limit
   std::shared_ptr<duckdb_arac::Veritabani> db_;
   Imlec ana_;  // the main connection
   std::unique_ptr<Imlec> okuyucu_;

@@ -480,6 +480,44 @@ TEST(Sorgu, OncekiGorunumGecisteOkunur) {
   EXPECT_THROW(t.s->sayfa(0, 10, nullptr, a), SorguHatasi);  // two views later it is gone
 }
 
+// While a page cursor is open DuckDB's memory limit is held at OKUMA_BELLEGI, so what the view's
+// sort left goes back before an export writes; reading its last page, or dropping it early, sets
+// the query object's own limit again. A limit already lower is left as it is.
+TEST(Sorgu, SayfaImleciBellekSiniri) {
+  for (std::string_view bellek : {"256MB", "8MB"}) {
+    test::GeciciKlasor k;
+    auto d = dizinle(k.yaz("veri.csv", KARISIK));
+    Sorgu s(d, true, 3, k / "duckdb", 2, std::string(bellek));
+    auto sinir = [&] {
+      const auto im = s.imlec();
+      duckdb_arac::Sonuc r;
+      EXPECT_NE(duckdb_query(im->baglanti(), "SELECT current_setting('memory_limit')", r.yaz()), DuckDBError);
+      char* m = duckdb_value_varchar(r.get(), 0, 0);
+      const std::string o = m ? m : "";
+      duckdb_free(m);
+      return bellek_bayti(o).value_or(-1);
+    };
+    const std::int64_t kendi = *bellek_bayti(bellek);
+    ASSERT_NEAR(static_cast<double>(sinir()), static_cast<double>(kendi), 1e6);
+    s.gorunum({}, Siralama{0, true, std::string(turler::METIN)});
+    const Liste beklenen = s.sayfa(0, 100);
+    ASSERT_EQ(beklenen.size(), 6u);
+    const std::int64_t okurken = std::min(kendi, OKUMA_BELLEGI);
+    {
+      SayfaImleci sayfalar(s, 4);
+      EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(okurken), 1e6) << bellek;
+      Liste hepsi;
+      while (auto p = sayfalar.sonraki()) hepsi.insert(hepsi.end(), p->begin(), p->end());
+      EXPECT_EQ(hepsi, beklenen);
+      EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(kendi), 1e6) << bellek;
+      SayfaImleci yarim(s, 4);
+      EXPECT_EQ(yarim.sonraki(), Liste(beklenen.begin(), beklenen.begin() + 4));
+      EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(okurken), 1e6) << bellek;
+    }
+    EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(kendi), 1e6) << bellek;
+  }
+}
+
 TEST(Sorgu, IptalKaybolmaz) {
   Kurulum t(KARISIK, 3);
   EXPECT_EQ(t.s->ilerleme(), -1.0);

@@ -286,3 +286,24 @@ TEST(SorguYardimci, IsSayisiKurali) {
   EXPECT_GE(is_sayisi_kurali(std::nullopt), 1);
   EXPECT_EQ(is_sayisi_kurali(0), is_sayisi_kurali(std::nullopt));
 }
+
+TEST(SorguYardimci, BellekBayti) {
+  struct {
+    std::string_view metin;
+    std::optional<std::int64_t> bayt;
+  } tablo[] = {
+      {"256MB", 256'000'000},
+      {"1GiB", std::int64_t{1} << 30},
+      {" 64 KB", 64'000},
+      {"16.0 MiB", 16 << 20},
+      {"244.1 MiB", 255'957'401},
+      {"512", 512},
+      {"3 bytes", 3},
+      {"", std::nullopt},
+      {"MB", std::nullopt},
+      {"1.2.3MB", std::nullopt},
+      {"5 XB", std::nullopt},
+      {"-1GB", std::nullopt},
+  };
+  for (const auto& c : tablo) EXPECT_EQ(bellek_bayti(c.metin), c.bayt) << c.metin;
+}
