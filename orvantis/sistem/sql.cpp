@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "orvantis/cekirdek/dizin.h"
@@ -457,8 +459,12 @@ std::string kimlik(std::string_view ad) {
 
 std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, const BosAdi& bos_adi) {
   std::vector<std::string> sonuc;
-  std::set<std::string> verilen;
+  std::unordered_set<std::string> verilen;
+  // Per name, the last k handed out to it: every smaller k was taken then and still is, so a
+  // name repeated thousands of times does not try every k from 2 again.
+  std::unordered_map<std::string, std::int64_t> son_ek;
   sonuc.reserve(adlar.size());
+  verilen.reserve(adlar.size());
   for (std::size_t i = 0; i < adlar.size(); ++i) {
     std::string ad;
     for (char c : turler::kirp(adlar[i])) {
@@ -472,8 +478,15 @@ std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, cons
       ad = bos_adi ? bos_adi(konum) : "c" + std::to_string(konum);
     }
     std::string aday = ad;
-    for (std::int64_t k = 2; verilen.count(kucuk(aday)); ++k) aday = ad + "_" + std::to_string(k);
-    verilen.insert(kucuk(aday));
+    std::string anahtar = kucuk(aday);
+    if (verilen.count(anahtar)) {
+      std::int64_t& k = son_ek.try_emplace(ad, 1).first->second;
+      do {
+        aday = ad + "_" + std::to_string(++k);
+        anahtar = kucuk(aday);
+      } while (verilen.count(anahtar));
+    }
+    verilen.insert(std::move(anahtar));
     sonuc.push_back(std::move(aday));
   }
   return sonuc;
