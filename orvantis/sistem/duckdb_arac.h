@@ -114,6 +114,9 @@ class Veritabani {
 
   // A new connection; std::runtime_error "duckdb baglantisi kurulamadi".
   Baglanti baglan();
+  // DuckDB's handle of the database, for settings made on the database itself (a replacement
+  // scan); it lives as long as this object.
+  duckdb_database tutamac() const { return db_; }
 
  private:
   Veritabani() = default;

@@ -179,6 +179,18 @@ std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::stri
   return o + " ELSE " + doldur(butun.sablon, kirpilmis) + " END)";
 }
 
+TurluHucre turlu_deger(std::string_view hucre, std::string_view tur) {
+  // The expression's patterns take ASCII digits only, turler's any decimal digit.
+  for (const char c : turler::kirp(hucre))
+    if (static_cast<unsigned char>(c) >= 0x80) return std::monostate{};
+  if (turler::sayi_turu_mu(tur)) {
+    if (const auto x = turler::sayi(hucre, tur)) return *x;
+  } else if (turler::tarih_turu_mu(tur)) {
+    if (const auto t = turler::tarih(hucre, tur)) return *t;
+  }
+  return std::monostate{};
+}
+
 std::string duckdb_yolu(const std::filesystem::path& yol) {
   std::string ham;
 #ifdef _WIN32

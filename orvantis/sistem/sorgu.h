@@ -120,6 +120,12 @@ std::string metin(std::string_view s);
 // Turkish notation are NULL, never an error. Numbers are DOUBLE, dates TIMESTAMP (whole seconds).
 std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::string_view tur);
 
+// The value that turlu_ifade's expression gives one cell, read without DuckDB: none (NULL), a
+// number for number tags or a date-time for date tags (turler::sayi and turler::tarih, over ASCII
+// digits only).
+using TurluHucre = std::variant<std::monostate, double, turler::Tarih>;
+TurluHucre turlu_deger(std::string_view hucre, std::string_view tur);
+
 // The path as DuckDB's CSV reader must be given it: backslashes become slashes on Windows, and
 // the characters that DuckDB reads as a pattern (* ? [) are each enclosed in a one-character
 // class, so that the reader opens exactly this file ("rapor[1].csv" never reads "rapor1.csv").
@@ -141,6 +147,14 @@ inline constexpr std::string_view KAYIT_ISLEVI = "orvantis_kayitlar";
 // `is_sayisi` of DuckDB's threads; std::runtime_error "duckdb kayit islevi kaydedilemedi".
 void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
                          std::int64_t sutun_sayisi, int is_sayisi);
+// The same records as a table function named `ad`, without the row number (the SQL session's
+// `veri` and `veri_metin`): one column per entry of `adlar` (unique names, at least one), under
+// that name; VARCHAR, or under its type tag in `turler` (shorter: text) the value of
+// turlu_deger as DOUBLE or TIMESTAMP, read only for the columns a statement uses. Errors as
+// kayit_islevi_kaydet; std::invalid_argument for no names.
+void adli_kayit_islevi_kaydet(duckdb_connection con, std::string_view ad, std::shared_ptr<const dizin::Dizin> d,
+                              bool baslik, const std::vector<std::string>& adlar,
+                              const std::vector<std::string>& turler, int is_sayisi);
 
 // How the query object reads the file: through the index (KAYIT_ISLEVI), or through DuckDB's
 // CSV reader over the file or its UTF-8 query copy.

@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <variant>
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
 #include "orvantis/sistem/sorgu.h"
 
 namespace orvantis::sorgu {
@@ -22,6 +24,9 @@ namespace {
 // index's lock is taken rarely and neighbouring records are decoded by one thread.
 constexpr std::int64_t PARCA = 8192;
 
+// How a field column is given to DuckDB: as text, or typed under a tag (turlu_deger).
+enum class Cikti : std::uint8_t { metin, sayi, tarih };
+
 struct Kaynak {
   std::shared_ptr<const dizin::Dizin> d;
   std::int64_t n = 1;
@@ -29,11 +34,22 @@ struct Kaynak {
   std::int64_t kayit = 0;
   std::vector<std::int64_t> bos;  // blank records that give no row, ascending
   int is_sayisi = 1;
+  // Column 0 is the row number dn, the fields follow as c0 .. c(n-1); otherwise the fields alone,
+  // under `adlar`, each given as `cikti` and `etiketler` (type tags) say (both empty: text).
+  bool dn = true;
+  std::vector<std::string> adlar;
+  std::vector<Cikti> cikti;
+  std::vector<std::string> etiketler;
+  // The field of column `s` as DuckDB numbers it; n or more for none.
+  std::size_t alan_no(idx_t s) const {
+    if (dn) return s == 0 ? static_cast<std::size_t>(n) : static_cast<std::size_t>(s - 1);
+    return static_cast<std::size_t>(s);
+  }
 };
 
 struct Genel {
   std::atomic<std::int64_t> sonraki{0};
-  std::vector<idx_t> sutunlar;  // the columns asked for: 0 is dn, 1 + i is c<i>
+  std::vector<idx_t> sutunlar;  // the columns asked for, as Kaynak numbers them
 };
 
 struct Yerel {
@@ -61,9 +77,18 @@ void bagla(duckdb_bind_info info) {
   const auto* k = static_cast<const Kaynak*>(duckdb_bind_get_extra_info(info));
   duckdb_arac::MantiksalTur tam(duckdb_create_logical_type(DUCKDB_TYPE_BIGINT));
   duckdb_arac::MantiksalTur metin_(duckdb_create_logical_type(DUCKDB_TYPE_VARCHAR));
-  duckdb_bind_add_result_column(info, "dn", tam.get());
-  for (std::int64_t i = 0; i < k->n; ++i)
-    duckdb_bind_add_result_column(info, ("c" + std::to_string(i)).c_str(), metin_.get());
+  duckdb_arac::MantiksalTur ondalik(duckdb_create_logical_type(DUCKDB_TYPE_DOUBLE));
+  duckdb_arac::MantiksalTur zaman(duckdb_create_logical_type(DUCKDB_TYPE_TIMESTAMP));
+  if (k->dn) duckdb_bind_add_result_column(info, "dn", tam.get());
+  for (std::int64_t i = 0; i < k->n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const Cikti c = u < k->cikti.size() ? k->cikti[u] : Cikti::metin;
+    const duckdb_logical_type tur = c == Cikti::sayi ? ondalik.get() : c == Cikti::tarih ? zaman.get() : metin_.get();
+    if (k->adlar.empty())
+      duckdb_bind_add_result_column(info, ("c" + std::to_string(i)).c_str(), tur);
+    else
+      duckdb_bind_add_result_column(info, k->adlar[u].c_str(), tur);
+  }
   const std::int64_t satir =
       std::max<std::int64_t>(0, k->kayit - k->ilk_veri - static_cast<std::int64_t>(k->bos.size()));
   duckdb_bind_set_cardinality(info, static_cast<idx_t>(satir), true);
@@ -134,7 +159,8 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
   const std::size_t sutun_sayisi = g->sutunlar.size();
   std::size_t genislik = 0;
   for (idx_t s : g->sutunlar)
-    if (s != 0 && s <= static_cast<idx_t>(k->n)) genislik = std::max<std::size_t>(genislik, s);
+    if (const std::size_t i = k->alan_no(s); i < static_cast<std::size_t>(k->n))
+      genislik = std::max<std::size_t>(genislik, i + 1);
   // Only the index's own failures are caught here; DuckDB's (out of memory while it stores a
   // string) pass on with their own type.
   try {
@@ -150,32 +176,45 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
   for (std::size_t j = 0; j < sutun_sayisi; ++j) {
     duckdb_vector v = duckdb_data_chunk_get_vector(cikti, j);
     const idx_t s = g->sutunlar[j];
-    if (s == 0) {
+    if (k->dn && s == 0) {
       std::copy(y->dnler.begin(), y->dnler.end(), static_cast<std::int64_t*>(duckdb_vector_get_data(v)));
       continue;
     }
     duckdb_vector_ensure_validity_writable(v);
     std::uint64_t* gecerli = duckdb_vector_get_validity(v);
-    const std::size_t i = s - 1;
+    const std::size_t i = k->alan_no(s);
+    const Cikti bicim = i < k->cikti.size() ? k->cikti[i] : Cikti::metin;
     for (idx_t r = 0; r < satir_sayisi; ++r) {
       // DuckDB's CSV reader gives an empty field, quoted or not, and a missing one as NULL.
       const std::string_view alan = i < genislik ? y->alanlar[r * genislik + i] : std::string_view();
-      if (!alan.empty()) {
+      if (alan.empty()) {
+        duckdb_validity_set_row_invalid(gecerli, r);
+      } else if (bicim == Cikti::metin) {
         duckdb_vector_assign_string_element_len(v, r, alan.data(), alan.size());
       } else {
-        duckdb_validity_set_row_invalid(gecerli, r);
+        const TurluHucre deger = turlu_deger(alan, k->etiketler[i]);
+        if (const auto* x = std::get_if<double>(&deger)) {
+          static_cast<double*>(duckdb_vector_get_data(v))[r] = *x;
+        } else if (const auto* t = std::get_if<turler::Tarih>(&deger)) {
+          duckdb_timestamp_struct z{};
+          z.date.year = t->yil;
+          z.date.month = static_cast<std::int8_t>(t->ay);
+          z.date.day = static_cast<std::int8_t>(t->gun);
+          z.time.hour = static_cast<std::int8_t>(t->saat);
+          z.time.min = static_cast<std::int8_t>(t->dakika);
+          z.time.sec = static_cast<std::int8_t>(t->saniye);
+          static_cast<duckdb_timestamp*>(duckdb_vector_get_data(v))[r] = duckdb_to_timestamp(z);
+        } else {
+          duckdb_validity_set_row_invalid(gecerli, r);
+        }
       }
     }
   }
   duckdb_data_chunk_set_size(cikti, satir_sayisi);
 }
 
-}  // namespace
-
-void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
-                         std::int64_t sutun_sayisi, int is_sayisi) {
-  auto k = std::make_unique<Kaynak>();
-  k->n = std::max<std::int64_t>(1, sutun_sayisi);
+void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> k,
+            std::shared_ptr<const dizin::Dizin> d, bool baslik, int is_sayisi) {
   k->ilk_veri = baslik ? 1 : 0;
   k->kayit = d->kayit().value_or(0);
   // DuckDB's reader skips blank records only when the file has more than one column; the view
@@ -187,7 +226,7 @@ void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Diz
   k->is_sayisi = is_sayisi;
 
   duckdb_table_function f = duckdb_create_table_function();
-  duckdb_table_function_set_name(f, std::string(KAYIT_ISLEVI).c_str());
+  duckdb_table_function_set_name(f, std::string(ad).c_str());
   duckdb_table_function_set_extra_info(f, k.release(), &sil<Kaynak>);
   duckdb_table_function_set_bind(f, &bagla);
   duckdb_table_function_set_init(f, &kur);
@@ -197,6 +236,38 @@ void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Diz
   const duckdb_state durum = duckdb_register_table_function(con, f);
   duckdb_destroy_table_function(&f);
   if (durum == DuckDBError) throw std::runtime_error("duckdb kayit islevi kaydedilemedi");
+}
+
+}  // namespace
+
+void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
+                         std::int64_t sutun_sayisi, int is_sayisi) {
+  auto k = std::make_unique<Kaynak>();
+  k->n = std::max<std::int64_t>(1, sutun_sayisi);
+  kaydet(con, KAYIT_ISLEVI, std::move(k), std::move(d), baslik, is_sayisi);
+}
+
+void adli_kayit_islevi_kaydet(duckdb_connection con, std::string_view ad, std::shared_ptr<const dizin::Dizin> d,
+                              bool baslik, const std::vector<std::string>& adlar,
+                              const std::vector<std::string>& turler_, int is_sayisi) {
+  if (adlar.empty()) throw std::invalid_argument("sutun adi yok");
+  auto k = std::make_unique<Kaynak>();
+  k->n = static_cast<std::int64_t>(adlar.size());
+  k->dn = false;
+  k->adlar = adlar;
+  k->etiketler.assign(adlar.size(), std::string(turler::METIN));
+  k->cikti.assign(adlar.size(), Cikti::metin);
+  for (std::size_t i = 0; i < adlar.size() && i < turler_.size(); ++i) {
+    if (turler::sayi_turu_mu(turler_[i])) {
+      k->cikti[i] = Cikti::sayi;
+    } else if (turler::tarih_turu_mu(turler_[i])) {
+      k->cikti[i] = Cikti::tarih;
+    } else {
+      continue;
+    }
+    k->etiketler[i] = turler_[i];
+  }
+  kaydet(con, ad, std::move(k), std::move(d), baslik, is_sayisi);
 }
 
 }  // namespace orvantis::sorgu

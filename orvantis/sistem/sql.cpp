@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "orvantis/cekirdek/dizin.h"
@@ -137,6 +139,19 @@ bool yasak_islev_var(std::string_view plan) {
       if (ascii_esit(plan.substr(i, son - i), y)) return true;
   }
   return false;
+}
+
+// The table functions that `veri` and `veri_metin` stand for over the index.
+constexpr const char* TURLU_ISLEVI = "orvantis_veri";
+constexpr const char* METIN_ISLEVI = "orvantis_veri_metin";
+
+// DuckDB asks this for a table name that no table or view of the catalog bears.
+void gorunum_islevi(duckdb_replacement_scan_info info, const char* tablo, void*) {
+  if (!tablo) return;
+  if (ascii_esit(tablo, "veri"))
+    duckdb_replacement_scan_set_function_name(info, TURLU_ISLEVI);
+  else if (ascii_esit(tablo, "veri_metin"))
+    duckdb_replacement_scan_set_function_name(info, METIN_ISLEVI);
 }
 
 std::string dize(duckdb_string_t* s) { return std::string(duckdb_string_t_data(s), duckdb_string_t_length(*s)); }
@@ -457,8 +472,12 @@ std::string kimlik(std::string_view ad) {
 
 std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, const BosAdi& bos_adi) {
   std::vector<std::string> sonuc;
-  std::set<std::string> verilen;
+  std::unordered_set<std::string> verilen;
+  // Per name, the last k handed out to it: every smaller k was taken then and still is, so a
+  // name repeated thousands of times does not try every k from 2 again.
+  std::unordered_map<std::string, std::int64_t> son_ek;
   sonuc.reserve(adlar.size());
+  verilen.reserve(adlar.size());
   for (std::size_t i = 0; i < adlar.size(); ++i) {
     std::string ad;
     for (char c : turler::kirp(adlar[i])) {
@@ -472,8 +491,15 @@ std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, cons
       ad = bos_adi ? bos_adi(konum) : "c" + std::to_string(konum);
     }
     std::string aday = ad;
-    for (std::int64_t k = 2; verilen.count(kucuk(aday)); ++k) aday = ad + "_" + std::to_string(k);
-    verilen.insert(kucuk(aday));
+    std::string anahtar = kucuk(aday);
+    if (verilen.count(anahtar)) {
+      std::int64_t& k = son_ek.try_emplace(ad, 1).first->second;
+      do {
+        aday = ad + "_" + std::to_string(++k);
+        anahtar = kucuk(aday);
+      } while (verilen.count(anahtar));
+    }
+    verilen.insert(std::move(anahtar));
     sonuc.push_back(std::move(aday));
   }
   return sonuc;
@@ -543,31 +569,41 @@ void SqlOturumu::kur(const Kaynak& kaynak, bool baslik_var, const std::vector<st
   adlar.resize(static_cast<std::size_t>(n));
   adlar_ = tekil_adlar(adlar, bos_adi);
 
-  // The index's function by its full name: a user's macro of the same name cannot stand in for it.
-  if (kaynak.dizin) sorgu::kayit_islevi_kaydet(con, kaynak.dizin, baslik_var, n, is);
-  const std::string okuyucu_metni = kaynak.dizin ? "system.main." + std::string(sorgu::KAYIT_ISLEVI) + "()"
-                                                 : sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, cok_satirli, n);
-  std::string metin_sutunlari;
-  std::string turlu_sutunlar;
-  for (std::int64_t i = 0; i < n; ++i) {
-    const std::string ham = "c" + std::to_string(i);
-    const std::string ad = kimlik(adlar_[static_cast<std::size_t>(i)]);
-    if (i) {
-      metin_sutunlari += ", ";
-      turlu_sutunlar += ", ";
+  if (kaynak.dizin) {
+    // Over the index, `veri` and `veri_metin` name two table functions over the records (through
+    // a replacement scan) rather than views: DuckDB binds a view's column list at every statement
+    // and prunes it in its optimizer, both in time quadratic in the columns (seconds for one
+    // record of a hundred thousand fields, before a cancel can reach the statement), while a
+    // table function binds only the columns a statement names. The records with their row
+    // numbers stay callable as well, as over the query object.
+    sorgu::kayit_islevi_kaydet(con, kaynak.dizin, baslik_var, n, is);
+    sorgu::adli_kayit_islevi_kaydet(con, METIN_ISLEVI, kaynak.dizin, baslik_var, adlar_, {}, is);
+    sorgu::adli_kayit_islevi_kaydet(con, TURLU_ISLEVI, kaynak.dizin, baslik_var, adlar_, sutun_turleri, is);
+    duckdb_add_replacement_scan(db->tutamac(), &gorunum_islevi, nullptr, nullptr);
+  } else {
+    const std::string okuyucu_metni = sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, cok_satirli, n);
+    std::string metin_sutunlari;
+    std::string turlu_sutunlar;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::string ham = "c" + std::to_string(i);
+      const std::string ad = kimlik(adlar_[static_cast<std::size_t>(i)]);
+      if (i) {
+        metin_sutunlari += ", ";
+        turlu_sutunlar += ", ";
+      }
+      metin_sutunlari += ham + " AS " + ad;
+      std::optional<std::string> ifade;
+      if (static_cast<std::size_t>(i) < sutun_turleri.size())
+        ifade = sorgu::turlu_ifade(ham, sutun_turleri[static_cast<std::size_t>(i)]);
+      turlu_sutunlar += ifade.value_or(ham) + " AS " + ad;
     }
-    metin_sutunlari += ham + " AS " + ad;
-    std::optional<std::string> ifade;
-    if (static_cast<std::size_t>(i) < sutun_turleri.size())
-      ifade = sorgu::turlu_ifade(ham, sutun_turleri[static_cast<std::size_t>(i)]);
-    turlu_sutunlar += ifade.value_or(ham) + " AS " + ad;
-  }
-  yurut_metin(con, "CREATE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + okuyucu_metni);
-  yurut_metin(con, "CREATE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + okuyucu_metni);
-  if (!kaynak.dizin && !cok_satirli) {
-    const std::string tek = sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, true, n);
-    tek_okuyucu_gorunumleri_ = "CREATE OR REPLACE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + tek +
-                               "; CREATE OR REPLACE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + tek;
+    yurut_metin(con, "CREATE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + okuyucu_metni);
+    yurut_metin(con, "CREATE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + okuyucu_metni);
+    if (!cok_satirli) {
+      const std::string tek = sorgu::kaynak_metni(kaynak_yol, ayrac, baslik_var, true, n);
+      tek_okuyucu_gorunumleri_ = "CREATE OR REPLACE VIEW veri_metin AS SELECT " + metin_sutunlari + " FROM " + tek +
+                                 "; CREATE OR REPLACE VIEW veri AS SELECT " + turlu_sutunlar + " FROM " + tek;
+    }
   }
 
   // Only now that the views exist: from here on the database opens the source file and nothing

@@ -1,7 +1,8 @@
 #pragma once
 // The locked SQL session: the user's own SQL over the open file, in an in-memory DuckDB
 // database of its own. The file is shown through two views, `veri` (number and date columns
-// typed) and `veri_metin` (every column as stored), under the header names made unique; after
+// typed) and `veri_metin` (every column as stored), under the header names made unique (over
+// the index, two table functions that these names stand for: see the index constructor); after
 // set-up the database may open the source file and nothing else, and its settings are locked.
 // A query's result is stored in the table `_sonuc` and read back in pages.
 //
@@ -128,12 +129,17 @@ class SqlOturumu {
              const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi = {},
              std::optional<int> is_sayisi = std::nullopt, const std::string& bellek = "256MB");
   // The same session over the open file's complete index: the views read the records through
-  // the index (sorgu::KAYIT_ISLEVI) in parallel, decoded from any encoding, so no query copy is
-  // needed; the database may open the user's file itself, and nothing else. A query without
-  // ORDER BY still gives its rows in file order: the function cannot number its batches (the C
-  // API has no call for it), so DuckDB, which keeps the insertion order, reads with one thread
-  // wherever the order of the rows counts, and with all of them under an aggregate, a join or a
-  // sort.
+  // the index in parallel, decoded from any encoding, so no query copy is needed; the database
+  // may open the user's file itself, and nothing else. A query without ORDER BY still gives its
+  // rows in file order: the functions cannot number their batches (the C API has no call for
+  // it), so DuckDB, which keeps the insertion order, reads with one thread wherever the order of
+  // the rows counts, and with all of them under an aggregate, a join or a sort. Here `veri` and
+  // `veri_metin` are no catalog views but the table functions orvantis_veri() and
+  // orvantis_veri_metin() (sorgu::adli_kayit_islevi_kaydet), which DuckDB puts in their place
+  // wherever no table or view of that name exists: a statement binds only the columns it names,
+  // so a file of a hundred thousand columns opens and counts in a blink (a view's column list
+  // costs DuckDB time quadratic in its columns at every statement). The query object's
+  // sorgu::KAYIT_ISLEVI is there as well.
   SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, const std::vector<std::string>& sutun_adlari,
              const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
              const BosAdi& bos_adi = {}, std::optional<int> is_sayisi = std::nullopt,

@@ -127,3 +127,69 @@ TEST(SqlKaynak, DizindenOkumaDosyaSirasinda) {
   for (const sql::Satir& s : o.sayfa(0, 7)) toplam += std::get<std::int64_t>(s[1]);
   EXPECT_EQ(toplam, N);
 }
+
+// Over the index, `veri` types its cells without DuckDB's expressions: every cell reads as the
+// typing expression reads it over the CSV reader, the notations' edge cases included (digits
+// other than ASCII, numbers past the double range, impossible dates, trimmed white space).
+TEST(SqlKaynak, TurluDegerlerIfadeyleAyni) {
+  std::vector<std::string> hucreler = {"1.234,5",
+                                       "1,234.5",
+                                       "-0",
+                                       "+0,5",
+                                       "0012",
+                                       "1.23",
+                                       "1234.567",
+                                       ",5",
+                                       "1.",
+                                       "1e3",
+                                       "nan",
+                                       "inf",
+                                       "1 234",
+                                       "\u00a012,5\u3000",
+                                       "\u202f3,25\u2009",
+                                       "\u0661\u0662",
+                                       "\uff11\uff12",
+                                       "123456789012345678901234567890",
+                                       "0,1000000000000000055511151231257827",
+                                       "01.02.2024",
+                                       " 15.01.2024 13:45:07 ",
+                                       "31.02.2026",
+                                       "29.02.2024",
+                                       "29.02.2100",
+                                       "1.2.2026",
+                                       "01.02.2026 9:05",
+                                       "01.01.2026 24:00",
+                                       "01.01.2026 23:60",
+                                       "01.01.0000",
+                                       "31.12.9999 23:59:59",
+                                       "2024-02-01",
+                                       "2024-13-01",
+                                       "2026-02-01T09:05",
+                                       "2026-02-01 09:05:07.999999999",
+                                       "2026-02-01 24:00",
+                                       "2026-02-01T09:05:07Z",
+                                       "2026-02-01 10:20:60",
+                                       "0000-01-01",
+                                       "infinity",
+                                       "epoch",
+                                       "20260201",
+                                       "\u0662\u0660\u0662\u0666-02-01",
+                                       "abc"};
+  hucreler.push_back("1" + std::string(400, '0'));
+  hucreler.push_back("0," + std::string(400, '0') + "1");
+  std::string icerik = "tr;en;gun;iso\n";
+  for (const std::string& h : hucreler) icerik += h + ";" + h + ";" + h + ";" + h + "\n";
+  test::GeciciKlasor k;
+  const auto yol = k.yaz("veri.csv", icerik);
+  auto d = std::make_shared<dizin::Dizin>(yol);
+  ASSERT_TRUE(d->olustur());
+  const std::vector<std::string> adlar{"tr", "en", "gun", "iso"};
+  const std::vector<std::string> turler_{std::string(turler::SAYI_TR), std::string(turler::SAYI_EN),
+                                         std::string(turler::TARIH_TR), std::string(turler::TARIH_ISO)};
+  sql::SqlOturumu eski(yol, ";", true, false, adlar, turler_, k / "e", {}, 2);
+  sql::SqlOturumu yeni(d, true, adlar, turler_, k / "y", {}, 2);
+  const std::string s = "SELECT * FROM (SELECT CAST(COLUMNS(*) AS VARCHAR), typeof(COLUMNS(*)) FROM veri) ORDER BY ALL";
+  const auto beklenen = hepsi(eski, s);
+  EXPECT_EQ(beklenen.size(), hucreler.size());
+  EXPECT_EQ(hepsi(yeni, s), beklenen);
+}
