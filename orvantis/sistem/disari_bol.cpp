@@ -142,14 +142,21 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   std::int64_t yazilan = 0;
   const std::optional<std::int64_t> baslik = ilk_veri != 0 && kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
 
+  // A byte copy reads the source through one handle for every part.
+  std::shared_ptr<platform::OkumaDosyasi> dosya;
   for (std::int64_t i = 0; i < adet; ++i) {
     // i * parca_satir stays below toplam for every part but the first, so it cannot overflow.
     const std::int64_t bas = ilk_veri + i * parca_satir;
     const std::int64_t son = bas + std::min<std::int64_t>(parca_satir, std::max<std::int64_t>(0, kayit - bas));
-    AralikKaynagi kaynak(d, bas, son, baslik);
     CikisDosyasi f(yol_yap(gecici.yol(adlar[static_cast<std::size_t>(i)])));
     CsvYazici yazici(f, bicim);
-    partileri_yaz(kaynak.yazim_partileri(kip), yazici, yazilan, toplam, iptal, ilerleme);
+    if (kip == YazimKipi::ham) {
+      if (!dosya && son > bas) dosya = kopya_dosyasi(d);
+      partileri_yaz(kopya_partileri(d, bas, son, baslik, dosya), yazici, yazilan, toplam, iptal, ilerleme);
+    } else {
+      AralikKaynagi kaynak(d, bas, son, baslik);
+      partileri_yaz(kaynak.yazim_partileri(kip), yazici, yazilan, toplam, iptal, ilerleme);
+    }
     f.kapat();
   }
   kaynak_degismedi(d);
