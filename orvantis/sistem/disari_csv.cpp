@@ -165,12 +165,7 @@ void CsvYazici::kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodl
 
 template <class Kayitlar>
 void CsvYazici::ham_yaz(const Kayitlar& kayitlar) {
-  cikti_.clear();
-  for (const auto& k : kayitlar) {
-    cikti_ += k;
-    cikti_ += '\n';
-  }
-  f_.yaz(cikti_);
+  f_.kayitlari_yaz(kayitlar);
 }
 
 template <class Kayitlar>

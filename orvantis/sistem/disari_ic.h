@@ -2,12 +2,14 @@
 // Inside the export engine: the batch a source hands to a writer, the CSV writer, the output file
 // and the temporary files of a job. Used by the disari_*.cpp files (and their tests); the jobs
 // and sources in disari.h are what other modules call.
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
@@ -89,6 +91,18 @@ class CikisDosyasi {
   CikisDosyasi& operator=(const CikisDosyasi&) = delete;
 
   void yaz(std::string_view baytlar);
+  // Writes each record followed by one LF, gathered like small writes (whatever the batch's
+  // size), so that the records go from where they lie into the gathered bytes in one copy.
+  template <class Kayitlar>
+  void kayitlari_yaz(const Kayitlar& kayitlar) {
+    if (!f_.acik()) throw std::system_error(EBADF, std::generic_category(), "write");
+    for (const auto& k : kayitlar) {
+      if (!tampon_.empty() && tampon_.size() + k.size() + 1 > toplama_) bosalt();
+      tampon_.append(k);
+      tampon_ += '\n';
+    }
+    if (tampon_.size() >= toplama_) bosalt();
+  }
   // Appends `n` bytes of `kaynak` from `konum` after what was written (platform::kopyala);
   // returns the bytes copied, fewer only when the source ended first.
   std::int64_t kopyala(platform::OkumaDosyasi& kaynak, std::int64_t konum, std::int64_t n);
