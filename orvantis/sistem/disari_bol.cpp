@@ -309,68 +309,89 @@ struct DegerPartisi {
   std::deque<std::string> metinler;  // values decoded exactly or into UTF-8
 };
 
-// Reads the batches of records bas .. son-1 (PARTI each) and finds their values on a thread of
-// its own, a few batches ahead of the writer, so that reading and splitting the source overlap
-// writing the parts. Its destructor stops and joins the thread, so the thread never outlives
-// the index or the job; an error of the reader reaches the writer at the batch it met it in.
+// Reads the batches of records bas .. son-1 (PARTI each) and finds their values on threads of
+// their own (each taking every OKUYUCU-th batch), a few batches ahead of the writer, so that
+// reading and splitting the source overlap writing the parts. Its destructor stops and joins
+// the threads, so none outlives the index or the job; an error of a reader reaches the writer
+// at its next batch.
 class DegerOkuyucu {
  public:
   DegerOkuyucu(const dizin::Dizin& d, std::int64_t bas, std::int64_t son, std::size_t sutun)
-      : d_(d), bas_(bas), son_(son), sutun_(sutun), utf8_denetle_(d.utf8_gecersiz()) {
-    is_ = std::thread([this] { calis(); });
+      : d_(d),
+        bas_(bas),
+        son_(son),
+        parti_sayisi_(son > bas ? (son - bas - 1) / PARTI + 1 : 0),
+        sutun_(sutun),
+        utf8_denetle_(d.utf8_gecersiz()) {
+    try {
+      for (int i = 0; i < OKUYUCU; ++i) isler_.emplace_back([this, i] { calis(i); });
+    } catch (...) {
+      durdur();
+      throw;
+    }
   }
-  ~DegerOkuyucu() {
+  ~DegerOkuyucu() { durdur(); }
+  DegerOkuyucu(const DegerOkuyucu&) = delete;
+  DegerOkuyucu& operator=(const DegerOkuyucu&) = delete;
+
+  // The next batch in file order, valid until the next call; null after the last. Throws what
+  // a reader met.
+  DegerPartisi* sonraki() {
+    std::unique_lock<std::mutex> k(kilit_);
+    birakilan_ = alinan_;  // the previous batch is written: its slot can be filled again
+    degisti_.notify_all();
+    if (alinan_ >= parti_sayisi_) return nullptr;
+    Yuva& y = yuvalar_[static_cast<std::size_t>(alinan_ % YUVA)];
+    degisti_.wait(k, [&] { return y.sira == alinan_ || hata_; });
+    if (y.sira != alinan_) std::rethrow_exception(hata_);
+    ++alinan_;
+    return &y.parti;
+  }
+
+ private:
+  static constexpr int OKUYUCU = 2;
+  static constexpr std::int64_t YUVA = 6;  // batches read ahead at most
+
+  struct Yuva {
+    DegerPartisi parti;
+    std::int64_t sira = -1;  // the batch it holds once filled
+  };
+
+  void durdur() noexcept {
     {
       std::lock_guard<std::mutex> k(kilit_);
       dur_ = true;
     }
     degisti_.notify_all();
-    is_.join();
-  }
-  DegerOkuyucu(const DegerOkuyucu&) = delete;
-  DegerOkuyucu& operator=(const DegerOkuyucu&) = delete;
-
-  // The next batch in file order, valid until the next call; null after the last. Throws what
-  // the reader met.
-  DegerPartisi* sonraki() {
-    std::unique_lock<std::mutex> k(kilit_);
-    birakilan_ = alinan_;  // the previous batch is written: its slot can be filled again
-    degisti_.notify_all();
-    degisti_.wait(k, [&] { return hazir_ > alinan_ || bitti_; });
-    if (hazir_ > alinan_) return &yuvalar_[static_cast<std::size_t>(alinan_++ % YUVA)];
-    if (hata_) std::rethrow_exception(hata_);
-    return nullptr;
+    for (auto& t : isler_)
+      if (t.joinable()) t.join();
   }
 
- private:
-  static constexpr std::int64_t YUVA = 4;  // batches read ahead at most
-
-  void calis() noexcept {
+  void calis(int no) noexcept {
     platform::is_parcacigi_adlandir("bol okuyucu");
     try {
-      std::int64_t sira = 0;
-      for (std::int64_t bas = bas_; bas < son_; bas += PARTI, ++sira) {
+      for (std::int64_t sira = no; sira < parti_sayisi_; sira += OKUYUCU) {
         {
           std::unique_lock<std::mutex> k(kilit_);
           degisti_.wait(k, [&] { return dur_ || sira - birakilan_ < YUVA; });
-          if (dur_) break;
+          if (dur_) return;
         }
-        doldur(yuvalar_[static_cast<std::size_t>(sira % YUVA)], bas, std::min<std::int64_t>(PARTI, son_ - bas));
+        Yuva& y = yuvalar_[static_cast<std::size_t>(sira % YUVA)];
+        const std::int64_t bas = bas_ + sira * PARTI;
+        doldur(y.parti, bas, std::min<std::int64_t>(PARTI, son_ - bas));
         {
           std::lock_guard<std::mutex> k(kilit_);
-          ++hazir_;
+          y.sira = sira;
         }
         degisti_.notify_all();
       }
     } catch (...) {
-      std::lock_guard<std::mutex> k(kilit_);
-      hata_ = std::current_exception();
+      {
+        std::lock_guard<std::mutex> k(kilit_);
+        if (!hata_) hata_ = std::current_exception();
+      }
+      degisti_.notify_all();
     }
-    {
-      std::lock_guard<std::mutex> k(kilit_);
-      bitti_ = true;
-    }
-    degisti_.notify_all();
   }
 
   // Rows are decoded only for records that need the quote rule; the others give their value
@@ -391,19 +412,17 @@ class DegerOkuyucu {
   }
 
   const dizin::Dizin& d_;
-  const std::int64_t bas_, son_;
+  const std::int64_t bas_, son_, parti_sayisi_;
   const std::size_t sutun_;
   const bool utf8_denetle_;  // the pass found every record valid UTF-8 unless it says otherwise
-  std::array<DegerPartisi, YUVA> yuvalar_;
+  std::array<Yuva, YUVA> yuvalar_;
   std::mutex kilit_;
   std::condition_variable degisti_;
-  std::int64_t hazir_ = 0;      // batches filled
   std::int64_t alinan_ = 0;     // batches handed to the writer
   std::int64_t birakilan_ = 0;  // batches the writer is done with
   bool dur_ = false;
-  bool bitti_ = false;
   std::exception_ptr hata_;
-  std::thread is_;  // last: started once everything above is set
+  std::vector<std::thread> isler_;  // last: started once everything above is set
 };
 
 // A few recent values and their parts, found by a cheap hash of the value before the name
@@ -472,8 +491,8 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   std::int64_t yazilan = 0;
   const bool cozulmus = kip == YazimKipi::coz;
   const auto sutun_no = static_cast<std::size_t>(sutun);
-  // A byte copy or re-encoding of the records needs only each record's value, which a reader
-  // thread finds ahead of the writer; rows written field by field are decoded here.
+  // A byte copy or re-encoding of the records needs only each record's value, which reader
+  // threads find ahead of the writer; rows written field by field are decoded here.
   std::optional<DegerOkuyucu> okuyucu;
   if (!cozulmus && ilk_veri < kayit) okuyucu.emplace(d, ilk_veri, kayit, sutun_no);
   YakinDegerler yakin;
@@ -491,7 +510,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
     const std::vector<std::string_view>* degerler = nullptr;
     if (okuyucu) {
       DegerPartisi* p = okuyucu->sonraki();
-      if (!p) kaynak_degisti(d);  // the reader ends only after the last batch
+      if (!p) kaynak_degisti(d);  // the readers end only after the last batch
       kayitlar = &p->dilim.kayitlar;
       degerler = &p->degerler;
     } else {
