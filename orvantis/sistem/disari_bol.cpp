@@ -273,15 +273,13 @@ std::size_t ozel_bayt(std::string_view s, std::size_t i, char ayrac) {
 // one final CR is dropped (a quote opens a quoted field only at a field's start, and the
 // decoder's handling of CR and LF never changes a field that holds none and lies before them),
 // and (under UTF-8) a valid UTF-8 record, so that no fallback code page applies. The fields up to
-// there are the runs between delimiters; a code page decodes the field alone into a new text
-// at the end of `tampon`,
-// since it maps every ASCII byte to itself and no other byte to a delimiter. None for every
-// other record.
+// there are the runs between delimiters; a code page (`utf8` false) decodes the field alone into
+// a new text at the end of `tampon`, since it maps every ASCII byte to itself and no other byte
+// to a delimiter. None for every other record.
 std::optional<std::string_view> hizli_deger(std::string_view kayit, std::size_t sutun, char ayrac,
-                                            const std::string& kodlama, bool utf8_denetle,
+                                            const std::string& kodlama, bool utf8, bool utf8_denetle,
                                             std::deque<std::string>& tampon) {
   if (!kayit.empty() && kayit.back() == '\r') kayit.remove_suffix(1);
-  const bool utf8 = kodlama == "utf-8";
   if (utf8 && utf8_denetle && !dizin::utf8_gecerli(kayit)) return std::nullopt;
   std::size_t alan = 0, bas = 0, son = kayit.size();
   for (std::size_t i = 0;;) {
@@ -322,6 +320,7 @@ class DegerOkuyucu {
         son_(son),
         parti_sayisi_(son > bas ? (son - bas - 1) / PARTI + 1 : 0),
         sutun_(sutun),
+        utf8_(d.kodlama() == "utf-8"),
         utf8_denetle_(d.utf8_gecersiz()) {
     try {
       for (int i = 0; i < OKUYUCU; ++i) isler_.emplace_back([this, i] { calis(i); });
@@ -402,7 +401,7 @@ class DegerOkuyucu {
     p.metinler.clear();
     if (d_.kayitlar(bas, n, p.dilim) != n) kaynak_degisti(d_);
     for (std::string_view kayit : p.dilim.kayitlar) {
-      if (auto h = hizli_deger(kayit, sutun_, d_.ayrac(), d_.kodlama(), utf8_denetle_, p.metinler)) {
+      if (auto h = hizli_deger(kayit, sutun_, d_.ayrac(), d_.kodlama(), utf8_, utf8_denetle_, p.metinler)) {
         p.degerler.push_back(*h);
       } else {
         dizin::Satir satir = std::move(dizin::coz(std::vector<std::string_view>{kayit}, d_.kodlama(), d_.ayrac()).front());
@@ -414,6 +413,7 @@ class DegerOkuyucu {
   const dizin::Dizin& d_;
   const std::int64_t bas_, son_, parti_sayisi_;
   const std::size_t sutun_;
+  const bool utf8_;
   const bool utf8_denetle_;  // the pass found every record valid UTF-8 unless it says otherwise
   std::array<Yuva, YUVA> yuvalar_;
   std::mutex kilit_;
