@@ -307,8 +307,8 @@ struct DegerPartisi {
   std::deque<std::string> metinler;  // values decoded exactly or into UTF-8
 };
 
-// Reads the batches of records bas .. son-1 (PARTI each) and finds their values on threads of
-// their own (each taking every OKUYUCU-th batch), a few batches ahead of the writer, so that
+// Reads the batches of records bas .. son-1 (PARTI each) and finds their values on up to three
+// threads of their own (each taking every n-th batch), a few batches ahead of the writer, so that
 // reading and splitting the source overlap writing the parts. Its destructor stops and joins
 // the threads, so none outlives the index or the job; an error of a reader reaches the writer
 // at its next batch.
@@ -320,10 +320,11 @@ class DegerOkuyucu {
         son_(son),
         parti_sayisi_(son > bas ? (son - bas - 1) / PARTI + 1 : 0),
         sutun_(sutun),
+        okuyucu_(std::clamp(platform::mantiksal_islemci() - 1, 1, 3)),
         utf8_(d.kodlama() == "utf-8"),
         utf8_denetle_(d.utf8_gecersiz()) {
     try {
-      for (int i = 0; i < OKUYUCU; ++i) isler_.emplace_back([this, i] { calis(i); });
+      for (int i = 0; i < okuyucu_; ++i) isler_.emplace_back([this, i] { calis(i); });
     } catch (...) {
       durdur();
       throw;
@@ -348,8 +349,7 @@ class DegerOkuyucu {
   }
 
  private:
-  static constexpr int OKUYUCU = 2;
-  static constexpr std::int64_t YUVA = 6;  // batches read ahead at most
+  static constexpr std::int64_t YUVA = 8;  // batches read ahead at most
 
   struct Yuva {
     DegerPartisi parti;
@@ -369,7 +369,7 @@ class DegerOkuyucu {
   void calis(int no) noexcept {
     platform::is_parcacigi_adlandir("bol okuyucu");
     try {
-      for (std::int64_t sira = no; sira < parti_sayisi_; sira += OKUYUCU) {
+      for (std::int64_t sira = no; sira < parti_sayisi_; sira += okuyucu_) {
         {
           std::unique_lock<std::mutex> k(kilit_);
           degisti_.wait(k, [&] { return dur_ || sira - birakilan_ < YUVA; });
@@ -413,6 +413,7 @@ class DegerOkuyucu {
   const dizin::Dizin& d_;
   const std::int64_t bas_, son_, parti_sayisi_;
   const std::size_t sutun_;
+  const int okuyucu_;  // reader threads
   const bool utf8_;
   const bool utf8_denetle_;  // the pass found every record valid UTF-8 unless it says otherwise
   std::array<Yuva, YUVA> yuvalar_;
