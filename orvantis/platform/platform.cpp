@@ -396,7 +396,8 @@ std::int64_t kopyala(OkumaDosyasi& kaynak, std::int64_t konum, YazmaDosyasi& hed
 #endif
   if (cagri && !hedef.cekirdek_reddetti_) {
     while (kopyalanan < n) {
-      const std::int64_t r = cagri(kaynak.fd_, konum + kopyalanan, hedef.fd_, std::min<std::int64_t>(n - kopyalanan, 1 << 30));
+      const std::int64_t r =
+          cagri(kaynak.fd_, konum + kopyalanan, hedef.fd_, std::min<std::int64_t>(n - kopyalanan, 1 << 30));
       if (r > 0) {
         kopyalanan += r;
       } else if (r == 0) {

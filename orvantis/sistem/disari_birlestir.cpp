@@ -85,8 +85,9 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
     ham_hepsi = ham_hepsi && kip == YazimKipi::ham;
     // Only the first writer may put the byte-order mark, so the output has one, at its start.
     CsvYazici yazici(f, bicim, i == 0);
-    partileri_yaz(kip == YazimKipi::ham ? kopya_partileri(d, ilk_veri, kayitlar[i], baslik) : kaynak.yazim_partileri(kip),
-                  yazici, yazilan, toplam, iptal, ilerleme);
+    partileri_yaz(
+        kip == YazimKipi::ham ? kopya_partileri(d, ilk_veri, kayitlar[i], baslik) : kaynak.yazim_partileri(kip), yazici,
+        yazilan, toplam, iptal, ilerleme);
   }
   f.kapat();
   for (const auto& d : dizinler) kaynak_degismedi(*d);

@@ -404,7 +404,8 @@ class DegerOkuyucu {
       if (auto h = hizli_deger(kayit, sutun_, d_.ayrac(), d_.kodlama(), utf8_, utf8_denetle_, p.metinler)) {
         p.degerler.push_back(*h);
       } else {
-        dizin::Satir satir = std::move(dizin::coz(std::vector<std::string_view>{kayit}, d_.kodlama(), d_.ayrac()).front());
+        dizin::Satir satir =
+            std::move(dizin::coz(std::vector<std::string_view>{kayit}, d_.kodlama(), d_.ayrac()).front());
         p.degerler.push_back(p.metinler.emplace_back(alan_degeri(satir, sutun_)));
       }
     }

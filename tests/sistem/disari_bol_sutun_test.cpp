@@ -62,7 +62,8 @@ std::vector<Ornek> ornekler() {
 
   // 70 values in turn: more files than stay open, each written in every batch.
   s = "no;il\n";
-  for (int i = 0; i < 30000; ++i) s += std::to_string(i) + ";d" + std::to_string(i % 70) + (i % 70 == 7 ? "X" : "") + "\n";
+  for (int i = 0; i < 30000; ++i)
+    s += std::to_string(i) + ";d" + std::to_string(i % 70) + (i % 70 == 7 ? "X" : "") + "\n";
   o.push_back({"her_kayitta_baska", 1, s});
 
   s = "no;il;not\n";
