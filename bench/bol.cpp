@@ -3,7 +3,9 @@
 // orvantis-bench birlestir [--is] [--iptal-yuzde P] TARGET FILE...: index every FILE and merge them
 // (header once) into TARGET. Both write in the format of the (first) source, so that records are
 // copied byte for byte, and print one JSON line: the result's fields, "saniye" and "mb_s" of the
-// job alone (indexing is given apart as "dizin_saniye"), or "hata" and "ayrinti". With --is the
+// job alone (indexing is given apart as "dizin_saniye"), or "hata" and "ayrinti"; the split's line
+// also holds "cp_sync_saniye", FILE copied into FOLDER as cp copies it and then sync, measured
+// first in the same run, and "cp_sync_orani", the split's "saniye" over it. With --is the
 // merge runs as the merge window runs it, through its job function on a thread of its own (each
 // input indexed by the job; "saniye" is the whole job, "dizin_saniye" its indexing half); with
 // --iptal-yuzde the job is cancelled once its percentage reaches P. The line then also holds
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "alt_komut.h"
+#include "disari_capa.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
 #if ORVANTIS_ARAYUZ_VAR
@@ -56,7 +59,7 @@ std::string dosya_listesi(const std::vector<std::string>& dosyalar) {
 
 // Runs the job and prints its line; 0 on success, 1 on a refusal or an error.
 template <class Is>
-int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is) {
+int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is, double capa = -1) {
   std::string hata, ayrinti;
   disari::Sonuc s;
   const auto t0 = Saat::now();
@@ -80,11 +83,15 @@ int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is) {
   std::printf(
       "{\"komut\": \"%s\", \"dosyalar\": %s, \"kayit\": %lld, \"degistirilen_karakter\": %lld, "
       "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
-      "\"tepe_mb\": %s}\n",
+      "\"tepe_mb\": %s%s}\n",
       komut, dosyalar.c_str(), static_cast<long long>(s.kayit), static_cast<long long>(s.degistirilen_karakter),
       static_cast<long long>(s.kesilen_hucre), s.ham ? "true" : "false", ondalik(saniye, 4).c_str(),
       ondalik(saniye > 0 ? mb / saniye : 0, 4).c_str(), ondalik(dizin_saniye, 4).c_str(),
-      ondalik(tepe_bellek_mb(), 4).c_str());
+      ondalik(tepe_bellek_mb(), 4).c_str(),
+      capa < 0 ? ""
+               : (", \"cp_sync_saniye\": " + ondalik(capa, 4) +
+                  ", \"cp_sync_orani\": " + ondalik(capa > 0 ? saniye / capa : 0, 2))
+                     .c_str());
   return 0;
 }
 
@@ -95,10 +102,12 @@ int bol(const std::vector<std::string>& a) {
   double dizin_saniye = 0;
   auto d = dizin_kur(a[0], dizin_saniye);
   const auto bicim = kaynak_bicimi(*d);
+  const double capa = cp_sync_saniye(disari::yol_yap(a[0]), disari::yol_yap(a[1]));
   if (a[3] == "--satir")
-    return calistir("bol", d->boyut(), dizin_saniye, [&] { return disari::bol_satir(*d, a[1], a[2], bicim, n, 1); });
-  return calistir("bol", d->boyut(), dizin_saniye,
-                  [&] { return disari::bol_sutun(*d, a[1], a[2], bicim, n, 1, "bos"); });
+    return calistir(
+        "bol", d->boyut(), dizin_saniye, [&] { return disari::bol_satir(*d, a[1], a[2], bicim, n, 1); }, capa);
+  return calistir(
+      "bol", d->boyut(), dizin_saniye, [&] { return disari::bol_sutun(*d, a[1], a[2], bicim, n, 1, "bos"); }, capa);
 }
 
 // Temporary files of a job writing `hedef` that are still beside it.

@@ -13,7 +13,9 @@
 // command. --ters exports the data records in reverse file order through the sorted-view source
 // without building a view, so that its time and memory show without the query engine's. --bekle
 // pauses MS milliseconds between building the view and the export, as a user does, so that memory
-// the view's statements freed can go back to the system first.
+// the view's statements freed can go back to the system first. "cp_sync_saniye" is the anchor
+// measured first in the same run (FILE copied beside TARGET as cp copies it, then sync), and
+// "cp_sync_orani" the export's "saniye" over it.
 #include "orvantis/sistem/disari.h"
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "alt_komut.h"
+#include "disari_capa.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/platform.h"
@@ -169,6 +172,7 @@ int aktar(const std::vector<std::string>& a) {
         std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri, baslik_kaydi);
   }
 
+  const double capa = cp_sync_saniye(disari::yol_yap(a[0]), disari::yol_yap(a[1]).parent_path());
   std::string hata, ayrinti;
   disari::Sonuc r;
   if (bekle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(bekle_ms));
@@ -212,12 +216,14 @@ int aktar(const std::vector<std::string>& a) {
   std::printf(
       "{\"komut\": \"disari\", \"dosyalar\": %s, \"kayit\": %lld, \"degistirilen_karakter\": %lld, "
       "\"kesilen_hucre\": %lld, \"ham\": %s, \"saniye\": %s, \"mb_s\": %s, \"dizin_saniye\": %s, "
-      "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s, \"disari_oncesi_mb\": %s, \"disari_tepe_mb\": %s%s}\n",
+      "\"gorunum_saniye\": %s, \"tepe_bellek_mb\": %s, \"disari_oncesi_mb\": %s, \"disari_tepe_mb\": %s, "
+      "\"cp_sync_saniye\": %s, \"cp_sync_orani\": %s%s}\n",
       dosyalar.c_str(), static_cast<long long>(r.kayit), static_cast<long long>(r.degistirilen_karakter),
       static_cast<long long>(r.kesilen_hucre), r.ham ? "true" : "false", ondalik(saniye).c_str(),
       ondalik(saniye > 0 ? mb / saniye : 0).c_str(), ondalik(dizin_saniye).c_str(), ondalik(gorunum_saniye).c_str(),
       ondalik(std::max(onceki_tepe_mb, tepe_bellek_mb())).c_str(), ondalik(once_mb).c_str(),
-      ondalik(disari_tepe_mb).c_str(), ek.c_str());
+      ondalik(disari_tepe_mb).c_str(), ondalik(capa).c_str(), ondalik(capa > 0 ? saniye / capa : 0, 2).c_str(),
+      ek.c_str());
   return 0;
 }
 

@@ -492,6 +492,67 @@ std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& h
   return eklenen;
 }
 
+std::int64_t Dizin::ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<HamParca>& parcalar,
+                                 std::string& baytlar) const {
+  if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
+  constexpr std::int64_t DUZ_BLOK = AZAMI_TASIMA - 4;  // as in ham_baytlar
+  const auto dosyadan = [&](std::int64_t ofset, std::int64_t boy) {
+    if (!parcalar.empty() && parcalar.back().ofset >= 0 && parcalar.back().ofset + parcalar.back().boy == ofset)
+      parcalar.back().boy += boy;
+    else
+      parcalar.push_back({ofset, boy});
+  };
+  const auto metinden = [&](std::string_view b) {
+    baytlar.append(b);
+    if (!parcalar.empty() && parcalar.back().ofset < 0)
+      parcalar.back().boy += static_cast<std::int64_t>(b.size());
+    else
+      parcalar.push_back({-1, static_cast<std::int64_t>(b.size())});
+  };
+  std::int64_t eklenen = 0;
+  const std::int64_t sinir = bilinen();
+  while (n > 0 && bas < sinir) {
+    const std::int64_t k = blok_bul(bas);
+    const std::int64_t uzunluk = ilk_->boy();
+    const std::int64_t ust = n > sinir - bas ? sinir : bas + n;  // bas + n may overflow
+    if (ilk_->al(k) == bas) {
+      std::int64_t e = k;  // blocks k .. e-1 lie whole inside the range and end in an LF
+      while (e + 1 < uzunluk && ilk_->al(e + 1) <= ust && ofset_->al(e + 1) - ofset_->al(e) < DUZ_BLOK) ++e;
+      if (e > k) {
+        dosyadan(ofset_->al(k), ofset_->al(e) - ofset_->al(k));
+        const std::int64_t al = ilk_->al(e) - bas;
+        bas += al;
+        n -= al;
+        eklenen += al;
+        continue;
+      }
+    }
+    auto b = blok_oku(k);
+    const std::int64_t i = bas - ilk_->al(k);
+    const std::int64_t var = static_cast<std::int64_t>(b->kayitlar.size()) - i;
+    const std::int64_t al = std::min({n, sinir - bas, var});
+    if (al <= 0) break;
+    // Inside a block the records are separated by exactly one LF each; the last one taken is
+    // followed by its LF in the file unless the block ends without one.
+    const char* veri = b->veri.data();
+    const std::string_view ilk_kayit = b->kayitlar[static_cast<std::size_t>(i)];
+    const std::string_view son_kayit = b->kayitlar[static_cast<std::size_t>(i + al - 1)];
+    const auto bas_yeri = static_cast<std::size_t>(ilk_kayit.data() - veri);
+    const auto son_yeri = static_cast<std::size_t>(son_kayit.data() + son_kayit.size() - veri);
+    if (son_yeri < b->veri.size() && b->veri[son_yeri] == '\n') {
+      dosyadan(ofset_->al(k) + static_cast<std::int64_t>(bas_yeri), static_cast<std::int64_t>(son_yeri + 1 - bas_yeri));
+    } else {
+      if (son_yeri > bas_yeri)
+        dosyadan(ofset_->al(k) + static_cast<std::int64_t>(bas_yeri), static_cast<std::int64_t>(son_yeri - bas_yeri));
+      metinden("\n");
+    }
+    bas += al;
+    n -= al;
+    eklenen += al;
+  }
+  return eklenen;
+}
+
 std::vector<Satir> Dizin::satirlar(std::int64_t bas, std::int64_t n) const {
   KayitDilimi dilim;
   kayitlar(bas, n, dilim);

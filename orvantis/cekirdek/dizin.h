@@ -188,6 +188,14 @@ struct KayitDilimi {
     tutulan.clear();
   }
 };
+
+// A piece of a byte copy (Dizin::ham_parcalar).
+struct HamParca {
+  std::int64_t ofset;  // where in the file, or -1 for bytes handed beside the pieces
+  std::int64_t boy;
+  friend bool operator==(const HamParca&, const HamParca&) = default;
+};
+
 //
 // Block table: block k begins at byte ofset(k) with record ilk(k); every block but the last ends
 // where the next begins; the last runs to boyut(). ofset(0) == bom(), ilk(0) == 0, both strictly
@@ -272,6 +280,15 @@ class Dizin {
   // number of records appended (fewer than n past bilinen() or when the file shrank). Same
   // errors as kayitlar.
   std::int64_t ham_baytlar(std::int64_t bas, std::int64_t n, std::string& hedef) const;
+  // The same bytes described rather than read, appended to `parcalar` in order: a piece with an
+  // `ofset` of 0 or more is `boy` bytes of the file from there, one with -1 the next `boy` bytes
+  // of `baytlar` (an added LF after a record the file does not end with one, a block cut by
+  // force). Adjacent pieces of the file are joined. Only the blocks at the range's ends are read
+  // (through the block cache), to find where its records begin and end; that the file still
+  // holds the pieces is for whoever copies them to learn. Returns the number of records
+  // described; same bounds, cut and errors as kayitlar.
+  std::int64_t ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<HamParca>& parcalar,
+                            std::string& baytlar) const;
   // kayitlar decoded by coz with kodlama() and ayrac().
   std::vector<Satir> satirlar(std::int64_t bas, std::int64_t n) const;
 

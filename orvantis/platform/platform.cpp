@@ -357,6 +357,78 @@ void YazmaDosyasi::kapat() {
   if (kapat_fd(fd) != 0) hata(errno, "close");
 }
 
+void YazmaDosyasi::diske_gonder() noexcept {
+#ifdef __linux__
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+namespace {
+
+std::mutex kopya_kilidi;
+KopyaCagrisi kopya_cagrisi;  // guarded by kopya_kilidi; empty: the kernel's own
+
+#ifdef __linux__
+std::int64_t cekirdek_kopyala(int kaynak, std::int64_t konum, int hedef, std::int64_t n) {
+  loff_t giris = konum;
+  const ssize_t r = ::copy_file_range(kaynak, &giris, hedef, nullptr, static_cast<std::size_t>(n), 0);
+  return r >= 0 ? static_cast<std::int64_t>(r) : -errno;
+}
+#endif
+
+}  // namespace
+
+void kopya_cagrisini_sabitle(KopyaCagrisi cagri) {
+  std::lock_guard<std::mutex> k(kopya_kilidi);
+  kopya_cagrisi = std::move(cagri);
+}
+
+std::int64_t kopyala(OkumaDosyasi& kaynak, std::int64_t konum, YazmaDosyasi& hedef, std::int64_t n) {
+  if (kaynak.fd_ < 0) hata(EBADF, "dosya kapali");
+  if (hedef.fd_ < 0) hata(EBADF, "write");
+  if (n < 0 || konum < 0) hata(EINVAL, "kopyala");
+  std::int64_t kopyalanan = 0;
+  KopyaCagrisi cagri;
+  {
+    std::lock_guard<std::mutex> k(kopya_kilidi);
+    cagri = kopya_cagrisi;
+  }
+#ifdef __linux__
+  if (!cagri) cagri = cekirdek_kopyala;
+#endif
+  if (cagri && !hedef.cekirdek_reddetti_) {
+    while (kopyalanan < n) {
+      const std::int64_t r =
+          cagri(kaynak.fd_, konum + kopyalanan, hedef.fd_, std::min<std::int64_t>(n - kopyalanan, 1 << 30));
+      if (r > 0) {
+        kopyalanan += r;
+      } else if (r == 0) {
+        return kopyalanan;  // the source ended
+      } else if (r == -EINTR) {
+        continue;
+      } else if (r == -EXDEV || r == -EINVAL || r == -ENOSYS || r == -EOPNOTSUPP || r == -EBADF || r == -EPERM) {
+        // The kernel cannot copy between these two files (another file system, a target opened
+        // for appending, no such call): the rest is read and written from where the copy stopped,
+        // and so is every later copy into this target.
+        hedef.cekirdek_reddetti_ = true;
+        break;
+      } else {
+        hata(static_cast<int>(-r), "copy_file_range");
+      }
+    }
+    if (kopyalanan == n) return kopyalanan;
+  }
+  std::string tampon(static_cast<std::size_t>(std::min<std::int64_t>(n - kopyalanan, 1 << 20)), '\0');
+  while (kopyalanan < n) {
+    const std::int64_t istenen = std::min<std::int64_t>(n - kopyalanan, static_cast<std::int64_t>(tampon.size()));
+    const std::int64_t r = kaynak.tam_oku(tampon.data(), istenen, konum + kopyalanan);
+    if (r > 0) hedef.yaz(std::string_view(tampon.data(), static_cast<std::size_t>(r)));
+    kopyalanan += r;
+    if (r < istenen) break;
+  }
+  return kopyalanan;
+}
+
 std::optional<DosyaDurumu> dosya_durumu(const fs::path& yol) {
   DosyaDurumu d;
 #ifdef _WIN32

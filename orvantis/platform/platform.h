@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ void yerine_koy(const std::filesystem::path& kaynak, const std::filesystem::path
 // when either side is missing, compares the absolute, lexically normal forms.
 bool ayni_dosya(const std::filesystem::path& a, const std::filesystem::path& b);
 
+class YazmaDosyasi;
+
 // A file opened for reading only, read at given positions without a buffer of its own.
 // Errors are std::system_error with the errno and `ne` as the message.
 class OkumaDosyasi {
@@ -69,6 +72,7 @@ class OkumaDosyasi {
   bool acik() const noexcept { return fd_ >= 0; }
 
  private:
+  friend std::int64_t kopyala(OkumaDosyasi&, std::int64_t, YazmaDosyasi&, std::int64_t);
   int fd_ = -1;
 };
 
@@ -85,13 +89,31 @@ class YazmaDosyasi {
   void yaz(std::string_view baytlar);
   // Forces what was written to disk.
   void diske_yaz();
+  // Starts writing what was written so far to disk without waiting for it (sync_file_range on
+  // Linux; nothing elsewhere), so that a later diske_yaz has less left to wait for. Errors are
+  // ignored: it is only a hint.
+  void diske_gonder() noexcept;
   // Closes; a failing close throws. Does nothing the second time.
   void kapat();
   bool acik() const noexcept { return fd_ >= 0; }
 
  private:
+  friend std::int64_t kopyala(OkumaDosyasi&, std::int64_t, YazmaDosyasi&, std::int64_t);
   int fd_ = -1;
+  bool cekirdek_reddetti_ = false;  // the kernel refused to copy into this file once
 };
+
+// Appends `n` bytes of `kaynak`, from `konum` on, to what `hedef` has written. The kernel copies
+// them where it can (copy_file_range on Linux, so the bytes never pass through this process);
+// elsewhere, or where the kernel refuses the pair of files (another file system, a target opened
+// for appending), they are read and written. Returns the bytes copied: fewer than `n` only when
+// the source ends first. Errors are std::system_error with the errno.
+std::int64_t kopyala(OkumaDosyasi& kaynak, std::int64_t konum, YazmaDosyasi& hedef, std::int64_t n);
+// Tests: replaces the kernel's copy call, which gets copy_file_range's descriptors, source
+// position and length and returns the bytes copied (0 at the source's end) or -errno; an empty
+// function restores the real call.
+using KopyaCagrisi = std::function<std::int64_t(int kaynak, std::int64_t konum, int hedef, std::int64_t n)>;
+void kopya_cagrisini_sabitle(KopyaCagrisi cagri);
 
 // What tells one state of a file from another: size, modification time and, where the system
 // has them, device and file number (a file replaced under the same name gets a new number).

@@ -209,9 +209,17 @@ CikisDosyasi::~CikisDosyasi() {
   }
 }
 
+void CikisDosyasi::yazildi(std::int64_t n) {
+  gonderilmemis_ += n;
+  if (gonderilmemis_ < GERI_YAZMA) return;
+  f_.diske_gonder();
+  gonderilmemis_ = 0;
+}
+
 void CikisDosyasi::bosalt() {
   if (tampon_.empty()) return;
   f_.yaz(tampon_);
+  yazildi(static_cast<std::int64_t>(tampon_.size()));
   tampon_.clear();
 }
 
@@ -224,9 +232,18 @@ void CikisDosyasi::yaz(std::string_view baytlar) {
   bosalt();
   if (baytlar.size() >= toplama_) {
     f_.yaz(baytlar);
+    yazildi(static_cast<std::int64_t>(baytlar.size()));
   } else {
     tampon_.append(baytlar);
   }
+}
+
+std::int64_t CikisDosyasi::kopyala(platform::OkumaDosyasi& kaynak, std::int64_t konum, std::int64_t n) {
+  if (!f_.acik()) throw std::system_error(EBADF, std::generic_category(), "write");
+  bosalt();
+  const std::int64_t kopyalanan = platform::kopyala(kaynak, konum, f_, n);
+  yazildi(kopyalanan);
+  return kopyalanan;
 }
 
 void CikisDosyasi::kapat() {

@@ -79,12 +79,15 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
   CikisDosyasi f(yol_yap(gecici.yol(hedef)));
   for (std::size_t i = 0; i < dizinler.size(); ++i) {
     const dizin::Dizin& d = *dizinler[i];
-    AralikKaynagi kaynak(d, ilk_veri, kayitlar[i], i == kaynak_baslik ? std::optional<std::int64_t>(0) : std::nullopt);
+    const std::optional<std::int64_t> baslik = i == kaynak_baslik ? std::optional<std::int64_t>(0) : std::nullopt;
+    AralikKaynagi kaynak(d, ilk_veri, kayitlar[i], baslik);
     const YazimKipi kip = kaynak.kip(bicim);
     ham_hepsi = ham_hepsi && kip == YazimKipi::ham;
     // Only the first writer may put the byte-order mark, so the output has one, at its start.
     CsvYazici yazici(f, bicim, i == 0);
-    partileri_yaz(kaynak.yazim_partileri(kip), yazici, yazilan, toplam, iptal, ilerleme);
+    partileri_yaz(
+        kip == YazimKipi::ham ? kopya_partileri(d, ilk_veri, kayitlar[i], baslik) : kaynak.yazim_partileri(kip), yazici,
+        yazilan, toplam, iptal, ilerleme);
   }
   f.kapat();
   for (const auto& d : dizinler) kaynak_degismedi(*d);

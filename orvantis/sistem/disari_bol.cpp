@@ -1,18 +1,25 @@
 // Split of a file by row count and by column value, and the Windows-safe name pieces of the
 // part files.
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/cekirdek/utf8.h"
+#include "orvantis/platform/platform.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
 
@@ -142,14 +149,21 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   std::int64_t yazilan = 0;
   const std::optional<std::int64_t> baslik = ilk_veri != 0 && kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
 
+  // A byte copy reads the source through one handle for every part.
+  std::shared_ptr<platform::OkumaDosyasi> dosya;
   for (std::int64_t i = 0; i < adet; ++i) {
     // i * parca_satir stays below toplam for every part but the first, so it cannot overflow.
     const std::int64_t bas = ilk_veri + i * parca_satir;
     const std::int64_t son = bas + std::min<std::int64_t>(parca_satir, std::max<std::int64_t>(0, kayit - bas));
-    AralikKaynagi kaynak(d, bas, son, baslik);
     CikisDosyasi f(yol_yap(gecici.yol(adlar[static_cast<std::size_t>(i)])));
     CsvYazici yazici(f, bicim);
-    partileri_yaz(kaynak.yazim_partileri(kip), yazici, yazilan, toplam, iptal, ilerleme);
+    if (kip == YazimKipi::ham) {
+      if (!dosya && son > bas) dosya = kopya_dosyasi(d);
+      partileri_yaz(kopya_partileri(d, bas, son, baslik, dosya), yazici, yazilan, toplam, iptal, ilerleme);
+    } else {
+      AralikKaynagi kaynak(d, bas, son, baslik);
+      partileri_yaz(kaynak.yazim_partileri(kip), yazici, yazilan, toplam, iptal, ilerleme);
+    }
     f.kapat();
   }
   kaynak_degismedi(d);
@@ -259,13 +273,13 @@ std::size_t ozel_bayt(std::string_view s, std::size_t i, char ayrac) {
 // one final CR is dropped (a quote opens a quoted field only at a field's start, and the
 // decoder's handling of CR and LF never changes a field that holds none and lies before them),
 // and (under UTF-8) a valid UTF-8 record, so that no fallback code page applies. The fields up to
-// there are the runs between delimiters; a code page decodes the field alone into `tampon`,
-// since it maps every ASCII byte to itself and no other byte to a delimiter. None for every
-// other record.
+// there are the runs between delimiters; a code page (`utf8` false) decodes the field alone into
+// a new text at the end of `tampon`, since it maps every ASCII byte to itself and no other byte
+// to a delimiter. None for every other record.
 std::optional<std::string_view> hizli_deger(std::string_view kayit, std::size_t sutun, char ayrac,
-                                            const std::string& kodlama, bool utf8_denetle, std::string& tampon) {
+                                            const std::string& kodlama, bool utf8, bool utf8_denetle,
+                                            std::deque<std::string>& tampon) {
   if (!kayit.empty() && kayit.back() == '\r') kayit.remove_suffix(1);
-  const bool utf8 = kodlama == "utf-8";
   if (utf8 && utf8_denetle && !dizin::utf8_gecerli(kayit)) return std::nullopt;
   std::size_t alan = 0, bas = 0, son = kayit.size();
   for (std::size_t i = 0;;) {
@@ -282,9 +296,172 @@ std::optional<std::string_view> hizli_deger(std::string_view kayit, std::size_t 
   if (alan < sutun) return std::string_view();  // fewer fields: an empty value
   const std::string_view deger = kayit.substr(bas, son - bas);
   if (utf8) return deger;
-  tampon = dizin::kayit_metni(deger, kodlama);
-  return std::string_view(tampon);
+  return tampon.emplace_back(dizin::kayit_metni(deger, kodlama));
 }
+
+// One batch of a split by value as the reader hands it over: the raw records and the value of
+// each, a view into the records or into `metinler`.
+struct DegerPartisi {
+  dizin::KayitDilimi dilim;
+  std::vector<std::string_view> degerler;
+  std::deque<std::string> metinler;  // values decoded exactly or into UTF-8
+};
+
+// Reads the batches of records bas .. son-1 (PARTI each) and finds their values on up to three
+// threads of their own (each taking every n-th batch), a few batches ahead of the writer, so that
+// reading and splitting the source overlap writing the parts. Its destructor stops and joins
+// the threads, so none outlives the index or the job; an error of a reader reaches the writer
+// at its next batch.
+class DegerOkuyucu {
+ public:
+  DegerOkuyucu(const dizin::Dizin& d, std::int64_t bas, std::int64_t son, std::size_t sutun)
+      : d_(d),
+        bas_(bas),
+        son_(son),
+        parti_sayisi_(son > bas ? (son - bas - 1) / PARTI + 1 : 0),
+        sutun_(sutun),
+        okuyucu_(std::clamp(platform::mantiksal_islemci() - 1, 1, 3)),
+        utf8_(d.kodlama() == "utf-8"),
+        utf8_denetle_(d.utf8_gecersiz()) {
+    try {
+      for (int i = 0; i < okuyucu_; ++i) isler_.emplace_back([this, i] { calis(i); });
+    } catch (...) {
+      durdur();
+      throw;
+    }
+  }
+  ~DegerOkuyucu() { durdur(); }
+  DegerOkuyucu(const DegerOkuyucu&) = delete;
+  DegerOkuyucu& operator=(const DegerOkuyucu&) = delete;
+
+  // The next batch in file order, valid until the next call; null after the last. Throws what
+  // a reader met.
+  DegerPartisi* sonraki() {
+    std::unique_lock<std::mutex> k(kilit_);
+    birakilan_ = alinan_;  // the previous batch is written: its slot can be filled again
+    degisti_.notify_all();
+    if (alinan_ >= parti_sayisi_) return nullptr;
+    Yuva& y = yuvalar_[static_cast<std::size_t>(alinan_ % YUVA)];
+    degisti_.wait(k, [&] { return y.sira == alinan_ || hata_; });
+    if (y.sira != alinan_) std::rethrow_exception(hata_);
+    ++alinan_;
+    return &y.parti;
+  }
+
+ private:
+  static constexpr std::int64_t YUVA = 8;  // batches read ahead at most
+
+  struct Yuva {
+    DegerPartisi parti;
+    std::int64_t sira = -1;  // the batch it holds once filled
+  };
+
+  void durdur() noexcept {
+    {
+      std::lock_guard<std::mutex> k(kilit_);
+      dur_ = true;
+    }
+    degisti_.notify_all();
+    for (auto& t : isler_)
+      if (t.joinable()) t.join();
+  }
+
+  void calis(int no) noexcept {
+    platform::is_parcacigi_adlandir("bol okuyucu");
+    try {
+      for (std::int64_t sira = no; sira < parti_sayisi_; sira += okuyucu_) {
+        {
+          std::unique_lock<std::mutex> k(kilit_);
+          degisti_.wait(k, [&] { return dur_ || sira - birakilan_ < YUVA; });
+          if (dur_) return;
+        }
+        Yuva& y = yuvalar_[static_cast<std::size_t>(sira % YUVA)];
+        const std::int64_t bas = bas_ + sira * PARTI;
+        doldur(y.parti, bas, std::min<std::int64_t>(PARTI, son_ - bas));
+        {
+          std::lock_guard<std::mutex> k(kilit_);
+          y.sira = sira;
+        }
+        degisti_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> k(kilit_);
+        if (!hata_) hata_ = std::current_exception();
+      }
+      degisti_.notify_all();
+    }
+  }
+
+  // Rows are decoded only for records that need the quote rule; the others give their value
+  // straight from the raw record.
+  void doldur(DegerPartisi& p, std::int64_t bas, std::int64_t n) {
+    p.dilim.temizle();
+    p.degerler.clear();
+    p.metinler.clear();
+    if (d_.kayitlar(bas, n, p.dilim) != n) kaynak_degisti(d_);
+    for (std::string_view kayit : p.dilim.kayitlar) {
+      if (auto h = hizli_deger(kayit, sutun_, d_.ayrac(), d_.kodlama(), utf8_, utf8_denetle_, p.metinler)) {
+        p.degerler.push_back(*h);
+      } else {
+        dizin::Satir satir =
+            std::move(dizin::coz(std::vector<std::string_view>{kayit}, d_.kodlama(), d_.ayrac()).front());
+        p.degerler.push_back(p.metinler.emplace_back(alan_degeri(satir, sutun_)));
+      }
+    }
+  }
+
+  const dizin::Dizin& d_;
+  const std::int64_t bas_, son_, parti_sayisi_;
+  const std::size_t sutun_;
+  const int okuyucu_;  // reader threads
+  const bool utf8_;
+  const bool utf8_denetle_;  // the pass found every record valid UTF-8 unless it says otherwise
+  std::array<Yuva, YUVA> yuvalar_;
+  std::mutex kilit_;
+  std::condition_variable degisti_;
+  std::int64_t alinan_ = 0;     // batches handed to the writer
+  std::int64_t birakilan_ = 0;  // batches the writer is done with
+  bool dur_ = false;
+  std::exception_ptr hata_;
+  std::vector<std::thread> isler_;  // last: started once everything above is set
+};
+
+// A few recent values and their parts, found by a cheap hash of the value before the name
+// cache is asked: most records of a split repeat a value met shortly before.
+class YakinDegerler {
+ public:
+  std::optional<std::size_t> bul(std::string_view deger) const {
+    const Yer& y = yerler_[yer(deger)];
+    if (y.dolu && y.deger == deger) return y.no;
+    return std::nullopt;
+  }
+  void koy(std::string_view deger, std::size_t no) {
+    Yer& y = yerler_[yer(deger)];
+    y.deger.assign(deger);
+    y.no = no;
+    y.dolu = true;
+  }
+
+ private:
+  static constexpr std::size_t BOY = 256;
+  static std::size_t yer(std::string_view s) {
+    std::uint64_t bas = 0, son = 0;
+    const std::size_t n = std::min<std::size_t>(8, s.size());
+    if (n > 0) {
+      std::memcpy(&bas, s.data(), n);
+      std::memcpy(&son, s.data() + s.size() - n, n);
+    }
+    const std::uint64_t x = (bas ^ (son * 0x9E3779B97F4A7C15ULL) ^ s.size()) * 0xFF51AFD7ED558CCDULL;
+    return static_cast<std::size_t>(x >> 56) % BOY;
+  }
+  struct Yer {
+    std::string deger;
+    std::size_t no = 0;
+    bool dolu = false;
+  };
+  std::array<Yer, BOY> yerler_;
+};
 
 }  // namespace
 
@@ -316,10 +493,11 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   std::int64_t yazilan = 0;
   const bool cozulmus = kip == YazimKipi::coz;
   const auto sutun_no = static_cast<std::size_t>(sutun);
-  // The pass found every record valid UTF-8 unless it says otherwise.
-  const bool utf8_denetle = d.utf8_gecersiz();
-  std::string tampon;
-  dizin::Satir kesin;
+  // A byte copy or re-encoding of the records needs only each record's value, which reader
+  // threads find ahead of the writer; rows written field by field are decoded here.
+  std::optional<DegerOkuyucu> okuyucu;
+  if (!cozulmus && ilk_veri < kayit) okuyucu.emplace(d, ilk_veri, kayit, sutun_no);
+  YakinDegerler yakin;
 
   // Per batch: the parts it touches in order of first appearance, each with its items.
   std::vector<std::size_t> grup_sirasi;
@@ -327,30 +505,33 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
   std::vector<std::size_t> grup_no;  // part -> index in the batch's groups, or -1
 
   dizin::KayitDilimi dilim;  // reused for every batch
+  std::vector<dizin::Satir> satirlar;
   for (std::int64_t bas = ilk_veri; bas < kayit; bas += PARTI) {
     adim(iptal, {}, yazilan, toplam);
-    dilim.temizle();
-    const std::int64_t istenen = std::min<std::int64_t>(PARTI, kayit - bas);
-    if (d.kayitlar(bas, istenen, dilim) != istenen) kaynak_degisti(d);
-    const std::vector<std::string_view>& parti = dilim.kayitlar;
-    // Rows are needed whole only when they are written field by field; otherwise the value is
-    // read straight from records that need no quote rule, and decoded exactly for the others.
-    std::vector<dizin::Satir> satirlar;
-    if (cozulmus) satirlar = dizin::coz(parti, d.kodlama(), d.ayrac());
+    const std::vector<std::string_view>* kayitlar;
+    const std::vector<std::string_view>* degerler = nullptr;
+    if (okuyucu) {
+      DegerPartisi* p = okuyucu->sonraki();
+      if (!p) kaynak_degisti(d);  // the readers end only after the last batch
+      kayitlar = &p->dilim.kayitlar;
+      degerler = &p->degerler;
+    } else {
+      dilim.temizle();
+      const std::int64_t istenen = std::min<std::int64_t>(PARTI, kayit - bas);
+      if (d.kayitlar(bas, istenen, dilim) != istenen) kaynak_degisti(d);
+      satirlar = dizin::coz(dilim.kayitlar, d.kodlama(), d.ayrac());
+      kayitlar = &dilim.kayitlar;
+    }
+    const std::vector<std::string_view>& parti = *kayitlar;
     grup_sirasi.clear();
     for (std::size_t r = 0; r < parti.size(); ++r) {
-      std::string_view deger;
-      if (cozulmus) {
-        deger = alan_degeri(satirlar[r], sutun_no);
-      } else if (auto h = hizli_deger(parti[r], sutun_no, d.ayrac(), d.kodlama(), utf8_denetle, tampon)) {
-        deger = *h;
-      } else {
-        kesin = std::move(dizin::coz(std::vector<std::string_view>{parti[r]}, d.kodlama(), d.ayrac()).front());
-        deger = alan_degeri(kesin, sutun_no);
-      }
+      const std::string_view deger = degerler ? (*degerler)[r] : alan_degeri(satirlar[r], sutun_no);
       std::size_t no;
-      if (auto it = adlar.find(deger); it != adlar.end()) {
+      if (auto y = yakin.bul(deger)) {
+        no = *y;
+      } else if (auto it = adlar.find(deger); it != adlar.end()) {
         no = it->second;
+        yakin.koy(deger, no);
       } else {
         std::string hedef =
             yol_birlestir(klasor, govde + "_" + bayt_kes(guvenli_ad(deger, bos_adi), deger_bayt) + ".csv");
@@ -371,6 +552,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
         }
         if (static_cast<std::int64_t>(adlar.size()) >= AD_ONBELLEK) adlar.clear();
         adlar.emplace(std::string(deger), no);
+        yakin.koy(deger, no);
       }
       std::size_t& g = grup_no[no];
       if (g == static_cast<std::size_t>(-1)) {

@@ -165,12 +165,7 @@ void CsvYazici::kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodl
 
 template <class Kayitlar>
 void CsvYazici::ham_yaz(const Kayitlar& kayitlar) {
-  cikti_.clear();
-  for (const auto& k : kayitlar) {
-    cikti_ += k;
-    cikti_ += '\n';
-  }
-  f_.yaz(cikti_);
+  f_.kayitlari_yaz(kayitlar);
 }
 
 template <class Kayitlar>
@@ -299,8 +294,54 @@ void CsvYazici::satirlari_yaz(const Satirlar& satirlar) {
 void CsvYazici::satirlar(const SatirPartisi& satirlar) { satirlari_yaz(satirlar); }
 void CsvYazici::satirlar(const std::vector<std::vector<std::string>>& satirlar) { satirlari_yaz(satirlar); }
 
+void CsvYazici::bekleyeni_kopyala(std::int64_t son) {
+  const dizin::Dizin& d = *bekleyen_.d;
+  const std::int64_t n = son - bekleyen_.bas;
+  parcalar_.clear();
+  eklenen_.clear();
+  // The index holds these records, so only a file that shrank gives fewer or a shorter copy.
+  if (d.ham_parcalar(bekleyen_.bas, n, parcalar_, eklenen_) != n) kaynak_degisti(d);
+  std::size_t metin = 0;
+  for (const dizin::HamParca& parca : parcalar_) {
+    if (parca.ofset < 0) {
+      f_.yaz(std::string_view(eklenen_).substr(metin, static_cast<std::size_t>(parca.boy)));
+      metin += static_cast<std::size_t>(parca.boy);
+    } else if (f_.kopyala(*bekleyen_.dosya, parca.ofset, parca.boy) != parca.boy) {
+      kaynak_degisti(d);
+    }
+  }
+  bekleyen_.bas = son;
+  if (son == bekleyen_.son) bekleyen_ = {};
+}
+
+void CsvYazici::bitir() {
+  if (bekleyen_.d) bekleyeni_kopyala(bekleyen_.son);
+}
+
+void CsvYazici::aralik(const Parti& p) {
+  if (bekleyen_.d != p.dizin || bekleyen_.son != p.ilk_kayit) {
+    bitir();
+    bekleyen_ = {p.dizin, p.kaynak_dosya, p.ilk_kayit, p.ilk_kayit};
+  }
+  bekleyen_.son += p.sayi;
+  // Once enough is held, everything up to the last block boundary goes in one copy; the
+  // boundary's offset comes from the block table, so no block is read for it.
+  const dizin::Dizin& d = *bekleyen_.d;
+  const std::int64_t blok = d.blok_bul(bekleyen_.son - 1);
+  const std::int64_t sinir = d.ilk(blok);
+  if (sinir > bekleyen_.bas && d.ofset(blok) - d.ofset(d.blok_bul(bekleyen_.bas)) >= KOPYA_BAYT)
+    bekleyeni_kopyala(sinir);
+}
+
 void CsvYazici::yaz(const Parti& p) {
+  if (p.tur == Parti::Tur::aralik) {
+    if (p.sayi > 0) aralik(p);
+    return;
+  }
+  bitir();
   switch (p.tur) {
+    case Parti::Tur::aralik:
+      break;
     case Parti::Tur::bayt:
       f_.yaz(p.bayt);
       break;
@@ -329,6 +370,7 @@ void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t&
     yazilan += parti->sayi;
     if (parti->sayi > 0) adim({}, ilerleme, yazilan, toplam);
   }
+  yazici.bitir();
 }
 
 // ---------------------------------------------------------------------------------------------

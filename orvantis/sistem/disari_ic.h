@@ -2,10 +2,14 @@
 // Inside the export engine: the batch a source hands to a writer, the CSV writer, the output file
 // and the temporary files of a job. Used by the disari_*.cpp files (and their tests); the jobs
 // and sources in disari.h are what other modules call.
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
@@ -22,6 +26,8 @@ namespace orvantis::disari {
 struct Parti {
   enum class Tur {
     bayt,         // `bayt`: the bytes of consecutive records, each followed by LF (byte copy)
+    aralik,       // records ilk_kayit .. ilk_kayit+sayi-1 of `dizin` in file order (byte copy), copied
+                  // from `kaynak_dosya` by the kernel; the writer may hold them back (CsvYazici::bitir)
     kayit,        // `dilim.kayitlar`: raw records, each written with an LF after it (byte copy)
     kodlu_kayit,  // `dilim.kayitlar` in `kaynak_kodlama`: whole records re-encoded
     metin,        // `metin`: decoded field texts, written field by field
@@ -30,6 +36,9 @@ struct Parti {
   Tur tur = Tur::kayit;
   std::int64_t sayi = 0;  // data rows it carries (0 for a header)
   std::string bayt;
+  std::int64_t ilk_kayit = 0;
+  std::shared_ptr<platform::OkumaDosyasi> kaynak_dosya;  // the file of `dizin`, as kopya_dosyasi opens it
+  const dizin::Dizin* dizin = nullptr;
   dizin::KayitDilimi dilim;
   std::string kaynak_kodlama;
   std::vector<dizin::Satir> metin;
@@ -38,6 +47,22 @@ struct Parti {
   // Empties every part (keeping the storage).
   void temizle();
 };
+
+// The source file of `d` opened for a byte copy and checked to be the file indexed.
+std::shared_ptr<platform::OkumaDosyasi> kopya_dosyasi(const dizin::Dizin& d);
+
+// Records bas .. bas+n-1 of `d` as a batch of a byte copy (Parti::Tur::aralik) in `p`, which is
+// emptied first; `dosya` is opened by kopya_dosyasi the first time. Reads nothing.
+void araliga_al(Parti& p, const dizin::Dizin& d, std::shared_ptr<platform::OkumaDosyasi>& dosya, std::int64_t bas,
+                std::int64_t n);
+
+// The records bas .. son-1 of `d` in file order as the batches of a byte copy: the header record
+// first (a batch of no data rows, as raw records) when `baslik_kaydi` is set, then PARTI records
+// per batch (Parti::Tur::aralik). `dosya` as for araliga_al (null: opened at the first batch), so
+// that the sequences of one job can share one handle. `d` must outlive the sequence.
+PartiDizisi kopya_partileri(const dizin::Dizin& d, std::int64_t bas, std::int64_t son,
+                            std::optional<std::int64_t> baslik_kaydi,
+                            std::shared_ptr<platform::OkumaDosyasi> dosya = nullptr);
 
 // Raw records of `d` (views into `dilim`) made ready for `kip`: re-encoded records keep their
 // bytes, decoded records become field texts. `p.dilim` must hold the records already.
@@ -55,7 +80,8 @@ void kaynak_degismedi(const dizin::Dizin& d);
 // An output file written as bytes, closed by its destructor (which writes what is gathered
 // and ignores any error; call kapat() to learn of one). Errors are std::system_error with
 // the errno. Writes below `toplama` bytes are gathered up to that size (0: every write goes
-// straight to the file); a write of a batch goes to the file in one call.
+// straight to the file); a write of a batch goes to the file in one call. Every GERI_YAZMA bytes
+// the system is asked to start writing them to disk, so that the final sync waits for little.
 class CikisDosyasi {
  public:
   using Kip = platform::YazmaDosyasi::Kip;  // create or empty / append (created when missing)
@@ -65,15 +91,33 @@ class CikisDosyasi {
   CikisDosyasi& operator=(const CikisDosyasi&) = delete;
 
   void yaz(std::string_view baytlar);
+  // Writes each record followed by one LF, gathered like small writes (whatever the batch's
+  // size), so that the records go from where they lie into the gathered bytes in one copy.
+  template <class Kayitlar>
+  void kayitlari_yaz(const Kayitlar& kayitlar) {
+    if (!f_.acik()) throw std::system_error(EBADF, std::generic_category(), "write");
+    for (const auto& k : kayitlar) {
+      if (!tampon_.empty() && tampon_.size() + k.size() + 1 > toplama_) bosalt();
+      tampon_.append(k);
+      tampon_ += '\n';
+    }
+    if (tampon_.size() >= toplama_) bosalt();
+  }
+  // Appends `n` bytes of `kaynak` from `konum` after what was written (platform::kopyala);
+  // returns the bytes copied, fewer only when the source ended first.
+  std::int64_t kopyala(platform::OkumaDosyasi& kaynak, std::int64_t konum, std::int64_t n);
   // Writes what is gathered and closes; does nothing the second time.
   void kapat();
   bool acik() const noexcept { return f_.acik(); }
 
  private:
+  static constexpr std::int64_t GERI_YAZMA = 32 << 20;
   void bosalt();
+  void yazildi(std::int64_t n);
   platform::YazmaDosyasi f_;
   std::size_t toplama_;
   std::string tampon_;
+  std::int64_t gonderilmemis_ = 0;  // bytes written since the last start of writeback
 };
 
 // The name of a new temporary file for `hedef` in its folder: ".<file name>.<8 hex>.yaziliyor".
@@ -116,6 +160,10 @@ class GeciciDosyalar {
 // ---------------------------------------------------------------------------------------------
 // CSV writer
 
+// Most source bytes the writer gathers into one copy of a byte copy: long runs for the kernel,
+// while what is held back stays a few milliseconds of copying.
+inline constexpr std::int64_t KOPYA_BAYT = 16 << 20;
+
 // The writer of one output file: writes each batch it is handed with one write to `f`, which it
 // never flushes or closes. `bom` true writes the UTF-8 mark at once for "utf-8-sig" (pass false
 // to later writers of a file reopened for appending).
@@ -123,7 +171,13 @@ class CsvYazici {
  public:
   CsvYazici(CikisDosyasi& f, const CsvBicimi& bicim, bool bom = true);
 
+  // Writes a batch; a byte copy's records (Parti::Tur::aralik) may be held back and copied
+  // with the batches that continue them, up to KOPYA_BAYT source bytes per copy, ending on the
+  // index's block boundaries so that no block is read in between.
   void yaz(const Parti& parti);
+  // Copies what is held back. A record range the file no longer holds fails with DisariHatasi
+  // "kaynak_degisti".
+  void bitir();
   // The same for batches held in other forms (raw records copied or re-encoded, rows).
   void ham(const KayitPartisi& kayitlar);
   void kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodlama);
@@ -141,6 +195,18 @@ class CsvYazici {
   void kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodlama);
   void alan(std::string_view metin);
   void yaz_kodlu(std::string_view utf8);
+  void aralik(const Parti& p);
+  void bekleyeni_kopyala(std::int64_t son);
+
+  // Records bas .. son-1 of `d` handed over and not yet copied.
+  struct Bekleyen {
+    const dizin::Dizin* d = nullptr;
+    std::shared_ptr<platform::OkumaDosyasi> dosya;
+    std::int64_t bas = 0, son = 0;
+  };
+  Bekleyen bekleyen_;
+  std::vector<dizin::HamParca> parcalar_;  // pieces of one copy, reused
+  std::string eklenen_;                    // bytes between them, reused
 
   CikisDosyasi& f_;
   std::string kodlama_;
@@ -152,7 +218,8 @@ class CsvYazici {
 };
 
 // Writes every batch of `partiler` (read to its end) with `yazici`: `iptal` asked before each
-// batch, `ilerleme` told after it, `yazilan` adding the data rows written towards `toplam`.
+// batch, `ilerleme` told after it, `yazilan` adding the data rows written towards `toplam`; at the
+// end what the writer held back is copied.
 void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t& yazilan, std::int64_t toplam,
                    const Iptal& iptal, const Ilerleme& ilerleme);
 

@@ -1,6 +1,7 @@
 // Record and row sources: what the export jobs read, batch by batch, each batch ready for the
 // job's write mode.
 #include <algorithm>
+#include <typeinfo>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
@@ -68,6 +69,9 @@ std::shared_ptr<Parti> baslik_partisi(const dizin::Dizin& d, std::optional<std::
 void Parti::temizle() {
   sayi = 0;
   bayt.clear();
+  ilk_kayit = 0;
+  kaynak_dosya = nullptr;
+  dizin = nullptr;
   dilim.temizle();
   kaynak_kodlama.clear();
   metin.clear();
@@ -89,6 +93,24 @@ void kipe_hazirla(Parti& p, const dizin::Dizin& d, YazimKipi kip) {
       p.metin = dizin::coz(p.dilim.kayitlar, d.kodlama(), d.ayrac());
       break;
   }
+}
+
+std::shared_ptr<platform::OkumaDosyasi> kopya_dosyasi(const dizin::Dizin& d) {
+  auto dosya = std::make_shared<platform::OkumaDosyasi>(d.yol_yolu());
+  // The copy reads the file through a handle of its own: it must be the file indexed.
+  kaynak_degismedi(d);
+  return dosya;
+}
+
+void araliga_al(Parti& p, const dizin::Dizin& d, std::shared_ptr<platform::OkumaDosyasi>& dosya, std::int64_t bas,
+                std::int64_t n) {
+  if (!dosya) dosya = kopya_dosyasi(d);
+  p.temizle();
+  p.tur = Parti::Tur::aralik;
+  p.ilk_kayit = bas;
+  p.sayi = n;
+  p.kaynak_dosya = dosya;
+  p.dizin = &d;
 }
 
 void kaynak_degisti(const dizin::Dizin& d) {
@@ -146,6 +168,75 @@ YazimKipi KayitKaynagi::kip(const CsvBicimi& bicim) const { return yazim_kipi(*d
 
 void KayitKaynagi::degismedi() const { kaynak_degismedi(*d); }
 
+namespace {
+
+// A number the index does not hold would give a silently shorter batch.
+void numaralari_denetle(const dizin::Dizin& d, const Numaralar& n) {
+  const std::int64_t kayit = kayit_sayisi(d);
+  for (std::int64_t k : n)
+    if (k < 0 || k >= kayit) throw DisariHatasi(HataKodu::diger);
+}
+
+bool ardisik_mi(const Numaralar& n) {
+  return std::adjacent_find(n.begin(), n.end(), [](std::int64_t a, std::int64_t b) { return b != a + 1; }) == n.end();
+}
+
+// The records of `n` as views in `p` (Parti::Tur::kayit), each run of consecutive numbers with one
+// index call; a file that shrank fails the job.
+void gorunumlere_al(Parti& p, const dizin::Dizin& d, const Numaralar& n) {
+  p.temizle();
+  p.tur = Parti::Tur::kayit;
+  std::int64_t alinan = 0;
+  for (std::size_t i = 0; i < n.size();) {
+    std::size_t j = i + 1;
+    while (j < n.size() && n[j] == n[j - 1] + 1) ++j;
+    const auto istenen = static_cast<std::int64_t>(j - i);
+    const std::int64_t gelen = d.kayitlar(n[i], istenen, p.dilim);
+    alinan += gelen;
+    if (gelen != istenen) break;
+    i = j;
+  }
+  // The index holds these records, so only a file that shrank can give fewer.
+  if (alinan != static_cast<std::int64_t>(n.size())) kaynak_degisti(d);
+  p.sayi = alinan;
+}
+
+// The byte copy of number lists: a list of consecutive numbers comes as a record range for the
+// kernel to copy (the writer joins the ranges that continue one another), any other list as views
+// of its records.
+PartiDizisi liste_kopyasi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> liste) {
+  auto parti = std::make_shared<Parti>();
+  std::shared_ptr<platform::OkumaDosyasi> dosya;
+  return [d = std::move(d), liste = std::move(liste), parti, dosya]() mutable -> Parti* {
+    while (true) {
+      std::optional<Numaralar> n = liste();
+      if (!n) return nullptr;
+      if (n->empty()) continue;
+      numaralari_denetle(*d, *n);
+      if (ardisik_mi(*n))
+        araliga_al(*parti, *d, dosya, n->front(), static_cast<std::int64_t>(n->size()));
+      else
+        gorunumlere_al(*parti, *d, *n);
+      return parti.get();
+    }
+  };
+}
+
+}  // namespace
+
+PartiDizisi kopya_partileri(const dizin::Dizin& d, std::int64_t bas, std::int64_t son,
+                            std::optional<std::int64_t> baslik_kaydi, std::shared_ptr<platform::OkumaDosyasi> dosya) {
+  auto parti = std::make_shared<Parti>();
+  PartiDizisi govde = [d = &d, k = bas, son, parti, dosya = std::move(dosya)]() mutable -> Parti* {
+    if (k >= son) return nullptr;
+    const std::int64_t n = std::min<std::int64_t>(PARTI, son - k);
+    araliga_al(*parti, *d, dosya, k, n);
+    k += n;
+    return parti.get();
+  };
+  return basliktan_sonra(baslik_partisi(d, baslik_kaydi, YazimKipi::ham), std::move(govde));
+}
+
 PartiDizisi KayitKaynagi::kayit_partileri(bool bitisik) {
   auto liste = std::move(numaralar);
   numaralar = nullptr;
@@ -157,41 +248,30 @@ PartiDizisi KayitKaynagi::kayit_partileri(bool bitisik) {
       std::optional<Numaralar> n = liste();
       if (!n) return nullptr;
       if (n->empty()) continue;
-      // A number the index does not hold would give a silently shorter batch.
-      const std::int64_t kayit = kayit_sayisi(*d);
-      for (std::int64_t k : *n)
-        if (k < 0 || k >= kayit) throw DisariHatasi(HataKodu::diger);
+      numaralari_denetle(*d, *n);
       const std::int64_t uzunluk = static_cast<std::int64_t>(n->size());
-      parti->temizle();
-      std::int64_t alinan = 0;
-      bool ardisik = true;
-      for (std::int64_t i = 1; i < uzunluk && ardisik; ++i)
-        ardisik = (*n)[static_cast<std::size_t>(i)] == n->front() + i;
-      if (bitisik && ardisik) {
+      if (bitisik && ardisik_mi(*n)) {
+        parti->temizle();
         parti->tur = Parti::Tur::bayt;
-        alinan = d->ham_baytlar(n->front(), uzunluk, parti->bayt);
+        // The index holds these records, so only a file that shrank can give fewer.
+        if (d->ham_baytlar(n->front(), uzunluk, parti->bayt) != uzunluk) kaynak_degisti(*d);
+        parti->sayi = uzunluk;
       } else {
-        parti->tur = Parti::Tur::kayit;
-        // Each run of consecutive numbers with one index call.
-        for (std::size_t i = 0; i < n->size();) {
-          std::size_t j = i + 1;
-          while (j < n->size() && (*n)[j] == (*n)[j - 1] + 1) ++j;
-          const auto istenen = static_cast<std::int64_t>(j - i);
-          const std::int64_t gelen = d->kayitlar((*n)[i], istenen, parti->dilim);
-          alinan += gelen;
-          if (gelen != istenen) break;
-          i = j;
-        }
+        gorunumlere_al(*parti, *d, *n);
       }
-      // The index holds these records, so only a file that shrank can give fewer.
-      if (alinan != uzunluk) kaynak_degisti(*d);
-      parti->sayi = uzunluk;
       return parti.get();
     }
   };
 }
 
 PartiDizisi KayitKaynagi::yazim_partileri(YazimKipi kip) {
+  // A byte copy of this class's own lists goes to the kernel in long runs; a derived source
+  // hands out its own batches.
+  if (kip == YazimKipi::ham && typeid(*this) == typeid(KayitKaynagi)) {
+    auto liste = std::move(numaralar);
+    numaralar = nullptr;
+    return basliktan_sonra(baslik_partisi(*d, baslik_kaydi, kip), liste ? liste_kopyasi(d, std::move(liste)) : nullptr);
+  }
   PartiDizisi kayitlar = kayit_partileri(kip == YazimKipi::ham);
   PartiDizisi govde;
   if (kayitlar) {

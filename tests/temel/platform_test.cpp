@@ -14,6 +14,7 @@
 #endif
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/kopya_cagrisi.h"
 
 namespace orvantis::platform {
 namespace {
@@ -202,6 +203,45 @@ TEST(Platform, BellekKisitiDusukSiniriKorur) {
   ASSERT_EQ(setrlimit(RLIMIT_DATA, &ozgun), 0);
 }
 #endif
+
+// A copy of a file's bytes through the kernel, through reading and writing, and through a
+// kernel that refuses or stops midway: the same bytes after what was written, a short count
+// where the source ends, and a target opened for appending (which the kernel refuses) copied
+// all the same.
+TEST(Platform, Kopyala) {
+  GeciciKlasor k;
+  std::string kaynak_metni;
+  for (int i = 0; i < 300000; ++i) kaynak_metni += static_cast<char>('a' + i % 26);
+  const fs::path kaynak = k / "kaynak.bin";
+  { std::ofstream(kaynak, std::ios::binary) << kaynak_metni; }
+  for (auto kopya_kipi : test::KOPYA_KIPLERI) {
+    for (auto kip : {platform::YazmaDosyasi::Kip::yeni, platform::YazmaDosyasi::Kip::ekle}) {
+      test::KopyaCagrisi cagri(kopya_kipi, 1000);
+      const fs::path hedef = k / "hedef.bin";
+      fs::remove(hedef);
+      platform::OkumaDosyasi f(kaynak);
+      {
+        platform::YazmaDosyasi h(hedef, kip);
+        h.yaz("ilk");
+        EXPECT_EQ(platform::kopyala(f, 10, h, 250000), 250000);
+        h.yaz("|");
+        EXPECT_EQ(platform::kopyala(f, 299990, h, 100), 10);
+        EXPECT_EQ(platform::kopyala(f, 400000, h, 5), 0);
+        EXPECT_EQ(platform::kopyala(f, 0, h, 0), 0);
+        h.diske_gonder();
+        h.kapat();
+      }
+      EXPECT_EQ(GeciciKlasor::oku(hedef), "ilk" + kaynak_metni.substr(10, 250000) + "|" + kaynak_metni.substr(299990))
+          << test::KopyaCagrisi::ad(kopya_kipi) << " " << static_cast<int>(kip);
+#ifdef __linux__
+      // A refusal is remembered for the target: the kernel is not asked again.
+      if (kopya_kipi != test::KopyaCagrisi::Kip::gercek) {
+        EXPECT_LE(cagri.sayi(), 2) << test::KopyaCagrisi::ad(kopya_kipi);
+      }
+#endif
+    }
+  }
+}
 
 }  // namespace
 }  // namespace orvantis::platform
