@@ -439,20 +439,25 @@ std::int64_t Dizin::kayitlar(std::int64_t bas, std::int64_t n, KayitDilimi& dili
   return eklenen;
 }
 
+std::int64_t Dizin::tam_bloklar_sonu(std::int64_t k, std::int64_t ust) const {
+  // A block below this size was never cut by force, so unless it is the last block it ends
+  // just after the LF of its last record.
+  constexpr std::int64_t DUZ_BLOK = AZAMI_TASIMA - 4;
+  const std::int64_t uzunluk = ilk_->boy();
+  std::int64_t e = k;
+  while (e + 1 < uzunluk && ilk_->al(e + 1) <= ust && ofset_->al(e + 1) - ofset_->al(e) < DUZ_BLOK) ++e;
+  return e;
+}
+
 std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& hedef) const {
   if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
-  // A block below this size was never cut by force, so unless it is the last block it ends
-  // just after the LF of its last record: its bytes are exactly what the copy writes.
-  constexpr std::int64_t DUZ_BLOK = AZAMI_TASIMA - 4;
   std::int64_t eklenen = 0;
   const std::int64_t sinir = bilinen();
   while (n > 0 && bas < sinir) {
     const std::int64_t k = blok_bul(bas);
-    const std::int64_t uzunluk = ilk_->boy();
     const std::int64_t ust = n > sinir - bas ? sinir : bas + n;  // bas + n may overflow
     if (ilk_->al(k) == bas) {
-      std::int64_t e = k;  // blocks k .. e-1 lie whole inside the range
-      while (e + 1 < uzunluk && ilk_->al(e + 1) <= ust && ofset_->al(e + 1) - ofset_->al(e) < DUZ_BLOK) ++e;
+      const std::int64_t e = tam_bloklar_sonu(k, ust);
       if (e > k) {
         const std::int64_t bas_ofset = ofset_->al(k), boy = ofset_->al(e) - bas_ofset;
         const std::size_t eski = hedef.size();
@@ -495,7 +500,6 @@ std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& h
 std::int64_t Dizin::ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<HamParca>& parcalar,
                                  std::string& baytlar) const {
   if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
-  constexpr std::int64_t DUZ_BLOK = AZAMI_TASIMA - 4;  // as in ham_baytlar
   const auto dosyadan = [&](std::int64_t ofset, std::int64_t boy) {
     if (!parcalar.empty() && parcalar.back().ofset >= 0 && parcalar.back().ofset + parcalar.back().boy == ofset)
       parcalar.back().boy += boy;
@@ -513,11 +517,9 @@ std::int64_t Dizin::ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<H
   const std::int64_t sinir = bilinen();
   while (n > 0 && bas < sinir) {
     const std::int64_t k = blok_bul(bas);
-    const std::int64_t uzunluk = ilk_->boy();
     const std::int64_t ust = n > sinir - bas ? sinir : bas + n;  // bas + n may overflow
     if (ilk_->al(k) == bas) {
-      std::int64_t e = k;  // blocks k .. e-1 lie whole inside the range and end in an LF
-      while (e + 1 < uzunluk && ilk_->al(e + 1) <= ust && ofset_->al(e + 1) - ofset_->al(e) < DUZ_BLOK) ++e;
+      const std::int64_t e = tam_bloklar_sonu(k, ust);
       if (e > k) {
         dosyadan(ofset_->al(k), ofset_->al(e) - ofset_->al(k));
         const std::int64_t al = ilk_->al(e) - bas;

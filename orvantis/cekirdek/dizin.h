@@ -311,6 +311,11 @@ class Dizin {
 
   struct Blok;  // one block's bytes and the views of its raw records
   std::shared_ptr<const Blok> blok_oku(std::int64_t k) const;
+  // With block k starting at a range's first record: the first block from k on that does not lie
+  // whole inside the range of records ending before `ust`, or is the last, or may have been cut
+  // by force (k itself when no block lies whole inside). The blocks before it hold exactly the
+  // file's bytes of their records, LFs included.
+  std::int64_t tam_bloklar_sonu(std::int64_t k, std::int64_t ust) const;
   // A share of the read handle; std::system_error (EBADF) once closed.
   std::shared_ptr<Dosya> dosya() const;
   // What the pass's parity scan already knows of a block: its LF count and whether a blank-line
