@@ -485,20 +485,6 @@ std::uint64_t yerlesik_bellek() {
 #endif
 }
 
-std::uint64_t fiziksel_bellek() {
-#ifdef _WIN32
-  MEMORYSTATUSEX m{};
-  m.dwLength = sizeof m;
-  if (!GlobalMemoryStatusEx(&m)) return 0;
-  return m.ullTotalPhys;
-#else
-  const long sayfa = sysconf(_SC_PAGESIZE);
-  const long sayi = sysconf(_SC_PHYS_PAGES);
-  if (sayfa <= 0 || sayi <= 0) return 0;
-  return static_cast<std::uint64_t>(sayfa) * static_cast<std::uint64_t>(sayi);
-#endif
-}
-
 namespace {
 
 // AddressSanitizer's allocator ends the process when the system refuses it memory.

@@ -130,10 +130,8 @@ std::optional<DosyaDurumu> dosya_durumu(const std::filesystem::path& yol);
 // Number of logical processors (at least 1).
 int mantiksal_islemci();
 
-// The process's resident memory in bytes, and the machine's physical memory in bytes; 0 where
-// the system does not tell.
+// The process's resident memory in bytes; 0 where the system does not tell.
 std::uint64_t yerlesik_bellek();
-std::uint64_t fiziksel_bellek();
 
 // While it lives, the process's data memory is capped `pay` bytes above what it holds when the
 // cap is made, so that an allocation past that fails at once (the allocator reports it) instead

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -113,7 +115,6 @@ TEST(DuckdbArac, IptalBittiktenSonraVeYarisir) {
 TEST(DuckdbArac, BellekTavani) {
   Db d;
   ASSERT_GT(platform::yerlesik_bellek(), 0u);
-  ASSERT_GT(platform::fiziksel_bellek(), platform::yerlesik_bellek());
   const auto bas = Saat::now();
   const auto c = d.kos(UZUN, yeni_iptal(), std::uint64_t{1});
   ASSERT_TRUE(c.hata);
@@ -121,7 +122,7 @@ TEST(DuckdbArac, BellekTavani) {
   EXPECT_TRUE(c.hata->bellek_tavani);
   EXPECT_LT(saniye(bas), 2.0);
   // Under the ceiling nothing changes.
-  const auto s = d.kos("SELECT 5", yeni_iptal(), platform::fiziksel_bellek());
+  const auto s = d.kos("SELECT 5", yeni_iptal(), std::numeric_limits<std::uint64_t>::max());
   ASSERT_FALSE(s.hata);
 }
 
