@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "orvantis/arayuz/gorunum.h"
+#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/ayar.h"
@@ -95,13 +96,7 @@ AyarlarPenceresi::AyarlarPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
   duzen->addLayout(form);
   duzen->addStretch(1);
   duzen->addSpacing(16);
-  auto* dugmeler = new QHBoxLayout;
-  dugmeler->addStretch(1);
-  auto* kapat = new QPushButton(D("dugme.kapat"), this);
-  kapat->setDefault(true);
-  connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
-  dugmeler->addWidget(kapat);
-  duzen->addLayout(dugmeler);
+  modal::kapat_satiri(this, duzen);
 
   auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
   connect(f1, &QShortcut::activated, this, &AyarlarPenceresi::_yardim);

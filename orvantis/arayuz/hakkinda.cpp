@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
@@ -91,16 +92,9 @@ HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
   duzen->addWidget(cumle);
   duzen->addSpacing(8);
 
-  auto* dugmeler = new QHBoxLayout;
   auto* log = new QPushButton(D("hakkinda.log_ac"), this);
   connect(log, &QPushButton::clicked, this, &HakkindaPenceresi::_log_ac);
-  dugmeler->addWidget(log);
-  dugmeler->addStretch(1);
-  auto* kapat = new QPushButton(D("dugme.kapat"), this);
-  kapat->setDefault(true);
-  connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
-  dugmeler->addWidget(kapat);
-  duzen->addLayout(dugmeler);
+  auto* kapat = modal::kapat_satiri(this, duzen, log);
 
   auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
   connect(f1, &QShortcut::activated, this, &HakkindaPenceresi::_yardim);

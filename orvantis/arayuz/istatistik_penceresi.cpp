@@ -13,6 +13,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/turler.h"
@@ -92,17 +93,10 @@ IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, const std::st
   }
   duzen->addLayout(form);
 
-  auto* dugmeler = new QHBoxLayout;
   auto* kopyala = new QPushButton(D("istatistik.kopyala"), this);
   kopyala->setAutoDefault(false);
   connect(kopyala, &QPushButton::clicked, this, &IstatistikPenceresi::_kopyala);
-  dugmeler->addWidget(kopyala);
-  dugmeler->addStretch(1);
-  auto* kapat = new QPushButton(D("dugme.kapat"), this);
-  kapat->setDefault(true);
-  connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
-  dugmeler->addWidget(kapat);
-  duzen->addLayout(dugmeler);
+  modal::kapat_satiri(this, duzen, kopyala);
 
   auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
   connect(f1, &QShortcut::activated, this, &IstatistikPenceresi::_yardim);

@@ -1,6 +1,10 @@
 #include "orvantis/arayuz/modal.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QPushButton>
+
+#include "orvantis/diller.h"
 
 namespace orvantis::modal {
 
@@ -10,6 +14,18 @@ int ac(QDialog* pencere) {
     ~Sil() { p->deleteLater(); }
   } sil{pencere};
   return pencere->exec();
+}
+
+QPushButton* kapat_satiri(QDialog* pencere, QBoxLayout* duzen, QWidget* sol) {
+  auto* satir = new QHBoxLayout;
+  if (sol) satir->addWidget(sol);
+  satir->addStretch(1);
+  auto* kapat = new QPushButton(QString::fromStdString(diller::D("dugme.kapat")), pencere);
+  kapat->setDefault(true);
+  QObject::connect(kapat, &QPushButton::clicked, pencere, &QDialog::accept);
+  satir->addWidget(kapat);
+  duzen->addLayout(satir);
+  return kapat;
 }
 
 }  // namespace orvantis::modal
