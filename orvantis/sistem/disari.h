@@ -222,6 +222,10 @@ class KayitKaynagi : public Kaynak {
   // outside the index fails the job with DisariHatasi "diger", a batch the file no longer holds
   // with "kaynak_degisti".
   virtual PartiDizisi kayit_partileri(bool bitisik);
+
+ protected:
+  // The header, then kayit_partileri's batches made ready for `kip`.
+  PartiDizisi kayitlardan(YazimKipi kip);
 };
 
 // Records bas .. son-1 of an index in file order, the header record before them when
@@ -275,6 +279,8 @@ class SiraliKayitKaynagi : public KayitKaynagi {
                      std::int64_t ilk_veri, Iptal iptal = {}, Ilerleme ilerleme1 = {},
                      std::function<void()> ikinci_asama = {});
   PartiDizisi kayit_partileri(bool bitisik) override;
+  // The bucket batches, a byte copy's too.
+  PartiDizisi yazim_partileri(YazimKipi kip) override { return kayitlardan(kip); }
 
   std::filesystem::path gecici_klasor;
   std::int64_t ilk_veri;

@@ -1,7 +1,6 @@
 // Record and row sources: what the export jobs read, batch by batch, each batch ready for the
 // job's write mode.
 #include <algorithm>
-#include <typeinfo>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
@@ -265,13 +264,16 @@ PartiDizisi KayitKaynagi::kayit_partileri(bool bitisik) {
 }
 
 PartiDizisi KayitKaynagi::yazim_partileri(YazimKipi kip) {
-  // A byte copy of this class's own lists goes to the kernel in long runs; a derived source
-  // hands out its own batches.
-  if (kip == YazimKipi::ham && typeid(*this) == typeid(KayitKaynagi)) {
+  // A byte copy goes to the kernel in long runs.
+  if (kip == YazimKipi::ham) {
     auto liste = std::move(numaralar);
     numaralar = nullptr;
     return basliktan_sonra(baslik_partisi(*d, baslik_kaydi, kip), liste ? liste_kopyasi(d, std::move(liste)) : nullptr);
   }
+  return kayitlardan(kip);
+}
+
+PartiDizisi KayitKaynagi::kayitlardan(YazimKipi kip) {
   PartiDizisi kayitlar = kayit_partileri(kip == YazimKipi::ham);
   PartiDizisi govde;
   if (kayitlar) {
