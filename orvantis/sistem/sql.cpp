@@ -682,7 +682,12 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
   const std::shared_ptr<Imlec> ana_baglanti = ana();
   if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
   const duckdb_connection con = ana_baglanti->baglanti();
-  if (jeton.istendi()) throw SqlHatasi(K::iptal, {}, "InterruptException");
+  // Preparing cannot be interrupted, and a statement is prepared up to three times (as given,
+  // for its plan, for storing): a cancel that came meanwhile stops it before the next one.
+  auto iptal_edildiyse = [&] {
+    if (jeton.istendi()) throw SqlHatasi(K::iptal, {}, "InterruptException");
+  };
+  iptal_edildiyse();
   const std::string metin(sql);
   if (metin.find('\0') != std::string::npos)
     throw SqlHatasi(K::sorgu, "Parser Error: the statement holds a NUL character", "ParserException");
@@ -701,11 +706,6 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
     const char* m = kullanici ? duckdb_prepare_error(kullanici.get()) : nullptr;
     throw hata(std::string_view(m ? m : "Error: DuckDB"));
   }
-  // Preparing cannot be interrupted, and a statement is prepared up to three times (as given,
-  // for its plan, for storing): a cancel that came meanwhile stops it before the next one.
-  auto iptal_edildiyse = [&] {
-    if (jeton.istendi()) throw SqlHatasi(K::iptal, {}, "InterruptException");
-  };
   iptal_edildiyse();
   const duckdb_statement_type tur = duckdb_prepared_statement_type(kullanici.get());
   if (!izinli(tur)) throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
