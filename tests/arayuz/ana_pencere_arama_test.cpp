@@ -13,10 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QStatusBar>
 #include <QTest>
 
-#include "ortak/gecici_klasor.h"
+#include "ortak/ana_pencere_testi.h"
 #include "ortak/modal_iken.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
@@ -24,28 +23,16 @@
 #include "orvantis/arayuz/is_gostergesi.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
-#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
-#include "orvantis/ayar.h"
-#include "orvantis/diller.h"
-#include "orvantis/yollar.h"
 
 namespace {
 
 using namespace orvantis;
 using ana_pencere::AnaPencere;
 using ana_pencere::Is;
-namespace fs = std::filesystem;
 
 using test::bekle;
 
 using test::D;
-
-struct Ortam : ::testing::Environment {
-  void SetUp() override {
-    tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
-  }
-};
-[[maybe_unused]] const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
 
 // Twelve data rows; "hedef" in data rows 5, 8 and 11 (column 1); "tek" only in data row 5
 // (column 2); column 2 is "t" in odd rows.
@@ -59,32 +46,9 @@ std::string on_iki() {
   return s;
 }
 
-class Arama : public ::testing::Test {
+class Arama : public test::AnaPencereTesti {
  protected:
-  void SetUp() override {
-    diller::klasor_ayarla(fs::path(ORVANTIS_BIN) / "diller");
-    std::error_code e;
-    fs::remove(yollar::ayarlar_dosyasi(), e);
-    ayar::sifirla();
-    ayar::yukle();
-    diller::ayarla_dil("tr");
-    p.resize(900, 600);
-    p.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
-  }
-  void TearDown() override {
-    p.dosyayi_kapat();
-    diller::sifirla();
-  }
-  void ac(const std::string& icerik, const char* ad = "veri.csv") {
-    ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz(ad, icerik).string())));
-    ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; }));
-  }
-  bool is_bitti() {
-    return bekle([&] { return p.is_durumu() == Is::YOK; });
-  }
   QString etiket() { return p.arama->durum->text(); }
-  QString durum() { return p.statusBar()->currentMessage(); }
   int satir() { return p.tablo->gecerli().row(); }
   // One search and its end.
   void ara(bool ileri) {
@@ -113,9 +77,6 @@ class Arama : public ::testing::Test {
       EXPECT_EQ(satir(), v[i].satir);
     }
   }
-
-  test::GeciciKlasor k;
-  AnaPencere p;
 };
 
 TEST_F(Arama, SarmaDosyaSirasinda) {

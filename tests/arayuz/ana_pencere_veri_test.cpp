@@ -14,10 +14,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QTest>
 
-#include "ortak/gecici_klasor.h"
+#include "ortak/ana_pencere_testi.h"
 #include "ortak/modal_iken.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
@@ -27,17 +26,13 @@
 #include "orvantis/arayuz/istatistik_penceresi.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
-#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
-#include "orvantis/ayar.h"
 #include "orvantis/diller.h"
-#include "orvantis/yollar.h"
 
 namespace {
 
 using namespace orvantis;
 using ana_pencere::AnaPencere;
 using ana_pencere::Is;
-namespace fs = std::filesystem;
 
 using test::bekle;
 
@@ -52,53 +47,24 @@ constexpr const char* KUCUK =
     "İbrahim;ankara;10,5;\n"
     "Zeynep;Bursa;38,75;02.02.2022\n";
 
-struct Ortam : ::testing::Environment {
-  void SetUp() override {
-    tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
-  }
-};
-[[maybe_unused]] const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
-
-class VeriKomutlari : public ::testing::Test {
+class VeriKomutlari : public test::AnaPencereTesti {
  protected:
   void SetUp() override {
-    diller::klasor_ayarla(fs::path(ORVANTIS_BIN) / "diller");
-    std::error_code e;
-    fs::remove(yollar::ayarlar_dosyasi(), e);
-    ayar::sifirla();
-    ayar::yukle();
-    diller::ayarla_dil("tr");
-    p.resize(900, 600);
-    p.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    test::AnaPencereTesti::SetUp();
+    if (HasFatalFailure()) return;
     QApplication::setActiveWindow(&p);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
-  }
-  void TearDown() override {
-    p.dosyayi_kapat();
-    diller::sifirla();
-  }
-  void ac(const std::string& icerik, const char* ad = "veri.csv") {
-    ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz(ad, icerik).string())));
-    ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; }));
-  }
-  bool is_bitti() {
-    return bekle([&] { return p.is_durumu() == Is::YOK; });
   }
   QStringList sutun(int c) {
     QStringList v;
     for (int r = 0; r < p.model()->rowCount(); ++r) v << p.model()->hucre(r, c);
     return v;
   }
-  QString durum() { return p.statusBar()->currentMessage(); }
   void baslik_tikla(int s) {
     QHeaderView* h = p.tablo->yatay_baslik();
     const QPoint nokta(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nokta);
   }
-
-  test::GeciciKlasor k;
-  AnaPencere p;
 };
 
 // Ctrl+L, value typed in the focused field, Enter; then the multi-condition dialog with OR.
