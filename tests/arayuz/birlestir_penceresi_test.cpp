@@ -23,11 +23,11 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_cevap.h"
+#include "ortak/yardim_konusu.h"
 #include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/yollar.h"
@@ -534,15 +534,7 @@ TEST_F(Pencere, F1Yardim) {
   w.show();
   for (int i = 0; i < 2; ++i) {
     QString konu;
-    test::modal_cevapla(
-        [&](QWidget* w) {
-          auto* y = qobject_cast<yardim_penceresi::YardimPenceresi*>(w);
-          if (!y) return false;
-          konu = QString::fromUtf8(yardim_penceresi::KONULAR.at(static_cast<std::size_t>(y->liste->currentRow())).kok);
-          y->close();
-          return true;
-        },
-        &w);
+    test::yardim_konusunu_al(konu, &w);
     ASSERT_TRUE(test::etkinlestir(&w));
     QTest::keyClick(&w, Qt::Key_F1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000));

@@ -23,9 +23,9 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_cevap.h"
+#include "ortak/yardim_konusu.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/diller.h"
 #include "orvantis/sistem/disari.h"
@@ -142,15 +142,7 @@ TEST_F(Dil, F1YardimAcar) {
   dlg.show();
   for (int i = 0; i < 2; ++i) {
     QString konu;
-    test::modal_cevapla(
-        [&](QWidget* w) {
-          auto* y = qobject_cast<yardim_penceresi::YardimPenceresi*>(w);
-          if (!y) return false;
-          konu = QString::fromUtf8(yardim_penceresi::KONULAR.at(static_cast<std::size_t>(y->liste->currentRow())).kok);
-          y->close();
-          return true;
-        },
-        &dlg);
+    test::yardim_konusunu_al(konu, &dlg);
     ASSERT_TRUE(test::etkinlestir(&dlg));
     QTest::keyClick(&dlg, Qt::Key_F1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000));

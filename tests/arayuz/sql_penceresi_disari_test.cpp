@@ -15,13 +15,12 @@
 #include <thread>
 
 #include "ortak/gecici_klasor.h"
-#include "ortak/modal_cevap.h"
+#include "ortak/yardim_konusu.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 
 namespace fs = std::filesystem;
@@ -305,16 +304,7 @@ TEST_F(SqlDisari, F1OpensTheHelpAtItsTopicAlsoFromTheEditor) {
   auto b = belge_ac("yardim.csv", ORNEK);
   auto p = pencere(*b);
   QString konu;
-  orvantis::test::modal_cevapla(
-      [&](QWidget* w) {
-        auto* y = qobject_cast<orvantis::yardim_penceresi::YardimPenceresi*>(w);
-        if (!y) return false;
-        konu = QString::fromUtf8(
-            orvantis::yardim_penceresi::KONULAR.at(static_cast<std::size_t>(y->liste->currentRow())).kok);
-        y->close();
-        return true;
-      },
-      p.get());
+  orvantis::test::yardim_konusunu_al(konu, p.get());
   QTest::keyClick(p->findChild<QPlainTextEdit*>("editor"), Qt::Key_F1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000));
   EXPECT_EQ(konu, "sql");
