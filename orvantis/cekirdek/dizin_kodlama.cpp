@@ -747,35 +747,45 @@ Bakis bak(std::string_view t, char ayrac) {
   return b;
 }
 
-// Fields of a record that holds no quote, CR or LF (see Bakis): every delimiter ends one. The row
-// is sized once from the count, and each field is built straight from the record's bytes.
-Satir duz_bol(std::string_view t, char ayrac, size_t ayrac_sayisi) {
-  Satir alanlar;
-  if (t.empty()) return alanlar;
-  alanlar.reserve(ayrac_sayisi + 1);
+// Calls alan(first, end) for the first `en_cok` fields of a record that holds no quote, CR or
+// LF and `ayrac_sayisi` delimiters (see Bakis): every delimiter ends one. An empty record has
+// none. The scan stops at the last delimiter it needs.
+template <class F>
+void duz_kes(std::string_view t, char ayrac, size_t ayrac_sayisi, size_t en_cok, F&& alan) {
+  if (t.empty() || en_cok == 0) return;
   const char* p = t.data();
   const size_t n = t.size();
-  size_t bas = 0, i = 0;
+  const size_t gereken = std::min(ayrac_sayisi, en_cok);  // delimiters that end a wanted field
+  size_t bas = 0, i = 0, verilen = 0;
 #if defined(ORVANTIS_X86)
   const __m128i va = _mm_set1_epi8(ayrac);
-  for (; alanlar.size() < ayrac_sayisi && i + 16 <= n; i += 16) {
+  for (; verilen < gereken && i + 16 <= n; i += 16) {
     auto bit = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), va)));
-    while (bit) {
+    for (; bit && verilen < gereken; bit &= bit - 1) {
       const size_t k = i + static_cast<size_t>(std::countr_zero(bit));
-      alanlar.emplace_back(p + bas, k - bas);
+      alan(p + bas, p + k);
+      ++verilen;
       bas = k + 1;
-      bit &= bit - 1;
     }
   }
 #endif
-  for (; alanlar.size() < ayrac_sayisi && i < n; ++i) {
+  for (; verilen < gereken && i < n; ++i) {
     if (p[i] == ayrac) {
-      alanlar.emplace_back(p + bas, i - bas);
+      alan(p + bas, p + i);
+      ++verilen;
       bas = i + 1;
     }
   }
-  alanlar.emplace_back(p + bas, n - bas);
+  if (verilen < en_cok) alan(p + bas, p + n);
+}
+
+// Fields of a record that holds no quote, CR or LF (see Bakis), in a row sized once from the
+// count, each built straight from the record's bytes.
+Satir duz_bol(std::string_view t, char ayrac, size_t ayrac_sayisi) {
+  Satir alanlar;
+  if (!t.empty()) alanlar.reserve(ayrac_sayisi + 1);
+  duz_kes(t, ayrac, ayrac_sayisi, ayrac_sayisi + 1, [&](const char* a, const char* b) { alanlar.emplace_back(a, b); });
   return alanlar;
 }
 
@@ -893,34 +903,12 @@ Satir alanlara_bol(std::string_view metin, char ayrac, std::size_t en_az) {
 }
 
 bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar) {
-  const char* p = kayit.data();
-  const std::size_t boy = kayit.size();
-  std::size_t alan = 0, bas = 0, i = 0;
-  auto ayir = [&](std::size_t son) {
-    if (alan < n) alanlar[alan++] = std::string_view(p + bas, son - bas);
-    bas = son + 1;
-  };
-#if defined(ORVANTIS_X86)
-  // Sixteen bytes per step: one mask for the delimiters, one for the bytes that make the record
-  // need the quote rule; the whole record is looked at, whatever `n` is.
-  const __m128i va = _mm_set1_epi8(ayrac), vt = _mm_set1_epi8('"'), vr = _mm_set1_epi8('\r'),
-                vn = _mm_set1_epi8('\n');
-  for (; i + 16 <= boy; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i ozel = _mm_or_si128(_mm_cmpeq_epi8(x, vt), _mm_or_si128(_mm_cmpeq_epi8(x, vr), _mm_cmpeq_epi8(x, vn)));
-    if (_mm_movemask_epi8(ozel)) return false;
-    for (auto bit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, va))); bit; bit &= bit - 1)
-      ayir(i + static_cast<std::size_t>(std::countr_zero(bit)));
-  }
-#endif
-  for (; i < boy; ++i) {
-    const char c = p[i];
-    if (c == '"' || c == '\r' || c == '\n') return false;
-    if (c == ayrac) ayir(i);
-  }
-  // An empty record has no field at all, as under the quote rule.
-  if (boy > 0) ayir(boy);
-  for (; alan < n; ++alan) alanlar[alan] = std::string_view();
+  const Bakis b = bak(kayit, ayrac);
+  if (!b.duz) return false;
+  std::size_t verilen = 0;
+  duz_kes(kayit, ayrac, b.ayrac, n,
+          [&](const char* a, const char* s) { alanlar[verilen++] = std::string_view(a, static_cast<std::size_t>(s - a)); });
+  for (; verilen < n; ++verilen) alanlar[verilen] = std::string_view();
   return true;
 }
 
