@@ -32,8 +32,10 @@ namespace orvantis::disari {
 inline constexpr std::int64_t PARTI = 4096;              // most records or rows per batch
 inline constexpr std::int64_t AZAMI_PARCA_DOSYA = 1000;  // most files of one split by value
 inline constexpr std::int64_t ACIK_DOSYA = 64;           // most part files a split keeps open
-inline constexpr std::int64_t KOVA_BAYT = 33554432;      // source bytes one sort bucket covers
-inline constexpr std::int64_t KOVA_TAMPON = 16777216;    // bucket data buffered before writing
+// Source bytes one sort bucket covers: a few buckets are placed ahead of the writer at once, so
+// this bounds the sorted export's memory.
+inline constexpr std::int64_t KOVA_BAYT = 16777216;
+inline constexpr std::int64_t KOVA_TAMPON = 16777216;  // bucket data buffered before writing, per two threads
 inline constexpr std::int64_t AD_ONBELLEK = 100000;      // value-to-file cache of a split by value
 inline constexpr std::int64_t YER_PAYI = 67108864;       // free-space reserve added to every need
 
@@ -267,11 +269,12 @@ class SatirKaynagi : public Kaynak {
 // Record-number lists covering records ilk_veri .. kayit-1 in file order, PARTI per list.
 Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri);
 
-// The sorted view: the records of the view in view order, byte for byte, read in one
-// sequential pass into on-disk buckets ("kova_<uuid>" in gecici_klasor, one file per bucket)
-// and placed bucket by bucket. The batches (views into the bucket being handed out, never
-// bytes only) do all the work at the first request; dropping the sequence at any point removes
-// the bucket folder.
+// The sorted view: the records of the view in view order, byte for byte, distributed by one pass
+// over the file (its ranges on several threads) into on-disk buckets ("kova_<uuid>" in
+// gecici_klasor, one file per bucket) and placed bucket by bucket on threads of their own while
+// the consumer writes. The batches (views into the bucket being handed out; with `bitisik` the
+// bytes a byte copy writes) do all the distributing at the first request; dropping the sequence
+// at any point stops the threads and removes the bucket folder.
 class SiraliKayitKaynagi : public KayitKaynagi {
  public:
   SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam,
@@ -298,6 +301,8 @@ void klasoru_sil(const std::filesystem::path& klasor) noexcept;
 
 // Tests may shrink the bucket size (bytes of source per bucket); none restores KOVA_BAYT.
 void kova_baytini_sabitle(std::optional<std::int64_t> bayt);
+// Tests may fix the number of threads of each pass; none lets the processor count choose again.
+void kova_iscilerini_sabitle(std::optional<int> sayi);
 
 // The records of the query engine's current view of `d` (`s` built over it) as an export source,
 // in view order, the header record first when `ilk_veri` is 1: pages of PARTI record numbers

@@ -1,12 +1,19 @@
 // The sorted view's record source: the view order is read into range files by record number,
-// one sequential pass distributes the view's records into bucket files by view position, then
-// each bucket is read back, placed and handed out.
+// pass 1 distributes the view's records into bucket files by view position (the file's ranges on
+// several threads at once), then pass 2 reads each bucket back, places its records and hands them
+// out, threads of its own preparing the next buckets while the consumer writes the current one.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"
@@ -21,6 +28,7 @@ namespace orvantis::disari {
 namespace {
 
 std::atomic<std::int64_t> kova_bayt_ayari{0};  // 0: KOVA_BAYT
+std::atomic<int> isci_ayari{0};                // 0: chosen from the processor count
 
 // Open files kept free for the rest of the process while the buckets are open.
 constexpr std::uint64_t DOSYA_PAYI = 64;
@@ -28,7 +36,21 @@ constexpr std::uint64_t DOSYA_PAYI = 64;
 // Most records of one range of pass 1 (their positions take 4 bytes each while it is read).
 constexpr std::int64_t ARALIK_KAYIT = std::int64_t{1} << 20;
 
+// Buckets placed ahead of the consumer, the one it hands out included.
+constexpr std::int64_t YUVA = 3;
+
 std::int64_t tavan_bolum(std::int64_t a, std::int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
+
+// Threads of each pass: distributing reads and splits the file, placing reads the buckets; the
+// consumer's thread writes meanwhile.
+int dagitici_sayisi() {
+  const int ayar = isci_ayari.load();
+  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci(), 1, 4);
+}
+int yerlestirici_sayisi() {
+  const int ayar = isci_ayari.load();
+  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci() - 1, 1, 2);
+}
 
 // An entry head: two numbers of four bytes each, little-endian, appended with one call.
 void le32_cift(std::uint32_t a, std::uint32_t b, std::string& o) {
@@ -45,7 +67,7 @@ std::uint32_t le32_oku(const char* p) {
   return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
 }
 
-// The whole contents of a file, into `icerik` (its capacity is reused from bucket to bucket).
+// The whole contents of a file, into `icerik` (its capacity is reused from file to file).
 void dosyayi_oku(const fs::path& yol, std::string& icerik) {
   platform::OkumaDosyasi f(yol);
   std::error_code e;
@@ -63,21 +85,20 @@ void dosyayi_oku(const fs::path& yol, std::string& icerik) {
   icerik.resize(okunan);
 }
 
-// Files of one kind in a run's folder ("<prefix><number>"), each written through a buffer of
-// its own share of KOVA_TAMPON: kept open when the open-file limit allows, else opened for each
-// write. The destructor closes what is open without writing the buffers.
+// Files of one kind in a run's folder ("<prefix><number>"): kept open when the open-file limit
+// allows, else opened for each write. Any thread may write any file; the writes of one file never
+// interleave. No write buffer and no early writeback: the files are read back and deleted soon.
 class DosyaKumesi {
  public:
   DosyaKumesi(fs::path klasor, std::string onek, std::int64_t sayi)
       : klasor_(std::move(klasor)),
         onek_(std::move(onek)),
-        esik_(std::max<std::int64_t>(1, KOVA_TAMPON / sayi)),
-        tampon_(static_cast<std::size_t>(sayi)),
+        kilitler_(static_cast<std::size_t>(sayi)),
         dosyalar_(static_cast<std::size_t>(sayi)) {
     const auto sinir = platform::acik_dosya_sinirini_yukselt();
     const bool acik_tut = static_cast<std::uint64_t>(sayi) + DOSYA_PAYI <= sinir;
     for (std::int64_t i = 0; i < sayi; ++i) {
-      auto f = std::make_unique<CikisDosyasi>(yol(i), CikisDosyasi::Kip::yeni, 0);
+      auto f = std::make_unique<platform::YazmaDosyasi>(yol(i), platform::YazmaDosyasi::Kip::yeni);
       if (acik_tut) {
         dosyalar_[static_cast<std::size_t>(i)] = std::move(f);
       } else {
@@ -86,70 +107,262 @@ class DosyaKumesi {
     }
   }
 
+  std::int64_t sayi() const { return static_cast<std::int64_t>(dosyalar_.size()); }
   fs::path yol(std::int64_t i) const { return klasor_ / (onek_ + std::to_string(i)); }
+
+  void yaz(std::int64_t i, std::string_view veri) {
+    if (veri.empty()) return;
+    std::lock_guard<std::mutex> k(kilitler_[static_cast<std::size_t>(i)]);
+    if (auto& f = dosyalar_[static_cast<std::size_t>(i)]) {
+      f->yaz(veri);
+      return;
+    }
+    platform::YazmaDosyasi f(yol(i), platform::YazmaDosyasi::Kip::ekle);
+    f.yaz(veri);
+    f.kapat();
+  }
+
+  // Closes every file; once every writer is done.
+  void kapat() {
+    for (auto& f : dosyalar_) {
+      if (f) f->kapat();
+      f.reset();
+    }
+  }
+
+ private:
+  fs::path klasor_;
+  std::string onek_;
+  std::vector<std::mutex> kilitler_;
+  std::vector<std::unique_ptr<platform::YazmaDosyasi>> dosyalar_;
+};
+
+// One writer's buffers into the files of a DosyaKumesi: a file's buffer is written once it holds
+// `esik` bytes or more.
+class Tamponlar {
+ public:
+  Tamponlar(DosyaKumesi& kume, std::int64_t esik)
+      : kume_(kume), esik_(std::max<std::int64_t>(1, esik)), tampon_(static_cast<std::size_t>(kume.sayi())) {}
 
   // The buffer of file `i`; call yazilabilir(i) after adding to it.
   std::string& tampon(std::int64_t i) { return tampon_[static_cast<std::size_t>(i)]; }
   void yazilabilir(std::int64_t i) {
     auto& t = tampon_[static_cast<std::size_t>(i)];
     if (static_cast<std::int64_t>(t.size()) < esik_) return;
-    yaz(i, t);
+    kume_.yaz(i, t);
     t.clear();
   }
-
-  // Writes every buffer, closes every file and lets the buffers go.
-  void kapat() {
+  // Writes every buffer and lets them go.
+  void bosalt() {
     for (std::size_t i = 0; i < tampon_.size(); ++i) {
-      yaz(static_cast<std::int64_t>(i), tampon_[i]);
+      kume_.yaz(static_cast<std::int64_t>(i), tampon_[i]);
       std::string().swap(tampon_[i]);
-      if (auto& f = dosyalar_[i]) {
-        f->kapat();
-        f.reset();
-      }
     }
   }
 
  private:
-  void yaz(std::int64_t i, const std::string& veri) {
-    if (veri.empty()) return;
-    if (auto& f = dosyalar_[static_cast<std::size_t>(i)]) {
-      f->yaz(veri);
-      return;
-    }
-    CikisDosyasi f(yol(i), CikisDosyasi::Kip::ekle, 0);
-    f.yaz(veri);
-    f.kapat();
-  }
-
-  fs::path klasor_;
-  std::string onek_;
+  DosyaKumesi& kume_;
   std::int64_t esik_;
   std::vector<std::string> tampon_;
-  std::vector<std::unique_ptr<CikisDosyasi>> dosyalar_;
+};
+
+// Threads that are stopped and joined by the destructor, so that none outlives what it uses.
+class IsGrubu {
+ public:
+  IsGrubu() = default;
+  ~IsGrubu() { bekle(); }
+  IsGrubu(const IsGrubu&) = delete;
+  IsGrubu& operator=(const IsGrubu&) = delete;
+  template <class F>
+  void baslat(F f) {
+    isler_.emplace_back(std::move(f));
+  }
+  void bekle() noexcept {
+    for (auto& t : isler_)
+      if (t.joinable()) t.join();
+    isler_.clear();
+  }
+
+ private:
+  std::vector<std::thread> isler_;
+};
+
+// A placed bucket: where each slot's record lies in `icerik`, or (for a byte copy) the slots'
+// records each followed by LF, PARTI per string.
+struct KovaYuvasi {
+  static constexpr std::size_t BOS = static_cast<std::size_t>(-1);
+  struct Yer {
+    std::size_t ofset = BOS;
+    std::size_t uzunluk = 0;
+  };
+  std::int64_t kova = -1;  // the bucket it holds once placed
+  std::string icerik;
+  std::vector<Yer> yerler;
+  std::vector<std::string> baytlar;
+  std::int64_t adet = 0;  // slots of the bucket
+};
+
+// Pass 2's threads: bucket b goes to thread b mod n, which reads the file (and deletes it) as soon
+// as it may, then places it once its slot is free (at most YUVA buckets placed ahead of the
+// consumer, the one handed out included). The destructor stops and joins them; an error of a
+// thread reaches the consumer when it comes to that bucket.
+class Yerlestirici {
+ public:
+  Yerlestirici(fs::path klasor, std::int64_t kova_sayisi, std::int64_t kova_satir, std::int64_t sira, bool bitisik)
+      : klasor_(std::move(klasor)),
+        kova_sayisi_(kova_sayisi),
+        kova_satir_(kova_satir),
+        sira_(sira),
+        bitisik_(bitisik),
+        sayi_(static_cast<int>(std::min<std::int64_t>(yerlestirici_sayisi(), std::max<std::int64_t>(1, kova_sayisi)))) {
+    try {
+      for (int i = 0; i < sayi_; ++i) isler_.baslat([this, i] { calis(i); });
+    } catch (...) {
+      durdur();
+      throw;
+    }
+  }
+  ~Yerlestirici() { durdur(); }
+  Yerlestirici(const Yerlestirici&) = delete;
+  Yerlestirici& operator=(const Yerlestirici&) = delete;
+
+  // Bucket b placed (the buckets before it are done with); throws what its thread met.
+  KovaYuvasi& al(std::int64_t b) {
+    std::unique_lock<std::mutex> k(kilit_);
+    birakilan_ = b;
+    degisti_.notify_all();
+    KovaYuvasi& y = yuvalar_[static_cast<std::size_t>(b % YUVA)];
+    degisti_.wait(k, [&] { return y.kova == b || (hata_ && hata_kovasi_ <= b); });
+    if (y.kova != b) std::rethrow_exception(hata_);
+    return y;
+  }
+
+  void durdur() noexcept {
+    {
+      std::lock_guard<std::mutex> k(kilit_);
+      dur_ = true;
+    }
+    degisti_.notify_all();
+    isler_.bekle();
+  }
+
+ private:
+  void calis(int no) noexcept {
+    platform::is_parcacigi_adlandir("kova yerlestir");
+    std::string icerik;  // the bucket file read ahead
+    std::int64_t b = no;
+    try {
+      for (; b < kova_sayisi_; b += sayi_) {
+        {
+          std::unique_lock<std::mutex> k(kilit_);
+          degisti_.wait(k, [&] { return dur_ || b - birakilan_ < YUVA + sayi_ - 1; });
+          if (dur_) return;
+        }
+        const fs::path yol = klasor_ / std::to_string(b);
+        dosyayi_oku(yol, icerik);
+        fs::remove(yol);
+        KovaYuvasi& y = yuvalar_[static_cast<std::size_t>(b % YUVA)];
+        {
+          std::unique_lock<std::mutex> k(kilit_);
+          degisti_.wait(k, [&] { return dur_ || b - birakilan_ < YUVA; });
+          if (dur_) return;
+        }
+        yerlestir(b, icerik, y);
+        {
+          std::lock_guard<std::mutex> k(kilit_);
+          y.kova = b;
+        }
+        degisti_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> k(kilit_);
+        if (!hata_ || b < hata_kovasi_) {
+          hata_ = std::current_exception();
+          hata_kovasi_ = b;
+        }
+      }
+      degisti_.notify_all();
+    }
+  }
+
+  // Finds each slot's record in the bucket's contents; for a byte copy, lays them out in order.
+  void yerlestir(std::int64_t b, std::string& icerik, KovaYuvasi& y) {
+    const std::int64_t taban = b * kova_satir_;
+    const std::int64_t adet = std::max<std::int64_t>(0, std::min(kova_satir_, sira_ - taban));
+    y.adet = adet;
+    y.yerler.assign(static_cast<std::size_t>(adet), KovaYuvasi::Yer{});
+    auto eksik = [b] { return DisariHatasi(HataKodu::diger, "kova " + std::to_string(b) + " eksik"); };
+    std::size_t o = 0;
+    while (o < icerik.size()) {
+      if (icerik.size() - o < 8) throw eksik();
+      const std::int64_t s = le32_oku(icerik.data() + o);
+      const std::size_t n = le32_oku(icerik.data() + o + 4);
+      if (icerik.size() - o - 8 < n || s < taban || s - taban >= adet) throw eksik();
+      y.yerler[static_cast<std::size_t>(s - taban)] = KovaYuvasi::Yer{o + 8, n};
+      o += 8 + n;
+    }
+    for (const auto& yer : y.yerler)
+      if (yer.ofset == KovaYuvasi::BOS) throw eksik();
+    if (!bitisik_) {
+      y.icerik.swap(icerik);  // the consumer's views point into it; the slot's old buffer is read into next
+      return;
+    }
+    y.baytlar.resize(static_cast<std::size_t>(tavan_bolum(adet, PARTI)));
+    for (std::size_t p = 0; p < y.baytlar.size(); ++p) {
+      std::string& t = y.baytlar[p];
+      t.clear();
+      const std::size_t bas = p * static_cast<std::size_t>(PARTI);
+      const std::size_t son = std::min(y.yerler.size(), bas + static_cast<std::size_t>(PARTI));
+      std::size_t boy = 0;
+      for (std::size_t i = bas; i < son; ++i) boy += y.yerler[i].uzunluk + 1;
+      t.reserve(boy);  // appended, not resized: no zeroing of what is written over at once
+      for (std::size_t i = bas; i < son; ++i) {
+        const auto& yer = y.yerler[i];
+        t.append(icerik.data() + yer.ofset, yer.uzunluk);
+        t.push_back('\n');
+      }
+    }
+  }
+
+  const fs::path klasor_;
+  const std::int64_t kova_sayisi_, kova_satir_, sira_;
+  const bool bitisik_;
+  const int sayi_;
+  std::array<KovaYuvasi, YUVA> yuvalar_;
+  std::mutex kilit_;
+  std::condition_variable degisti_;
+  std::int64_t birakilan_ = 0;  // buckets the consumer is done with
+  bool dur_ = false;
+  std::exception_ptr hata_;
+  std::int64_t hata_kovasi_ = 0;  // the bucket whose thread met hata_
+  IsGrubu isler_;                 // last: joined before everything above goes
 };
 
 // One run of the sorted view: everything it creates lives here and goes with it.
 //
 // States: built (nothing read, nothing on disk) -> first request: buckets sized, folder made,
 // the view order read into range files (each range of records gets the view positions of its
-// records), the view's cursor dropped, pass 1 distributes the file one range at a time -> pass 2
-// places one bucket at a time and hands out its slots -> ended (clean-up done). The clean-up runs
-// exactly once: at the normal end, on an error or cancel, or when the consumer drops the sequence
-// early.
+// records), the view's cursor dropped, pass 1 distributes the file's ranges on several threads
+// -> pass 2's threads place the buckets in turn while the consumer takes their slots -> ended
+// (clean-up done). The clean-up runs exactly once: at the normal end, on an error or cancel, or
+// when the consumer drops the sequence early; it joins every thread before the folder goes.
 //
 // Memory stays bounded by the buffers whatever the file's size: no array over all the file's
-// records is held (the positions of one range at a time), and the view's cursor is gone before
-// pass 1 writes.
+// records is held (the positions of one range per thread at a time), and the view's cursor is
+// gone before pass 1 writes.
 class Kosu {
  public:
   Kosu(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam, std::int64_t tahmin,
-       fs::path gecici_klasor, std::int64_t ilk_veri, Iptal iptal, Ilerleme ilerleme1, std::function<void()> ikinci)
+       fs::path gecici_klasor, std::int64_t ilk_veri, bool bitisik, Iptal iptal, Ilerleme ilerleme1,
+       std::function<void()> ikinci)
       : d_(std::move(d)),
         numaralar_(std::move(numaralar)),
         toplam_(toplam),
         tahmin_(tahmin),
         gecici_klasor_(std::move(gecici_klasor)),
         ilk_veri_(ilk_veri),
+        bitisik_(bitisik),
         iptal_(std::move(iptal)),
         ilerleme1_(std::move(ilerleme1)),
         ikinci_(std::move(ikinci)) {}
@@ -163,14 +376,22 @@ class Kosu {
       if (!basladi_) {
         basladi_ = true;
         birinci_gecis();
+        yerlestirici_ = std::make_unique<Yerlestirici>(klasor_, kova_sayisi_, kova_satir_, sira_, bitisik_);
       }
       while (true) {
-        if (konum_ < yerler_.size()) {
-          const std::size_t son = std::min(yerler_.size(), konum_ + static_cast<std::size_t>(PARTI));
+        if (yuva_ && konum_ < yuva_->adet) {
           parti_.temizle();
-          for (std::size_t i = konum_; i < son; ++i)
-            parti_.dilim.kayitlar.emplace_back(icerik_.data() + yerler_[i].ofset, yerler_[i].uzunluk);
-          parti_.sayi = static_cast<std::int64_t>(son - konum_);
+          const std::int64_t son = std::min(yuva_->adet, konum_ + PARTI);
+          if (bitisik_) {
+            parti_.tur = Parti::Tur::bayt;
+            parti_.bayt.swap(yuva_->baytlar[static_cast<std::size_t>(konum_ / PARTI)]);
+          } else {
+            for (std::int64_t i = konum_; i < son; ++i) {
+              const auto& y = yuva_->yerler[static_cast<std::size_t>(i)];
+              parti_.dilim.kayitlar.emplace_back(yuva_->icerik.data() + y.ofset, y.uzunluk);
+            }
+          }
+          parti_.sayi = son - konum_;
           konum_ = son;
           return &parti_;
         }
@@ -178,7 +399,8 @@ class Kosu {
           temizle();
           return nullptr;
         }
-        yerlestir(kova_++);
+        yuva_ = &yerlestirici_->al(kova_++);
+        konum_ = 0;
       }
     } catch (...) {
       temizle();
@@ -208,6 +430,7 @@ class Kosu {
     std::int64_t sira = 0;
     {
       DosyaKumesi araliklar(klasor_, "a", aralik_sayisi_);
+      Tamponlar tamponlar(araliklar, KOVA_TAMPON / aralik_sayisi_);
       if (numaralar_) {
         while (auto liste = numaralar_()) {
           adim(iptal_, {}, 0, 0);
@@ -217,103 +440,150 @@ class Kosu {
             // A record before the first data record is never distributed: its slot stays empty.
             if (k >= ilk_veri_) {
               const std::int64_t r = (k - ilk_veri_) / aralik_kayit_;
-              auto& t = araliklar.tampon(r);
+              auto& t = tamponlar.tampon(r);
               le32_cift(static_cast<std::uint32_t>(k - ilk_veri_ - r * aralik_kayit_), static_cast<std::uint32_t>(sira),
                         t);
-              araliklar.yazilabilir(r);
+              tamponlar.yazilabilir(r);
             }
             ++sira;
           }
         }
       }
+      tamponlar.bosalt();
       araliklar.kapat();
     }
     numaralar_ = nullptr;  // the view's cursor, and the query engine's memory with it
     sira_ = sira;
     kova_satir_ = std::max<std::int64_t>(1, tavan_bolum(sira, kova_sayisi_));
 
-    // Pass 1.
-    DosyaKumesi kovalar(klasor_, "", kova_sayisi_);
-    std::vector<std::int32_t> yer;  // the view positions of the current range, -1 for the others
-    std::int64_t aralik = -1;
-    std::int64_t aralik_son = 0;  // first record after the current range
-    dizin::KayitDilimi dilim;
-    for (std::int64_t bas = ilk_veri_; bas < kayit; bas += PARTI) {
-      adim(iptal_, {}, bas, kayit);
-      const std::int64_t n = std::min(PARTI, kayit - bas);
-      dilim.temizle();
-      if (d_->kayitlar(bas, n, dilim) != n) kaynak_degisti(*d_);
-      const auto& parti = dilim.kayitlar;
-      for (std::size_t j = 0; j < parti.size(); ++j) {
-        const std::int64_t k = bas + static_cast<std::int64_t>(j);
-        while (k >= aralik_son) {
-          aralik_oku(++aralik, yer);
-          aralik_son = ilk_veri_ + (aralik + 1) * aralik_kayit_;
-        }
-        const std::int32_t s = yer[static_cast<std::size_t>(k - ilk_veri_ - aralik * aralik_kayit_)];
-        if (s < 0) continue;
-        const std::string_view r = parti[j];
-        if (r.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi(HataKodu::diger);
-        const std::int64_t b = s / kova_satir_;
-        auto& t = kovalar.tampon(b);
-        le32_cift(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(r.size()), t);
-        t += r;
-        kovalar.yazilabilir(b);
-      }
-      if (ilerleme1_) ilerleme1_(bas, kayit);
-    }
-    kovalar.kapat();
-    std::vector<std::int32_t>().swap(yer);
-    std::string().swap(icerik_);
+    dagit(kayit);
     if (ikinci_) ikinci_();
   }
 
-  // Reads range `r`'s file into `yer` (one entry per record of the range) and deletes it.
-  void aralik_oku(std::int64_t r, std::vector<std::int32_t>& yer) {
-    const fs::path yol = klasor_ / ("a" + std::to_string(r));
-    dosyayi_oku(yol, icerik_);
-    fs::remove(yol);
-    yer.assign(static_cast<std::size_t>(aralik_kayit_), -1);
-    if (icerik_.size() % 8 != 0) throw DisariHatasi(HataKodu::diger);
-    for (std::size_t o = 0; o < icerik_.size(); o += 8) {
-      const std::uint32_t k = le32_oku(icerik_.data() + o);
-      if (k >= yer.size()) throw DisariHatasi(HataKodu::diger);
-      yer[k] = static_cast<std::int32_t>(le32_oku(icerik_.data() + o + 4));
+  // Pass 1: the ranges go to the threads in turn; this thread tests for a cancel and reports the
+  // progress after each batch any of them distributed, in the order they finish them.
+  void dagit(std::int64_t kayit) {
+    DosyaKumesi kovalar(klasor_, "", kova_sayisi_);
+    const int sayi = static_cast<int>(std::min<std::int64_t>(dagitici_sayisi(), aralik_sayisi_));
+    Dagitim g;
+    g.kalan = sayi;
+    {
+      IsGrubu isler;
+      auto durdur = [&] {
+        {
+          std::lock_guard<std::mutex> k(g.kilit);
+          g.dur = true;
+        }
+        isler.bekle();
+      };
+      try {
+        for (int i = 0; i < sayi; ++i)
+          isler.baslat([this, &g, &kovalar, kayit] { dagitici(g, kovalar, kayit); });
+        while (true) {
+          std::unique_lock<std::mutex> k(g.kilit);
+          g.degisti.wait(k, [&] { return !g.bitenler.empty() || g.kalan == 0 || g.hata; });
+          if (g.hata) break;
+          if (g.bitenler.empty()) break;  // every thread is done and every batch reported
+          const std::int64_t bas = g.bitenler.front();
+          g.bitenler.pop_front();
+          k.unlock();
+          adim(iptal_, {}, 0, 0);
+          if (ilerleme1_) ilerleme1_(bas, kayit);
+        }
+      } catch (...) {
+        durdur();
+        throw;
+      }
+      durdur();
     }
+    if (g.hata) std::rethrow_exception(g.hata);
+    kovalar.kapat();
   }
 
-  fs::path kova_yolu(std::int64_t b) const { return klasor_ / std::to_string(b); }
+  struct Dagitim {
+    std::mutex kilit;
+    std::condition_variable degisti;
+    std::atomic<std::int64_t> sonraki_aralik{0};
+    std::int64_t yapilan = 0;              // records distributed
+    std::deque<std::int64_t> bitenler;     // batches distributed and not yet reported (ilk_veri + records before)
+    int kalan = 0;                         // threads still running
+    bool dur = false;
+    std::exception_ptr hata;
+  };
 
-  // Pass 2 for one bucket: read it whole, delete it, find each slot's record in the contents.
-  void yerlestir(std::int64_t b) {
-    const fs::path yol = kova_yolu(b);
-    dosyayi_oku(yol, icerik_);
-    fs::remove(yol);
-    const std::int64_t taban = b * kova_satir_;
-    const std::int64_t adet = std::max<std::int64_t>(0, std::min(kova_satir_, sira_ - taban));
-    yerler_.assign(static_cast<std::size_t>(adet), Yer{});
-    auto eksik = [b] { return DisariHatasi(HataKodu::diger, "kova " + std::to_string(b) + " eksik"); };
-    std::size_t o = 0;
-    while (o < icerik_.size()) {
-      if (icerik_.size() - o < 8) throw eksik();
-      const std::int64_t s = le32_oku(icerik_.data() + o);
-      const std::size_t n = le32_oku(icerik_.data() + o + 4);
-      if (icerik_.size() - o - 8 < n || s < taban || s - taban >= adet) throw eksik();
-      yerler_[static_cast<std::size_t>(s - taban)] = Yer{o + 8, n};
-      o += 8 + n;
+  void dagitici(Dagitim& g, DosyaKumesi& kovalar, std::int64_t kayit) noexcept {
+    platform::is_parcacigi_adlandir("kova dagit");
+    try {
+      Tamponlar tamponlar(kovalar, KOVA_TAMPON / 2 / kova_sayisi_);  // at most four threads: 32 MiB
+      std::vector<std::int32_t> yer;  // the view positions of the range, -1 for the others
+      std::string icerik;
+      dizin::KayitDilimi dilim;
+      while (true) {
+        const std::int64_t r = g.sonraki_aralik.fetch_add(1);
+        if (r >= aralik_sayisi_) break;
+        aralik_oku(r, yer, icerik);
+        const std::int64_t ilk = ilk_veri_ + r * aralik_kayit_;
+        const std::int64_t son = std::min(kayit, ilk + aralik_kayit_);
+        for (std::int64_t bas = ilk; bas < son; bas += PARTI) {
+          {
+            std::lock_guard<std::mutex> k(g.kilit);
+            if (g.dur) return;
+          }
+          const std::int64_t n = std::min(PARTI, son - bas);
+          dilim.temizle();
+          if (d_->kayitlar(bas, n, dilim) != n) kaynak_degisti(*d_);
+          const auto& parti = dilim.kayitlar;
+          for (std::size_t j = 0; j < parti.size(); ++j) {
+            const std::int32_t s = yer[static_cast<std::size_t>(bas - ilk) + j];
+            if (s < 0) continue;
+            const std::string_view kayit_baytlari = parti[j];
+            if (kayit_baytlari.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi(HataKodu::diger);
+            const std::int64_t b = s / kova_satir_;
+            auto& t = tamponlar.tampon(b);
+            le32_cift(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(kayit_baytlari.size()), t);
+            t += kayit_baytlari;
+            tamponlar.yazilabilir(b);
+          }
+          {
+            std::lock_guard<std::mutex> k(g.kilit);
+            g.bitenler.push_back(ilk_veri_ + g.yapilan);
+            g.yapilan += n;
+          }
+          g.degisti.notify_all();
+        }
+      }
+      tamponlar.bosalt();
+      std::lock_guard<std::mutex> k(g.kilit);
+      --g.kalan;
+    } catch (...) {
+      std::lock_guard<std::mutex> k(g.kilit);
+      if (!g.hata) g.hata = std::current_exception();
+      --g.kalan;
     }
-    for (const Yer& y : yerler_)
-      if (y.ofset == BOS) throw eksik();
-    konum_ = 0;
+    g.degisti.notify_all();
+  }
+
+  // Reads range `r`'s file into `yer` (one entry per record of the range) and deletes it.
+  void aralik_oku(std::int64_t r, std::vector<std::int32_t>& yer, std::string& icerik) {
+    const fs::path yol = klasor_ / ("a" + std::to_string(r));
+    dosyayi_oku(yol, icerik);
+    fs::remove(yol);
+    yer.assign(static_cast<std::size_t>(aralik_kayit_), -1);
+    if (icerik.size() % 8 != 0) throw DisariHatasi(HataKodu::diger);
+    for (std::size_t o = 0; o < icerik.size(); o += 8) {
+      const std::uint32_t k = le32_oku(icerik.data() + o);
+      if (k >= yer.size()) throw DisariHatasi(HataKodu::diger);
+      yer[k] = static_cast<std::int32_t>(le32_oku(icerik.data() + o + 4));
+    }
   }
 
   void temizle() noexcept {
     if (bitti_) return;
     bitti_ = true;
     numaralar_ = nullptr;
+    yuva_ = nullptr;
+    yerlestirici_.reset();  // joins its threads
     parti_ = Parti{};
-    std::vector<Yer>().swap(yerler_);
-    std::string().swap(icerik_);
     if (!klasor_.empty()) klasoru_sil(klasor_);
   }
 
@@ -323,6 +593,7 @@ class Kosu {
   std::int64_t tahmin_;
   fs::path gecici_klasor_;
   std::int64_t ilk_veri_;
+  bool bitisik_;
   Iptal iptal_;
   Ilerleme ilerleme1_;
   std::function<void()> ikinci_;
@@ -335,22 +606,17 @@ class Kosu {
   std::int64_t aralik_sayisi_ = 1;
   std::int64_t aralik_kayit_ = 1;
   fs::path klasor_;
-  std::int64_t kova_ = 0;
-  // Where each slot's record lies in the bucket's contents; BOS until its entry is met.
-  static constexpr std::size_t BOS = static_cast<std::size_t>(-1);
-  struct Yer {
-    std::size_t ofset = BOS;
-    std::size_t uzunluk = 0;
-  };
-  std::string icerik_;  // the file being read: a range's in pass 1, the bucket being handed out in pass 2
-  std::vector<Yer> yerler_;
-  std::size_t konum_ = 0;
-  Parti parti_;  // the batch handed out last: views into icerik_
+  std::unique_ptr<Yerlestirici> yerlestirici_;
+  std::int64_t kova_ = 0;         // the next bucket to take
+  KovaYuvasi* yuva_ = nullptr;    // the bucket being handed out
+  std::int64_t konum_ = 0;        // its next slot
+  Parti parti_;                   // the batch handed out last: views into the bucket, or its bytes
 };
 
 }  // namespace
 
 void kova_baytini_sabitle(std::optional<std::int64_t> bayt) { kova_bayt_ayari.store(bayt.value_or(0)); }
+void kova_iscilerini_sabitle(std::optional<int> sayi) { isci_ayari.store(sayi.value_or(0)); }
 
 void klasoru_sil(const fs::path& klasor) noexcept {
   std::error_code e;
@@ -370,13 +636,13 @@ SiraliKayitKaynagi::SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Num
       ilerleme1_(std::move(ilerleme1)),
       ikinci_(std::move(ikinci_asama)) {}
 
-PartiDizisi SiraliKayitKaynagi::kayit_partileri(bool) {
+PartiDizisi SiraliKayitKaynagi::kayit_partileri(bool bitisik) {
   if (kullanildi_) return {};
   kullanildi_ = true;
   auto liste = std::move(numaralar);
   numaralar = nullptr;
-  auto kosu = std::make_shared<Kosu>(d, std::move(liste), toplam, tahmini_boyut(), gecici_klasor, ilk_veri, iptal_,
-                                     ilerleme1_, ikinci_);
+  auto kosu = std::make_shared<Kosu>(d, std::move(liste), toplam, tahmini_boyut(), gecici_klasor, ilk_veri, bitisik,
+                                     iptal_, ilerleme1_, ikinci_);
   return [kosu]() { return kosu->sonraki(); };
 }
 

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <numeric>
+#include <random>
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ham_partiler.h"
@@ -70,6 +71,11 @@ std::string ornek_dosya(int n) {
 struct KovaAyari {
   explicit KovaAyari(std::int64_t b) { kova_baytini_sabitle(b); }
   ~KovaAyari() { kova_baytini_sabitle(std::nullopt); }
+};
+
+struct IsciAyari {
+  explicit IsciAyari(int n) { kova_iscilerini_sabitle(n); }
+  ~IsciAyari() { kova_iscilerini_sabitle(std::nullopt); }
 };
 
 }  // namespace
@@ -144,6 +150,79 @@ TEST(DisariSirali, BirinciGecisIlerlemesi) {
   EXPECT_EQ(ilk_kayitlar, (std::vector<std::string>{"9999", "5903", "1807"}));
 }
 
+// With the file's ranges on several threads, the batches are reported as they finish: each by
+// the records distributed before it, so the first reports the first data record and the values
+// only grow, never reaching the record count.
+TEST(DisariSirali, BirinciGecisIlerlemesiIsParcaciklariyla) {
+  GeciciKlasor k;
+  std::string dosya = "baslik\n";
+  for (int i = 1; i < 30000; ++i) dosya += std::to_string(i) + "\n";
+  auto d = dizin_ac(k.yaz("v.csv", dosya));
+  ASSERT_EQ(d->kayit(), 30000);
+  IsciAyari isci(3);
+  KovaAyari kova(2000);  // tens of ranges, none a whole number of batches
+  std::vector<std::pair<std::int64_t, std::int64_t>> ilerleme;
+  int ikinci = 0;
+  SiraliKayitKaynagi kaynak(
+      d, sayfalar(ters(1, 30000)), 29999, 0, k / "g", 1, {},
+      [&](std::int64_t a, std::int64_t b) { ilerleme.emplace_back(a, b); }, [&] { ++ikinci; });
+  auto dizi = ham_partiler(kaynak);
+  std::int64_t sayi = 0;
+  while (auto p = dizi()) sayi += static_cast<std::int64_t>(p->size());
+  EXPECT_EQ(sayi, 29999);
+  EXPECT_EQ(ikinci, 1);
+  ASSERT_GT(ilerleme.size(), 8u);
+  EXPECT_EQ(ilerleme.front().first, 1);
+  for (std::size_t i = 0; i < ilerleme.size(); ++i) {
+    EXPECT_EQ(ilerleme[i].second, 30000);
+    EXPECT_LT(ilerleme[i].first, 30000);
+    if (i > 0) EXPECT_GT(ilerleme[i].first, ilerleme[i - 1].first);
+  }
+}
+
+// A view in random order over many ranges and buckets comes out byte for byte, as the bytes of a
+// byte copy and as views of the records, however many threads share the two passes.
+TEST(DisariSirali, KarisikGorunumHerIsParcacigiSayisindaAyni) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(12000)));
+  const std::int64_t kayit = *d->kayit();
+  Numaralar gorunum;
+  for (std::int64_t i = 1; i < kayit; ++i)
+    if (i % 5 != 2) gorunum.push_back(i);  // a filtered view
+  std::shuffle(gorunum.begin(), gorunum.end(), std::mt19937(7));
+  const auto hepsi = d->kayitlar(0, kayit);
+  std::string beklenen = "no;metin\r\n";
+  KayitPartisi beklenen_kayitlar;
+  for (std::int64_t i : gorunum) {
+    beklenen += hepsi[static_cast<std::size_t>(i)] + "\n";
+    beklenen_kayitlar.push_back(hepsi[static_cast<std::size_t>(i)]);
+  }
+  const auto toplam = static_cast<std::int64_t>(gorunum.size());
+  for (int isci : {1, 3, 8}) {
+    for (std::int64_t kova : {KOVA_BAYT, std::int64_t{3000}, std::int64_t{700}}) {
+      IsciAyari ia(isci);
+      KovaAyari ka(kova);
+      const std::string durum = std::to_string(isci) + " " + std::to_string(kova);
+      SiraliKayitKaynagi kopya(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
+      const auto hedef = s(k / "h.csv");
+      Sonuc r = csv_aktar(kopya, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+      EXPECT_TRUE(r.ham) << durum;
+      EXPECT_EQ(r.kayit, toplam) << durum;
+      EXPECT_EQ(GeciciKlasor::oku(hedef), beklenen) << durum;
+
+      SiraliKayitKaynagi kaynak(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
+      auto dizi = ham_partiler(kaynak);
+      KayitPartisi gelen;
+      while (auto p = dizi()) {
+        EXPECT_LE(p->size(), static_cast<std::size_t>(PARTI)) << durum;
+        gelen.insert(gelen.end(), p->begin(), p->end());
+      }
+      EXPECT_EQ(gelen, beklenen_kayitlar) << durum;
+      EXPECT_TRUE(klasordekiler(k / "g").empty()) << durum;
+    }
+  }
+}
+
 TEST(DisariSirali, BosGorunum) {
   GeciciKlasor k;
   auto d = dizin_ac(k.yaz("v.csv", "a\n1\n2\n"));
@@ -164,7 +243,9 @@ TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
   auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(20000)));
   const std::int64_t kayit = *d->kayit();
   KovaAyari ayar(20000);
-  for (int hangi : {1, 3}) {
+  IsciAyari isci(3);
+  // The view's five pages ask first; the seventh question comes after a batch of pass 1.
+  for (int hangi : {1, 3, 7}) {
     int soru = 0;
     SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1, [&] { return ++soru == hangi; });
     auto hedef = s(k / "h.csv");
@@ -214,6 +295,56 @@ TEST(DisariSirali, TutarsizGorunumDiger) {
     }
     EXPECT_TRUE(klasordekiler(k / "g").empty());
   }
+}
+
+// Of two incomplete buckets placed at once on threads of their own, the consumer meets the
+// first: the error names it, whichever thread failed first.
+TEST(DisariSirali, IlkEksikKovaBildirilir) {
+  GeciciKlasor k;
+  std::string dosya = "a\n";
+  for (int i = 0; i < 40; ++i) dosya += "xxxx\n";
+  auto d = dizin_ac(k.yaz("v.csv", dosya));
+  ASSERT_EQ(d->kayit(), 41);
+  Numaralar gorunum(40);
+  std::iota(gorunum.begin(), gorunum.end(), 1);
+  gorunum[6] = gorunum[7];    // position 6 stays empty: bucket 1
+  gorunum[12] = gorunum[13];  // position 12 stays empty: bucket 2
+  IsciAyari isci(3);
+  KovaAyari kova(26);  // 202 bytes: eight buckets of five positions
+  for (int tekrar = 0; tekrar < 20; ++tekrar) {
+    SiraliKayitKaynagi kaynak(d, sayfalar(gorunum), 40, 0, k / "g", 1);
+    auto dizi = ham_partiler(kaynak);
+    try {
+      while (dizi()) {
+      }
+      ADD_FAILURE();
+    } catch (const DisariHatasi& h) {
+      EXPECT_EQ(h.kod(), HataKodu::diger);
+      EXPECT_EQ(h.ayrinti(), "kova 1 eksik");
+    }
+    EXPECT_TRUE(klasordekiler(k / "g").empty());
+  }
+}
+
+// A source that shrank since it was indexed fails pass 1 on whichever thread reads past its end;
+// the error reaches the job and nothing is left behind.
+TEST(DisariSirali, KucelenKaynakBirinciGecisteDurur) {
+  GeciciKlasor k;
+  const auto yol = k.yaz("v.csv", ornek_dosya(20000));
+  auto d = dizin_ac(yol);
+  const std::int64_t kayit = *d->kayit();
+  fs::resize_file(yol, fs::file_size(yol) / 2);
+  IsciAyari isci(4);
+  KovaAyari kova(5000);
+  SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+  try {
+    csv_aktar(kaynak, s(k / "h.csv"));
+    FAIL();
+  } catch (const DisariHatasi& h) {
+    EXPECT_EQ(h.kod(), HataKodu::kaynak_degisti);
+  }
+  EXPECT_TRUE(klasordekiler(k / "g").empty());
+  EXPECT_EQ(klasordekiler(k.yol()), (std::vector<std::string>{"g", "v.csv"}));
 }
 
 namespace {
