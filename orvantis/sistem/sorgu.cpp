@@ -371,9 +371,20 @@ std::optional<std::int64_t> Sorgu::sonuc_sayisi() const {
   return s;
 }
 
-std::string Sorgu::kaynak() const {
-  if (okuyucu_tur_ == Okuyucu::dizin) return std::string(KAYIT_ISLEVI) + "()";
-  return kaynak_metni(yol_, ayrac_, baslik_, cok_satirli_, n_);
+std::string Sorgu::kaynak(const std::vector<std::pair<std::int64_t, std::string>>& turlu_sutunlar) const {
+  if (okuyucu_tur_ != Okuyucu::dizin) return kaynak_metni(yol_, ayrac_, baslik_, cok_satirli_, n_);
+  std::string turler_;
+  for (const auto& [i, tur] : turlu_sutunlar)
+    turler_ += (turler_.empty() ? "" : ",") + std::to_string(i) + ":" +
+               std::string(turler::tur_metni(turler::tur_oku(tur)));  // only the vocabulary's own tags
+  if (turler_.empty()) return std::string(KAYIT_ISLEVI) + "()";
+  return std::string(KAYIT_ISLEVI) + "(turler := '" + turler_ + "')";
+}
+
+std::optional<std::string> Sorgu::turlu_sutun(std::int64_t i, std::string_view tur) const {
+  auto tv = turlu(i, tur);
+  if (tv && okuyucu_tur_ == Okuyucu::dizin) return "v" + std::to_string(i);
+  return tv;
 }
 
 std::string Sorgu::ham(std::int64_t i) const {
@@ -589,11 +600,15 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
 
   // The CSV reader gives no row number: numbering its rows serialises the whole statement.
   std::string secim = okuyucu_tur_ == Okuyucu::dizin ? "dn" : "row_number() OVER () AS dn";
+  std::vector<std::pair<std::int64_t, std::string>> turlu_sutunlar;
   for (std::int64_t s : kullanilan) {
     const std::string& tur =
         std::find_if(turler_.begin(), turler_.end(), [&](auto& p) { return p.first == s; })->second;
     secim += ", " + ham(s) + " AS t" + std::to_string(s);
-    if (auto tv = turlu(s, tur)) secim += ", " + *tv + " AS v" + std::to_string(s);
+    if (auto tv = turlu_sutun(s, tur)) {
+      secim += ", " + *tv + " AS v" + std::to_string(s);
+      turlu_sutunlar.emplace_back(s, tur);
+    }
   }
   std::vector<std::string> terimler;
   for (const auto& k : kosullar) terimler.push_back("(" + kosul(k.sutun, k.islem, k.deger, k.tur, params) + ")");
@@ -628,7 +643,7 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   // sort that fills it runs, and while an export reads it back. Readers widen them again.
   const std::string dn = kayit_ < (std::int64_t{1} << 32) ? "CAST(dn AS UINTEGER) AS dn" : "dn";
   const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT " + dn + " FROM (SELECT " + secim +
-                          " FROM " + kaynak() + ")" + where + " ORDER BY " + sira;
+                          " FROM " + kaynak(turlu_sutunlar) + ")" + where + " ORDER BY " + sira;
   calistir_yer_yoksa_tek_is(sql, params);
   std::int64_t sayi = 0;
   try {
@@ -701,7 +716,7 @@ Istatistik Sorgu::istatistik_yap(std::int64_t sutun, std::string_view tur) {
   dogrula();
   const std::string t = ham(sutun);
   const std::string dolu = "nullif(trim(" + t + "), '')";
-  const auto tv = turlu(sutun, tur);
+  const auto tv = turlu_sutun(sutun, tur);
   const bool sayi_mi = turler::sayi_turu_mu(tur);
   std::string secim = "count(*), count(*) FILTER (WHERE " + dolu + " IS NULL), count(DISTINCT " + dolu + ")";
   if (tv) {
@@ -710,7 +725,9 @@ Istatistik Sorgu::istatistik_yap(std::int64_t sutun, std::string_view tur) {
     secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
   }
   if (sayi_mi) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
-  Sonuc s = calistir_yer_yoksa_tek_is("SELECT " + secim + " FROM " + kaynak(), {});
+  std::vector<std::pair<std::int64_t, std::string>> turlu_sutunlar;
+  if (tv) turlu_sutunlar.emplace_back(sutun, std::string(tur));
+  Sonuc s = calistir_yer_yoksa_tek_is("SELECT " + secim + " FROM " + kaynak(turlu_sutunlar), {});
   auto tam = [&](idx_t c) { return static_cast<std::int64_t>(duckdb_value_int64(s.get(), c, 0)); };
   auto deger_al = [&](idx_t c) -> Deger {
     if (duckdb_value_is_null(s.get(), c, 0)) return std::monostate{};

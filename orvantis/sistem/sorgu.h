@@ -138,10 +138,12 @@ std::string kaynak_metni(const std::filesystem::path& yol, std::string_view ayra
                          std::int64_t sutun_sayisi);
 
 // The table function through which DuckDB reads the open file's records, in parallel, through
-// the index: no arguments; columns dn (BIGINT, the row number, 1-based in file order over the
-// data records, blank ones skipped when there is more than one column) and c0 .. c(n-1)
+// the index: no file argument; columns dn (BIGINT, the row number, 1-based in file order over
+// the data records, blank ones skipped when there is more than one column) and c0 .. c(n-1)
 // (VARCHAR, the fields as the table shows them, decoded from any encoding; an empty or missing
-// field is NULL). The rows come in no particular order.
+// field is NULL). The one named argument, turler := 'i:tag,...', adds after them a column v<i>
+// for each listed field i: the value of turlu_deger under a number tag (DOUBLE) or a date tag
+// (TIMESTAMP), NULL where the cell is none. The rows come in no particular order.
 inline constexpr std::string_view KAYIT_ISLEVI = "orvantis_kayitlar";
 // Registers KAYIT_ISLEVI on `con`'s database over the complete index `d`, read by up to
 // `is_sayisi` of DuckDB's threads; std::runtime_error "duckdb kayit islevi kaydedilemedi".
@@ -262,8 +264,12 @@ class Sorgu {
   std::int64_t gorunum_no() const { return gorunum_no_.load(); }
   const std::vector<std::int64_t>& g() const { return *g_; }
 
-  // The SQL source that reads the file.
-  std::string kaynak() const;
+  // The statement's source: the table function, with a typed column v<i> for each (i, tag) of
+  // `turlu_sutunlar` on the index path, or DuckDB's CSV reader.
+  std::string kaynak(const std::vector<std::pair<std::int64_t, std::string>>& turlu_sutunlar = {}) const;
+  // Column i's value under `tur` over kaynak(...) with (i, tur) among its typed columns: the table
+  // function's typed column on the index path, the conversion (turlu) on the CSV path; none for text.
+  std::optional<std::string> turlu_sutun(std::int64_t i, std::string_view tur) const;
   // "c%d"; std::out_of_range "sutun disi" unless 0 <= i < n.
   std::string ham(std::int64_t i) const;
   std::optional<std::string> turlu(std::int64_t i, std::string_view tur) const;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,16 +41,27 @@ struct Kaynak {
   std::vector<std::string> adlar;
   std::vector<Cikti> cikti;
   std::vector<std::string> etiketler;
-  // The field of column `s` as DuckDB numbers it; n or more for none.
-  std::size_t alan_no(idx_t s) const {
-    if (dn) return s == 0 ? static_cast<std::size_t>(n) : static_cast<std::size_t>(s - 1);
-    return static_cast<std::size_t>(s);
-  }
+};
+
+constexpr std::size_t YOK = static_cast<std::size_t>(-1);  // no field: every row NULL
+
+// One column a statement reads: the row number, or a field given as text or typed under a tag.
+struct Sutun {
+  bool dn = false;
+  std::size_t alan = 0;
+  Cikti cikti = Cikti::metin;
+  std::string etiket;
+};
+
+// What one statement's call binds: the function's columns in DuckDB's order. On KAYIT_ISLEVI the
+// named argument `turler` ("i:tag,...") adds a typed column v<i> after the fields.
+struct Baglam {
+  std::vector<Sutun> sutunlar;
 };
 
 struct Genel {
   std::atomic<std::int64_t> sonraki{0};
-  std::vector<idx_t> sutunlar;  // the columns asked for, as Kaynak numbers them
+  std::vector<Sutun> sutunlar;  // the columns asked for, in the order of the chunk
 };
 
 struct Yerel {
@@ -73,33 +85,97 @@ void hata_ver(duckdb_function_info info, const std::exception& e) {
   duckdb_function_set_error(info, (std::string("Invalid Input Error: index read failed: ") + typeid(e).name()).c_str());
 }
 
+Cikti cikti_of(std::string_view etiket) {
+  if (turler::sayi_turu_mu(etiket)) return Cikti::sayi;
+  if (turler::tarih_turu_mu(etiket)) return Cikti::tarih;
+  return Cikti::metin;
+}
+
+// The typed columns of "i:tag,..." over n fields: each field at most once, each tag a number or
+// date tag; none when the text is anything else.
+std::optional<std::vector<Sutun>> turleri_oku(std::string_view metin, std::int64_t n) {
+  std::vector<Sutun> o;
+  while (!metin.empty()) {
+    const std::size_t son = std::min(metin.find(','), metin.size());
+    const std::string_view parca = metin.substr(0, son);
+    metin.remove_prefix(std::min(metin.size(), son + 1));
+    const std::size_t iki = parca.find(':');
+    if (iki == std::string_view::npos || iki == 0) return std::nullopt;
+    std::size_t alan = 0;
+    for (char c : parca.substr(0, iki)) {
+      if (c < '0' || c > '9' || alan > static_cast<std::size_t>(n)) return std::nullopt;
+      alan = alan * 10 + static_cast<std::size_t>(c - '0');
+    }
+    const std::string etiket(parca.substr(iki + 1));
+    const Cikti c = cikti_of(etiket);
+    if (alan >= static_cast<std::size_t>(n) || c == Cikti::metin) return std::nullopt;
+    for (const Sutun& u : o)
+      if (u.alan == alan) return std::nullopt;
+    o.push_back({false, alan, c, etiket});
+  }
+  return o;
+}
+
 void bagla(duckdb_bind_info info) {
   const auto* k = static_cast<const Kaynak*>(duckdb_bind_get_extra_info(info));
+  auto b = std::make_unique<Baglam>();
+  if (k->dn) b->sutunlar.push_back({true, 0, Cikti::metin, {}});
+  for (std::int64_t i = 0; i < k->n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const Cikti c = u < k->cikti.size() ? k->cikti[u] : Cikti::metin;
+    b->sutunlar.push_back({false, u, c, c == Cikti::metin ? std::string() : k->etiketler[u]});
+  }
+  std::vector<Sutun> turlu;
+  if (k->dn) {
+    duckdb_value v = duckdb_bind_get_named_parameter(info, "turler");
+    if (v) {
+      std::optional<std::vector<Sutun>> okunan;
+      if (char* m = duckdb_is_null_value(v) ? nullptr : duckdb_get_varchar(v)) {
+        okunan = turleri_oku(m, k->n);
+        duckdb_free(m);
+      }
+      duckdb_destroy_value(&v);
+      if (!okunan) {
+        duckdb_bind_set_error(info, "turler: i:tur,... bekleniyor");
+        return;
+      }
+      turlu = std::move(*okunan);
+    }
+  }
   duckdb_arac::MantiksalTur tam(duckdb_create_logical_type(DUCKDB_TYPE_BIGINT));
   duckdb_arac::MantiksalTur metin_(duckdb_create_logical_type(DUCKDB_TYPE_VARCHAR));
   duckdb_arac::MantiksalTur ondalik(duckdb_create_logical_type(DUCKDB_TYPE_DOUBLE));
   duckdb_arac::MantiksalTur zaman(duckdb_create_logical_type(DUCKDB_TYPE_TIMESTAMP));
-  if (k->dn) duckdb_bind_add_result_column(info, "dn", tam.get());
-  for (std::int64_t i = 0; i < k->n; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    const Cikti c = u < k->cikti.size() ? k->cikti[u] : Cikti::metin;
-    const duckdb_logical_type tur = c == Cikti::sayi ? ondalik.get() : c == Cikti::tarih ? zaman.get() : metin_.get();
-    if (k->adlar.empty())
-      duckdb_bind_add_result_column(info, ("c" + std::to_string(i)).c_str(), tur);
+  auto tur = [&](Cikti c) { return c == Cikti::sayi ? ondalik.get() : c == Cikti::tarih ? zaman.get() : metin_.get(); };
+  for (const Sutun& u : b->sutunlar) {
+    if (u.dn)
+      duckdb_bind_add_result_column(info, "dn", tam.get());
+    else if (k->adlar.empty())
+      duckdb_bind_add_result_column(info, ("c" + std::to_string(u.alan)).c_str(), tur(u.cikti));
     else
-      duckdb_bind_add_result_column(info, k->adlar[u].c_str(), tur);
+      duckdb_bind_add_result_column(info, k->adlar[u.alan].c_str(), tur(u.cikti));
+  }
+  for (Sutun& u : turlu) {
+    duckdb_bind_add_result_column(info, ("v" + std::to_string(u.alan)).c_str(), tur(u.cikti));
+    b->sutunlar.push_back(std::move(u));
   }
   const std::int64_t satir =
       std::max<std::int64_t>(0, k->kayit - k->ilk_veri - static_cast<std::int64_t>(k->bos.size()));
   duckdb_bind_set_cardinality(info, static_cast<idx_t>(satir), true);
+  duckdb_bind_set_bind_data(info, b.release(), &sil<Baglam>);
 }
 
 void kur(duckdb_init_info info) {
   const auto* k = static_cast<const Kaynak*>(duckdb_init_get_extra_info(info));
+  const auto* b = static_cast<const Baglam*>(duckdb_init_get_bind_data(info));
   auto g = std::make_unique<Genel>();
   g->sonraki.store(k->ilk_veri);
   const idx_t say = duckdb_init_get_column_count(info);
-  for (idx_t i = 0; i < say; ++i) g->sutunlar.push_back(duckdb_init_get_column_index(info, i));
+  for (idx_t i = 0; i < say; ++i) {
+    const idx_t s = duckdb_init_get_column_index(info, i);
+    // A column the function does not have (the row id DuckDB asks for when it needs none) is NULL.
+    g->sutunlar.push_back(s < b->sutunlar.size() ? b->sutunlar[s] : Sutun{false, YOK, Cikti::metin, {}});
+  }
   duckdb_init_set_max_threads(info, static_cast<idx_t>(std::max(1, k->is_sayisi)));
   duckdb_init_set_init_data(info, g.release(), &sil<Genel>);
 }
@@ -158,9 +234,8 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
   auto* y = static_cast<Yerel*>(duckdb_function_get_local_init_data(info));
   const std::size_t sutun_sayisi = g->sutunlar.size();
   std::size_t genislik = 0;
-  for (idx_t s : g->sutunlar)
-    if (const std::size_t i = k->alan_no(s); i < static_cast<std::size_t>(k->n))
-      genislik = std::max<std::size_t>(genislik, i + 1);
+  for (const Sutun& u : g->sutunlar)
+    if (!u.dn && u.alan != YOK) genislik = std::max<std::size_t>(genislik, u.alan + 1);
   // Only the index's own failures are caught here; DuckDB's (out of memory while it stores a
   // string) pass on with their own type.
   try {
@@ -175,24 +250,23 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
   const idx_t satir_sayisi = y->dnler.size();
   for (std::size_t j = 0; j < sutun_sayisi; ++j) {
     duckdb_vector v = duckdb_data_chunk_get_vector(cikti, j);
-    const idx_t s = g->sutunlar[j];
-    if (k->dn && s == 0) {
+    const Sutun& u = g->sutunlar[j];
+    if (u.dn) {
       std::copy(y->dnler.begin(), y->dnler.end(), static_cast<std::int64_t*>(duckdb_vector_get_data(v)));
       continue;
     }
     duckdb_vector_ensure_validity_writable(v);
     std::uint64_t* gecerli = duckdb_vector_get_validity(v);
-    const std::size_t i = k->alan_no(s);
-    const Cikti bicim = i < k->cikti.size() ? k->cikti[i] : Cikti::metin;
+    const std::size_t i = u.alan;
     for (idx_t r = 0; r < satir_sayisi; ++r) {
       // DuckDB's CSV reader gives an empty field, quoted or not, and a missing one as NULL.
       const std::string_view alan = i < genislik ? y->alanlar[r * genislik + i] : std::string_view();
       if (alan.empty()) {
         duckdb_validity_set_row_invalid(gecerli, r);
-      } else if (bicim == Cikti::metin) {
+      } else if (u.cikti == Cikti::metin) {
         duckdb_vector_assign_string_element_len(v, r, alan.data(), alan.size());
       } else {
-        const TurluHucre deger = turlu_deger(alan, k->etiketler[i]);
+        const TurluHucre deger = turlu_deger(alan, u.etiket);
         if (const auto* x = std::get_if<double>(&deger)) {
           static_cast<double*>(duckdb_vector_get_data(v))[r] = *x;
         } else if (const auto* t = std::get_if<turler::Tarih>(&deger)) {
@@ -225,6 +299,7 @@ void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> 
   k->d = std::move(d);
   k->is_sayisi = is_sayisi;
 
+  const bool k_dn = k->dn;
   duckdb_table_function f = duckdb_create_table_function();
   duckdb_table_function_set_name(f, std::string(ad).c_str());
   duckdb_table_function_set_extra_info(f, k.release(), &sil<Kaynak>);
@@ -232,6 +307,10 @@ void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> 
   duckdb_table_function_set_init(f, &kur);
   duckdb_table_function_set_local_init(f, &yerel_kur);
   duckdb_table_function_set_function(f, &oku);
+  if (k_dn) {
+    duckdb_arac::MantiksalTur metin_(duckdb_create_logical_type(DUCKDB_TYPE_VARCHAR));
+    duckdb_table_function_add_named_parameter(f, "turler", metin_.get());
+  }
   duckdb_table_function_supports_projection_pushdown(f, true);
   const duckdb_state durum = duckdb_register_table_function(con, f);
   duckdb_destroy_table_function(&f);

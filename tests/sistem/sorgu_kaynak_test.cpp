@@ -149,7 +149,7 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
   }
 }
 
-// The table function takes no arguments: it reads the open file and nothing else.
+// The table function takes no file: it reads the open file and nothing else.
 TEST(SorguKaynak, IsleveBaskaDosyaVerilemez) {
   test::GeciciKlasor k;
   k.yaz("baska.csv", "a\n1\n");
@@ -157,16 +157,24 @@ TEST(SorguKaynak, IsleveBaskaDosyaVerilemez) {
   ASSERT_TRUE(d->olustur());
   Sorgu s(d, true, 2, k / "db", 2);
   auto im = s.imlec();
-  for (std::string sql : {"SELECT * FROM " + std::string(KAYIT_ISLEVI) + "('" + (k / "baska.csv").string() + "')",
-                          "SELECT * FROM " + std::string(KAYIT_ISLEVI) + "(1)"}) {
+  const std::string f(KAYIT_ISLEVI);
+  // Its one named argument only types fields of the same file, each once, by a number or date tag.
+  for (std::string sql : {"SELECT * FROM " + f + "('" + (k / "baska.csv").string() + "')", "SELECT * FROM " + f + "(1)",
+                          "SELECT * FROM " + f + "(dosya := 'baska.csv')", "SELECT * FROM " + f + "(turler := '2:sayi_en')",
+                          "SELECT * FROM " + f + "(turler := '0:metin')", "SELECT * FROM " + f + "(turler := '0')",
+                          "SELECT * FROM " + f + "(turler := '0:sayi_en,0:sayi_tr')",
+                          "SELECT * FROM " + f + "(turler := ':sayi_en')"}) {
     duckdb_arac::Sonuc r;
     EXPECT_EQ(duckdb_query(im->baglanti(), sql.c_str(), r.yaz()), DuckDBError) << sql;
   }
   duckdb_arac::Sonuc r;
-  ASSERT_EQ(duckdb_query(im->baglanti(), ("SELECT count(*), max(c1) FROM " + std::string(KAYIT_ISLEVI) + "()").c_str(),
-                         r.yaz()),
-            DuckDBSuccess);
+  ASSERT_EQ(duckdb_query(im->baglanti(), ("SELECT count(*), max(c1) FROM " + f + "()").c_str(), r.yaz()), DuckDBSuccess);
   EXPECT_EQ(r.tamsayi(), 1);
+  duckdb_arac::Sonuc t;
+  ASSERT_EQ(duckdb_query(im->baglanti(), ("SELECT v1 + v0 FROM " + f + "(turler := '1:sayi_en,0:sayi_tr')").c_str(),
+                         t.yaz()),
+            DuckDBSuccess);
+  EXPECT_EQ(duckdb_value_double(t.get(), 0, 0), 3.0);
 }
 
 // A cancel stops a sort of a file read through the index within a second.
