@@ -426,38 +426,113 @@ class Kosu {
     if (!fs::create_directory(klasor)) throw std::system_error(EEXIST, std::generic_category(), "mkdir");
     klasor_ = klasor;
 
-    // View order: for each record of the view, its offset in its range and its view position.
-    std::int64_t sira = 0;
-    {
-      DosyaKumesi araliklar(klasor_, "a", aralik_sayisi_);
-      Tamponlar tamponlar(araliklar, KOVA_TAMPON / aralik_sayisi_);
-      if (numaralar_) {
-        while (auto liste = numaralar_()) {
-          adim(iptal_, {}, 0, 0);
-          for (std::int64_t k : *liste) {
-            if (k < 0 || k >= kayit || sira > std::numeric_limits<std::int32_t>::max())
-              throw DisariHatasi(HataKodu::diger);
-            // A record before the first data record is never distributed: its slot stays empty.
-            if (k >= ilk_veri_) {
-              const std::int64_t r = (k - ilk_veri_) / aralik_kayit_;
-              auto& t = tamponlar.tampon(r);
-              le32_cift(static_cast<std::uint32_t>(k - ilk_veri_ - r * aralik_kayit_), static_cast<std::uint32_t>(sira),
-                        t);
-              tamponlar.yazilabilir(r);
-            }
-            ++sira;
-          }
-        }
-      }
-      tamponlar.bosalt();
-      araliklar.kapat();
-    }
+    const std::int64_t sira = sirayi_yaz(kayit);
     numaralar_ = nullptr;  // the view's cursor, and the query engine's memory with it
     sira_ = sira;
     kova_satir_ = std::max<std::int64_t>(1, tavan_bolum(sira, kova_sayisi_));
 
     dagit(kayit);
     if (ikinci_) ikinci_();
+  }
+
+  // The view order into the range files: for each record of the view, its offset in its range
+  // and its view position. This thread reads the view's pages (testing for a cancel before each)
+  // and a few threads write them: a page is a run of view positions, so any thread can take any.
+  // Returns the number of view positions.
+  std::int64_t sirayi_yaz(std::int64_t kayit) {
+    DosyaKumesi araliklar(klasor_, "a", aralik_sayisi_);
+    std::int64_t sira = 0;
+    if (numaralar_) {
+      const int sayi = std::max(1, dagitici_sayisi() - 1);
+      SiraYazimi g;
+      IsGrubu isler;
+      auto durdur = [&] {
+        {
+          std::lock_guard<std::mutex> k(g.kilit);
+          g.dur = true;
+        }
+        g.degisti.notify_all();
+        isler.bekle();
+      };
+      try {
+        for (int i = 0; i < sayi; ++i)
+          isler.baslat([this, &g, &araliklar, kayit, sayi] { sira_yazici(g, araliklar, kayit, KOVA_TAMPON / sayi); });
+        while (true) {
+          auto liste = numaralar_();
+          if (!liste) break;
+          adim(iptal_, {}, 0, 0);
+          const auto n = static_cast<std::int64_t>(liste->size());
+          if (n > 0 && sira + n - 1 > std::numeric_limits<std::int32_t>::max()) throw DisariHatasi(HataKodu::diger);
+          std::unique_lock<std::mutex> k(g.kilit);
+          g.degisti.wait(k, [&] { return g.sayfalar.size() < SiraYazimi::SINIR || g.hata; });
+          if (g.hata) break;
+          g.sayfalar.emplace_back(sira, std::move(*liste));
+          k.unlock();
+          g.degisti.notify_all();
+          sira += n;
+        }
+        {
+          std::lock_guard<std::mutex> k(g.kilit);
+          g.bitti = true;
+        }
+        g.degisti.notify_all();
+        isler.bekle();
+      } catch (...) {
+        durdur();
+        throw;
+      }
+      if (g.hata) std::rethrow_exception(g.hata);
+    }
+    araliklar.kapat();
+    return sira;
+  }
+
+  struct SiraYazimi {
+    static constexpr std::size_t SINIR = 8;  // pages read ahead of the writing threads
+    std::mutex kilit;
+    std::condition_variable degisti;
+    std::deque<std::pair<std::int64_t, Numaralar>> sayfalar;  // each with the view position of its first record
+    bool bitti = false;  // every page is in the queue
+    bool dur = false;
+    std::exception_ptr hata;
+  };
+
+  void sira_yazici(SiraYazimi& g, DosyaKumesi& araliklar, std::int64_t kayit, std::int64_t tampon) noexcept {
+    platform::is_parcacigi_adlandir("kova sira");
+    try {
+      Tamponlar tamponlar(araliklar, tampon / aralik_sayisi_);
+      while (true) {
+        std::pair<std::int64_t, Numaralar> sayfa;
+        {
+          std::unique_lock<std::mutex> k(g.kilit);
+          g.degisti.wait(k, [&] { return g.dur || g.bitti || !g.sayfalar.empty(); });
+          if (g.dur) return;  // abandoned: the folder goes with what is in it
+          if (g.sayfalar.empty()) break;
+          sayfa = std::move(g.sayfalar.front());
+          g.sayfalar.pop_front();
+        }
+        g.degisti.notify_all();
+        std::int64_t sira = sayfa.first;
+        for (std::int64_t k : sayfa.second) {
+          if (k < 0 || k >= kayit) throw DisariHatasi(HataKodu::diger);
+          // A record before the first data record is never distributed: its slot stays empty.
+          if (k >= ilk_veri_) {
+            const std::int64_t r = (k - ilk_veri_) / aralik_kayit_;
+            auto& t = tamponlar.tampon(r);
+            le32_cift(static_cast<std::uint32_t>(k - ilk_veri_ - r * aralik_kayit_), static_cast<std::uint32_t>(sira), t);
+            tamponlar.yazilabilir(r);
+          }
+          ++sira;
+        }
+      }
+      tamponlar.bosalt();
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> k(g.kilit);
+        if (!g.hata) g.hata = std::current_exception();
+      }
+      g.degisti.notify_all();
+    }
   }
 
   // Pass 1: the ranges go to the threads in turn; this thread tests for a cancel and reports the
