@@ -1,9 +1,10 @@
 #pragma once
 // Export engine: writes the records of an indexed file, or rows already decoded, to CSV (and,
-// in the blocks at the end, XLSX, split and merge). Every job runs wholly on its caller's thread:
-// it tests its targets and the free space before it creates anything, writes each output under a
-// temporary name beside its target, and moves the outputs over their targets only once the whole
-// job has been written. Refusals and cancels are DisariHatasi; every other error (std::system_error
+// in the blocks at the end, XLSX, split and merge). Every job runs on its caller's thread (the
+// sorted view's source and the split by value read ahead on threads of their own, which never
+// outlive the job): it tests its targets and the free space before it creates anything, writes
+// each output under a temporary name beside its target, and moves the outputs over their targets
+// only once the whole job has been written. Refusals and cancels are DisariHatasi; every other error (std::system_error
 // for the operating system) leaves the job unchanged after its temporary files are deleted.
 #include <array>
 #include <cstdint>
