@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "orvantis/cekirdek/dizin.h"
@@ -311,7 +307,7 @@ struct DegerPartisi {
 // threads of their own (each taking every n-th batch), a few batches ahead of the writer, so that
 // reading and splitting the source overlap writing the parts. Its destructor stops and joins
 // the threads, so none outlives the index or the job; an error of a reader reaches the writer
-// at its next batch.
+// when it comes to that batch.
 class DegerOkuyucu {
  public:
   DegerOkuyucu(const dizin::Dizin& d, std::int64_t bas, std::int64_t son, std::size_t sutun)
@@ -320,79 +316,22 @@ class DegerOkuyucu {
         son_(son),
         parti_sayisi_(son > bas ? (son - bas - 1) / PARTI + 1 : 0),
         sutun_(sutun),
-        okuyucu_(std::clamp(platform::mantiksal_islemci() - 1, 1, 3)),
         utf8_(d.kodlama() == "utf-8"),
-        utf8_denetle_(d.utf8_gecersiz()) {
-    try {
-      for (int i = 0; i < okuyucu_; ++i) isler_.emplace_back([this, i] { calis(i); });
-    } catch (...) {
-      durdur();
-      throw;
-    }
-  }
-  ~DegerOkuyucu() { durdur(); }
-  DegerOkuyucu(const DegerOkuyucu&) = delete;
-  DegerOkuyucu& operator=(const DegerOkuyucu&) = delete;
+        utf8_denetle_(d.utf8_gecersiz()),
+        hazirlik_(parti_sayisi_, std::clamp(platform::mantiksal_islemci() - 1, 1, 3), "bol okuyucu",
+                  [this](std::int64_t sira, int, DegerPartisi& p) {
+                    const std::int64_t b = bas_ + sira * PARTI;
+                    doldur(p, b, std::min<std::int64_t>(PARTI, son_ - b));
+                  }) {}
 
   // The next batch in file order, valid until the next call; null after the last. Throws what
   // a reader met.
   DegerPartisi* sonraki() {
-    std::unique_lock<std::mutex> k(kilit_);
-    birakilan_ = alinan_;  // the previous batch is written: its slot can be filled again
-    degisti_.notify_all();
     if (alinan_ >= parti_sayisi_) return nullptr;
-    Yuva& y = yuvalar_[static_cast<std::size_t>(alinan_ % YUVA)];
-    degisti_.wait(k, [&] { return y.sira == alinan_ || hata_; });
-    if (y.sira != alinan_) std::rethrow_exception(hata_);
-    ++alinan_;
-    return &y.parti;
+    return &hazirlik_.al(alinan_++);
   }
 
  private:
-  static constexpr std::int64_t YUVA = 8;  // batches read ahead at most
-
-  struct Yuva {
-    DegerPartisi parti;
-    std::int64_t sira = -1;  // the batch it holds once filled
-  };
-
-  void durdur() noexcept {
-    {
-      std::lock_guard<std::mutex> k(kilit_);
-      dur_ = true;
-    }
-    degisti_.notify_all();
-    for (auto& t : isler_)
-      if (t.joinable()) t.join();
-  }
-
-  void calis(int no) noexcept {
-    platform::is_parcacigi_adlandir("bol okuyucu");
-    try {
-      for (std::int64_t sira = no; sira < parti_sayisi_; sira += okuyucu_) {
-        {
-          std::unique_lock<std::mutex> k(kilit_);
-          degisti_.wait(k, [&] { return dur_ || sira - birakilan_ < YUVA; });
-          if (dur_) return;
-        }
-        Yuva& y = yuvalar_[static_cast<std::size_t>(sira % YUVA)];
-        const std::int64_t bas = bas_ + sira * PARTI;
-        doldur(y.parti, bas, std::min<std::int64_t>(PARTI, son_ - bas));
-        {
-          std::lock_guard<std::mutex> k(kilit_);
-          y.sira = sira;
-        }
-        degisti_.notify_all();
-      }
-    } catch (...) {
-      {
-        std::lock_guard<std::mutex> k(kilit_);
-        if (!hata_) hata_ = std::current_exception();
-      }
-      degisti_.notify_all();
-    }
-  }
-
   // Rows are decoded only for records that need the quote rule; the others give their value
   // straight from the raw record.
   void doldur(DegerPartisi& p, std::int64_t bas, std::int64_t n) {
@@ -414,17 +353,10 @@ class DegerOkuyucu {
   const dizin::Dizin& d_;
   const std::int64_t bas_, son_, parti_sayisi_;
   const std::size_t sutun_;
-  const int okuyucu_;  // reader threads
   const bool utf8_;
   const bool utf8_denetle_;  // the pass found every record valid UTF-8 unless it says otherwise
-  std::array<Yuva, YUVA> yuvalar_;
-  std::mutex kilit_;
-  std::condition_variable degisti_;
-  std::int64_t alinan_ = 0;     // batches handed to the writer
-  std::int64_t birakilan_ = 0;  // batches the writer is done with
-  bool dur_ = false;
-  std::exception_ptr hata_;
-  std::vector<std::thread> isler_;  // last: started once everything above is set
+  std::int64_t alinan_ = 0;  // batches handed to the writer
+  OnHazirlik<DegerPartisi, 8> hazirlik_;  // last: its threads stop before the members above go
 };
 
 // A few recent values and their parts, found by a cheap hash of the value before the name

@@ -1,15 +1,22 @@
 #pragma once
-// Inside the export engine: the batch a source hands to a writer, the CSV writer, the output file
-// and the temporary files of a job. Used by the disari_*.cpp files (and their tests); the jobs
+// Inside the export engine: the batch a source hands to a writer, the threads a source reads ahead
+// on, the CSV writer, the output file and the temporary files of a job. Used by the disari_*.cpp files (and their tests); the jobs
 // and sources in disari.h are what other modules call.
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
@@ -155,6 +162,137 @@ class GeciciDosyalar {
  private:
   std::vector<Es> esler_;
   bool tamam_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Threads of a source
+
+// Threads joined by the destructor (or bekle()), so that none outlives what it uses.
+class IsGrubu {
+ public:
+  IsGrubu() = default;
+  ~IsGrubu() { bekle(); }
+  IsGrubu(const IsGrubu&) = delete;
+  IsGrubu& operator=(const IsGrubu&) = delete;
+  template <class F>
+  void baslat(F f) {
+    isler_.emplace_back(std::move(f));
+  }
+  void bekle() noexcept {
+    for (auto& t : isler_)
+      if (t.joinable()) t.join();
+    isler_.clear();
+  }
+
+ private:
+  std::vector<std::thread> isler_;
+};
+
+// Items 0 .. sayi-1 prepared ahead of one consumer on threads of their own (item i by thread
+// i mod the thread count, in its slot i mod YUVA) and handed out in order. A thread prepares
+// item i once fewer than YUVA items from the one handed out last on are held, that one included;
+// before that, `oncesi(i, thread)` may do the part of the work that needs no slot, at most one
+// item ahead per thread. Both run on the preparing thread. An error reaches the consumer at the
+// item it arose in: the items before it come first. The destructor stops and joins the threads.
+template <class T, std::size_t YUVA>
+class OnHazirlik {
+ public:
+  using Hazirla = std::function<void(std::int64_t sira, int is, T& yuva)>;
+  using Oncesi = std::function<void(std::int64_t sira, int is)>;
+
+  OnHazirlik(std::int64_t sayi, int is_sayisi, std::string ad, Hazirla hazirla, Oncesi oncesi = {})
+      : sayi_(sayi),
+        is_sayisi_(std::max(1, is_sayisi)),
+        ad_(std::move(ad)),
+        hazirla_(std::move(hazirla)),
+        oncesi_(std::move(oncesi)) {
+    try {
+      for (int i = 0; i < is_sayisi_; ++i) isler_.baslat([this, i] { calis(i); });
+    } catch (...) {
+      durdur();
+      throw;
+    }
+  }
+  ~OnHazirlik() { durdur(); }
+  OnHazirlik(const OnHazirlik&) = delete;
+  OnHazirlik& operator=(const OnHazirlik&) = delete;
+
+  // Item `sira`, the next in order (the items before it are done with); valid until the next
+  // call. Throws what its thread met.
+  T& al(std::int64_t sira) {
+    std::unique_lock<std::mutex> k(kilit_);
+    birakilan_ = sira;
+    degisti_.notify_all();
+    Yuva& y = yuvalar_[static_cast<std::size_t>(sira) % YUVA];
+    degisti_.wait(k, [&] { return y.sira == sira || (hata_ && hata_sirasi_ <= sira); });
+    if (y.sira != sira) std::rethrow_exception(hata_);
+    return y.deger;
+  }
+
+  void durdur() noexcept {
+    {
+      std::lock_guard<std::mutex> k(kilit_);
+      dur_ = true;
+    }
+    degisti_.notify_all();
+    isler_.bekle();
+  }
+
+ private:
+  struct Yuva {
+    T deger;
+    std::int64_t sira = -1;  // the item it holds once prepared
+  };
+
+  bool bekle(std::int64_t sira, std::int64_t onde) {
+    std::unique_lock<std::mutex> k(kilit_);
+    degisti_.wait(k, [&] { return dur_ || sira - birakilan_ < onde; });
+    return !dur_;
+  }
+
+  void calis(int no) noexcept {
+    platform::is_parcacigi_adlandir(ad_);
+    std::int64_t sira = no;
+    try {
+      for (; sira < sayi_; sira += is_sayisi_) {
+        if (oncesi_) {
+          if (!bekle(sira, static_cast<std::int64_t>(YUVA) + is_sayisi_ - 1)) return;
+          oncesi_(sira, no);
+        }
+        if (!bekle(sira, static_cast<std::int64_t>(YUVA))) return;
+        Yuva& y = yuvalar_[static_cast<std::size_t>(sira) % YUVA];
+        hazirla_(sira, no, y.deger);
+        {
+          std::lock_guard<std::mutex> k(kilit_);
+          y.sira = sira;
+        }
+        degisti_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> k(kilit_);
+        if (!hata_ || sira < hata_sirasi_) {
+          hata_ = std::current_exception();
+          hata_sirasi_ = sira;
+        }
+      }
+      degisti_.notify_all();
+    }
+  }
+
+  const std::int64_t sayi_;
+  const int is_sayisi_;
+  const std::string ad_;
+  const Hazirla hazirla_;
+  const Oncesi oncesi_;
+  std::array<Yuva, YUVA> yuvalar_;
+  std::mutex kilit_;
+  std::condition_variable degisti_;
+  std::int64_t birakilan_ = 0;  // the item handed out last: those before it are done with
+  bool dur_ = false;
+  std::exception_ptr hata_;
+  std::int64_t hata_sirasi_ = 0;  // the item whose thread met hata_
+  IsGrubu isler_;                 // last: joined before everything above goes
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -166,27 +166,6 @@ class Tamponlar {
   std::vector<std::string> tampon_;
 };
 
-// Threads that are stopped and joined by the destructor, so that none outlives what it uses.
-class IsGrubu {
- public:
-  IsGrubu() = default;
-  ~IsGrubu() { bekle(); }
-  IsGrubu(const IsGrubu&) = delete;
-  IsGrubu& operator=(const IsGrubu&) = delete;
-  template <class F>
-  void baslat(F f) {
-    isler_.emplace_back(std::move(f));
-  }
-  void bekle() noexcept {
-    for (auto& t : isler_)
-      if (t.joinable()) t.join();
-    isler_.clear();
-  }
-
- private:
-  std::vector<std::thread> isler_;
-};
-
 // A placed bucket: where each slot's record lies in `icerik`, or (for a byte copy) the slots'
 // records each followed by LF, PARTI per string.
 struct KovaYuvasi {
@@ -195,97 +174,35 @@ struct KovaYuvasi {
     std::size_t ofset = BOS;
     std::size_t uzunluk = 0;
   };
-  std::int64_t kova = -1;  // the bucket it holds once placed
   std::string icerik;
   std::vector<Yer> yerler;
   std::vector<std::string> baytlar;
   std::int64_t adet = 0;  // slots of the bucket
 };
 
-// Pass 2's threads: bucket b goes to thread b mod n, which reads the file (and deletes it) as soon
-// as it may, then places it once its slot is free (at most YUVA buckets placed ahead of the
-// consumer, the one handed out included). The destructor stops and joins them; an error of a
-// thread reaches the consumer when it comes to that bucket.
+// Pass 2's threads: each reads its next bucket's file (and deletes it) as soon as it may, then
+// places the bucket once its slot is free.
 class Yerlestirici {
  public:
   Yerlestirici(fs::path klasor, std::int64_t kova_sayisi, std::int64_t kova_satir, std::int64_t sira, bool bitisik)
       : klasor_(std::move(klasor)),
-        kova_sayisi_(kova_sayisi),
         kova_satir_(kova_satir),
         sira_(sira),
         bitisik_(bitisik),
-        sayi_(static_cast<int>(std::min<std::int64_t>(yerlestirici_sayisi(), std::max<std::int64_t>(1, kova_sayisi)))) {
-    try {
-      for (int i = 0; i < sayi_; ++i) isler_.baslat([this, i] { calis(i); });
-    } catch (...) {
-      durdur();
-      throw;
-    }
-  }
-  ~Yerlestirici() { durdur(); }
-  Yerlestirici(const Yerlestirici&) = delete;
-  Yerlestirici& operator=(const Yerlestirici&) = delete;
+        okunan_(static_cast<std::size_t>(yerlestirici_sayisi())),
+        hazirlik_(
+            kova_sayisi, yerlestirici_sayisi(), "kova yerlestir",
+            [this](std::int64_t b, int is, KovaYuvasi& y) { yerlestir(b, okunan_[static_cast<std::size_t>(is)], y); },
+            [this](std::int64_t b, int is) {
+              const fs::path yol = klasor_ / std::to_string(b);
+              dosyayi_oku(yol, okunan_[static_cast<std::size_t>(is)]);
+              fs::remove(yol);
+            }) {}
 
   // Bucket b placed (the buckets before it are done with); throws what its thread met.
-  KovaYuvasi& al(std::int64_t b) {
-    std::unique_lock<std::mutex> k(kilit_);
-    birakilan_ = b;
-    degisti_.notify_all();
-    KovaYuvasi& y = yuvalar_[static_cast<std::size_t>(b % YUVA)];
-    degisti_.wait(k, [&] { return y.kova == b || (hata_ && hata_kovasi_ <= b); });
-    if (y.kova != b) std::rethrow_exception(hata_);
-    return y;
-  }
-
-  void durdur() noexcept {
-    {
-      std::lock_guard<std::mutex> k(kilit_);
-      dur_ = true;
-    }
-    degisti_.notify_all();
-    isler_.bekle();
-  }
+  KovaYuvasi& al(std::int64_t b) { return hazirlik_.al(b); }
 
  private:
-  void calis(int no) noexcept {
-    platform::is_parcacigi_adlandir("kova yerlestir");
-    std::string icerik;  // the bucket file read ahead
-    std::int64_t b = no;
-    try {
-      for (; b < kova_sayisi_; b += sayi_) {
-        {
-          std::unique_lock<std::mutex> k(kilit_);
-          degisti_.wait(k, [&] { return dur_ || b - birakilan_ < YUVA + sayi_ - 1; });
-          if (dur_) return;
-        }
-        const fs::path yol = klasor_ / std::to_string(b);
-        dosyayi_oku(yol, icerik);
-        fs::remove(yol);
-        KovaYuvasi& y = yuvalar_[static_cast<std::size_t>(b % YUVA)];
-        {
-          std::unique_lock<std::mutex> k(kilit_);
-          degisti_.wait(k, [&] { return dur_ || b - birakilan_ < YUVA; });
-          if (dur_) return;
-        }
-        yerlestir(b, icerik, y);
-        {
-          std::lock_guard<std::mutex> k(kilit_);
-          y.kova = b;
-        }
-        degisti_.notify_all();
-      }
-    } catch (...) {
-      {
-        std::lock_guard<std::mutex> k(kilit_);
-        if (!hata_ || b < hata_kovasi_) {
-          hata_ = std::current_exception();
-          hata_kovasi_ = b;
-        }
-      }
-      degisti_.notify_all();
-    }
-  }
-
   // Finds each slot's record in the bucket's contents; for a byte copy, lays them out in order.
   void yerlestir(std::int64_t b, std::string& icerik, KovaYuvasi& y) {
     const std::int64_t taban = b * kova_satir_;
@@ -326,17 +243,10 @@ class Yerlestirici {
   }
 
   const fs::path klasor_;
-  const std::int64_t kova_sayisi_, kova_satir_, sira_;
+  const std::int64_t kova_satir_, sira_;
   const bool bitisik_;
-  const int sayi_;
-  std::array<KovaYuvasi, YUVA> yuvalar_;
-  std::mutex kilit_;
-  std::condition_variable degisti_;
-  std::int64_t birakilan_ = 0;  // buckets the consumer is done with
-  bool dur_ = false;
-  std::exception_ptr hata_;
-  std::int64_t hata_kovasi_ = 0;  // the bucket whose thread met hata_
-  IsGrubu isler_;                 // last: joined before everything above goes
+  std::vector<std::string> okunan_;  // each thread's bucket file read ahead
+  OnHazirlik<KovaYuvasi, YUVA> hazirlik_;  // last: its threads stop before the members above go
 };
 
 // One run of the sorted view: everything it creates lives here and goes with it.

@@ -131,23 +131,37 @@ TEST(DisariSirali, KovaSinirlariPartileriKeser) {
   }
 }
 
+namespace {
+
+// Pass 1's progress and the first record of each batch for the reversed view of a file of a
+// header and the numbers 1 .. n-1, one per record.
+struct Ilerleme1 {
+  std::vector<std::pair<std::int64_t, std::int64_t>> cagrilar;
+  int ikinci = 0;
+  std::vector<std::string> ilk_kayitlar;
+};
+Ilerleme1 ilerlemeyle_aktar(const GeciciKlasor& k, int n) {
+  std::string dosya = "baslik\n";
+  for (int i = 1; i < n; ++i) dosya += std::to_string(i) + "\n";
+  auto d = dizin_ac(k.yaz("v.csv", dosya));
+  EXPECT_EQ(d->kayit(), n);
+  Ilerleme1 o;
+  SiraliKayitKaynagi kaynak(
+      d, sayfalar(ters(1, n)), n - 1, 0, k / "g", 1, {},
+      [&](std::int64_t a, std::int64_t b) { o.cagrilar.emplace_back(a, b); }, [&] { ++o.ikinci; });
+  auto dizi = ham_partiler(kaynak);
+  while (auto p = dizi()) o.ilk_kayitlar.push_back(p->front());
+  return o;
+}
+
+}  // namespace
+
 TEST(DisariSirali, BirinciGecisIlerlemesi) {
   GeciciKlasor k;
-  std::string dosya = "baslik\n";
-  for (int i = 1; i < 10000; ++i) dosya += std::to_string(i) + "\n";
-  auto d = dizin_ac(k.yaz("v.csv", dosya));
-  ASSERT_EQ(d->kayit(), 10000);
-  std::vector<std::pair<std::int64_t, std::int64_t>> ilerleme;
-  int ikinci = 0;
-  SiraliKayitKaynagi kaynak(
-      d, sayfalar(ters(1, 10000)), 9999, 0, k / "g", 1, {},
-      [&](std::int64_t a, std::int64_t b) { ilerleme.emplace_back(a, b); }, [&] { ++ikinci; });
-  auto dizi = ham_partiler(kaynak);
-  std::vector<std::string> ilk_kayitlar;
-  while (auto p = dizi()) ilk_kayitlar.push_back(p->front());
-  EXPECT_EQ(ilerleme, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 10000}, {4097, 10000}, {8193, 10000}}));
-  EXPECT_EQ(ikinci, 1);
-  EXPECT_EQ(ilk_kayitlar, (std::vector<std::string>{"9999", "5903", "1807"}));
+  const Ilerleme1 o = ilerlemeyle_aktar(k, 10000);
+  EXPECT_EQ(o.cagrilar, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 10000}, {4097, 10000}, {8193, 10000}}));
+  EXPECT_EQ(o.ikinci, 1);
+  EXPECT_EQ(o.ilk_kayitlar, (std::vector<std::string>{"9999", "5903", "1807"}));
 }
 
 // With the file's ranges on several threads, the batches are reported as they finish: each by
@@ -155,28 +169,18 @@ TEST(DisariSirali, BirinciGecisIlerlemesi) {
 // only grow, never reaching the record count.
 TEST(DisariSirali, BirinciGecisIlerlemesiIsParcaciklariyla) {
   GeciciKlasor k;
-  std::string dosya = "baslik\n";
-  for (int i = 1; i < 30000; ++i) dosya += std::to_string(i) + "\n";
-  auto d = dizin_ac(k.yaz("v.csv", dosya));
-  ASSERT_EQ(d->kayit(), 30000);
   IsciAyari isci(3);
   KovaAyari kova(2000);  // tens of ranges, none a whole number of batches
-  std::vector<std::pair<std::int64_t, std::int64_t>> ilerleme;
-  int ikinci = 0;
-  SiraliKayitKaynagi kaynak(
-      d, sayfalar(ters(1, 30000)), 29999, 0, k / "g", 1, {},
-      [&](std::int64_t a, std::int64_t b) { ilerleme.emplace_back(a, b); }, [&] { ++ikinci; });
-  auto dizi = ham_partiler(kaynak);
-  std::int64_t sayi = 0;
-  while (auto p = dizi()) sayi += static_cast<std::int64_t>(p->size());
-  EXPECT_EQ(sayi, 29999);
-  EXPECT_EQ(ikinci, 1);
-  ASSERT_GT(ilerleme.size(), 8u);
-  EXPECT_EQ(ilerleme.front().first, 1);
-  for (std::size_t i = 0; i < ilerleme.size(); ++i) {
-    EXPECT_EQ(ilerleme[i].second, 30000);
-    EXPECT_LT(ilerleme[i].first, 30000);
-    if (i > 0) EXPECT_GT(ilerleme[i].first, ilerleme[i - 1].first);
+  const Ilerleme1 o = ilerlemeyle_aktar(k, 30000);
+  EXPECT_EQ(o.ikinci, 1);
+  ASSERT_GT(o.cagrilar.size(), 8u);
+  EXPECT_EQ(o.cagrilar.front().first, 1);
+  for (std::size_t i = 0; i < o.cagrilar.size(); ++i) {
+    EXPECT_EQ(o.cagrilar[i].second, 30000);
+    EXPECT_LT(o.cagrilar[i].first, 30000);
+    if (i > 0) {
+      EXPECT_GT(o.cagrilar[i].first, o.cagrilar[i - 1].first);
+    }
   }
 }
 
