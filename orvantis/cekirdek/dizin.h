@@ -134,6 +134,10 @@ Satir alanlara_bol(std::string_view metin, char ayrac, std::size_t en_az = SIZE_
 // its last one empty): what alanlara_bol gives for such a record, without a copy. False, with
 // `alanlar` unspecified, for any other record.
 bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar);
+// The same for a record whose first `n` fields alone hold no quote, CR or LF, whatever follows
+// them: a split never looks back, so they are the first fields of alanlara_bol all the same.
+// Scans only those fields, byte by byte: for a record duz_alanlar refuses.
+bool ilk_duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar);
 
 // Decodes bytes with replacement, no fallback: under "utf-8" one U+FFFD per maximal ill-formed
 // subpart; under a code page one U+FFFD per undefined byte. (The search's exact path uses it.)

@@ -912,6 +912,25 @@ bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_
   return true;
 }
 
+bool ilk_duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar) {
+  if (ayrac == '"' || ayrac == '\r' || ayrac == '\n') return false;
+  std::size_t verilen = 0;
+  std::size_t bas = 0;
+  while (verilen < n) {
+    std::size_t i = bas;
+    for (; i < kayit.size(); ++i) {
+      const char c = kayit[i];
+      if (c == ayrac) break;
+      if (c == '"' || c == '\r' || c == '\n') return false;
+    }
+    alanlar[verilen++] = kayit.substr(bas, i - bas);
+    if (i >= kayit.size()) break;
+    bas = i + 1;
+  }
+  for (; verilen < n; ++verilen) alanlar[verilen] = std::string_view();
+  return true;
+}
+
 std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::string_view kodlama, char ayrac) {
   if (!bilinen_kodlama(kodlama)) throw std::invalid_argument("bilinmeyen kodlama");
   std::vector<Satir> sonuc;

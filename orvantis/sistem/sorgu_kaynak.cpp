@@ -218,10 +218,14 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
     const std::size_t ilk = y.alanlar.size();
     y.alanlar.resize(ilk + genislik);
     if (!ham.empty() && ham.back() == '\r') ham.remove_suffix(1);
-    // A valid UTF-8 record without quotes or line-end bytes splits at the delimiters as it
-    // stands (exactly as dizin::alanlara_bol splits it); any other is decoded and split by it.
+    // A valid UTF-8 record without quotes or line-end bytes in the fields asked for splits at
+    // the delimiters as it stands (exactly as dizin::alanlara_bol splits it); any other is
+    // decoded and split by it.
     std::string_view* alanlar = y.alanlar.data() + ilk;
-    if (utf8 && dizin::duz_alanlar(ham, ayrac, genislik, alanlar) && dizin::utf8_gecerli(ham)) continue;
+    if (utf8 &&
+        (dizin::duz_alanlar(ham, ayrac, genislik, alanlar) || dizin::ilk_duz_alanlar(ham, ayrac, genislik, alanlar)) &&
+        dizin::utf8_gecerli(ham))
+      continue;
     const dizin::Satir& satir =
         y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac, genislik));
     for (std::size_t i = 0; i < genislik; ++i) alanlar[i] = i < satir.size() ? std::string_view(satir[i]) : std::string_view();

@@ -345,6 +345,38 @@ TEST(Alanlar, DuzAlanlarKuralliBolmeyleAyni) {
   }
 }
 
+// The first fields of a record that holds a quote, CR or LF only further on are those of the
+// whole split; a record with one among them is refused.
+TEST(Alanlar, IlkDuzAlanlarKuralliBolmeyleAyni) {
+  std::mt19937 r(53);
+  const std::string alfabe("\0x;;y\xC5\x9F\"\r\n", 11);
+  int kabul = 0;
+  for (int tur = 0; tur < 20000; ++tur) {
+    std::string t;
+    const std::size_t n = r() % 70;
+    // Plain bytes first, then any bytes: the special ones fall before or after the fields asked for.
+    const std::size_t duz_kisim = r() % (n + 1);
+    for (std::size_t i = 0; i < n; ++i) t += alfabe[r() % (i < duz_kisim ? alfabe.size() - 3 : alfabe.size())];
+    const std::size_t istenen = r() % 8;
+    std::vector<std::string_view> alanlar(istenen + 1, "-");
+    std::size_t son = 0;  // the end of the fields asked for
+    for (std::size_t sayi = 0; son < t.size(); ++son)
+      if (t[son] == ';' && ++sayi == istenen) break;
+    if (istenen == 0) son = 0;
+    const bool duz = t.substr(0, son).find_first_of("\"\r\n") == std::string::npos;
+    ASSERT_EQ(d::ilk_duz_alanlar(t, ';', istenen, alanlar.data()), duz) << tur;
+    EXPECT_EQ(alanlar[istenen], "-") << "wrote past the fields asked for";
+    if (!duz) continue;
+    ++kabul;
+    const d::Satir beklenen = d::alanlara_bol(t, ';');
+    for (std::size_t i = 0; i < istenen; ++i)
+      ASSERT_EQ(alanlar[i], i < beklenen.size() ? std::string_view(beklenen[i]) : std::string_view()) << tur << " " << i;
+  }
+  EXPECT_GT(kabul, 5000);
+  std::string_view a[1];
+  EXPECT_FALSE(d::ilk_duz_alanlar("a\"b", '"', 1, a));  // a delimiter the quote rule owns
+}
+
 // A split that may stop after the fields asked for gives them exactly as the whole split does,
 // also where a lone CR further on makes the whole record split with CRs as spaces.
 TEST(Alanlar, IlkAlanlarTumBolmeyleAyni) {
