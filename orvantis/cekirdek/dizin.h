@@ -130,13 +130,10 @@ std::vector<Satir> coz(const std::vector<std::string_view>& kayitlar, std::strin
 // `en_az`, the split may stop once it holds that many fields: they, and every field it gives,
 // are exactly those of the whole split (which it gives when the record has fewer).
 Satir alanlara_bol(std::string_view metin, char ayrac, std::size_t en_az = SIZE_MAX);
-// The first `n` fields of a record that holds no quote, CR or LF, as views into it (fields past
-// its last one empty): what alanlara_bol gives for such a record, without a copy. False, with
-// `alanlar` unspecified, for any other record.
-bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar);
-// The same for a record whose first `n` fields alone hold no quote, CR or LF, whatever follows
-// them: a split never looks back, so they are the first fields of alanlara_bol all the same.
-// Scans only those fields, byte by byte: for a record duz_alanlar refuses.
+// The first `n` fields of a record as views into it (fields past its last one empty) when they
+// hold no quote, CR or LF, whatever follows them: a split never looks back, so they are the
+// first fields alanlara_bol gives, without a copy. False, with `alanlar` unspecified, when one of
+// them holds such a byte (or the delimiter is one). Scans only those fields.
 bool ilk_duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar);
 
 // Decodes bytes with replacement, no fallback: under "utf-8" one U+FFFD per maximal ill-formed

@@ -902,16 +902,6 @@ Satir alanlara_bol(std::string_view metin, char ayrac, std::size_t en_az) {
   return std::move(*bol(metin, ayrac, true, en_az));
 }
 
-bool duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar) {
-  const Bakis b = bak(kayit, ayrac);
-  if (!b.duz) return false;
-  std::size_t verilen = 0;
-  duz_kes(kayit, ayrac, b.ayrac, n,
-          [&](const char* a, const char* s) { alanlar[verilen++] = std::string_view(a, static_cast<std::size_t>(s - a)); });
-  for (; verilen < n; ++verilen) alanlar[verilen] = std::string_view();
-  return true;
-}
-
 bool ilk_duz_alanlar(std::string_view kayit, char ayrac, std::size_t n, std::string_view* alanlar) {
   if (ayrac == '"' || ayrac == '\r' || ayrac == '\n') return false;
   std::size_t verilen = 0;

@@ -64,8 +64,10 @@ int rakamlar(std::string_view s, std::size_t& i, std::int64_t* deger, Tampon* ta
   int adet = 0;
   std::int64_t v = 0;
   while (i < s.size()) {
-    std::size_t uz;
-    const int r = rakam_degeri(kod_noktasi(s, i, uz));
+    std::size_t uz = 1;
+    const auto b = static_cast<unsigned char>(s[i]);
+    // An ASCII byte is its own code point: only the others are decoded and looked up.
+    const int r = b < 0x80 ? (b >= '0' && b <= '9' ? b - '0' : -1) : rakam_degeri(kod_noktasi(s, i, uz));
     if (r < 0) break;
     i += uz;
     ++adet;

@@ -35,6 +35,7 @@ struct Kaynak {
   std::int64_t kayit = 0;
   std::vector<std::int64_t> bos;  // blank records that give no row, ascending
   int is_sayisi = 1;
+  bool utf8_denetle = true;  // the indexing pass found some record not valid UTF-8
   // Column 0 is the row number dn, the fields follow as c0 .. c(n-1); otherwise the fields alone,
   // under `adlar`, each given as `cikti` and `etiketler` (type tags) say (both empty: text).
   bool dn = true;
@@ -220,11 +221,10 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
     if (!ham.empty() && ham.back() == '\r') ham.remove_suffix(1);
     // A valid UTF-8 record without quotes or line-end bytes in the fields asked for splits at
     // the delimiters as it stands (exactly as dizin::alanlara_bol splits it); any other is
-    // decoded and split by it.
+    // decoded and split by it. Validity is tested only when the indexing pass met an invalid
+    // record somewhere.
     std::string_view* alanlar = y.alanlar.data() + ilk;
-    if (utf8 &&
-        (dizin::duz_alanlar(ham, ayrac, genislik, alanlar) || dizin::ilk_duz_alanlar(ham, ayrac, genislik, alanlar)) &&
-        dizin::utf8_gecerli(ham))
+    if (utf8 && dizin::ilk_duz_alanlar(ham, ayrac, genislik, alanlar) && (!k.utf8_denetle || dizin::utf8_gecerli(ham)))
       continue;
     const dizin::Satir& satir =
         y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac, genislik));
@@ -300,6 +300,7 @@ void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> 
   if (k->n > 1)
     for (std::int64_t b : d->bos_kayitlar())
       if (b >= k->ilk_veri) k->bos.push_back(b);
+  k->utf8_denetle = d->utf8_gecersiz();
   k->d = std::move(d);
   k->is_sayisi = is_sayisi;
 

@@ -322,29 +322,6 @@ TEST_P(AlanlarCekirdek, RastgeleBaytlarBaytBaytOkumaylaAyni) {
   }
 }
 
-// The plain split gives the quote rule's first fields, as views, for every record without a
-// quote, CR or LF (lengths around the sixteen-byte steps), and refuses every other record.
-TEST(Alanlar, DuzAlanlarKuralliBolmeyleAyni) {
-  std::mt19937 r(43);
-  const std::string alfabe("\0x;;y\xC5\x9F\"\r\n", 11);
-  for (int tur = 0; tur < 20000; ++tur) {
-    std::string t;
-    const std::size_t n = r() % 70;
-    // Most records plain; a special byte at any place in the rest.
-    const std::size_t harf = tur % 3 == 0 ? alfabe.size() : alfabe.size() - 3;
-    for (std::size_t i = 0; i < n; ++i) t += alfabe[r() % harf];
-    const std::size_t istenen = r() % 12;
-    std::vector<std::string_view> alanlar(istenen + 1, "-");
-    const bool duz = t.find_first_of("\"\r\n") == std::string::npos;
-    ASSERT_EQ(d::duz_alanlar(t, ';', istenen, alanlar.data()), duz) << tur;
-    if (!duz) continue;
-    const d::Satir beklenen = d::alanlara_bol(t, ';');
-    for (std::size_t i = 0; i < istenen; ++i)
-      ASSERT_EQ(alanlar[i], i < beklenen.size() ? std::string_view(beklenen[i]) : std::string_view()) << tur << " " << i;
-    EXPECT_EQ(alanlar[istenen], "-") << "wrote past the fields asked for";
-  }
-}
-
 // The first fields of a record that holds a quote, CR or LF only further on are those of the
 // whole split; a record with one among them is refused.
 TEST(Alanlar, IlkDuzAlanlarKuralliBolmeyleAyni) {
