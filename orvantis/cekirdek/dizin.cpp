@@ -449,16 +449,37 @@ std::int64_t Dizin::tam_bloklar_sonu(std::int64_t k, std::int64_t ust) const {
   return e;
 }
 
-std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& hedef) const {
+template <class Bloklar, class Blokta>
+std::int64_t Dizin::bayt_kosusu(std::int64_t bas, std::int64_t n, Bloklar&& bloklar, Blokta&& blokta) const {
   if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
   std::int64_t eklenen = 0;
   const std::int64_t sinir = bilinen();
   while (n > 0 && bas < sinir) {
     const std::int64_t k = blok_bul(bas);
-    const std::int64_t ust = n > sinir - bas ? sinir : bas + n;  // bas + n may overflow
+    std::int64_t al = 0;
     if (ilk_->al(k) == bas) {
+      const std::int64_t ust = n > sinir - bas ? sinir : bas + n;  // bas + n may overflow
       const std::int64_t e = tam_bloklar_sonu(k, ust);
-      if (e > k) {
+      if (e > k && bloklar(k, e)) al = ilk_->al(e) - bas;
+    }
+    if (al == 0) {
+      auto b = blok_oku(k);
+      const std::int64_t i = bas - ilk_->al(k);
+      al = std::min({n, sinir - bas, static_cast<std::int64_t>(b->kayitlar.size()) - i});
+      if (al <= 0) break;
+      blokta(*b, k, i, al);
+    }
+    bas += al;
+    n -= al;
+    eklenen += al;
+  }
+  return eklenen;
+}
+
+std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& hedef) const {
+  return bayt_kosusu(
+      bas, n,
+      [&](std::int64_t k, std::int64_t e) {
         const std::int64_t bas_ofset = ofset_->al(k), boy = ofset_->al(e) - bas_ofset;
         const std::size_t eski = hedef.size();
         hedef.resize(eski + static_cast<std::size_t>(boy));
@@ -469,37 +490,23 @@ std::int64_t Dizin::ham_baytlar(std::int64_t bas, std::int64_t n, std::string& h
           hedef.resize(eski);
           throw;
         }
-        if (okunan == boy) {
-          const std::int64_t al = ilk_->al(e) - bas;
-          bas += al;
-          n -= al;
-          eklenen += al;
-          continue;
-        }
-        // The file shrank: the block path below gives exactly what the records still hold.
+        if (okunan == boy) return true;
+        // The file shrank: the block path gives exactly what the records still hold.
         hedef.resize(eski);
-      }
-    }
-    auto b = blok_oku(k);
-    const std::int64_t i = bas - ilk_->al(k);
-    const std::int64_t var = static_cast<std::int64_t>(b->kayitlar.size()) - i;
-    const std::int64_t al = std::min({n, sinir - bas, var});
-    if (al <= 0) break;
-    // Inside a block the records are separated by exactly one LF each.
-    const std::string_view ilk_kayit = b->kayitlar[static_cast<std::size_t>(i)];
-    const std::string_view son_kayit = b->kayitlar[static_cast<std::size_t>(i + al - 1)];
-    hedef.append(ilk_kayit.data(), static_cast<std::size_t>(son_kayit.data() + son_kayit.size() - ilk_kayit.data()));
-    hedef += '\n';
-    bas += al;
-    n -= al;
-    eklenen += al;
-  }
-  return eklenen;
+        return false;
+      },
+      [&](const Blok& b, std::int64_t, std::int64_t i, std::int64_t al) {
+        // Inside a block the records are separated by exactly one LF each.
+        const std::string_view ilk_kayit = b.kayitlar[static_cast<std::size_t>(i)];
+        const std::string_view son_kayit = b.kayitlar[static_cast<std::size_t>(i + al - 1)];
+        hedef.append(ilk_kayit.data(),
+                     static_cast<std::size_t>(son_kayit.data() + son_kayit.size() - ilk_kayit.data()));
+        hedef += '\n';
+      });
 }
 
 std::int64_t Dizin::ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<HamParca>& parcalar,
                                  std::string& baytlar) const {
-  if (bas < 0 || n < 0) throw std::invalid_argument("negatif kayit no ya da sayi");
   const auto dosyadan = [&](std::int64_t ofset, std::int64_t boy) {
     if (!parcalar.empty() && parcalar.back().ofset >= 0 && parcalar.back().ofset + parcalar.back().boy == ofset)
       parcalar.back().boy += boy;
@@ -513,46 +520,28 @@ std::int64_t Dizin::ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<H
     else
       parcalar.push_back({-1, static_cast<std::int64_t>(b.size())});
   };
-  std::int64_t eklenen = 0;
-  const std::int64_t sinir = bilinen();
-  while (n > 0 && bas < sinir) {
-    const std::int64_t k = blok_bul(bas);
-    const std::int64_t ust = n > sinir - bas ? sinir : bas + n;  // bas + n may overflow
-    if (ilk_->al(k) == bas) {
-      const std::int64_t e = tam_bloklar_sonu(k, ust);
-      if (e > k) {
+  return bayt_kosusu(
+      bas, n,
+      [&](std::int64_t k, std::int64_t e) {
         dosyadan(ofset_->al(k), ofset_->al(e) - ofset_->al(k));
-        const std::int64_t al = ilk_->al(e) - bas;
-        bas += al;
-        n -= al;
-        eklenen += al;
-        continue;
-      }
-    }
-    auto b = blok_oku(k);
-    const std::int64_t i = bas - ilk_->al(k);
-    const std::int64_t var = static_cast<std::int64_t>(b->kayitlar.size()) - i;
-    const std::int64_t al = std::min({n, sinir - bas, var});
-    if (al <= 0) break;
-    // Inside a block the records are separated by exactly one LF each; the last one taken is
-    // followed by its LF in the file unless the block ends without one.
-    const char* veri = b->veri.data();
-    const std::string_view ilk_kayit = b->kayitlar[static_cast<std::size_t>(i)];
-    const std::string_view son_kayit = b->kayitlar[static_cast<std::size_t>(i + al - 1)];
-    const auto bas_yeri = static_cast<std::size_t>(ilk_kayit.data() - veri);
-    const auto son_yeri = static_cast<std::size_t>(son_kayit.data() + son_kayit.size() - veri);
-    if (son_yeri < b->veri.size() && b->veri[son_yeri] == '\n') {
-      dosyadan(ofset_->al(k) + static_cast<std::int64_t>(bas_yeri), static_cast<std::int64_t>(son_yeri + 1 - bas_yeri));
-    } else {
-      if (son_yeri > bas_yeri)
-        dosyadan(ofset_->al(k) + static_cast<std::int64_t>(bas_yeri), static_cast<std::int64_t>(son_yeri - bas_yeri));
-      metinden("\n");
-    }
-    bas += al;
-    n -= al;
-    eklenen += al;
-  }
-  return eklenen;
+        return true;
+      },
+      [&](const Blok& b, std::int64_t k, std::int64_t i, std::int64_t al) {
+        // Inside a block the records are separated by exactly one LF each; the last one taken is
+        // followed by its LF in the file unless the block ends without one.
+        const char* veri = b.veri.data();
+        const std::string_view ilk_kayit = b.kayitlar[static_cast<std::size_t>(i)];
+        const std::string_view son_kayit = b.kayitlar[static_cast<std::size_t>(i + al - 1)];
+        const auto bas_yeri = static_cast<std::size_t>(ilk_kayit.data() - veri);
+        const auto son_yeri = static_cast<std::size_t>(son_kayit.data() + son_kayit.size() - veri);
+        const std::int64_t yer = ofset_->al(k) + static_cast<std::int64_t>(bas_yeri);
+        if (son_yeri < b.veri.size() && b.veri[son_yeri] == '\n') {
+          dosyadan(yer, static_cast<std::int64_t>(son_yeri + 1 - bas_yeri));
+        } else {
+          if (son_yeri > bas_yeri) dosyadan(yer, static_cast<std::int64_t>(son_yeri - bas_yeri));
+          metinden("\n");
+        }
+      });
 }
 
 std::vector<Satir> Dizin::satirlar(std::int64_t bas, std::int64_t n) const {

@@ -317,6 +317,12 @@ class Dizin {
   // by force (k itself when no block lies whole inside). The blocks before it hold exactly the
   // file's bytes of their records, LFs included.
   std::int64_t tam_bloklar_sonu(std::int64_t k, std::int64_t ust) const;
+  // The byte copy's walk over records bas .. bas+n-1 (cut at bilinen(), errors as kayitlar), in
+  // runs: `bloklar(k, e)` is offered the records of the whole blocks k .. e-1 (see
+  // tam_bloklar_sonu) and takes them by returning true, or leaves them to go block by block;
+  // `blokta(b, k, i, al)` gets `al` records of block k from its i-th. Returns the records walked.
+  template <class Bloklar, class Blokta>
+  std::int64_t bayt_kosusu(std::int64_t bas, std::int64_t n, Bloklar&& bloklar, Blokta&& blokta) const;
   // A share of the read handle; std::system_error (EBADF) once closed.
   std::shared_ptr<Dosya> dosya() const;
   // What the pass's parity scan already knows of a block: its LF count and whether a blank-line
