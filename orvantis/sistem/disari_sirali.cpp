@@ -249,6 +249,33 @@ class Yerlestirici {
   OnHazirlik<KovaYuvasi, YUVA> hazirlik_;  // last: its threads stop before the members above go
 };
 
+// What the threads of one step share with the thread that waits for them: a lock and its
+// condition, the stop the waiting thread sets, and the first error a thread met.
+struct IsOrtakligi {
+  std::mutex kilit;
+  std::condition_variable degisti;
+  bool dur = false;
+  std::exception_ptr hata;
+
+  // Keeps the error being handled unless another came first, and wakes the waiting thread.
+  void hata_koy() noexcept {
+    {
+      std::lock_guard<std::mutex> k(kilit);
+      if (!hata) hata = std::current_exception();
+    }
+    degisti.notify_all();
+  }
+  // Stops the threads of `isler` and joins them.
+  void durdur(IsGrubu& isler) noexcept {
+    {
+      std::lock_guard<std::mutex> k(kilit);
+      dur = true;
+    }
+    degisti.notify_all();
+    isler.bekle();
+  }
+};
+
 // One run of the sorted view: everything it creates lives here and goes with it.
 //
 // States: built (nothing read, nothing on disk) -> first request: buckets sized, folder made,
@@ -356,14 +383,6 @@ class Kosu {
       const int sayi = std::max(1, dagitici_sayisi() - 1);
       SiraYazimi g;
       IsGrubu isler;
-      auto durdur = [&] {
-        {
-          std::lock_guard<std::mutex> k(g.kilit);
-          g.dur = true;
-        }
-        g.degisti.notify_all();
-        isler.bekle();
-      };
       try {
         for (int i = 0; i < sayi; ++i)
           isler.baslat([this, &g, &araliklar, kayit, sayi] { sira_yazici(g, araliklar, kayit, KOVA_TAMPON / sayi); });
@@ -388,7 +407,7 @@ class Kosu {
         g.degisti.notify_all();
         isler.bekle();
       } catch (...) {
-        durdur();
+        g.durdur(isler);
         throw;
       }
       if (g.hata) std::rethrow_exception(g.hata);
@@ -397,14 +416,10 @@ class Kosu {
     return sira;
   }
 
-  struct SiraYazimi {
+  struct SiraYazimi : IsOrtakligi {
     static constexpr std::size_t SINIR = 8;  // pages read ahead of the writing threads
-    std::mutex kilit;
-    std::condition_variable degisti;
     std::deque<std::pair<std::int64_t, Numaralar>> sayfalar;  // each with the view position of its first record
     bool bitti = false;  // every page is in the queue
-    bool dur = false;
-    std::exception_ptr hata;
   };
 
   void sira_yazici(SiraYazimi& g, DosyaKumesi& araliklar, std::int64_t kayit, std::int64_t tampon) noexcept {
@@ -437,11 +452,7 @@ class Kosu {
       }
       tamponlar.bosalt();
     } catch (...) {
-      {
-        std::lock_guard<std::mutex> k(g.kilit);
-        if (!g.hata) g.hata = std::current_exception();
-      }
-      g.degisti.notify_all();
+      g.hata_koy();
     }
   }
 
@@ -454,13 +465,6 @@ class Kosu {
     g.kalan = sayi;
     {
       IsGrubu isler;
-      auto durdur = [&] {
-        {
-          std::lock_guard<std::mutex> k(g.kilit);
-          g.dur = true;
-        }
-        isler.bekle();
-      };
       try {
         for (int i = 0; i < sayi; ++i)
           isler.baslat([this, &g, &kovalar, kayit] { dagitici(g, kovalar, kayit); });
@@ -476,24 +480,20 @@ class Kosu {
           if (ilerleme1_) ilerleme1_(bas, kayit);
         }
       } catch (...) {
-        durdur();
+        g.durdur(isler);
         throw;
       }
-      durdur();
+      g.durdur(isler);
     }
     if (g.hata) std::rethrow_exception(g.hata);
     kovalar.kapat();
   }
 
-  struct Dagitim {
-    std::mutex kilit;
-    std::condition_variable degisti;
+  struct Dagitim : IsOrtakligi {
     std::atomic<std::int64_t> sonraki_aralik{0};
-    std::int64_t yapilan = 0;              // records distributed
-    std::deque<std::int64_t> bitenler;     // batches distributed and not yet reported (ilk_veri + records before)
-    int kalan = 0;                         // threads still running
-    bool dur = false;
-    std::exception_ptr hata;
+    std::int64_t yapilan = 0;           // records distributed
+    std::deque<std::int64_t> bitenler;  // batches distributed and not yet reported (ilk_veri + records before)
+    int kalan = 0;                      // threads still running
   };
 
   void dagitici(Dagitim& g, DosyaKumesi& kovalar, std::int64_t kayit) noexcept {
@@ -538,11 +538,11 @@ class Kosu {
         }
       }
       tamponlar.bosalt();
-      std::lock_guard<std::mutex> k(g.kilit);
-      --g.kalan;
     } catch (...) {
+      g.hata_koy();
+    }
+    {
       std::lock_guard<std::mutex> k(g.kilit);
-      if (!g.hata) g.hata = std::current_exception();
       --g.kalan;
     }
     g.degisti.notify_all();
