@@ -86,7 +86,7 @@ void hata_ver(duckdb_function_info info, const std::exception& e) {
   duckdb_function_set_error(info, (std::string("Invalid Input Error: index read failed: ") + typeid(e).name()).c_str());
 }
 
-Cikti cikti_of(std::string_view etiket) {
+Cikti ciktisi(std::string_view etiket) {
   if (turler::sayi_turu_mu(etiket)) return Cikti::sayi;
   if (turler::tarih_turu_mu(etiket)) return Cikti::tarih;
   return Cikti::metin;
@@ -108,7 +108,7 @@ std::optional<std::vector<Sutun>> turleri_oku(std::string_view metin, std::int64
       alan = alan * 10 + static_cast<std::size_t>(c - '0');
     }
     const std::string etiket(parca.substr(iki + 1));
-    const Cikti c = cikti_of(etiket);
+    const Cikti c = ciktisi(etiket);
     if (alan >= static_cast<std::size_t>(n) || c == Cikti::metin) return std::nullopt;
     for (const Sutun& u : o)
       if (u.alan == alan) return std::nullopt;
@@ -304,18 +304,17 @@ void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> 
   k->d = std::move(d);
   k->is_sayisi = is_sayisi;
 
-  const bool k_dn = k->dn;
   duckdb_table_function f = duckdb_create_table_function();
   duckdb_table_function_set_name(f, std::string(ad).c_str());
+  if (k->dn) {
+    duckdb_arac::MantiksalTur metin_(duckdb_create_logical_type(DUCKDB_TYPE_VARCHAR));
+    duckdb_table_function_add_named_parameter(f, "turler", metin_.get());
+  }
   duckdb_table_function_set_extra_info(f, k.release(), &sil<Kaynak>);
   duckdb_table_function_set_bind(f, &bagla);
   duckdb_table_function_set_init(f, &kur);
   duckdb_table_function_set_local_init(f, &yerel_kur);
   duckdb_table_function_set_function(f, &oku);
-  if (k_dn) {
-    duckdb_arac::MantiksalTur metin_(duckdb_create_logical_type(DUCKDB_TYPE_VARCHAR));
-    duckdb_table_function_add_named_parameter(f, "turler", metin_.get());
-  }
   duckdb_table_function_supports_projection_pushdown(f, true);
   const duckdb_state durum = duckdb_register_table_function(con, f);
   duckdb_destroy_table_function(&f);
