@@ -200,25 +200,37 @@ void gorunumlere_al(Parti& p, const dizin::Dizin& d, const Numaralar& n) {
   p.sayi = alinan;
 }
 
-// The byte copy of number lists: a list of consecutive numbers comes as a record range for the
-// kernel to copy (the writer joins the ranges that continue one another), any other list as views
-// of its records.
-PartiDizisi liste_kopyasi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> liste) {
+// What a batch of consecutive record numbers becomes: `n` records from `bas` put into the batch.
+using ArdisikParti = std::function<void(Parti& parti, std::int64_t bas, std::int64_t n)>;
+
+// Number lists as batches, one per non-empty list, reused from call to call: a list of
+// consecutive numbers through `ardisik` when given, any other list as views of its records.
+PartiDizisi liste_partileri(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> liste, ArdisikParti ardisik) {
   auto parti = std::make_shared<Parti>();
-  std::shared_ptr<platform::OkumaDosyasi> dosya;
-  return [d = std::move(d), liste = std::move(liste), parti, dosya]() mutable -> Parti* {
+  return [d = std::move(d), liste = std::move(liste), parti, ardisik = std::move(ardisik)]() -> Parti* {
     while (true) {
       std::optional<Numaralar> n = liste();
       if (!n) return nullptr;
       if (n->empty()) continue;
       numaralari_denetle(*d, *n);
-      if (ardisik_mi(*n))
-        araliga_al(*parti, *d, dosya, n->front(), static_cast<std::int64_t>(n->size()));
+      if (ardisik && ardisik_mi(*n))
+        ardisik(*parti, n->front(), static_cast<std::int64_t>(n->size()));
       else
         gorunumlere_al(*parti, *d, *n);
       return parti.get();
     }
   };
+}
+
+// The byte copy of number lists: a list of consecutive numbers comes as a record range for the
+// kernel to copy (the writer joins the ranges that continue one another), any other list as views
+// of its records.
+PartiDizisi liste_kopyasi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> liste) {
+  std::shared_ptr<platform::OkumaDosyasi> dosya;
+  const dizin::Dizin* dz = d.get();
+  return liste_partileri(std::move(d), std::move(liste), [dz, dosya](Parti& p, std::int64_t bas, std::int64_t n) mutable {
+    araliga_al(p, *dz, dosya, bas, n);
+  });
 }
 
 }  // namespace
@@ -240,27 +252,17 @@ PartiDizisi KayitKaynagi::kayit_partileri(bool bitisik) {
   auto liste = std::move(numaralar);
   numaralar = nullptr;
   if (!liste) return {};
-  // The batch is reused from call to call, so its buffers are allocated once.
-  auto parti = std::make_shared<Parti>();
-  return [d = this->d, liste = std::move(liste), parti, bitisik]() mutable -> Parti* {
-    while (true) {
-      std::optional<Numaralar> n = liste();
-      if (!n) return nullptr;
-      if (n->empty()) continue;
-      numaralari_denetle(*d, *n);
-      const std::int64_t uzunluk = static_cast<std::int64_t>(n->size());
-      if (bitisik && ardisik_mi(*n)) {
-        parti->temizle();
-        parti->tur = Parti::Tur::bayt;
-        // The index holds these records, so only a file that shrank can give fewer.
-        if (d->ham_baytlar(n->front(), uzunluk, parti->bayt) != uzunluk) kaynak_degisti(*d);
-        parti->sayi = uzunluk;
-      } else {
-        gorunumlere_al(*parti, *d, *n);
-      }
-      return parti.get();
-    }
-  };
+  ArdisikParti ardisik;
+  if (bitisik) {
+    ardisik = [d = this->d.get()](Parti& p, std::int64_t bas, std::int64_t n) {
+      p.temizle();
+      p.tur = Parti::Tur::bayt;
+      // The index holds these records, so only a file that shrank can give fewer.
+      if (d->ham_baytlar(bas, n, p.bayt) != n) kaynak_degisti(*d);
+      p.sayi = n;
+    };
+  }
+  return liste_partileri(d, std::move(liste), std::move(ardisik));
 }
 
 PartiDizisi KayitKaynagi::yazim_partileri(YazimKipi kip) {
