@@ -191,7 +191,7 @@ class Yerlestirici {
         bitisik_(bitisik),
         okunan_(static_cast<std::size_t>(yerlestirici_sayisi())),
         hazirlik_(
-            kova_sayisi, yerlestirici_sayisi(), "kova yerlestir",
+            kova_sayisi, static_cast<int>(okunan_.size()), "kova yerlestir",
             [this](std::int64_t b, int is, KovaYuvasi& y) { yerlestir(b, okunan_[static_cast<std::size_t>(is)], y); },
             [this](std::int64_t b, int is) {
               const fs::path yol = klasor_ / std::to_string(b);
