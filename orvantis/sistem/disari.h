@@ -36,7 +36,8 @@ inline constexpr std::int64_t ACIK_DOSYA = 64;           // most part files a sp
 // Source bytes one sort bucket covers: a few buckets are placed ahead of the writer at once, so
 // this bounds the sorted export's memory.
 inline constexpr std::int64_t KOVA_BAYT = 16777216;
-// Bucket data buffered before writing: each distributing thread (four at most) holds half of it.
+// Data buffered before writing into the run's files: the view order's writing threads share it,
+// the distributing threads share twice as much.
 inline constexpr std::int64_t KOVA_TAMPON = 16777216;
 inline constexpr std::int64_t AD_ONBELLEK = 100000;      // value-to-file cache of a split by value
 inline constexpr std::int64_t YER_PAYI = 67108864;       // free-space reserve added to every need

@@ -41,16 +41,19 @@ constexpr std::int64_t YUVA = 3;
 
 std::int64_t tavan_bolum(std::int64_t a, std::int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
 
-// Threads of each pass: distributing reads and splits the file, placing reads the buckets; the
-// consumer's thread writes meanwhile.
-int dagitici_sayisi() {
+// Threads of each step. Distributing reads and splits the file and scales with the processors
+// while this thread only waits; writing the view order and placing the buckets keep pace with
+// the thread that feeds or drains them (the view's cursor, the output file) with three at most.
+int isci_sayisi(int islemci_basina, int en_cok) {
   const int ayar = isci_ayari.load();
-  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci(), 1, 4);
+  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci() + islemci_basina, 1, en_cok);
 }
-int yerlestirici_sayisi() {
-  const int ayar = isci_ayari.load();
-  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci() - 1, 1, 2);
-}
+int dagitici_sayisi() { return isci_sayisi(0, 8); }
+int sira_yazici_sayisi() { return isci_sayisi(-1, 3); }
+int yerlestirici_sayisi() { return isci_sayisi(-1, 3); }
+
+// Write buffers of all distributing threads together: each buffers its share across the buckets.
+constexpr std::int64_t DAGITIM_TAMPONU = 2 * KOVA_TAMPON;
 
 // An entry head: two numbers of four bytes each, little-endian, appended with one call.
 void le32_cift(std::uint32_t a, std::uint32_t b, std::string& o) {
@@ -380,7 +383,7 @@ class Kosu {
     DosyaKumesi araliklar(klasor_, "a", aralik_sayisi_);
     std::int64_t sira = 0;
     if (numaralar_) {
-      const int sayi = std::max(1, dagitici_sayisi() - 1);
+      const int sayi = sira_yazici_sayisi();
       SiraYazimi g;
       IsGrubu isler;
       try {
@@ -461,13 +464,14 @@ class Kosu {
   void dagit(std::int64_t kayit) {
     DosyaKumesi kovalar(klasor_, "", kova_sayisi_);
     const int sayi = static_cast<int>(std::min<std::int64_t>(dagitici_sayisi(), aralik_sayisi_));
+    const std::int64_t tampon = DAGITIM_TAMPONU / sayi;
     Dagitim g;
     g.kalan = sayi;
     {
       IsGrubu isler;
       try {
         for (int i = 0; i < sayi; ++i)
-          isler.baslat([this, &g, &kovalar, kayit] { dagitici(g, kovalar, kayit); });
+          isler.baslat([this, &g, &kovalar, kayit, tampon] { dagitici(g, kovalar, kayit, tampon); });
         while (true) {
           std::unique_lock<std::mutex> k(g.kilit);
           g.degisti.wait(k, [&] { return !g.bitenler.empty() || g.kalan == 0 || g.hata; });
@@ -496,10 +500,10 @@ class Kosu {
     int kalan = 0;                      // threads still running
   };
 
-  void dagitici(Dagitim& g, DosyaKumesi& kovalar, std::int64_t kayit) noexcept {
+  void dagitici(Dagitim& g, DosyaKumesi& kovalar, std::int64_t kayit, std::int64_t tampon) noexcept {
     platform::is_parcacigi_adlandir("kova dagit");
     try {
-      Tamponlar tamponlar(kovalar, KOVA_TAMPON / 2 / kova_sayisi_);  // at most four threads: 32 MiB
+      Tamponlar tamponlar(kovalar, tampon / kova_sayisi_);
       std::vector<std::int32_t> yer;  // the view positions of the range, -1 for the others
       std::string icerik;
       dizin::KayitDilimi dilim;
