@@ -110,6 +110,7 @@ int bol(const std::vector<std::string>& a) {
       "bol", d->boyut(), dizin_saniye, [&] { return disari::bol_sutun(*d, a[1], a[2], bicim, n, 1, "bos"); }, capa);
 }
 
+#if ORVANTIS_ARAYUZ_VAR
 // Temporary files of a job writing `hedef` that are still beside it.
 std::int64_t kalan_gecici(const std::string& hedef) {
   namespace fs = std::filesystem;
@@ -125,7 +126,6 @@ std::int64_t kalan_gecici(const std::string& hedef) {
   return n;
 }
 
-#if ORVANTIS_ARAYUZ_VAR
 // The merge as the merge window runs it: the job function on a thread of its own, progress
 // polled, cancelled once the percentage reaches `iptal_yuzde`.
 int birlestir_is(const std::string& hedef, const std::vector<std::string>& girdiler,
