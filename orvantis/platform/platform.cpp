@@ -312,10 +312,10 @@ std::int64_t OkumaDosyasi::tam_oku(char* hedef, std::int64_t n, std::int64_t kon
 
 YazmaDosyasi::YazmaDosyasi(const fs::path& yol, Kip kip) {
 #ifdef _WIN32
-  const int bayrak = kip == Kip::yeni ? _O_TRUNC : _O_APPEND;
+  const int bayrak = kip == Kip::ekle ? _O_APPEND : kip == Kip::yeni ? _O_TRUNC : _O_TRUNC | _O_SHORT_LIVED;
   fd_ = ::_wopen(yol.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | bayrak, _S_IREAD | _S_IWRITE);
 #else
-  const int bayrak = kip == Kip::yeni ? O_TRUNC : O_APPEND;
+  const int bayrak = kip == Kip::ekle ? O_APPEND : O_TRUNC;
   fd_ = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | bayrak, 0666);
 #endif
   if (fd_ < 0) hata(errno, "open");

@@ -77,10 +77,13 @@ class OkumaDosyasi {
 };
 
 // A file opened for writing: created or emptied (yeni), or appended to and created when missing
-// (ekle). Every write goes to the file whole; the destructor closes without reporting.
+// (ekle). kisa_omurlu is yeni for a working file that is read back and deleted soon: Windows
+// keeps it in the cache rather than writing it to disk while memory allows (a temporary file's
+// attribute); elsewhere it is yeni. Every write goes to the file whole; the destructor closes
+// without reporting.
 class YazmaDosyasi {
  public:
-  enum class Kip { yeni, ekle };
+  enum class Kip { yeni, ekle, kisa_omurlu };
   explicit YazmaDosyasi(const std::filesystem::path& yol, Kip kip = Kip::yeni);
   ~YazmaDosyasi();
   YazmaDosyasi(const YazmaDosyasi&) = delete;

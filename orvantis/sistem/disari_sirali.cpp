@@ -90,7 +90,8 @@ void dosyayi_oku(const fs::path& yol, std::string& icerik) {
 
 // Files of one kind in a run's folder ("<prefix><number>"): kept open when the open-file limit
 // allows, else opened for each write. Any thread may write any file; the writes of one file never
-// interleave. No write buffer and no early writeback: the files are read back and deleted soon.
+// interleave. No write buffer and no early writeback: the files are read back and deleted soon,
+// and are created short-lived so that the cache may keep them off the disk.
 class DosyaKumesi {
  public:
   DosyaKumesi(fs::path klasor, std::string onek, std::int64_t sayi)
@@ -101,7 +102,7 @@ class DosyaKumesi {
     const auto sinir = platform::acik_dosya_sinirini_yukselt();
     const bool acik_tut = static_cast<std::uint64_t>(sayi) + DOSYA_PAYI <= sinir;
     for (std::int64_t i = 0; i < sayi; ++i) {
-      auto f = std::make_unique<platform::YazmaDosyasi>(yol(i), platform::YazmaDosyasi::Kip::yeni);
+      auto f = std::make_unique<platform::YazmaDosyasi>(yol(i), platform::YazmaDosyasi::Kip::kisa_omurlu);
       if (acik_tut) {
         dosyalar_[static_cast<std::size_t>(i)] = std::move(f);
       } else {

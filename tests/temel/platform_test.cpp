@@ -204,6 +204,28 @@ TEST(Platform, BellekKisitiDusukSiniriKorur) {
 }
 #endif
 
+// What each kind of opening does to a file already there (a working file is emptied like a new one).
+TEST(Platform, YazmaDosyasiKipleri) {
+  GeciciKlasor k;
+  const fs::path yol = k / "dosya.bin";
+  const std::pair<platform::YazmaDosyasi::Kip, std::string> durumlar[] = {
+      {platform::YazmaDosyasi::Kip::yeni, "x"},
+      {platform::YazmaDosyasi::Kip::ekle, "eskix"},
+      {platform::YazmaDosyasi::Kip::kisa_omurlu, "x"},
+  };
+  for (const auto& [kip, beklenen] : durumlar) {
+    { std::ofstream(yol, std::ios::binary) << "eski"; }
+    platform::YazmaDosyasi f(yol, kip);
+    f.yaz("x");
+    f.kapat();
+    EXPECT_EQ(GeciciKlasor::oku(yol), beklenen) << static_cast<int>(kip);
+  }
+  fs::remove(yol);
+  platform::YazmaDosyasi f(yol, platform::YazmaDosyasi::Kip::kisa_omurlu);
+  f.kapat();
+  EXPECT_TRUE(fs::exists(yol));
+}
+
 // A copy of a file's bytes through the kernel, through reading and writing, and through a
 // kernel that refuses or stops midway: the same bytes after what was written, a short count
 // where the source ends, and a target opened for appending (which the kernel refuses) copied
@@ -215,7 +237,8 @@ TEST(Platform, Kopyala) {
   const fs::path kaynak = k / "kaynak.bin";
   { std::ofstream(kaynak, std::ios::binary) << kaynak_metni; }
   for (auto kopya_kipi : test::KOPYA_KIPLERI) {
-    for (auto kip : {platform::YazmaDosyasi::Kip::yeni, platform::YazmaDosyasi::Kip::ekle}) {
+    for (auto kip : {platform::YazmaDosyasi::Kip::yeni, platform::YazmaDosyasi::Kip::ekle,
+                     platform::YazmaDosyasi::Kip::kisa_omurlu}) {
       test::KopyaCagrisi cagri(kopya_kipi, 1000);
       const fs::path hedef = k / "hedef.bin";
       fs::remove(hedef);
