@@ -278,6 +278,12 @@ Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_v
 // the consumer writes. The batches (views into the bucket being handed out; with `bitisik` the
 // bytes a byte copy writes) do all the distributing at the first request; dropping the sequence
 // at any point stops the threads and removes the bucket folder.
+// A part of a view order read by a thread of its own: its pages continue from view position `bas`.
+struct SiraParcasi {
+  std::int64_t bas = 0;
+  Dizi<Numaralar> numaralar;
+};
+
 class SiraliKayitKaynagi : public KayitKaynagi {
  public:
   SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam,
@@ -290,6 +296,11 @@ class SiraliKayitKaynagi : public KayitKaynagi {
 
   std::filesystem::path gecici_klasor;
   std::int64_t ilk_veri;
+  // The view order beyond `numaralar`, in parts read at once: `numaralar` gives the positions
+  // from 0 up to the first part's start, each part those up to the next one's start (a page
+  // running past it is cut there), the last part the rest. A part that ends early fails the
+  // run with DisariHatasi "diger".
+  std::vector<SiraParcasi> ek_parcalar;
 
  private:
   Iptal iptal_;

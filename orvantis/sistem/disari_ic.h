@@ -81,6 +81,10 @@ void kaynak_degismedi(const dizin::Dizin& d);
 // The same error for a batch that came shorter than the index promised.
 [[noreturn]] void kaynak_degisti(const dizin::Dizin& d);
 
+// How many parts a sorted view of `satir` rows is read in at once (SiraliKayitKaynagi::ek_parcalar
+// and the first): one per thread that writes the view order, at least four batches each.
+int sira_parcasi_sayisi(std::int64_t satir);
+
 // ---------------------------------------------------------------------------------------------
 // Output files
 

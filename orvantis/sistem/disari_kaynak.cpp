@@ -378,10 +378,20 @@ std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const s
   const std::optional<std::int64_t> baslik_kaydi =
       ilk_veri > 0 ? std::optional<std::int64_t>(0) : std::optional<std::int64_t>();
   Dizi<Numaralar> numaralar = [sayfalar]() { return sayfalar->sonraki(); };
-  if (sirali)
-    return std::make_unique<SiraliKayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi,
-                                                std::move(gecici_klasor), ilk_veri, std::move(iptal),
-                                                std::move(ilerleme1), std::move(ikinci_asama));
+  if (sirali) {
+    auto k = std::make_unique<SiraliKayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi,
+                                                  std::move(gecici_klasor), ilk_veri, std::move(iptal),
+                                                  std::move(ilerleme1), std::move(ikinci_asama));
+    // The rest of the order in parts of their own, each read through a cursor of its own while
+    // the first reads.
+    const int parca = sira_parcasi_sayisi(satir);
+    for (int i = 1; i < parca; ++i) {
+      const std::int64_t bas = satir * i / parca, son = satir * (i + 1) / parca;
+      auto p = std::make_shared<sorgu::SayfaImleci>(s, PARTI, bas, son);
+      k->ek_parcalar.push_back({bas, [p]() { return p->sonraki(); }});
+    }
+    return k;
+  }
   return std::make_unique<KayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi);
 }
 

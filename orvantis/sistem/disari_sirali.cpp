@@ -1,7 +1,8 @@
-// The sorted view's record source: the view order is read into range files by record number,
-// pass 1 distributes the view's records into bucket files by view position (the file's ranges on
-// several threads at once), then pass 2 reads each bucket back, places its records and hands them
-// out, threads of its own preparing the next buckets while the consumer writes the current one.
+// The sorted view's record source: the view order is read (in parts at once) into range files by
+// record number, pass 1 distributes the view's records into bucket files by view position (the
+// file's ranges on several threads at once), then pass 2 reads each bucket back, places its
+// records and hands them out, threads of its own preparing the next buckets while the consumer
+// writes the current one.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -49,7 +50,6 @@ int isci_sayisi(int islemci_basina, int en_cok) {
   return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci() + islemci_basina, 1, en_cok);
 }
 int dagitici_sayisi() { return isci_sayisi(0, 8); }
-int sira_yazici_sayisi() { return isci_sayisi(-1, 3); }
 int yerlestirici_sayisi() { return isci_sayisi(-1, 3); }
 
 // Write buffers of all distributing threads together: each buffers its share across the buckets.
@@ -249,7 +249,7 @@ class Yerlestirici {
   const fs::path klasor_;
   const std::int64_t kova_satir_, sira_;
   const bool bitisik_;
-  std::vector<std::string> okunan_;  // each thread's bucket file read ahead
+  std::vector<std::string> okunan_;        // each thread's bucket file read ahead
   OnHazirlik<KovaYuvasi, YUVA> hazirlik_;  // last: its threads stop before the members above go
 };
 
@@ -283,22 +283,24 @@ struct IsOrtakligi {
 // One run of the sorted view: everything it creates lives here and goes with it.
 //
 // States: built (nothing read, nothing on disk) -> first request: buckets sized, folder made,
-// the view order read into range files (each range of records gets the view positions of its
-// records), the view's cursor dropped, pass 1 distributes the file's ranges on several threads
-// -> pass 2's threads place the buckets in turn while the consumer takes their slots -> ended
-// (clean-up done). The clean-up runs exactly once: at the normal end, on an error or cancel, or
-// when the consumer drops the sequence early; it joins every thread before the folder goes.
+// the view order read into range files, its parts on threads of their own (each range of records
+// gets the view positions of its records), the view's cursors dropped, pass 1 distributes the
+// file's ranges on several threads -> pass 2's threads place the buckets in turn while the
+// consumer takes their slots -> ended (clean-up done). The clean-up runs exactly once: at the
+// normal end, on an error or cancel, or when the consumer drops the sequence early; it joins
+// every thread before the folder goes.
 //
 // Memory stays bounded by the buffers whatever the file's size: no array over all the file's
-// records is held (the positions of one range per thread at a time), and the view's cursor is
+// records is held (the positions of one range per thread at a time), and the view's cursors are
 // gone before pass 1 writes.
 class Kosu {
  public:
-  Kosu(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam, std::int64_t tahmin,
-       fs::path gecici_klasor, std::int64_t ilk_veri, bool bitisik, Iptal iptal, Ilerleme ilerleme1,
-       std::function<void()> ikinci)
+  Kosu(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::vector<SiraParcasi> ek_parcalar,
+       std::int64_t toplam, std::int64_t tahmin, fs::path gecici_klasor, std::int64_t ilk_veri, bool bitisik,
+       Iptal iptal, Ilerleme ilerleme1, std::function<void()> ikinci)
       : d_(std::move(d)),
         numaralar_(std::move(numaralar)),
+        ek_parcalar_(std::move(ek_parcalar)),
         toplam_(toplam),
         tahmin_(tahmin),
         gecici_klasor_(std::move(gecici_klasor)),
@@ -377,87 +379,125 @@ class Kosu {
   }
 
   // The view order into the range files: for each record of the view, its offset in its range
-  // and its view position. This thread reads the view's pages (testing for a cancel before each)
-  // and a few threads write them: a page is a run of view positions, so any thread can take any.
-  // Returns the number of view positions.
+  // and its view position. Each part of the order is read and written by a thread of its own,
+  // the first by this one, which tests for a cancel before each of its pages and, once its part
+  // is done, after the pages of the others. Returns the number of view positions.
   std::int64_t sirayi_yaz(std::int64_t kayit) {
     DosyaKumesi araliklar(klasor_, "a", aralik_sayisi_);
-    std::int64_t sira = 0;
-    if (numaralar_) {
-      const int sayi = sira_yazici_sayisi();
-      SiraYazimi g;
+    std::vector<SiraParcasi> parcalar;
+    if (numaralar_) parcalar.push_back({0, std::move(numaralar_)});
+    for (auto& p : ek_parcalar_) parcalar.push_back(std::move(p));
+    ek_parcalar_.clear();
+    const auto sayi = static_cast<std::int64_t>(parcalar.size());
+    std::vector<std::int64_t> okunan(parcalar.size(), 0);
+    SiraOkuma g;
+    g.kalan = static_cast<int>(sayi) - 1;
+    {
       IsGrubu isler;
       try {
-        for (int i = 0; i < sayi; ++i)
-          isler.baslat([this, &g, &araliklar, kayit, sayi] { sira_yazici(g, araliklar, kayit, KOVA_TAMPON / sayi); });
-        while (true) {
-          auto liste = numaralar_();
-          if (!liste) break;
-          adim(iptal_, {}, 0, 0);
-          const auto n = static_cast<std::int64_t>(liste->size());
-          if (n > 0 && sira + n - 1 > std::numeric_limits<std::int32_t>::max()) throw DisariHatasi(HataKodu::diger);
-          std::unique_lock<std::mutex> k(g.kilit);
-          g.degisti.wait(k, [&] { return g.sayfalar.size() < SiraYazimi::SINIR || g.hata; });
-          if (g.hata) break;
-          g.sayfalar.emplace_back(sira, std::move(*liste));
+        for (std::int64_t i = 1; i < sayi; ++i)
+          isler.baslat([this, &g, &araliklar, &parcalar, &okunan, kayit, sayi, i] {
+            platform::is_parcacigi_adlandir("kova sira");
+            try {
+              parca_yaz(
+                  parcalar, i, araliklar, kayit, KOVA_TAMPON / sayi, okunan[static_cast<std::size_t>(i)],
+                  [&g] {
+                    std::lock_guard<std::mutex> k(g.kilit);
+                    return g.dur;
+                  },
+                  [&g] {
+                    {
+                      std::lock_guard<std::mutex> k(g.kilit);
+                      ++g.sayfa;
+                    }
+                    g.degisti.notify_all();
+                  });
+            } catch (...) {
+              g.hata_koy();
+            }
+            {
+              std::lock_guard<std::mutex> k(g.kilit);
+              --g.kalan;
+            }
+            g.degisti.notify_all();
+          });
+        if (sayi > 0)
+          parca_yaz(
+              parcalar, 0, araliklar, kayit, KOVA_TAMPON / sayi, okunan[0],
+              [&] {
+                {
+                  std::lock_guard<std::mutex> k(g.kilit);
+                  if (g.hata) return true;
+                }
+                adim(iptal_, {}, 0, 0);
+                return false;
+              },
+              [] {});
+        std::unique_lock<std::mutex> k(g.kilit);
+        std::int64_t gorulen = 0;
+        while (!g.hata && (g.kalan > 0 || g.sayfa != gorulen)) {
+          g.degisti.wait(k, [&] { return g.hata || g.kalan == 0 || g.sayfa != gorulen; });
+          if (g.hata || g.sayfa == gorulen) continue;
+          gorulen = g.sayfa;
           k.unlock();
-          g.degisti.notify_all();
-          sira += n;
+          adim(iptal_, {}, 0, 0);
+          k.lock();
         }
-        {
-          std::lock_guard<std::mutex> k(g.kilit);
-          g.bitti = true;
-        }
-        g.degisti.notify_all();
-        isler.bekle();
       } catch (...) {
         g.durdur(isler);
         throw;
       }
-      if (g.hata) std::rethrow_exception(g.hata);
+      g.durdur(isler);
     }
+    if (g.hata) std::rethrow_exception(g.hata);
     araliklar.kapat();
-    return sira;
+    // The parts follow one another: each but the last must reach the next one's start.
+    for (std::int64_t i = 0; i + 1 < sayi; ++i) {
+      const auto& p = parcalar[static_cast<std::size_t>(i)];
+      if (p.bas + okunan[static_cast<std::size_t>(i)] != parcalar[static_cast<std::size_t>(i + 1)].bas)
+        throw DisariHatasi(HataKodu::diger, "sira eksik");
+    }
+    return sayi > 0 ? parcalar.back().bas + okunan.back() : 0;
   }
 
-  struct SiraYazimi : IsOrtakligi {
-    static constexpr std::size_t SINIR = 8;  // pages read ahead of the writing threads
-    std::deque<std::pair<std::int64_t, Numaralar>> sayfalar;  // each with the view position of its first record
-    bool bitti = false;  // every page is in the queue
+  struct SiraOkuma : IsOrtakligi {
+    std::int64_t sayfa = 0;  // pages the other threads wrote
+    int kalan = 0;           // other threads still reading
   };
 
-  void sira_yazici(SiraYazimi& g, DosyaKumesi& araliklar, std::int64_t kayit, std::int64_t tampon) noexcept {
-    platform::is_parcacigi_adlandir("kova sira");
-    try {
-      Tamponlar tamponlar(araliklar, tampon / aralik_sayisi_);
-      while (true) {
-        std::pair<std::int64_t, Numaralar> sayfa;
-        {
-          std::unique_lock<std::mutex> k(g.kilit);
-          g.degisti.wait(k, [&] { return g.dur || g.bitti || !g.sayfalar.empty(); });
-          if (g.dur) return;  // abandoned: the folder goes with what is in it
-          if (g.sayfalar.empty()) break;
-          sayfa = std::move(g.sayfalar.front());
-          g.sayfalar.pop_front();
-        }
-        g.degisti.notify_all();
-        std::int64_t sira = sayfa.first;
-        for (std::int64_t k : sayfa.second) {
-          if (k < 0 || k >= kayit) throw DisariHatasi(HataKodu::diger);
-          // A record before the first data record is never distributed: its slot stays empty.
-          if (k >= ilk_veri_) {
-            const std::int64_t r = (k - ilk_veri_) / aralik_kayit_;
-            auto& t = tamponlar.tampon(r);
-            le32_cift(static_cast<std::uint32_t>(k - ilk_veri_ - r * aralik_kayit_), static_cast<std::uint32_t>(sira), t);
-            tamponlar.yazilabilir(r);
-          }
-          ++sira;
-        }
+  // Reads part i of the view order (up to the next part's start: a page running past it is cut
+  // there) and writes its entries into the range files; `okunan` counts its positions. `dur` is
+  // asked before each page, `yazildi` told after it.
+  void parca_yaz(std::vector<SiraParcasi>& parcalar, std::int64_t i, DosyaKumesi& araliklar, std::int64_t kayit,
+                 std::int64_t tampon, std::int64_t& okunan, const std::function<bool()>& dur,
+                 const std::function<void()>& yazildi) {
+    auto& parca = parcalar[static_cast<std::size_t>(i)];
+    const std::int64_t sinir = static_cast<std::size_t>(i + 1) < parcalar.size()
+                                   ? parcalar[static_cast<std::size_t>(i + 1)].bas
+                                   : std::numeric_limits<std::int64_t>::max();
+    Tamponlar tamponlar(araliklar, tampon / aralik_sayisi_);
+    std::int64_t sira = parca.bas;
+    while (sira < sinir) {
+      if (dur()) return;
+      auto liste = parca.numaralar();
+      if (!liste) break;
+      const auto n = std::min(static_cast<std::int64_t>(liste->size()), sinir - sira);
+      if (n > 0 && sira + n - 1 > std::numeric_limits<std::int32_t>::max()) throw DisariHatasi(HataKodu::diger);
+      for (std::int64_t j = 0; j < n; ++j, ++sira) {
+        const std::int64_t k = (*liste)[static_cast<std::size_t>(j)];
+        if (k < 0 || k >= kayit) throw DisariHatasi(HataKodu::diger);
+        // A record before the first data record is never distributed: its slot stays empty.
+        if (k < ilk_veri_) continue;
+        const std::int64_t r = (k - ilk_veri_) / aralik_kayit_;
+        auto& t = tamponlar.tampon(r);
+        le32_cift(static_cast<std::uint32_t>(k - ilk_veri_ - r * aralik_kayit_), static_cast<std::uint32_t>(sira), t);
+        tamponlar.yazilabilir(r);
       }
-      tamponlar.bosalt();
-    } catch (...) {
-      g.hata_koy();
+      yazildi();
     }
+    parca.numaralar = nullptr;  // its cursor goes now
+    tamponlar.bosalt();
+    okunan = sira - parca.bas;
   }
 
   // Pass 1: the ranges go to the threads in turn; this thread tests for a cancel and reports the
@@ -571,6 +611,7 @@ class Kosu {
     if (bitti_) return;
     bitti_ = true;
     numaralar_ = nullptr;
+    ek_parcalar_.clear();
     yuva_ = nullptr;
     yerlestirici_.reset();  // joins its threads
     parti_ = Parti{};
@@ -579,6 +620,7 @@ class Kosu {
 
   std::shared_ptr<dizin::Dizin> d_;
   Dizi<Numaralar> numaralar_;
+  std::vector<SiraParcasi> ek_parcalar_;
   std::int64_t toplam_;
   std::int64_t tahmin_;
   fs::path gecici_klasor_;
@@ -597,13 +639,17 @@ class Kosu {
   std::int64_t aralik_kayit_ = 1;
   fs::path klasor_;
   std::unique_ptr<Yerlestirici> yerlestirici_;
-  std::int64_t kova_ = 0;         // the next bucket to take
-  KovaYuvasi* yuva_ = nullptr;    // the bucket being handed out
-  std::int64_t konum_ = 0;        // its next slot
-  Parti parti_;                   // the batch handed out last: views into the bucket, or its bytes
+  std::int64_t kova_ = 0;       // the next bucket to take
+  KovaYuvasi* yuva_ = nullptr;  // the bucket being handed out
+  std::int64_t konum_ = 0;      // its next slot
+  Parti parti_;                 // the batch handed out last: views into the bucket, or its bytes
 };
 
 }  // namespace
+
+int sira_parcasi_sayisi(std::int64_t satir) {
+  return static_cast<int>(std::clamp<std::int64_t>(satir / (4 * PARTI), 1, isci_sayisi(-1, 3)));
+}
 
 void kova_baytini_sabitle(std::optional<std::int64_t> bayt) { kova_bayt_ayari.store(bayt.value_or(0)); }
 void kova_iscilerini_sabitle(std::optional<int> sayi) { isci_ayari.store(sayi.value_or(0)); }
@@ -631,8 +677,8 @@ PartiDizisi SiraliKayitKaynagi::kayit_partileri(bool bitisik) {
   kullanildi_ = true;
   auto liste = std::move(numaralar);
   numaralar = nullptr;
-  auto kosu = std::make_shared<Kosu>(d, std::move(liste), toplam, tahmini_boyut(), gecici_klasor, ilk_veri, bitisik,
-                                     iptal_, ilerleme1_, ikinci_);
+  auto kosu = std::make_shared<Kosu>(d, std::move(liste), std::move(ek_parcalar), toplam, tahmini_boyut(),
+                                     gecici_klasor, ilk_veri, bitisik, iptal_, ilerleme1_, ikinci_);
   return [kosu]() { return kosu->sonraki(); };
 }
 

@@ -790,17 +790,19 @@ struct SayfaImleci::Akis {
   const std::int64_t* dn = nullptr;
 };
 
-SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu)
+SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu, std::int64_t bas, std::optional<std::int64_t> son)
     : imlec_(s.imlec()),
       g_(s.g_),
       ilk_veri_(s.ilk_veri_),
       boy_(std::max<std::int64_t>(1, sayfa_boyu)),
+      bas_(std::max<std::int64_t>(0, bas)),
       bellek_(s.bellek_) {
   const std::int64_t no = s.gorunum_no_.load();
   if (no == 0) throw SorguHatasi(SorguHatasi::Kod::diger, "CatalogException");
   tablo_ = tablo_adi(no);
   try {
     toplam_ = imlecte_calistir(imlec_->baglanti(), "SELECT count(*) FROM " + tablo_, {}).tamsayi();
+    son_ = std::min(toplam_, son.value_or(toplam_));
   } catch (...) {
     imlec_->kapat();
     throw;
@@ -832,20 +834,25 @@ std::vector<std::int64_t> SayfaImleci::sayfa_oku(std::int64_t bas, std::int64_t 
 }
 
 std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
-  if (bas_ >= toplam_ || !imlec_->acik()) {
+  if (bas_ >= son_ || !imlec_->acik()) {
     kapat();
     return std::nullopt;
   }
   std::vector<std::int64_t> o;
   try {
-    const std::int64_t son = std::min(bas_ + boy_, toplam_);
+    const std::int64_t son = std::min(bas_ + boy_, son_);
     o.reserve(static_cast<std::size_t>(son - bas_));
     if (!akis_bitti_ && !akis_) {
       // One scan instead of one query per page: a query per page reads the table again each
       // time, which over a view of millions of rows costs far more than the export itself.
       auto a = std::make_unique<Akis>();
       duckdb_arac::Hazir ps;
-      if (auto h = duckdb_arac::hazirla(imlec_->baglanti(), "SELECT rowid, CAST(dn AS BIGINT) FROM " + tablo_, ps))
+      // Row numbers are the view positions: a scan filtered on them reads only the row groups
+      // of the positions covered.
+      std::string sql = "SELECT rowid, CAST(dn AS BIGINT) FROM " + tablo_;
+      if (bas_ > 0 || son_ < toplam_)
+        sql += " WHERE rowid >= " + std::to_string(bas_) + " AND rowid < " + std::to_string(son_);
+      if (auto h = duckdb_arac::hazirla(imlec_->baglanti(), sql, ps))
         throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(h->tur));
       duckdb_arac::Bekleyen bekleyen;
       if (duckdb_pending_prepared_streaming(ps.get(), bekleyen.yaz()) == DuckDBError) {
@@ -897,7 +904,7 @@ std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
   }
   for (auto& dn : o) dn = kayit_no(dn, *g_, ilk_veri_);
   bas_ += boy_;
-  if (bas_ >= toplam_) kapat();
+  if (bas_ >= son_) kapat();
   return o;
 }
 

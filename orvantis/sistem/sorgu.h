@@ -201,7 +201,8 @@ inline constexpr std::int64_t OKUMA_BELLEGI = std::int64_t{16} << 20;
 // current when it was made, even if a newer view is built meanwhile. Closes its cursor when
 // the last page has been read, on an error, and when destroyed. The whole view is read by one
 // streaming scan, chunk by chunk; the view positions that come with it are checked, and should
-// the scan ever leave view order the remaining pages are read by position instead.
+// the scan ever leave view order the remaining pages are read by position instead. A cursor may
+// cover only positions bas .. son-1 of the view, so that several read one view at once.
 //
 // Memory: an export runs on the document's worker, where no view is built meanwhile. While the
 // cursor is open the database's memory limit is held at OKUMA_BELLEGI, so what the view's sort
@@ -210,11 +211,13 @@ inline constexpr std::int64_t OKUMA_BELLEGI = std::int64_t{16} << 20;
 // again. Each change also has DuckDB's allocator hand freed memory back to the system.
 class SayfaImleci {
  public:
-  SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu = 4096);
+  SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu = 4096, std::int64_t bas = 0,
+              std::optional<std::int64_t> son = std::nullopt);
   ~SayfaImleci();
   SayfaImleci(const SayfaImleci&) = delete;
   SayfaImleci& operator=(const SayfaImleci&) = delete;
 
+  // Rows of the whole view, whatever the positions covered.
   std::int64_t toplam() const { return toplam_; }
   // The next page of record numbers; none once the view is exhausted. A DuckDB error becomes
   // SorguHatasi "diger" (and closes the cursor).
@@ -229,6 +232,7 @@ class SayfaImleci {
   std::int64_t toplam_;
   std::int64_t boy_;
   std::int64_t bas_ = 0;
+  std::int64_t son_ = 0;  // the first position not covered
   struct Akis;  // the streaming scan and its current chunk
   std::unique_ptr<Akis> akis_;
   bool akis_bitti_ = false;  // the scan ended or left view order: pages by position from bas_

@@ -321,6 +321,33 @@ TEST(DisariKaynak, GorunumKaynagiSorgudanYazar) {
   sorgu.kapat();
 }
 
+// A sorted view large enough to be read in parts, each through a cursor of its own: the same
+// records in the same order as the view's pages, blank records and ties included.
+TEST(DisariKaynak, SiraliGorunumParcalarlaOkunur) {
+  GeciciKlasor k;
+  std::string dosya = "no;deger\n";
+  for (int i = 1; i <= 60000; ++i) {
+    dosya += std::to_string(i) + ";" + std::to_string((i * 7919) % 1000) + "\n";
+    if (i % 9000 == 0) dosya += "\n";
+  }
+  auto d = dizin_ac(k.yaz("a.csv", dosya), std::nullopt, ';');
+  orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb", 4);
+  const std::int64_t satir =
+      sorgu.gorunum({}, orvantis::sorgu::Siralama{1, false, std::string(orvantis::turler::SAYI_EN)});
+  std::string beklenen = "no;deger\n";
+  const auto kayitlar = d->kayitlar(0, *d->kayit());
+  for (std::int64_t no : sorgu.sayfa(0, satir)) beklenen += kayitlar[static_cast<std::size_t>(no)] + "\n";
+  kova_iscilerini_sabitle(3);
+  auto kaynak = gorunum_kaynagi(d, sorgu, 1, true, k / "kova");
+  kova_iscilerini_sabitle(std::nullopt);
+  ASSERT_EQ(dynamic_cast<SiraliKayitKaynagi&>(*kaynak).ek_parcalar.size(), 2u);
+  const Sonuc r = csv_aktar(*kaynak, s(k / "h.csv"), CsvBicimi{"utf-8", ";", std::nullopt});
+  EXPECT_EQ(r.kayit, satir);
+  EXPECT_EQ(GeciciKlasor::oku(k / "h.csv"), beklenen);
+  kaynak.reset();
+  sorgu.kapat();
+}
+
 // A range of the index as a source: the header batch first (no data rows), then the range's
 // records, as bytes for a byte copy and decoded otherwise; its decoded rows leave the header out.
 TEST(DisariKaynak, AralikKaynagi) {

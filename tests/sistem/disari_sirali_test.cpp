@@ -6,6 +6,8 @@
 
 #include <numeric>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ham_partiler.h"
@@ -66,6 +68,14 @@ std::string ornek_dosya(int n) {
       o += std::to_string(i) + ";ş" + std::string(static_cast<std::size_t>(i % 13), 'x') + "\r\n";
   }
   return o;
+}
+
+// Splits `kaynak`'s view order at `kesimler` into parts read at once, each part's pages running on
+// to the view's end (cut at the next part's start).
+void parcala(SiraliKayitKaynagi& kaynak, const Numaralar& gorunum, const std::vector<std::int64_t>& kesimler,
+             std::size_t sayfa) {
+  for (std::int64_t bas : kesimler)
+    kaynak.ek_parcalar.push_back({bas, sayfalar(Numaralar(gorunum.begin() + bas, gorunum.end()), sayfa)});
 }
 
 struct KovaAyari {
@@ -202,28 +212,97 @@ TEST(DisariSirali, KarisikGorunumHerIsParcacigiSayisindaAyni) {
     beklenen_kayitlar.push_back(hepsi[static_cast<std::size_t>(i)]);
   }
   const auto toplam = static_cast<std::int64_t>(gorunum.size());
+  // The view order in one part, and in parts read at once, cut inside pages and at their ends.
+  const std::vector<std::int64_t> kesimler[] = {{}, {3500, 4000, 8999}};
   for (int isci : {1, 3, 8}) {
     for (std::int64_t kova : {KOVA_BAYT, std::int64_t{3000}, std::int64_t{700}}) {
-      IsciAyari ia(isci);
-      KovaAyari ka(kova);
-      const std::string durum = std::to_string(isci) + " " + std::to_string(kova);
-      SiraliKayitKaynagi kopya(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
-      const auto hedef = s(k / "h.csv");
-      Sonuc r = csv_aktar(kopya, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
-      EXPECT_TRUE(r.ham) << durum;
-      EXPECT_EQ(r.kayit, toplam) << durum;
-      EXPECT_EQ(GeciciKlasor::oku(hedef), beklenen) << durum;
+      for (const auto& kesim : kesimler) {
+        IsciAyari ia(isci);
+        KovaAyari ka(kova);
+        const std::string durum =
+            std::to_string(isci) + " " + std::to_string(kova) + " " + std::to_string(kesim.size());
+        SiraliKayitKaynagi kopya(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
+        parcala(kopya, gorunum, kesim, 1000);
+        const auto hedef = s(k / "h.csv");
+        Sonuc r = csv_aktar(kopya, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
+        EXPECT_TRUE(r.ham) << durum;
+        EXPECT_EQ(r.kayit, toplam) << durum;
+        EXPECT_EQ(GeciciKlasor::oku(hedef), beklenen) << durum;
 
-      SiraliKayitKaynagi kaynak(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
-      auto dizi = ham_partiler(kaynak);
-      KayitPartisi gelen;
-      while (auto p = dizi()) {
-        EXPECT_LE(p->size(), static_cast<std::size_t>(PARTI)) << durum;
-        gelen.insert(gelen.end(), p->begin(), p->end());
+        SiraliKayitKaynagi kaynak(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
+        parcala(kaynak, gorunum, kesim, 1000);
+        auto dizi = ham_partiler(kaynak);
+        KayitPartisi gelen;
+        while (auto p = dizi()) {
+          EXPECT_LE(p->size(), static_cast<std::size_t>(PARTI)) << durum;
+          gelen.insert(gelen.end(), p->begin(), p->end());
+        }
+        EXPECT_EQ(gelen, beklenen_kayitlar) << durum;
+        EXPECT_TRUE(klasordekiler(k / "g").empty()) << durum;
       }
-      EXPECT_EQ(gelen, beklenen_kayitlar) << durum;
-      EXPECT_TRUE(klasordekiler(k / "g").empty()) << durum;
     }
+  }
+}
+
+// A part of the view order that fails, ends before the next part's start, or is still being read
+// when the job is cancelled: the run ends with that error and leaves nothing behind.
+TEST(DisariSirali, SiraParcalariHataVeIptal) {
+  GeciciKlasor k;
+  auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(20000)));
+  const std::int64_t kayit = *d->kayit();
+  const Numaralar gorunum = ters(1, kayit);
+  const auto toplam = static_cast<std::int64_t>(gorunum.size());
+  IsciAyari ia(3);
+  auto bitir = [&](SiraliKayitKaynagi& kaynak) -> std::string {
+    try {
+      csv_aktar(kaynak, s(k / "h.csv"));
+    } catch (const DisariHatasi& h) {
+      return std::string(metin(h.kod())) + " " + h.ayrinti();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "tamam";
+  };
+  auto bos_mu = [&] {
+    EXPECT_TRUE(klasordekiler(k / "g").empty());
+    EXPECT_EQ(klasordekiler(k.yol()), (std::vector<std::string>{"g", "v.csv"}));
+  };
+  {
+    // The second part fails at its third page.
+    SiraliKayitKaynagi kaynak(d, sayfalar(gorunum, 500), toplam, 0, k / "g", 1);
+    auto ikinci = sayfalar(Numaralar(gorunum.begin() + 5000, gorunum.end()), 500);
+    kaynak.ek_parcalar.push_back({5000, [ikinci, n = 0]() mutable {
+                                    if (++n == 3) throw std::runtime_error("imlec bozuk");
+                                    return ikinci();
+                                  }});
+    EXPECT_EQ(bitir(kaynak), "imlec bozuk");
+    bos_mu();
+  }
+  {
+    // The second part ends 100 positions before the third begins.
+    SiraliKayitKaynagi kaynak(d, sayfalar(gorunum, 500), toplam, 0, k / "g", 1);
+    kaynak.ek_parcalar.push_back({5000, sayfalar(Numaralar(gorunum.begin() + 5000, gorunum.begin() + 9900), 500)});
+    kaynak.ek_parcalar.push_back({10000, sayfalar(Numaralar(gorunum.begin() + 10000, gorunum.end()), 500)});
+    EXPECT_EQ(bitir(kaynak), "diger sira eksik");
+    bos_mu();
+  }
+  {
+    // This thread's part is one page; the other part is slow, and the job is cancelled while it
+    // still reads: the cancel is asked after its pages and stops it.
+    std::atomic<int> okunan{0};
+    int soru = 0;
+    SiraliKayitKaynagi kaynak(d, sayfalar(gorunum, 100), toplam, 0, k / "g", 1,
+                              [&] { return ++soru == 2 && okunan.load() < 100; });
+    auto yavas = sayfalar(Numaralar(gorunum.begin() + 100, gorunum.end()), 100);
+    kaynak.ek_parcalar.push_back({100, [yavas, &okunan]() mutable {
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                    ++okunan;
+                                    return yavas();
+                                  }});
+    EXPECT_EQ(bitir(kaynak), "iptal ");
+    EXPECT_GE(soru, 2);
+    EXPECT_LT(okunan.load(), 100);
+    bos_mu();
   }
 }
 

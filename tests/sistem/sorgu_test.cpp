@@ -584,6 +584,26 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
     }
     ASSERT_EQ(okunan, beklenen) << boy;
   }
+  // Cursors over parts of the view read at once, cut anywhere (past the end too): together the
+  // same pages, each part exactly its positions.
+  {
+    const std::int64_t kesimler[] = {0, 1, 70001, 70002, n / 2, n - 3, n, n + 5};
+    std::vector<Liste> parcalar(std::size(kesimler) - 1);
+    std::vector<std::thread> isler;
+    for (std::size_t i = 0; i + 1 < std::size(kesimler); ++i)
+      isler.emplace_back([&, i] {
+        SayfaImleci sayfalar(*t.s, 1000, kesimler[i], kesimler[i + 1]);
+        while (auto p = sayfalar.sonraki()) parcalar[i].insert(parcalar[i].end(), p->begin(), p->end());
+      });
+    for (auto& is : isler) is.join();
+    Liste okunan;
+    for (std::size_t i = 0; i < parcalar.size(); ++i) {
+      const std::int64_t bas = std::min(kesimler[i], n), son = std::min(kesimler[i + 1], n);
+      ASSERT_EQ(parcalar[i], Liste(beklenen.begin() + bas, beklenen.begin() + son)) << i;
+      okunan.insert(okunan.end(), parcalar[i].begin(), parcalar[i].end());
+    }
+    EXPECT_EQ(okunan, beklenen);
+  }
   // Sampled rows hold the index's records: the first field is the record's own number.
   for (std::int64_t konum : {std::int64_t{0}, n / 3, n / 2, n - 1}) {
     const Liste r = t.s->sayfa(konum, 1);
