@@ -790,13 +790,21 @@ struct SayfaImleci::Akis {
   const std::int64_t* dn = nullptr;
 };
 
+// The lowered memory limit while page cursors of one query object read: the first cursor lowers
+// it, and the last one to close sets the query object's limit again, through a connection of its
+// own (whichever cursor that is, its connection is going).
+struct SayfaImleci::BellekSiniri {
+  Imlec imlec;
+  std::string bellek;
+  ~BellekSiniri() { duckdb_arac::yurut(imlec.baglanti(), "SET memory_limit = " + metin(bellek)); }
+};
+
 SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu, std::int64_t bas, std::optional<std::int64_t> son)
     : imlec_(s.imlec()),
       g_(s.g_),
       ilk_veri_(s.ilk_veri_),
       boy_(std::max<std::int64_t>(1, sayfa_boyu)),
-      bas_(std::max<std::int64_t>(0, bas)),
-      bellek_(s.bellek_) {
+      bas_(std::max<std::int64_t>(0, bas)) {
   const std::int64_t no = s.gorunum_no_.load();
   if (no == 0) throw SorguHatasi(SorguHatasi::Kod::diger, "CatalogException");
   tablo_ = tablo_adi(no);
@@ -809,20 +817,26 @@ SayfaImleci::SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu, std::int64_t b
   }
   // A limit DuckDB refuses (pinned pages that cannot go now) is only a cost: the pages are read
   // all the same.
-  const auto bayt = bellek_bayti(bellek_);
-  if (bayt && *bayt > OKUMA_BELLEGI)
-    bellek_dusuk_ =
-        !duckdb_arac::yurut(imlec_->baglanti(), "SET memory_limit = '" + std::to_string(OKUMA_BELLEGI >> 20) + "MiB'");
+  std::lock_guard<std::mutex> k(s.bellek_kilidi_);
+  bellek_siniri_ = s.bellek_siniri_.lock();
+  const auto bayt = bellek_bayti(s.bellek_);
+  if (!bellek_siniri_ && bayt && *bayt > OKUMA_BELLEGI) {
+    auto sinir = std::make_shared<BellekSiniri>();
+    sinir->imlec = std::move(*s.imlec());
+    sinir->bellek = s.bellek_;
+    if (!duckdb_arac::yurut(sinir->imlec.baglanti(),
+                            "SET memory_limit = '" + std::to_string(OKUMA_BELLEGI >> 20) + "MiB'")) {
+      bellek_siniri_ = std::move(sinir);
+      s.bellek_siniri_ = bellek_siniri_;
+    }
+  }
 }
 
 SayfaImleci::~SayfaImleci() { kapat(); }
 
 void SayfaImleci::kapat() {
   akis_.reset();  // the scan goes before its connection
-  if (imlec_ && imlec_->acik() && bellek_dusuk_) {
-    bellek_dusuk_ = false;
-    duckdb_arac::yurut(imlec_->baglanti(), "SET memory_limit = " + metin(bellek_));
-  }
+  bellek_siniri_.reset();
   if (imlec_) imlec_->kapat();
 }
 

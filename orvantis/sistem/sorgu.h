@@ -204,11 +204,12 @@ inline constexpr std::int64_t OKUMA_BELLEGI = std::int64_t{16} << 20;
 // the scan ever leave view order the remaining pages are read by position instead. A cursor may
 // cover only positions bas .. son-1 of the view, so that several read one view at once.
 //
-// Memory: an export runs on the document's worker, where no view is built meanwhile. While the
+// Memory: an export runs on the document's worker, where no view is built meanwhile. While any
 // cursor is open the database's memory limit is held at OKUMA_BELLEGI, so what the view's sort
 // left and the view's table itself go back (the table to the spill folder) before the export
-// writes, and the scan never brings the whole table back; closing sets the query object's limit
-// again. Each change also has DuckDB's allocator hand freed memory back to the system.
+// writes, and the scans never bring the whole table back; closing the last open cursor sets the
+// query object's limit again. Each change also has DuckDB's allocator hand freed memory back to
+// the system.
 class SayfaImleci {
  public:
   SayfaImleci(const Sorgu& s, std::int64_t sayfa_boyu = 4096, std::int64_t bas = 0,
@@ -224,6 +225,8 @@ class SayfaImleci {
   std::optional<std::vector<std::int64_t>> sonraki();
   void kapat();
 
+  struct BellekSiniri;  // the lowered memory limit the open cursors of one query object share
+
  private:
   std::unique_ptr<Imlec> imlec_;
   std::shared_ptr<const std::vector<std::int64_t>> g_;
@@ -233,12 +236,11 @@ class SayfaImleci {
   std::int64_t boy_;
   std::int64_t bas_ = 0;
   std::int64_t son_ = 0;  // the first position not covered
-  struct Akis;  // the streaming scan and its current chunk
+  struct Akis;            // the streaming scan and its current chunk
   std::unique_ptr<Akis> akis_;
   bool akis_bitti_ = false;  // the scan ended or left view order: pages by position from bas_
   std::vector<std::int64_t> sayfa_oku(std::int64_t bas, std::int64_t n);
-  std::string bellek_;  // the query object's memory limit, set again on closing
-  bool bellek_dusuk_ = false;
+  std::shared_ptr<BellekSiniri> bellek_siniri_;  // held while open; none when the limit was left
 };
 
 class Sorgu {
@@ -365,6 +367,9 @@ class Sorgu {
   std::shared_ptr<const std::vector<std::int64_t>> g_;
   int is_sayisi_ = 1;   // DuckDB's configured thread count
   std::string bellek_;  // DuckDB's configured memory limit
+  // The lowered limit the open page cursors share (SayfaImleci).
+  mutable std::mutex bellek_kilidi_;
+  mutable std::weak_ptr<SayfaImleci::BellekSiniri> bellek_siniri_;
   std::shared_ptr<duckdb_arac::Veritabani> db_;
   Imlec ana_;  // the main connection
   std::unique_ptr<Imlec> okuyucu_;

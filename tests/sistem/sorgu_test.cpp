@@ -481,8 +481,8 @@ TEST(Sorgu, OncekiGorunumGecisteOkunur) {
 }
 
 // While a page cursor is open DuckDB's memory limit is held at OKUMA_BELLEGI, so what the view's
-// sort left goes back before an export writes; reading its last page, or dropping it early, sets
-// the query object's own limit again. A limit already lower is left as it is.
+// sort left goes back before an export writes; reading the last page of the last open cursor, or
+// dropping it early, sets the query object's own limit again. A limit already lower is left as it is.
 TEST(Sorgu, SayfaImleciBellekSiniri) {
   for (std::string_view bellek : {"256MB", "8MB"}) {
     test::GeciciKlasor k;
@@ -512,6 +512,14 @@ TEST(Sorgu, SayfaImleciBellekSiniri) {
       EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(kendi), 1e6) << bellek;
       SayfaImleci yarim(s, 4);
       EXPECT_EQ(yarim.sonraki(), Liste(beklenen.begin(), beklenen.begin() + 4));
+      EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(okurken), 1e6) << bellek;
+      // Cursors open at once share the lowered limit: the first to close leaves it to the others.
+      SayfaImleci parca(s, 4, 4);
+      yarim.kapat();
+      EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(okurken), 1e6) << bellek;
+      EXPECT_EQ(parca.sonraki(), Liste(beklenen.begin() + 4, beklenen.end()));
+      EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(kendi), 1e6) << bellek;
+      SayfaImleci son(s, 4);
       EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(okurken), 1e6) << bellek;
     }
     EXPECT_NEAR(static_cast<double>(sinir()), static_cast<double>(kendi), 1e6) << bellek;
