@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
@@ -65,6 +66,13 @@ duckdb_timestamp zaman_damgasi(const turler::Tarih& t) {
 
 // The name of a view's table, from its serial number.
 std::string tablo_adi(std::int64_t no) { return "sonuc_" + std::to_string(no); }
+
+std::atomic<int> sozluk_ayari{0};  // 0: from the sample, 1: always, 2: never
+
+// The sample a text sort's plan is chosen by: this many runs of consecutive records, spread
+// evenly over the file.
+constexpr std::int64_t ORNEK_KOSU = 32;
+constexpr std::int64_t ORNEK_KOSU_KAYIT = 512;
 
 // The statement that reads view positions ? .. ?-1 of a view's table as DuckDB row numbers.
 std::string sayfa_sorgusu(const std::string& tablo) {
@@ -563,6 +571,8 @@ std::string Sorgu::kosul(std::int64_t sutun, Islem islem, std::string_view deger
   throw std::invalid_argument("bilinmeyen islem");
 }
 
+void sozluk_kipini_sabitle(std::optional<bool> kullan) { sozluk_ayari.store(kullan ? (*kullan ? 1 : 2) : 0); }
+
 std::string Sorgu::tablo_adi(std::optional<std::int64_t> gorunum) const {
   return sorgu::tablo_adi(gorunum ? *gorunum : gorunum_no_.load());
 }
@@ -577,6 +587,31 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
                             std::string_view baglac, IptalJetonu jeton) {
   IsKapsami is(*this, std::move(jeton), nullptr);
   return gorunum_yap(kosullar, siralama, baglac);
+}
+
+// A text column is sorted through a dictionary when a sample of its cells shows a closed set of
+// values: few distinct ones, nearly each seen more than once. Then the dictionary is small
+// whatever the file's size, and the sort runs on small whole numbers instead of long keys. A
+// column of mostly distinct values keeps the sort on the keys, which needs no memory per value.
+bool Sorgu::sozlukle_siralanir(std::int64_t sutun) const {
+  if (okuyucu_tur_ != Okuyucu::dizin) return false;  // the CSV reader numbers rows in read order
+  if (const int ayar = sozluk_ayari.load(); ayar != 0) return ayar == 1;
+  const std::int64_t kapsam = kayit_ - ilk_veri_;
+  if (kapsam <= 0) return false;
+  std::unordered_map<std::string, int> sayilar;
+  std::int64_t ornek = 0;
+  for (std::int64_t i = 0; i < ORNEK_KOSU; ++i) {
+    const std::int64_t bas = ilk_veri_ + kapsam * i / ORNEK_KOSU;
+    for (const auto& satir : d_->satirlar(bas, std::min(ORNEK_KOSU_KAYIT, kayit_ - bas))) {
+      const auto k = static_cast<std::size_t>(sutun);
+      if (k >= satir.size() || satir[k].empty()) continue;
+      ++sayilar[satir[k]];
+      ++ornek;
+    }
+  }
+  std::int64_t tek = 0;
+  for (const auto& [deger, n] : sayilar) tek += n == 1;
+  return ornek > 0 && static_cast<std::int64_t>(sayilar.size()) <= 4096 && tek * 100 <= ornek;
 }
 
 std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
@@ -613,7 +648,10 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   std::vector<std::string> terimler;
   for (const auto& k : kosullar) terimler.push_back("(" + kosul(k.sutun, k.islem, k.deger, k.tur, params) + ")");
 
+  const std::int64_t yeni_no = gorunum_no_.load() + 1;
   std::string sira = "dn";
+  std::string sozluk;  // the dictionary's table, when the sort goes through one
+  std::string birlesim;
   if (siralama) {
     const std::string yon = siralama->artan ? "ASC" : "DESC";
     std::string anahtar = "v" + std::to_string(siralama->sutun);
@@ -623,8 +661,18 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
       // The key is a column of the inner select (computed in ORDER BY, it makes the sort carry
       // the text itself beside it), and its bytes rather than their hexadecimal text (the same
       // order at half the size): both ran out of memory on a long text column of a 1 GB file.
+      // Through a dictionary, each distinct value gets the dense rank of its key once, and the
+      // rows sort by that rank: equal keys have equal ranks and an empty cell none, so the order
+      // is the key's, ties and NULLs included.
       anahtar = "a" + std::to_string(siralama->sutun);
-      secim += ", unhex(icu_sort_key(" + ham(siralama->sutun) + ", 'tr')) AS " + anahtar;
+      const std::string h = ham(siralama->sutun);
+      if (sozlukle_siralanir(siralama->sutun)) {
+        sozluk = "sozluk_" + std::to_string(yeni_no);
+        secim += ", " + sozluk + ".r AS " + anahtar;
+        birlesim = " LEFT JOIN " + sozluk + " ON " + h + " = " + sozluk + ".t";
+      } else {
+        secim += ", unhex(icu_sort_key(" + h + ", 'tr')) AS " + anahtar;
+      }
     }
     sira = anahtar + " " + yon + " NULLS LAST, dn";
   }
@@ -637,14 +685,29 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   // DuckDB keeps that order on insert, so a row's position is its rowid. Numbering an ordered
   // subquery with an empty window would rest on an order DuckDB does not promise, and a
   // window with ORDER BY runs out of 256 MB on tens of millions of rows where ORDER BY spills.
-  const std::int64_t yeni_no = gorunum_no_.load() + 1;
   const std::string tablo = sorgu::tablo_adi(yeni_no);
   // Row numbers below 2^32 are stored in four bytes: the table takes half the memory while the
   // sort that fills it runs, and while an export reads it back. Readers widen them again.
   const std::string dn = kayit_ < (std::int64_t{1} << 32) ? "CAST(dn AS UINTEGER) AS dn" : "dn";
   const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT " + dn + " FROM (SELECT " + secim +
-                          " FROM " + kaynak(turlu_sutunlar) + ")" + where + " ORDER BY " + sira;
-  calistir_yer_yoksa_tek_is(sql, params);
+                          " FROM " + kaynak(turlu_sutunlar) + birlesim + ")" + where + " ORDER BY " + sira;
+  if (sozluk.empty()) {
+    calistir_yer_yoksa_tek_is(sql, params);
+  } else {
+    // The dictionary lives only while the view is made, on this connection alone.
+    const std::string h = ham(siralama->sutun);
+    try {
+      calistir_yer_yoksa_tek_is("CREATE OR REPLACE TEMP TABLE " + sozluk + " AS SELECT t, dense_rank() OVER " +
+                                    "(ORDER BY unhex(icu_sort_key(t, 'tr'))) AS r FROM (SELECT DISTINCT " + h +
+                                    " AS t FROM " + kaynak({}) + " WHERE " + h + " IS NOT NULL)",
+                                {});
+      calistir_yer_yoksa_tek_is(sql, params);
+    } catch (...) {
+      duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
+      throw;
+    }
+    duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
+  }
   std::int64_t sayi = 0;
   try {
     sayi = calistir("SELECT count(*) FROM " + tablo, {}).tamsayi();

@@ -184,6 +184,12 @@ SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj);
 // max(1, logical processors - 2).
 int is_sayisi_kurali(std::optional<int> is_sayisi);
 
+// Whether a sort by a text column goes through a dictionary of the column's values (each
+// distinct value ranked once by its collation key, the rows sorted by that rank), for tests:
+// true always, false never, none (the default) when a sample of the file shows a closed set of
+// values. The order is the same either way.
+void sozluk_kipini_sabitle(std::optional<bool> kullan);
+
 // A connection of its own to the query object's database, for one thread (see duckdb_arac.h).
 using Imlec = duckdb_arac::Imlec;
 
@@ -328,6 +334,9 @@ class Sorgu {
   void kapat();
   // DuckDB's memory limit as configured.
   const std::string& bellek() const { return bellek_; }
+  // Whether a sort by text column `sutun` goes through a dictionary of its values
+  // (sozluk_kipini_sabitle).
+  bool sozlukle_siralanir(std::int64_t sutun) const;
 
   // The typed value of a condition's text: a number for number tags, a date-time for date tags.
   using TurluDeger = std::variant<std::monostate, double, turler::Tarih>;

@@ -81,8 +81,24 @@ std::vector<Ornek> ornekler() {
                std::nullopt,
                "",
                {"3", "1", ""}});
+  // Canonically equivalent texts of different bytes (precomposed and decomposed) share one
+  // collation key: they tie and keep file order, like equal texts.
+  o.push_back({"esdeger_anahtarlar",
+               "ad;n\n\u00e9;1\ne\u0301;2\n\u00e9;3\nb;4\n;5\ne\u0301;6\nE;7\n",
+               {M, E},
+               true,
+               std::nullopt,
+               "",
+               {"\u00e9", "e", ""}});
   return o;
 }
+
+// Text sorts through the index reader run both ways, through a dictionary of the column's values
+// and on the collation keys themselves.
+struct SozlukKipi {
+  explicit SozlukKipi(bool kullan) { sozluk_kipini_sabitle(kullan); }
+  ~SozlukKipi() { sozluk_kipini_sabitle(std::nullopt); }
+};
 
 bool ayni(const Deger& a, const Deger& b) {
   if (a.index() != b.index()) return false;
@@ -113,9 +129,13 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
     const auto karsilastir = [&](const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
                                  std::string_view baglac, const std::string& ne) {
       const std::int64_t a = eski.gorunum(kosullar, siralama, baglac);
-      const std::int64_t b = yeni.gorunum(kosullar, siralama, baglac);
-      ASSERT_EQ(a, b) << ne;
-      ASSERT_EQ(eski.sayfa(0, 1000), yeni.sayfa(0, 1000)) << ne;
+      const Liste sayfa = eski.sayfa(0, 1000);
+      for (bool sozluk : {false, true}) {
+        SozlukKipi kip(sozluk);
+        const std::int64_t b = yeni.gorunum(kosullar, siralama, baglac);
+        ASSERT_EQ(a, b) << ne << " " << sozluk;
+        ASSERT_EQ(sayfa, yeni.sayfa(0, 1000)) << ne << " " << sozluk;
+      }
     };
     try {
       eski.dogrula();
@@ -147,6 +167,30 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
       }
     }
   }
+}
+
+// A text sort goes through a dictionary only when a sample shows a closed set of values; a
+// column of mostly distinct values, or with a long tail of single ones, sorts on its keys.
+TEST(SorguKaynak, SozlukYalnizKapaliDegerKumesinde) {
+  std::string icerik = "kapali;tekil;kuyruk;bos\n";
+  for (int i = 0; i < 40000; ++i)
+    icerik += "d" + std::to_string(i % 37) + ";t" + std::to_string(i) + ";" +
+              (i % 2 ? "k" + std::to_string(i) : std::string("ortak")) + ";\n";
+  test::GeciciKlasor k;
+  auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", icerik));
+  ASSERT_TRUE(d->olustur());
+  Sorgu s(d, true, 4, k / "db", 2);
+  EXPECT_TRUE(s.sozlukle_siralanir(0));
+  EXPECT_FALSE(s.sozlukle_siralanir(1));
+  EXPECT_FALSE(s.sozlukle_siralanir(2));
+  EXPECT_FALSE(s.sozlukle_siralanir(3));
+  Sorgu csv(d, true, 4, k / "csv", 2, "256MB", std::nullopt, Okuyucu::csv);
+  EXPECT_FALSE(csv.sozlukle_siralanir(0));
+  {
+    SozlukKipi kip(true);
+    EXPECT_TRUE(s.sozlukle_siralanir(1));
+  }
+  EXPECT_FALSE(s.sozlukle_siralanir(1));
 }
 
 // The table function takes no file: it reads the open file and nothing else.
