@@ -598,20 +598,25 @@ bool Sorgu::sozlukle_siralanir(std::int64_t sutun) const {
   if (const int ayar = sozluk_ayari.load(); ayar != 0) return ayar == 1;
   const std::int64_t kapsam = kayit_ - ilk_veri_;
   if (kapsam <= 0) return false;
-  std::unordered_map<std::string, int> sayilar;
-  std::int64_t ornek = 0;
-  for (std::int64_t i = 0; i < ORNEK_KOSU; ++i) {
-    const std::int64_t bas = ilk_veri_ + kapsam * i / ORNEK_KOSU;
-    for (const auto& satir : d_->satirlar(bas, std::min(ORNEK_KOSU_KAYIT, kayit_ - bas))) {
+  // Each value with the number of runs it was seen in, and the last run that saw it: a value of
+  // a closed set recurs across the file, while values that only repeat next to each other (an
+  // order number on each of its lines) are each seen in one run.
+  std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> kosular;
+  const std::int64_t kosu = std::clamp<std::int64_t>(kapsam / ORNEK_KOSU_KAYIT, 1, ORNEK_KOSU);
+  for (std::int64_t i = 0; i < kosu; ++i) {
+    const std::int64_t bas = ilk_veri_ + kapsam * i / kosu;
+    const std::int64_t son = std::min(bas + ORNEK_KOSU_KAYIT, ilk_veri_ + kapsam * (i + 1) / kosu);
+    for (const auto& satir : d_->satirlar(bas, son - bas)) {
       const auto k = static_cast<std::size_t>(sutun);
       if (k >= satir.size() || satir[k].empty()) continue;
-      ++sayilar[satir[k]];
-      ++ornek;
+      auto [it, yeni] = kosular.try_emplace(satir[k], 0, -1);
+      if (it->second.second != i) it->second = {it->second.first + 1, i};
+      if (kosular.size() > 4096) return false;
     }
   }
-  std::int64_t tek = 0;
-  for (const auto& [deger, n] : sayilar) tek += n == 1;
-  return ornek > 0 && static_cast<std::int64_t>(sayilar.size()) <= 4096 && tek * 100 <= ornek;
+  std::int64_t tek_kosuda = 0;
+  for (const auto& [deger, n] : kosular) tek_kosuda += n.first == 1;
+  return kosu > 1 && !kosular.empty() && tek_kosuda * 4 <= static_cast<std::int64_t>(kosular.size());
 }
 
 std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
@@ -650,8 +655,8 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
 
   const std::int64_t yeni_no = gorunum_no_.load() + 1;
   std::string sira = "dn";
-  std::string sozluk;  // the dictionary's table, when the sort goes through one
-  std::string birlesim;
+  std::string metin_anahtari;  // the text column sorted by its collation key
+  std::string sozluk;          // the dictionary's table, when the sort goes through one
   if (siralama) {
     const std::string yon = siralama->artan ? "ASC" : "DESC";
     std::string anahtar = "v" + std::to_string(siralama->sutun);
@@ -665,14 +670,8 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
       // rows sort by that rank: equal keys have equal ranks and an empty cell none, so the order
       // is the key's, ties and NULLs included.
       anahtar = "a" + std::to_string(siralama->sutun);
-      const std::string h = ham(siralama->sutun);
-      if (sozlukle_siralanir(siralama->sutun)) {
-        sozluk = "sozluk_" + std::to_string(yeni_no);
-        secim += ", " + sozluk + ".r AS " + anahtar;
-        birlesim = " LEFT JOIN " + sozluk + " ON " + h + " = " + sozluk + ".t";
-      } else {
-        secim += ", unhex(icu_sort_key(" + h + ", 'tr')) AS " + anahtar;
-      }
+      metin_anahtari = ham(siralama->sutun);
+      if (sozlukle_siralanir(siralama->sutun)) sozluk = "sozluk_" + std::to_string(yeni_no);
     }
     sira = anahtar + " " + yon + " NULLS LAST, dn";
   }
@@ -689,24 +688,45 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   // Row numbers below 2^32 are stored in four bytes: the table takes half the memory while the
   // sort that fills it runs, and while an export reads it back. Readers widen them again.
   const std::string dn = kayit_ < (std::int64_t{1} << 32) ? "CAST(dn AS UINTEGER) AS dn" : "dn";
-  const std::string sql = "CREATE OR REPLACE TABLE " + tablo + " AS SELECT " + dn + " FROM (SELECT " + secim +
-                          " FROM " + kaynak(turlu_sutunlar) + birlesim + ")" + where + " ORDER BY " + sira;
+  const auto gorunum_sql = [&](bool sozluklu) {
+    std::string sutunlar = secim, birlesim;
+    const std::string anahtar = "a" + std::to_string(siralama ? siralama->sutun : 0);
+    if (metin_anahtari.empty()) {
+    } else if (sozluklu) {
+      sutunlar += ", " + sozluk + ".r AS " + anahtar;
+      birlesim = " LEFT JOIN " + sozluk + " ON " + metin_anahtari + " = " + sozluk + ".t";
+    } else {
+      sutunlar += ", unhex(icu_sort_key(" + metin_anahtari + ", 'tr')) AS " + anahtar;
+    }
+    return "CREATE OR REPLACE TABLE " + tablo + " AS SELECT " + dn + " FROM (SELECT " + sutunlar + " FROM " +
+           kaynak(turlu_sutunlar) + birlesim + ")" + where + " ORDER BY " + sira;
+  };
   if (sozluk.empty()) {
-    calistir_yer_yoksa_tek_is(sql, params);
+    calistir_yer_yoksa_tek_is(gorunum_sql(false), params);
   } else {
-    // The dictionary lives only while the view is made, on this connection alone.
-    const std::string h = ham(siralama->sutun);
+    // The dictionary lives only while the view is made, on this connection alone. Should the
+    // sample have misjudged the column and the dictionary not fit in memory, the keys sort.
+    bool sigmadi = false;
     try {
       calistir_yer_yoksa_tek_is("CREATE OR REPLACE TEMP TABLE " + sozluk + " AS SELECT t, dense_rank() OVER " +
-                                    "(ORDER BY unhex(icu_sort_key(t, 'tr'))) AS r FROM (SELECT DISTINCT " + h +
-                                    " AS t FROM " + kaynak({}) + " WHERE " + h + " IS NOT NULL)",
+                                    "(ORDER BY unhex(icu_sort_key(t, 'tr'))) AS r FROM (SELECT DISTINCT " +
+                                    metin_anahtari + " AS t FROM " + kaynak({}) + " WHERE " + metin_anahtari +
+                                    " IS NOT NULL)",
                                 {});
-      calistir_yer_yoksa_tek_is(sql, params);
+      calistir_yer_yoksa_tek_is(gorunum_sql(true), params);
+    } catch (const SorguHatasi& e) {
+      duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
+      if (e.kod != SorguHatasi::Kod::yer || e.tur != "OutOfMemoryException") throw;
+      sigmadi = true;
     } catch (...) {
       duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
       throw;
     }
-    duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
+    if (sigmadi) {
+      calistir_yer_yoksa_tek_is(gorunum_sql(false), params);
+    } else {
+      duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
+    }
   }
   std::int64_t sayi = 0;
   try {

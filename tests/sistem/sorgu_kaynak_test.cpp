@@ -131,6 +131,7 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
       const std::int64_t a = eski.gorunum(kosullar, siralama, baglac);
       const Liste sayfa = eski.sayfa(0, 1000);
       for (bool sozluk : {false, true}) {
+        if (sozluk && !siralama) continue;  // only a sort can go through the dictionary
         SozlukKipi kip(sozluk);
         const std::int64_t b = yeni.gorunum(kosullar, siralama, baglac);
         ASSERT_EQ(a, b) << ne << " " << sozluk;
@@ -172,19 +173,20 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
 // A text sort goes through a dictionary only when a sample shows a closed set of values; a
 // column of mostly distinct values, or with a long tail of single ones, sorts on its keys.
 TEST(SorguKaynak, SozlukYalnizKapaliDegerKumesinde) {
-  std::string icerik = "kapali;tekil;kuyruk;bos\n";
+  std::string icerik = "kapali;tekil;kuyruk;bos;kume\n";
   for (int i = 0; i < 40000; ++i)
     icerik += "d" + std::to_string(i % 37) + ";t" + std::to_string(i) + ";" +
-              (i % 2 ? "k" + std::to_string(i) : std::string("ortak")) + ";\n";
+              (i % 2 ? "k" + std::to_string(i) : std::string("ortak")) + ";;s" + std::to_string(i / 8) + "\n";
   test::GeciciKlasor k;
   auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", icerik));
   ASSERT_TRUE(d->olustur());
-  Sorgu s(d, true, 4, k / "db", 2);
+  Sorgu s(d, true, 5, k / "db", 2);
   EXPECT_TRUE(s.sozlukle_siralanir(0));
   EXPECT_FALSE(s.sozlukle_siralanir(1));
   EXPECT_FALSE(s.sozlukle_siralanir(2));
   EXPECT_FALSE(s.sozlukle_siralanir(3));
-  Sorgu csv(d, true, 4, k / "csv", 2, "256MB", std::nullopt, Okuyucu::csv);
+  EXPECT_FALSE(s.sozlukle_siralanir(4));  // values repeated only next to each other
+  Sorgu csv(d, true, 5, k / "csv", 2, "256MB", std::nullopt, Okuyucu::csv);
   EXPECT_FALSE(csv.sozlukle_siralanir(0));
   {
     SozlukKipi kip(true);
