@@ -232,15 +232,21 @@ TEST(SorguKaynak, IptalBirSaniyedeDurdurur) {
   auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", icerik));
   ASSERT_TRUE(d->olustur());
   Sorgu s(d, true, 2, k / "db", 2);
-  const auto jeton = yeni_iptal();
-  auto is = std::async(std::launch::async, [&] { return s.gorunum({}, Siralama{1, true, "metin"}, "VE", jeton); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const auto bas = std::chrono::steady_clock::now();
-  jeton->iptal();
-  try {
-    is.get();
-  } catch (const SorguHatasi& e) {
-    EXPECT_EQ(e.kod, SorguHatasi::Kod::iptal);
+  // A text sort on its keys and through a dictionary (whose own statement may be the one cut).
+  for (bool sozluk : {false, true}) {
+    SozlukKipi kip(sozluk);
+    const auto jeton = yeni_iptal();
+    auto is = std::async(std::launch::async, [&] { return s.gorunum({}, Siralama{1, true, "metin"}, "VE", jeton); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto bas = std::chrono::steady_clock::now();
+    jeton->iptal();
+    try {
+      is.get();
+    } catch (const SorguHatasi& e) {
+      EXPECT_EQ(e.kod, SorguHatasi::Kod::iptal);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(1)) << sozluk;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(1));
+  // The next view is made.
+  EXPECT_EQ(s.gorunum({}, Siralama{0, false, "metin"}), 400000);
 }
