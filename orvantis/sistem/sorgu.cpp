@@ -67,6 +67,10 @@ duckdb_timestamp zaman_damgasi(const turler::Tarih& t) {
 // The name of a view's table, from its serial number.
 std::string tablo_adi(std::int64_t no) { return "sonuc_" + std::to_string(no); }
 
+// DuckDB's own out-of-memory error, which a statement may overcome another way; a full spill disk
+// ("yer" too) stays full whatever runs.
+bool bellek_yetmedi(const SorguHatasi& e) { return e.kod == SorguHatasi::Kod::yer && e.tur == "OutOfMemoryException"; }
+
 std::atomic<int> sozluk_ayari{0};  // 0: from the sample, 1: always, 2: never
 
 // The sample a text sort's plan is chosen by: this many runs of consecutive records, spread
@@ -448,10 +452,6 @@ Sorgu::Sonuc Sorgu::calistir(const std::string& sql, const std::vector<Parametre
 }
 
 Sorgu::Sonuc Sorgu::calistir_yer_yoksa_tek_is(const std::string& sql, const std::vector<Parametre>& params) {
-  // Only DuckDB's own out-of-memory error: a full spill disk stays full with fewer threads.
-  const auto bellek_yetmedi = [](const SorguHatasi& e) {
-    return e.kod == SorguHatasi::Kod::yer && e.tur == "OutOfMemoryException";
-  };
   std::exception_ptr ilk;
   try {
     return calistir(sql, params);
@@ -655,8 +655,8 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
 
   const std::int64_t yeni_no = gorunum_no_.load() + 1;
   std::string sira = "dn";
-  std::string metin_anahtari;  // the text column sorted by its collation key
-  std::string sozluk;          // the dictionary's table, when the sort goes through one
+  std::string metin_sutunu, metin_anahtari;  // a text column sorted by its collation key, and the key's name
+  std::string sozluk;                        // the dictionary's table, when the sort goes through one
   if (siralama) {
     const std::string yon = siralama->artan ? "ASC" : "DESC";
     std::string anahtar = "v" + std::to_string(siralama->sutun);
@@ -670,7 +670,8 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
       // rows sort by that rank: equal keys have equal ranks and an empty cell none, so the order
       // is the key's, ties and NULLs included.
       anahtar = "a" + std::to_string(siralama->sutun);
-      metin_anahtari = ham(siralama->sutun);
+      metin_anahtari = anahtar;
+      metin_sutunu = ham(siralama->sutun);
       if (sozlukle_siralanir(siralama->sutun)) sozluk = "sozluk_" + std::to_string(yeni_no);
     }
     sira = anahtar + " " + yon + " NULLS LAST, dn";
@@ -690,13 +691,11 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   const std::string dn = kayit_ < (std::int64_t{1} << 32) ? "CAST(dn AS UINTEGER) AS dn" : "dn";
   const auto gorunum_sql = [&](bool sozluklu) {
     std::string sutunlar = secim, birlesim;
-    const std::string anahtar = "a" + std::to_string(siralama ? siralama->sutun : 0);
-    if (metin_anahtari.empty()) {
-    } else if (sozluklu) {
-      sutunlar += ", " + sozluk + ".r AS " + anahtar;
-      birlesim = " LEFT JOIN " + sozluk + " ON " + metin_anahtari + " = " + sozluk + ".t";
-    } else {
-      sutunlar += ", unhex(icu_sort_key(" + metin_anahtari + ", 'tr')) AS " + anahtar;
+    if (!metin_sutunu.empty() && sozluklu) {
+      sutunlar += ", " + sozluk + ".r AS " + metin_anahtari;
+      birlesim = " LEFT JOIN " + sozluk + " ON " + metin_sutunu + " = " + sozluk + ".t";
+    } else if (!metin_sutunu.empty()) {
+      sutunlar += ", unhex(icu_sort_key(" + metin_sutunu + ", 'tr')) AS " + metin_anahtari;
     }
     return "CREATE OR REPLACE TABLE " + tablo + " AS SELECT " + dn + " FROM (SELECT " + sutunlar + " FROM " +
            kaynak(turlu_sutunlar) + birlesim + ")" + where + " ORDER BY " + sira;
@@ -706,26 +705,27 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   } else {
     // The dictionary lives only while the view is made, on this connection alone. Should the
     // sample have misjudged the column and the dictionary not fit in memory, the keys sort.
+    const auto sozlugu_sil = [&] { duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk); };
     bool sigmadi = false;
     try {
       calistir_yer_yoksa_tek_is("CREATE OR REPLACE TEMP TABLE " + sozluk + " AS SELECT t, dense_rank() OVER " +
                                     "(ORDER BY unhex(icu_sort_key(t, 'tr'))) AS r FROM (SELECT DISTINCT " +
-                                    metin_anahtari + " AS t FROM " + kaynak({}) + " WHERE " + metin_anahtari +
+                                    metin_sutunu + " AS t FROM " + kaynak({}) + " WHERE " + metin_sutunu +
                                     " IS NOT NULL)",
                                 {});
       calistir_yer_yoksa_tek_is(gorunum_sql(true), params);
     } catch (const SorguHatasi& e) {
-      duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
-      if (e.kod != SorguHatasi::Kod::yer || e.tur != "OutOfMemoryException") throw;
+      sozlugu_sil();
+      if (!bellek_yetmedi(e)) throw;
       sigmadi = true;
     } catch (...) {
-      duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
+      sozlugu_sil();
       throw;
     }
     if (sigmadi) {
       calistir_yer_yoksa_tek_is(gorunum_sql(false), params);
     } else {
-      duckdb_arac::yurut(ana_.baglanti(), "DROP TABLE IF EXISTS " + sozluk);
+      sozlugu_sil();
     }
   }
   std::int64_t sayi = 0;
