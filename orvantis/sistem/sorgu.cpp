@@ -603,16 +603,20 @@ bool Sorgu::sozlukle_siralanir(std::int64_t sutun) const {
   // order number on each of its lines) are each seen in one run.
   std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> kosular;
   const std::int64_t kosu = std::clamp<std::int64_t>(kapsam / ORNEK_KOSU_KAYIT, 1, ORNEK_KOSU);
-  for (std::int64_t i = 0; i < kosu; ++i) {
-    const std::int64_t bas = ilk_veri_ + kapsam * i / kosu;
-    const std::int64_t son = std::min(bas + ORNEK_KOSU_KAYIT, ilk_veri_ + kapsam * (i + 1) / kosu);
-    for (const auto& satir : d_->satirlar(bas, son - bas)) {
-      const auto k = static_cast<std::size_t>(sutun);
-      if (k >= satir.size() || satir[k].empty()) continue;
-      auto [it, yeni] = kosular.try_emplace(satir[k], 0, -1);
-      if (it->second.second != i) it->second = {it->second.first + 1, i};
-      if (kosular.size() > 4096) return false;
+  try {
+    for (std::int64_t i = 0; i < kosu; ++i) {
+      const std::int64_t bas = ilk_veri_ + kapsam * i / kosu;
+      const std::int64_t son = std::min(bas + ORNEK_KOSU_KAYIT, ilk_veri_ + kapsam * (i + 1) / kosu);
+      for (const auto& satir : d_->satirlar(bas, son - bas)) {
+        const auto k = static_cast<std::size_t>(sutun);
+        if (k >= satir.size() || satir[k].empty()) continue;
+        auto it = kosular.try_emplace(satir[k], 0, -1).first;
+        if (it->second.second != i) it->second = {it->second.first + 1, i};
+        if (kosular.size() > 4096) return false;
+      }
     }
+  } catch (const std::exception&) {
+    return false;  // a file that cannot be read now fails the statement itself, as it always did
   }
   std::int64_t tek_kosuda = 0;
   for (const auto& [deger, n] : kosular) tek_kosuda += n.first == 1;

@@ -195,6 +195,30 @@ TEST(SorguKaynak, SozlukYalnizKapaliDegerKumesinde) {
   EXPECT_FALSE(s.sozlukle_siralanir(1));
 }
 
+// A file cut short after indexing fails a text sort with the query engine's own error, whether
+// or not the sample would have chosen the dictionary.
+TEST(SorguKaynak, KisalanDosyadaMetinSiralamasiHataVerir) {
+  std::string icerik = "ad;n\n";
+  // Larger than the index's block cache, so that the view reads the file again.
+  for (int i = 0; i < 200000; ++i) icerik += "d" + std::to_string(i % 37) + ";" + std::to_string(i) + "xxxxxxxxxx\n";
+  test::GeciciKlasor k;
+  const auto yol = k.yaz("veri.csv", icerik);
+  auto d = std::make_shared<dizin::Dizin>(yol);
+  ASSERT_TRUE(d->olustur());
+  Sorgu s(d, true, 2, k / "db", 2);
+  ASSERT_TRUE(s.sozlukle_siralanir(0));
+  std::filesystem::resize_file(yol, icerik.size() / 2);
+  for (bool sozluk : {false, true}) {
+    SozlukKipi kip(sozluk);
+    try {
+      s.gorunum({}, Siralama{0, true, std::string(turler::METIN)});
+      ADD_FAILURE() << sozluk;
+    } catch (const SorguHatasi& e) {
+      EXPECT_EQ(e.kod_metni(), "okunamadi") << e.tur << " " << sozluk;
+    }
+  }
+}
+
 // The table function takes no file: it reads the open file and nothing else.
 TEST(SorguKaynak, IsleveBaskaDosyaVerilemez) {
   test::GeciciKlasor k;
