@@ -254,12 +254,46 @@ class Yerlestirici {
 };
 
 // What the threads of one step share with the thread that waits for them: a lock and its
-// condition, the stop the waiting thread sets, and the first error a thread met.
+// condition, the stop the waiting thread sets, the first error a thread met, and the threads
+// still running.
 struct IsOrtakligi {
   std::mutex kilit;
   std::condition_variable degisti;
   bool dur = false;
   std::exception_ptr hata;
+  int kalan = 0;
+
+  bool durmali() {
+    std::lock_guard<std::mutex> k(kilit);
+    return dur;
+  }
+  // One thread's whole work: its error is kept, and it counts itself out either way.
+  template <class F>
+  void is_parcacigi(F&& is) noexcept {
+    try {
+      is();
+    } catch (...) {
+      hata_koy();
+    }
+    {
+      std::lock_guard<std::mutex> k(kilit);
+      --kalan;
+    }
+    degisti.notify_all();
+  }
+  // Runs `bekle` on this thread, which starts the threads of `isler` and waits for them; stops
+  // and joins them whatever happens, then throws the first error one of them met.
+  template <class F>
+  void birlikte(IsGrubu& isler, F&& bekle) {
+    try {
+      bekle();
+    } catch (...) {
+      durdur(isler);
+      throw;
+    }
+    durdur(isler);
+    if (hata) std::rethrow_exception(hata);
+  }
 
   // Keeps the error being handled unless another came first, and wakes the waiting thread.
   void hata_koy() noexcept {
@@ -369,8 +403,8 @@ class Kosu {
     if (!fs::create_directory(klasor)) throw std::system_error(EEXIST, std::generic_category(), "mkdir");
     klasor_ = klasor;
 
+    // The view's cursors, and the query engine's memory with them, are gone once it returns.
     const std::int64_t sira = sirayi_yaz(kayit);
-    numaralar_ = nullptr;  // the view's cursor, and the query engine's memory with it
     sira_ = sira;
     kova_satir_ = std::max<std::int64_t>(1, tavan_bolum(sira, kova_sayisi_));
 
@@ -392,64 +426,47 @@ class Kosu {
     std::vector<std::int64_t> okunan(parcalar.size(), 0);
     SiraOkuma g;
     g.kalan = static_cast<int>(sayi) - 1;
-    {
-      IsGrubu isler;
-      try {
-        for (std::int64_t i = 1; i < sayi; ++i)
-          isler.baslat([this, &g, &araliklar, &parcalar, &okunan, kayit, sayi, i] {
-            platform::is_parcacigi_adlandir("kova sira");
-            try {
-              parca_yaz(
-                  parcalar, i, araliklar, kayit, KOVA_TAMPON / sayi, okunan[static_cast<std::size_t>(i)],
-                  [&g] {
+    IsGrubu isler;
+    g.birlikte(isler, [&] {
+      for (std::int64_t i = 1; i < sayi; ++i)
+        isler.baslat([this, &g, &araliklar, &parcalar, &okunan, kayit, sayi, i] {
+          platform::is_parcacigi_adlandir("kova sira");
+          g.is_parcacigi([&] {
+            parca_yaz(
+                parcalar, i, araliklar, kayit, KOVA_TAMPON / sayi, okunan[static_cast<std::size_t>(i)],
+                [&g] { return g.durmali(); },
+                [&g] {
+                  {
                     std::lock_guard<std::mutex> k(g.kilit);
-                    return g.dur;
-                  },
-                  [&g] {
-                    {
-                      std::lock_guard<std::mutex> k(g.kilit);
-                      ++g.sayfa;
-                    }
-                    g.degisti.notify_all();
-                  });
-            } catch (...) {
-              g.hata_koy();
-            }
-            {
-              std::lock_guard<std::mutex> k(g.kilit);
-              --g.kalan;
-            }
-            g.degisti.notify_all();
+                    ++g.sayfa;
+                  }
+                  g.degisti.notify_all();
+                });
           });
-        if (sayi > 0)
-          parca_yaz(
-              parcalar, 0, araliklar, kayit, KOVA_TAMPON / sayi, okunan[0],
-              [&] {
-                {
-                  std::lock_guard<std::mutex> k(g.kilit);
-                  if (g.hata) return true;
-                }
-                adim(iptal_, {}, 0, 0);
-                return false;
-              },
-              [] {});
-        std::unique_lock<std::mutex> k(g.kilit);
-        std::int64_t gorulen = 0;
-        while (!g.hata && (g.kalan > 0 || g.sayfa != gorulen)) {
-          g.degisti.wait(k, [&] { return g.hata || g.kalan == 0 || g.sayfa != gorulen; });
-          if (g.hata || g.sayfa == gorulen) continue;
-          gorulen = g.sayfa;
-          k.unlock();
-          adim(iptal_, {}, 0, 0);
-          k.lock();
-        }
-      } catch (...) {
-        g.durdur(isler);
-        throw;
+        });
+      if (sayi > 0)
+        parca_yaz(
+            parcalar, 0, araliklar, kayit, KOVA_TAMPON / sayi, okunan[0],
+            [&] {
+              {
+                std::lock_guard<std::mutex> k(g.kilit);
+                if (g.hata) return true;
+              }
+              adim(iptal_, {}, 0, 0);
+              return false;
+            },
+            [] {});
+      std::unique_lock<std::mutex> k(g.kilit);
+      std::int64_t gorulen = 0;
+      while (!g.hata && (g.kalan > 0 || g.sayfa != gorulen)) {
+        g.degisti.wait(k, [&] { return g.hata || g.kalan == 0 || g.sayfa != gorulen; });
+        if (g.hata || g.sayfa == gorulen) continue;
+        gorulen = g.sayfa;
+        k.unlock();
+        adim(iptal_, {}, 0, 0);
+        k.lock();
       }
-      g.durdur(isler);
-    }
-    if (g.hata) std::rethrow_exception(g.hata);
+    });
     araliklar.kapat();
     // The parts follow one another: each but the last must reach the next one's start.
     for (std::int64_t i = 0; i + 1 < sayi; ++i) {
@@ -462,7 +479,6 @@ class Kosu {
 
   struct SiraOkuma : IsOrtakligi {
     std::int64_t sayfa = 0;  // pages the other threads wrote
-    int kalan = 0;           // other threads still reading
   };
 
   // Reads part i of the view order (up to the next part's start: a page running past it is cut
@@ -508,29 +524,25 @@ class Kosu {
     const std::int64_t tampon = DAGITIM_TAMPONU / sayi;
     Dagitim g;
     g.kalan = sayi;
-    {
-      IsGrubu isler;
-      try {
-        for (int i = 0; i < sayi; ++i)
-          isler.baslat([this, &g, &kovalar, kayit, tampon] { dagitici(g, kovalar, kayit, tampon); });
-        while (true) {
-          std::unique_lock<std::mutex> k(g.kilit);
-          g.degisti.wait(k, [&] { return !g.bitenler.empty() || g.kalan == 0 || g.hata; });
-          if (g.hata) break;
-          if (g.bitenler.empty()) break;  // every thread is done and every batch reported
-          const std::int64_t bas = g.bitenler.front();
-          g.bitenler.pop_front();
-          k.unlock();
-          adim(iptal_, {}, 0, 0);
-          if (ilerleme1_) ilerleme1_(bas, kayit);
-        }
-      } catch (...) {
-        g.durdur(isler);
-        throw;
+    IsGrubu isler;
+    g.birlikte(isler, [&] {
+      for (int i = 0; i < sayi; ++i)
+        isler.baslat([this, &g, &kovalar, kayit, tampon] {
+          platform::is_parcacigi_adlandir("kova dagit");
+          g.is_parcacigi([&] { dagitici(g, kovalar, kayit, tampon); });
+        });
+      while (true) {
+        std::unique_lock<std::mutex> k(g.kilit);
+        g.degisti.wait(k, [&] { return !g.bitenler.empty() || g.kalan == 0 || g.hata; });
+        if (g.hata) break;
+        if (g.bitenler.empty()) break;  // every thread is done and every batch reported
+        const std::int64_t bas = g.bitenler.front();
+        g.bitenler.pop_front();
+        k.unlock();
+        adim(iptal_, {}, 0, 0);
+        if (ilerleme1_) ilerleme1_(bas, kayit);
       }
-      g.durdur(isler);
-    }
-    if (g.hata) std::rethrow_exception(g.hata);
+    });
     kovalar.kapat();
   }
 
@@ -538,59 +550,47 @@ class Kosu {
     std::atomic<std::int64_t> sonraki_aralik{0};
     std::int64_t yapilan = 0;           // records distributed
     std::deque<std::int64_t> bitenler;  // batches distributed and not yet reported (ilk_veri + records before)
-    int kalan = 0;                      // threads still running
   };
 
-  void dagitici(Dagitim& g, DosyaKumesi& kovalar, std::int64_t kayit, std::int64_t tampon) noexcept {
-    platform::is_parcacigi_adlandir("kova dagit");
-    try {
-      Tamponlar tamponlar(kovalar, tampon / kova_sayisi_);
-      std::vector<std::int32_t> yer;  // the view positions of the range, -1 for the others
-      std::string icerik;
-      dizin::KayitDilimi dilim;
-      while (true) {
-        const std::int64_t r = g.sonraki_aralik.fetch_add(1);
-        if (r >= aralik_sayisi_) break;
-        aralik_oku(r, yer, icerik);
-        const std::int64_t ilk = ilk_veri_ + r * aralik_kayit_;
-        const std::int64_t son = std::min(kayit, ilk + aralik_kayit_);
-        for (std::int64_t bas = ilk; bas < son; bas += PARTI) {
-          {
-            std::lock_guard<std::mutex> k(g.kilit);
-            if (g.dur) return;
-          }
-          const std::int64_t n = std::min(PARTI, son - bas);
-          dilim.temizle();
-          if (d_->kayitlar(bas, n, dilim) != n) kaynak_degisti(*d_);
-          const auto& parti = dilim.kayitlar;
-          for (std::size_t j = 0; j < parti.size(); ++j) {
-            const std::int32_t s = yer[static_cast<std::size_t>(bas - ilk) + j];
-            if (s < 0) continue;
-            const std::string_view kayit_baytlari = parti[j];
-            if (kayit_baytlari.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi(HataKodu::diger);
-            const std::int64_t b = s / kova_satir_;
-            auto& t = tamponlar.tampon(b);
-            le32_cift(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(kayit_baytlari.size()), t);
-            t += kayit_baytlari;
-            tamponlar.yazilabilir(b);
-          }
-          {
-            std::lock_guard<std::mutex> k(g.kilit);
-            g.bitenler.push_back(ilk_veri_ + g.yapilan);
-            g.yapilan += n;
-          }
-          g.degisti.notify_all();
+  // One distributing thread: takes the next range until none is left; stops at the next batch
+  // once told to.
+  void dagitici(Dagitim& g, DosyaKumesi& kovalar, std::int64_t kayit, std::int64_t tampon) {
+    Tamponlar tamponlar(kovalar, tampon / kova_sayisi_);
+    std::vector<std::int32_t> yer;  // the view positions of the range, -1 for the others
+    std::string icerik;
+    dizin::KayitDilimi dilim;
+    while (true) {
+      const std::int64_t r = g.sonraki_aralik.fetch_add(1);
+      if (r >= aralik_sayisi_) break;
+      aralik_oku(r, yer, icerik);
+      const std::int64_t ilk = ilk_veri_ + r * aralik_kayit_;
+      const std::int64_t son = std::min(kayit, ilk + aralik_kayit_);
+      for (std::int64_t bas = ilk; bas < son; bas += PARTI) {
+        if (g.durmali()) return;
+        const std::int64_t n = std::min(PARTI, son - bas);
+        dilim.temizle();
+        if (d_->kayitlar(bas, n, dilim) != n) kaynak_degisti(*d_);
+        const auto& parti = dilim.kayitlar;
+        for (std::size_t j = 0; j < parti.size(); ++j) {
+          const std::int32_t s = yer[static_cast<std::size_t>(bas - ilk) + j];
+          if (s < 0) continue;
+          const std::string_view kayit_baytlari = parti[j];
+          if (kayit_baytlari.size() > std::numeric_limits<std::uint32_t>::max()) throw DisariHatasi(HataKodu::diger);
+          const std::int64_t b = s / kova_satir_;
+          auto& t = tamponlar.tampon(b);
+          le32_cift(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(kayit_baytlari.size()), t);
+          t += kayit_baytlari;
+          tamponlar.yazilabilir(b);
         }
+        {
+          std::lock_guard<std::mutex> k(g.kilit);
+          g.bitenler.push_back(ilk_veri_ + g.yapilan);
+          g.yapilan += n;
+        }
+        g.degisti.notify_all();
       }
-      tamponlar.bosalt();
-    } catch (...) {
-      g.hata_koy();
     }
-    {
-      std::lock_guard<std::mutex> k(g.kilit);
-      --g.kalan;
-    }
-    g.degisti.notify_all();
+    tamponlar.bosalt();
   }
 
   // Reads range `r`'s file into `yer` (one entry per record of the range) and deletes it.
