@@ -228,7 +228,8 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
       continue;
     const dizin::Satir& satir =
         y.cozulen.emplace_back(dizin::alanlara_bol(dizin::metin(ham, kodlama), ayrac, genislik));
-    for (std::size_t i = 0; i < genislik; ++i) alanlar[i] = i < satir.size() ? std::string_view(satir[i]) : std::string_view();
+    for (std::size_t i = 0; i < genislik; ++i)
+      alanlar[i] = i < satir.size() ? std::string_view(satir[i]) : std::string_view();
   }
 }
 
@@ -341,14 +342,8 @@ void adli_kayit_islevi_kaydet(duckdb_connection con, std::string_view ad, std::s
   k->etiketler.assign(adlar.size(), std::string(turler::METIN));
   k->cikti.assign(adlar.size(), Cikti::metin);
   for (std::size_t i = 0; i < adlar.size() && i < turler_.size(); ++i) {
-    if (turler::sayi_turu_mu(turler_[i])) {
-      k->cikti[i] = Cikti::sayi;
-    } else if (turler::tarih_turu_mu(turler_[i])) {
-      k->cikti[i] = Cikti::tarih;
-    } else {
-      continue;
-    }
-    k->etiketler[i] = turler_[i];
+    k->cikti[i] = ciktisi(turler_[i]);
+    if (k->cikti[i] != Cikti::metin) k->etiketler[i] = turler_[i];
   }
   kaydet(con, ad, std::move(k), std::move(d), baslik, is_sayisi);
 }
