@@ -747,45 +747,35 @@ Bakis bak(std::string_view t, char ayrac) {
   return b;
 }
 
-// Calls alan(first, end) for the first `en_cok` fields of a record that holds no quote, CR or
-// LF and `ayrac_sayisi` delimiters (see Bakis): every delimiter ends one. An empty record has
-// none. The scan stops at the last delimiter it needs.
-template <class F>
-void duz_kes(std::string_view t, char ayrac, size_t ayrac_sayisi, size_t en_cok, F&& alan) {
-  if (t.empty() || en_cok == 0) return;
+// Fields of a record that holds no quote, CR or LF (see Bakis): every delimiter ends one. The row
+// is sized once from the count, and each field is built straight from the record's bytes.
+Satir duz_bol(std::string_view t, char ayrac, size_t ayrac_sayisi) {
+  Satir alanlar;
+  if (t.empty()) return alanlar;
+  alanlar.reserve(ayrac_sayisi + 1);
   const char* p = t.data();
   const size_t n = t.size();
-  const size_t gereken = std::min(ayrac_sayisi, en_cok);  // delimiters that end a wanted field
-  size_t bas = 0, i = 0, verilen = 0;
+  size_t bas = 0, i = 0;
 #if defined(ORVANTIS_X86)
   const __m128i va = _mm_set1_epi8(ayrac);
-  for (; verilen < gereken && i + 16 <= n; i += 16) {
+  for (; alanlar.size() < ayrac_sayisi && i + 16 <= n; i += 16) {
     auto bit = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), va)));
-    for (; bit && verilen < gereken; bit &= bit - 1) {
+    while (bit) {
       const size_t k = i + static_cast<size_t>(std::countr_zero(bit));
-      alan(p + bas, p + k);
-      ++verilen;
+      alanlar.emplace_back(p + bas, k - bas);
       bas = k + 1;
+      bit &= bit - 1;
     }
   }
 #endif
-  for (; verilen < gereken && i < n; ++i) {
+  for (; alanlar.size() < ayrac_sayisi && i < n; ++i) {
     if (p[i] == ayrac) {
-      alan(p + bas, p + i);
-      ++verilen;
+      alanlar.emplace_back(p + bas, i - bas);
       bas = i + 1;
     }
   }
-  if (verilen < en_cok) alan(p + bas, p + n);
-}
-
-// Fields of a record that holds no quote, CR or LF (see Bakis), in a row sized once from the
-// count, each built straight from the record's bytes.
-Satir duz_bol(std::string_view t, char ayrac, size_t ayrac_sayisi) {
-  Satir alanlar;
-  if (!t.empty()) alanlar.reserve(ayrac_sayisi + 1);
-  duz_kes(t, ayrac, ayrac_sayisi, ayrac_sayisi + 1, [&](const char* a, const char* b) { alanlar.emplace_back(a, b); });
+  alanlar.emplace_back(p + bas, n - bas);
   return alanlar;
 }
 
