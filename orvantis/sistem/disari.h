@@ -4,8 +4,9 @@
 // sorted view's source and the split by value read ahead on threads of their own, which never
 // outlive the job): it tests its targets and the free space before it creates anything, writes
 // each output under a temporary name beside its target, and moves the outputs over their targets
-// only once the whole job has been written. Refusals and cancels are DisariHatasi; every other error (std::system_error
-// for the operating system) leaves the job unchanged after its temporary files are deleted.
+// only once the whole job has been written. Refusals and cancels are DisariHatasi; every other
+// error (std::system_error for the operating system) leaves the job unchanged after its temporary
+// files are deleted.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +40,8 @@ inline constexpr std::int64_t KOVA_BAYT = 16777216;
 // Data buffered before writing into the run's files: the view order's writing threads share it,
 // the distributing threads share twice as much.
 inline constexpr std::int64_t KOVA_TAMPON = 16777216;
-inline constexpr std::int64_t AD_ONBELLEK = 100000;      // value-to-file cache of a split by value
-inline constexpr std::int64_t YER_PAYI = 67108864;       // free-space reserve added to every need
+inline constexpr std::int64_t AD_ONBELLEK = 100000;  // value-to-file cache of a split by value
+inline constexpr std::int64_t YER_PAYI = 67108864;   // free-space reserve added to every need
 
 // Target encodings, in the order the export dialog offers them.
 inline constexpr std::array<std::string_view, 4> KODLAMALAR{"utf-8-sig", "utf-8", "cp1254", "cp1252"};
@@ -272,18 +273,18 @@ class SatirKaynagi : public Kaynak {
 // Record-number lists covering records ilk_veri .. kayit-1 in file order, PARTI per list.
 Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri);
 
-// The sorted view: the records of the view in view order, byte for byte, distributed by one pass
-// over the file (its ranges on several threads) into on-disk buckets ("kova_<uuid>" in
-// gecici_klasor, one file per bucket) and placed bucket by bucket on threads of their own while
-// the consumer writes. The batches (views into the bucket being handed out; with `bitisik` the
-// bytes a byte copy writes) do all the distributing at the first request; dropping the sequence
-// at any point stops the threads and removes the bucket folder.
 // A part of a view order read by a thread of its own: its pages continue from view position `bas`.
 struct SiraParcasi {
   std::int64_t bas = 0;
   Dizi<Numaralar> numaralar;
 };
 
+// The sorted view: the records of the view in view order, byte for byte, distributed by one pass
+// over the file (its ranges on several threads) into on-disk buckets ("kova_<uuid>" in
+// gecici_klasor, one file per bucket) and placed bucket by bucket on threads of their own while
+// the consumer writes. The batches (views into the bucket being handed out; with `bitisik` the
+// bytes a byte copy writes) do all the distributing at the first request; dropping the sequence
+// at any point stops the threads and removes the bucket folder.
 class SiraliKayitKaynagi : public KayitKaynagi {
  public:
   SiraliKayitKaynagi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::int64_t toplam,

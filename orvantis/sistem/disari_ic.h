@@ -1,7 +1,7 @@
 #pragma once
 // Inside the export engine: the batch a source hands to a writer, the threads a source reads ahead
-// on, the CSV writer, the output file and the temporary files of a job. Used by the disari_*.cpp files (and their tests); the jobs
-// and sources in disari.h are what other modules call.
+// on, the CSV writer, the output file and the temporary files of a job. Used by the disari_*.cpp
+// files (and their tests); the jobs and sources in disari.h are what other modules call.
 #include <algorithm>
 #include <array>
 #include <cerrno>

@@ -590,7 +590,7 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
 }
 
 // A text column is sorted through a dictionary when a sample of its cells shows a closed set of
-// values: few distinct ones, nearly each seen more than once. Then the dictionary is small
+// values: few distinct ones, which recur across the file. Then the dictionary is small
 // whatever the file's size, and the sort runs on small whole numbers instead of long keys. A
 // column of mostly distinct values keeps the sort on the keys, which needs no memory per value.
 bool Sorgu::sozlukle_siralanir(std::int64_t sutun) const {
