@@ -51,7 +51,8 @@ struct Parti {
   std::vector<dizin::Satir> metin;
   SatirPartisi deger;
 
-  // Empties every part (keeping the storage).
+  // Empties every part (keeping the storage) and makes it a batch of raw records again, so that a
+  // reused batch is made ready for its write mode afresh.
   void temizle();
 };
 

@@ -66,6 +66,7 @@ std::shared_ptr<Parti> baslik_partisi(const dizin::Dizin& d, std::optional<std::
 }  // namespace
 
 void Parti::temizle() {
+  tur = Tur::kayit;
   sayi = 0;
   bayt.clear();
   ilk_kayit = 0;
