@@ -127,9 +127,9 @@ int aktar(const std::vector<std::string>& a) {
   // The anchor of a view's export: the byte copy of the same file, in the same run.
   double bayt_kopya_saniye = -1;
   if (sirala.has_value() || !kosullar.empty()) {
-    disari::KayitKaynagi kopya(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri, baslik_kaydi);
+    auto kopya = disari::dosya_kaynagi(d, ilk_veri);
     t0 = Saat::now();
-    disari::csv_aktar(kopya, a[1], bicim, {a[0]});
+    disari::csv_aktar(*kopya, a[1], bicim, {a[0]});
     bayt_kopya_saniye = gecen(t0);
     std::filesystem::remove(disari::yol_yap(a[1]));
   }
@@ -154,7 +154,7 @@ int aktar(const std::vector<std::string>& a) {
     if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, turler_.at(static_cast<std::size_t>(*sirala))};
     s->gorunum(kosullar, siralama);
     gorunum_saniye = gecen(t0);
-    kaynak = disari::gorunum_kaynagi(d, *s, ilk_veri, sirali, gecici / "kova", {}, {}, [&] {
+    kaynak = disari::gorunum_kaynagi(d, s.get(), ilk_veri, sirali, gecici / "kova", {}, {}, [&] {
       birinci_saniye = gecen(t0);
       birinci_tepe_mb = durum_mb("VmHWM");
     });
@@ -168,8 +168,7 @@ int aktar(const std::vector<std::string>& a) {
     kaynak = std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, kayit - ilk_veri, baslik_kaydi, gecici / "kova",
                                                           ilk_veri);
   } else {
-    kaynak =
-        std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri), kayit - ilk_veri, baslik_kaydi);
+    kaynak = disari::dosya_kaynagi(d, ilk_veri);
   }
 
   const double capa = cp_sync_saniye(disari::yol_yap(a[0]), disari::yol_yap(a[1]).parent_path());

@@ -507,30 +507,18 @@ std::vector<double> Belge::sutun_genislikleri() const {
 
 namespace {
 
-// The record source of a scope, built on the worker when the job runs. View pages come through a
-// page cursor of the source's own, closed when the pages end, on a failure and with the source.
+// The record source of a scope, built on the worker when the job runs. View pages come through
+// page cursors of the source's own, closed when the pages end, on a failure and with the source.
 std::unique_ptr<disari::Kaynak> kaynak_kur(Kapsam kapsam, const std::shared_ptr<dizin::Dizin>& d, bool baslik_var,
                                            const std::shared_ptr<sorgu::Sorgu>& s, const IptalBayragi& iptal,
                                            const disari::Ilerleme& ilerleme1,
                                            const std::function<void(double, double)>& asama) {
-  const std::int64_t kayit = d->kayit().value_or(0);
   const std::int64_t ilk_veri = baslik_var ? 1 : 0;
-  const std::optional<std::int64_t> baslik = baslik_var && kayit != 0 ? std::optional<std::int64_t>(0) : std::nullopt;
-  if (kapsam == Kapsam::DOSYA)
-    return std::make_unique<disari::KayitKaynagi>(d, disari::dosya_sirasi(d, ilk_veri),
-                                                  std::max<std::int64_t>(0, kayit - ilk_veri), baslik);
-  std::int64_t toplam = 0;
-  disari::Dizi<disari::Numaralar> numaralar = [] { return std::optional<disari::Numaralar>(); };
-  if (s && s->gorunum_no() != 0) {
-    auto imlec = std::make_shared<sorgu::SayfaImleci>(*s, disari::PARTI);
-    toplam = imlec->toplam();
-    numaralar = [imlec] { return imlec->sonraki(); };
-  }
-  if (kapsam == Kapsam::GORUNUM) return std::make_unique<disari::KayitKaynagi>(d, numaralar, toplam, baslik);
+  if (kapsam == Kapsam::DOSYA) return disari::dosya_kaynagi(d, ilk_veri);
+  if (kapsam == Kapsam::GORUNUM) return disari::gorunum_kaynagi(d, s.get(), ilk_veri, false);
   asama(0, 50);
-  return std::make_unique<disari::SiraliKayitKaynagi>(d, numaralar, toplam, baslik,
-                                                      yollar::hazirla(yollar::gecici_klasoru()), ilk_veri,
-                                                      iptal.sorgu(), ilerleme1, [asama] { asama(50, 100); });
+  return disari::gorunum_kaynagi(d, s.get(), ilk_veri, true, yollar::hazirla(yollar::gecici_klasoru()), iptal.sorgu(),
+                                 ilerleme1, [asama] { asama(50, 100); });
 }
 
 }  // namespace

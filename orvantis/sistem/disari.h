@@ -319,12 +319,19 @@ void kova_baytini_sabitle(std::optional<std::int64_t> bayt);
 // Tests may fix the number of threads of each pass; none lets the processor count choose again.
 void kova_iscilerini_sabitle(std::optional<int> sayi);
 
+// The data records of the whole file `d` in file order as an export source, the header record
+// first when `ilk_veri` is 1 and the file has one.
+std::unique_ptr<Kaynak> dosya_kaynagi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri);
+
 // The records of the query engine's current view of `d` (`s` built over it) as an export source,
-// in view order, the header record first when `ilk_veri` is 1: pages of PARTI record numbers
-// come through a page cursor of `s`, which the source owns, so drop the source before `s` is
-// closed. With `sirali` (a sorted view) they are placed through the sorted view's buckets in
-// `gecici_klasor`, `iptal`, `ilerleme1` and `ikinci_asama` serving its first pass as there.
-std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu& s, std::int64_t ilk_veri,
+// in view order, the header record first when `ilk_veri` is 1 and the file has one: pages of
+// PARTI record numbers come through a page cursor of `s`, which the source owns, so drop the
+// source before `s` is closed. No query engine (null) or no view yet gives an empty view. With
+// `sirali` (a sorted view) they are placed through the sorted view's buckets in `gecici_klasor`,
+// the rest of the order read in parts at once (sira_parcasi_sayisi), `iptal`, `ilerleme1` and
+// `ikinci_asama` serving its first pass as there. Every export of a view (the document's, the
+// benchmark's) builds its source here.
+std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu* s, std::int64_t ilk_veri,
                                         bool sirali, std::filesystem::path gecici_klasor = {}, Iptal iptal = {},
                                         Ilerleme ilerleme1 = {}, std::function<void()> ikinci_asama = {});
 

@@ -371,29 +371,45 @@ Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_v
   };
 }
 
-std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu& s, std::int64_t ilk_veri,
+namespace {
+
+std::optional<std::int64_t> baslik_kaydi_no(const dizin::Dizin& d, std::int64_t ilk_veri) {
+  return ilk_veri > 0 && kayit_sayisi(d) > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<Kaynak> dosya_kaynagi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri) {
+  const std::int64_t toplam = std::max<std::int64_t>(0, kayit_sayisi(*d) - ilk_veri);
+  const auto baslik_kaydi = baslik_kaydi_no(*d, ilk_veri);
+  auto numaralar = dosya_sirasi(d, ilk_veri);
+  return std::make_unique<KayitKaynagi>(std::move(d), std::move(numaralar), toplam, baslik_kaydi);
+}
+
+std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu* s, std::int64_t ilk_veri,
                                         bool sirali, std::filesystem::path gecici_klasor, Iptal iptal,
                                         Ilerleme ilerleme1, std::function<void()> ikinci_asama) {
-  auto sayfalar = std::make_shared<sorgu::SayfaImleci>(s, PARTI);
-  const std::int64_t satir = sayfalar->toplam();
-  const std::optional<std::int64_t> baslik_kaydi =
-      ilk_veri > 0 ? std::optional<std::int64_t>(0) : std::optional<std::int64_t>();
-  Dizi<Numaralar> numaralar = [sayfalar]() { return sayfalar->sonraki(); };
-  if (sirali) {
-    auto k = std::make_unique<SiraliKayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi,
-                                                  std::move(gecici_klasor), ilk_veri, std::move(iptal),
-                                                  std::move(ilerleme1), std::move(ikinci_asama));
-    // The rest of the order in parts of their own, each read through a cursor of its own while
-    // the first reads.
-    const int parca = sira_parcasi_sayisi(satir);
-    for (int i = 1; i < parca; ++i) {
-      const std::int64_t bas = satir * i / parca, son = satir * (i + 1) / parca;
-      auto p = std::make_shared<sorgu::SayfaImleci>(s, PARTI, bas, son);
-      k->ek_parcalar.push_back({bas, [p]() { return p->sonraki(); }});
-    }
-    return k;
+  const auto baslik_kaydi = baslik_kaydi_no(*d, ilk_veri);
+  std::int64_t satir = 0;
+  Dizi<Numaralar> numaralar = [] { return std::optional<Numaralar>(); };
+  if (s && s->gorunum_no() != 0) {
+    auto sayfalar = std::make_shared<sorgu::SayfaImleci>(*s, PARTI);
+    satir = sayfalar->toplam();
+    numaralar = [sayfalar]() { return sayfalar->sonraki(); };
   }
-  return std::make_unique<KayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi);
+  if (!sirali) return std::make_unique<KayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi);
+  auto k = std::make_unique<SiraliKayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi,
+                                                std::move(gecici_klasor), ilk_veri, std::move(iptal),
+                                                std::move(ilerleme1), std::move(ikinci_asama));
+  // The rest of the order in parts of their own, each read through a cursor of its own while the
+  // first reads.
+  const int parca = satir > 0 ? sira_parcasi_sayisi(satir) : 1;
+  for (int i = 1; i < parca; ++i) {
+    const std::int64_t bas = satir * i / parca, son = satir * (i + 1) / parca;
+    auto p = std::make_shared<sorgu::SayfaImleci>(*s, PARTI, bas, son);
+    k->ek_parcalar.push_back({bas, [p]() { return p->sonraki(); }});
+  }
+  return k;
 }
 
 }  // namespace orvantis::disari

@@ -311,7 +311,7 @@ TEST(DisariKaynak, GorunumKaynagiSorgudanYazar) {
   orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb");
   sorgu.gorunum({}, orvantis::sorgu::Siralama{0, false, std::string(orvantis::turler::METIN)});
   for (bool sirali : {false, true}) {
-    auto kaynak = gorunum_kaynagi(d, sorgu, 1, sirali, k / "kova");
+    auto kaynak = gorunum_kaynagi(d, &sorgu, 1, sirali, k / "kova");
     EXPECT_EQ(kaynak->toplam, 3);
     const Sonuc r = csv_aktar(*kaynak, s(k / "h.csv"), CsvBicimi{"utf-8", ";", std::nullopt});
     EXPECT_EQ(r.kayit, 3);
@@ -338,7 +338,7 @@ TEST(DisariKaynak, SiraliGorunumParcalarlaOkunur) {
   const auto kayitlar = d->kayitlar(0, *d->kayit());
   for (std::int64_t no : sorgu.sayfa(0, satir)) beklenen += kayitlar[static_cast<std::size_t>(no)] + "\n";
   kova_iscilerini_sabitle(3);
-  auto kaynak = gorunum_kaynagi(d, sorgu, 1, true, k / "kova");
+  auto kaynak = gorunum_kaynagi(d, &sorgu, 1, true, k / "kova");
   kova_iscilerini_sabitle(std::nullopt);
   ASSERT_EQ(dynamic_cast<SiraliKayitKaynagi&>(*kaynak).ek_parcalar.size(), 2u);
   const Sonuc r = csv_aktar(*kaynak, s(k / "h.csv"), CsvBicimi{"utf-8", ";", std::nullopt});
