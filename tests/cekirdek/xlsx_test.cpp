@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/python.h"
 #include "orvantis/cekirdek/turler.h"
 
 namespace {
@@ -510,16 +511,8 @@ TEST(XlsxYazici, MissingFolderIsSystemError) {
 }
 
 // Reads a workbook with openpyxl, as a user's spreadsheet tooling would.
-std::string python_openpyxl() {
-  for (const char* p : {"/usr/bin/python3", "python3"}) {
-    const std::string komut = std::string(p) + " -c \"import openpyxl\" >/dev/null 2>&1";
-    if (std::system(komut.c_str()) == 0) return p;
-  }
-  return {};
-}
-
 TEST(XlsxYazici, OpenpyxlReadsTypedCells) {
-  const std::string python = python_openpyxl();
+  const std::string python = orvantis::test::python_openpyxl();
   if (python.empty()) GTEST_SKIP() << "python3-openpyxl is not installed";
   GeciciKlasor k;
   const auto yol = k / "a.xlsx";
