@@ -10,6 +10,16 @@
 // (close during the sort), "kapat_dizin_ms" (close during the pass), "kapat_sonrasi_sinyal"
 // (signals emitted after a close returned, counted where they are emitted) and "tepe_bellek_mb".
 // --ilk: only the open, the first rows and the close during the pass.
+//
+// orvantis-bench belge FILE --disari TARGET [--excel] [--sirala COLUMN [--azalan]]
+//     [--filtre COLUMN OPERATION VALUE]... [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf]
+// The window's export command on the document: opens FILE, waits for the index, exports the whole
+// file to TARGET in its own format (the byte copy, then TARGET is deleted), builds the view (the
+// filters, then the sort) and exports it through the document's export job, as CSV in the given
+// format (the source's where none is given) or with --excel as a workbook, the scope being the
+// sorted view with --sirala, the filtered view with filters alone, else the whole file. Prints
+// one JSON line: "kayit" (rows written), "saniye" (the export), "gorunum_saniye" (the view),
+// "bayt_kopya_saniye" (the byte copy), "tepe_bellek_mb"; or "hata" and "ayrinti".
 #include "orvantis/arayuz/belge.h"
 
 #include <QCoreApplication>
@@ -19,7 +29,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,7 +89,143 @@ double yuzdelik(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+// The export of a document as the window's command starts it, each step once the one before ended.
+int disari_komutu(const std::vector<std::string>& a) {
+  std::string hedef;
+  bool excel = false, azalan = false;
+  std::optional<std::int64_t> sirala;
+  std::optional<std::string> kodlama, ayrac, satir_sonu;
+  struct Filtre {
+    std::int64_t sutun;
+    sorgu::Islem islem;
+    std::string deger;
+  };
+  std::vector<Filtre> filtreler;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--disari" && i + 1 < a.size()) {
+      hedef = a[++i];
+    } else if (a[i] == "--excel") {
+      excel = true;
+    } else if (a[i] == "--sirala" && i + 1 < a.size()) {
+      sirala = tamsayi(a[++i]);
+    } else if (a[i] == "--azalan") {
+      azalan = true;
+    } else if (a[i] == "--filtre" && i + 3 < a.size()) {
+      filtreler.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3]});
+      i += 3;
+    } else if (a[i] == "--kodlama" && i + 1 < a.size()) {
+      kodlama = a[++i];
+    } else if (a[i] == "--ayrac" && i + 1 < a.size()) {
+      ayrac = a[++i] == "tab" ? "\t" : a[i];
+    } else if (a[i] == "--satir-sonu" && i + 1 < a.size()) {
+      ++i;
+      if (a[i] != "crlf" && a[i] != "lf") throw std::invalid_argument("satir sonu crlf ya da lf");
+      satir_sonu = a[i] == "crlf" ? "\r\n" : "\n";
+    } else {
+      throw std::invalid_argument("bilinmeyen secenek " + a[i]);
+    }
+  }
+  if (hedef.empty()) throw std::invalid_argument("kullanim: belge FILE --disari TARGET [secenekler]");
+
+  int argc = 1;
+  char ad[] = "orvantis-bench";
+  char* argv[] = {ad, nullptr};
+  QCoreApplication app(argc, argv);
+  Belge b(disari::yol_yap(a[0]), QString("b"));
+
+  disari::CsvBicimi kendi;  // the source's own format: a byte copy
+  disari::CsvBicimi bicim;
+  const belge::Kapsam kapsam = sirala              ? belge::Kapsam::SIRALI
+                               : filtreler.empty() ? belge::Kapsam::DOSYA
+                                                   : belge::Kapsam::GORUNUM;
+  enum class Adim { dizin, kopya, gorunum, disari } adim = Adim::dizin;
+  double bayt_kopya_saniye = -1, gorunum_saniye = 0, saniye = -1;
+  std::string hata, ayrinti;
+  disari::Sonuc sonuc;
+  Saat::time_point t0;
+
+  auto disari_baslat = [&] {
+    adim = Adim::disari;
+    t0 = Saat::now();
+    if (excel)
+      b.excel_aktar_iste(kapsam, hedef, disari::yol_metni(disari::yol_yap(hedef).stem()));
+    else
+      b.csv_aktar_iste(kapsam, hedef, bicim);
+  };
+  QObject::connect(&b, &Belge::dizin_bitti, &app, [&](quint64, bool tamam) {
+    if (!tamam) {
+      hata = "dizin";
+      app.quit();
+      return;
+    }
+    const auto& d = *b.dizin();
+    kendi.kodlama = d.kodlama() == "utf-8" ? (d.bom() ? "utf-8-sig" : "utf-8") : d.kodlama();
+    kendi.ayrac = std::string(1, d.ayrac());
+    bicim = kendi;
+    if (kodlama) bicim.kodlama = *kodlama;
+    if (ayrac) bicim.ayrac = *ayrac;
+    bicim.satir_sonu = satir_sonu;
+    adim = Adim::kopya;
+    t0 = Saat::now();
+    b.csv_aktar_iste(belge::Kapsam::DOSYA, hedef, kendi);
+  });
+  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const QString&, const QVariant& v) {
+    switch (adim) {
+      case Adim::kopya: {
+        bayt_kopya_saniye = gecen(t0);
+        std::filesystem::remove(disari::yol_yap(hedef));
+        if (kapsam == belge::Kapsam::DOSYA) {
+          disari_baslat();
+          return;
+        }
+        std::vector<sorgu::Kosul> kosullar;
+        const auto& turler = b.sutun_turleri();
+        auto tur = [&](std::int64_t sutun) { return turler.at(static_cast<std::size_t>(sutun)); };
+        for (const auto& f : filtreler) kosullar.push_back({f.sutun, f.islem, f.deger, tur(f.sutun)});
+        std::optional<sorgu::Siralama> siralama;
+        if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, tur(*sirala)};
+        adim = Adim::gorunum;
+        t0 = Saat::now();
+        b.gorunum_iste(std::move(kosullar), siralama);
+        return;
+      }
+      case Adim::gorunum:
+        gorunum_saniye = gecen(t0);
+        disari_baslat();
+        return;
+      case Adim::disari:
+        saniye = gecen(t0);
+        sonuc = v.value<disari::Sonuc>();
+        app.quit();
+        return;
+      case Adim::dizin:
+        return;
+    }
+  });
+  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, const QString&, const QString& kod, const QString& ek) {
+    hata = kod.toStdString();
+    ayrinti = ek.toStdString();
+    app.quit();
+  });
+  b.dizini_baslat();
+  app.exec();
+  b.kapat();
+
+  if (!hata.empty()) {
+    std::printf("{\"komut\": \"belge\", \"hata\": %s, \"ayrinti\": %s}\n", json_metin(hata).c_str(),
+                json_metin(ayrinti).c_str());
+    return 1;
+  }
+  std::printf(
+      "{\"komut\": \"belge\", \"kapsam\": \"%s\", \"kayit\": %lld, \"saniye\": %s, \"gorunum_saniye\": %s, "
+      "\"bayt_kopya_saniye\": %s, \"tepe_bellek_mb\": %s}\n",
+      belge::kapsam_metni(kapsam), static_cast<long long>(sonuc.kayit), ondalik(saniye).c_str(),
+      ondalik(gorunum_saniye).c_str(), ondalik(bayt_kopya_saniye).c_str(), ondalik(tepe_bellek_mb(), 1).c_str());
+  return 0;
+}
+
 int belge_komutu(const std::vector<std::string>& a) {
+  if (a.size() >= 2 && a[1] == "--disari") return disari_komutu(a);
   if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "--ilk"))
     throw std::invalid_argument("kullanim: belge FILE [--ilk]");
   const bool ilk = a.size() == 2;
@@ -180,6 +328,9 @@ int belge_komutu(const std::vector<std::string>& a) {
 
 }  // namespace
 
-ALT_KOMUT("belge", "FILE [--ilk]", belge_komutu);
+ALT_KOMUT("belge",
+          "FILE [--ilk] | FILE --disari TARGET [--excel] [--sirala COLUMN [--azalan]] "
+          "[--filtre COLUMN OPERATION VALUE]... [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf]",
+          belge_komutu);
 
 }  // namespace orvantis::bench
