@@ -886,11 +886,18 @@ void AnaPencere::disari_ac(const QString& tur) {
   const belge::Kapsam k = kapsam == QLatin1String("dosya")     ? belge::Kapsam::DOSYA
                           : kapsam == QLatin1String("gorunum") ? belge::Kapsam::GORUNUM
                                                                : belge::Kapsam::SIRALI;
+  const std::int64_t toplam = k == belge::Kapsam::DOSYA ? dosya_satir : gorunum.value_or(0);
+  const std::vector<std::string> adlar =
+      excel ? disari::excel_parca_adlari(u8(hedef), toplam, belge_->baslik_var()) : std::vector<std::string>{u8(hedef)};
+  // A protected target is refused before the user is asked whether to replace it.
+  try {
+    disari::hedef_denetle(adlar, belge_->korunanlar());
+  } catch (const disari::DisariHatasi& e) {
+    _sorun_baslikli(D("disari.hata_baslik"), D("disari.hata.kaynak_hedef", {{"ayrinti", e.ayrinti()}}));
+    return;
+  }
+  if (!disari_penceresi::ustune_onayi(this, adlar) || !_belge_hazir(no)) return;
   if (excel) {
-    const std::int64_t toplam = k == belge::Kapsam::DOSYA ? dosya_satir : gorunum.value_or(0);
-    if (!disari_penceresi::ek_parcalar_onayi(this, disari::excel_parca_adlari(u8(hedef), toplam, belge_->baslik_var())))
-      return;
-    if (!_belge_hazir(no)) return;
     _sorgu_basladi(D("is.disari"));
     belge_->excel_aktar_iste(k, u8(hedef), u8(_kok_ad()));
     return;

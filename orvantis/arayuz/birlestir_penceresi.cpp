@@ -225,6 +225,7 @@ void BirlestirPenceresi::_birlestir() {
     _hata(QString::fromStdString(std::string(disari::metin(e.kod()))), QString::fromStdString(e.ayrinti()));
     return;
   }
+  if (!disari_penceresi::ustune_onayi(this, {hedef.toStdString()}) || !ben || !isVisible() || calisiyor_) return;
 
   auto islev = birlestirme_isi(girdiler, hedef.toStdString(), bicim->bicim(), baslik->isChecked(), korunan);
   // The job belongs to no window: it deletes itself once it has reported, so a dialog that

@@ -2,10 +2,13 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
@@ -40,6 +44,46 @@ QString dosya_adi(const std::string& yol) { return q(disari::yol_metni(disari::y
 
 // Excel's row limit less the header row: the most data rows a split part may hold.
 constexpr int AZAMI_PARCA_SATIR = 1'048'575;
+
+// The rows-per-part box: a number typed above the maximum stays as typed (the dialog refuses it
+// when asked to start) instead of losing the keystroke or being put back when the box is left.
+class ParcaKutusu : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+  // The typed number when it lies above the maximum.
+  std::optional<qlonglong> asiri() const { return asan(cleanText()); }
+
+ protected:
+  QValidator::State validate(QString& girdi, int& konum) const override {
+    const QValidator::State durum = QSpinBox::validate(girdi, konum);
+    return durum == QValidator::Invalid && asan(girdi) ? QValidator::Intermediate : durum;
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    if (!asiri()) {
+      QSpinBox::focusOutEvent(e);
+      return;
+    }
+    QCoreApplication::sendEvent(lineEdit(), e);  // the text stays as typed
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (asiri() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+      e->ignore();  // the dialog's default button decides
+      return;
+    }
+    QSpinBox::keyPressEvent(e);
+  }
+
+ private:
+  // The number `metin` holds (group separators aside) when it lies above the maximum.
+  std::optional<qlonglong> asan(QString metin) const {
+    metin = metin.trimmed();
+    metin.remove(locale().groupSeparator());
+    bool tamam = false;
+    const qlonglong n = metin.toLongLong(&tamam);
+    return tamam && n > maximum() ? std::optional<qlonglong>(n) : std::nullopt;
+  }
+};
 
 }  // namespace
 
@@ -163,20 +207,25 @@ QString DisariPenceresi::kapsam() const {
 
 QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan) {
   const bool excel = tur == QLatin1String("excel");
+  const QString uzanti = excel ? QStringLiteral("xlsx") : QStringLiteral("csv");
   QFileDialog dlg(ebeveyn, metin("disari.kaydet_baslik"), QString(),
                   metin(excel ? "disari.suzgec.excel" : "disari.suzgec.csv"));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
-  // Qt's own dialog adds no extension from the filter (the Windows one does).
-  dlg.setDefaultSuffix(excel ? QStringLiteral("xlsx") : QStringLiteral("csv"));
+  // The caller asks about replacing, once the names that will be written are known.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  dlg.setDefaultSuffix(uzanti);
   const QFileInfo oneri(varsayilan);
   dlg.setDirectory(oneri.absolutePath());
   dlg.selectFile(oneri.fileName());
   if (dlg.exec() != QDialog::Accepted) return {};
-  return dlg.selectedFiles().value(0);
+  QString secilen = dlg.selectedFiles().value(0);
+  // A name that does not end in the chosen extension gets it, whatever dots it holds ("satis.2024").
+  if (!secilen.isEmpty() && !secilen.endsWith(QLatin1Char('.') + uzanti, Qt::CaseInsensitive))
+    secilen += QLatin1Char('.') + uzanti;
+  return secilen;
 }
 
-bool ek_parcalar_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar) {
-  if (adlar.size() <= 1) return true;
+bool ustune_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar) {
   std::vector<std::string> var;
   for (const auto& ad : adlar) {
     std::error_code e;
@@ -184,11 +233,13 @@ bool ek_parcalar_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar) 
       var.push_back(ad);
   }
   if (var.empty()) return true;
-  const auto cevap = QMessageBox::question(
-      ebeveyn, metin("disari.ustune_baslik"),
-      metin("disari.ustune_parca", {{"n", sayi_metni(static_cast<std::int64_t>(var.size())).toStdString()},
-                                    {"ad", dosya_adi(var.front()).toStdString()}}),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const QString soru =
+      adlar.size() == 1
+          ? metin("disari.ustune_tek", {{"ad", dosya_adi(var.front()).toStdString()}})
+          : metin("disari.ustune_parca", {{"n", sayi_metni(static_cast<std::int64_t>(var.size())).toStdString()},
+                                          {"ad", dosya_adi(var.front()).toStdString()}});
+  const auto cevap = QMessageBox::question(ebeveyn, metin("disari.ustune_baslik"), soru,
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   return cevap == QMessageBox::Yes;
 }
 
@@ -210,7 +261,7 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
   kip_grubu = new QButtonGroup(this);
   satir = new QRadioButton(metin("bol.kip.satir"), this);
   sutun_kip = new QRadioButton(metin("bol.kip.sutun"), this);
-  parca = new QSpinBox(this);
+  parca = new ParcaKutusu(this);
   parca->setRange(1, AZAMI_PARCA_SATIR);
   parca->setValue(1'000'000);
   parca->setGroupSeparatorShown(true);
@@ -251,6 +302,19 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
   d->addStretch(1);
   _dugmeler(this, d, "bol.baslat");
   _guncelle();
+}
+
+void BolPenceresi::accept() {
+  if (satir->isChecked()) {
+    if (const auto n = static_cast<const ParcaKutusu*>(parca)->asiri()) {
+      QMessageBox::warning(this, metin("bol.baslik"),
+                           metin("bol.parca_siniri", {{"n", sayi_metni(*n).toStdString()},
+                                                      {"azami", sayi_metni(AZAMI_PARCA_SATIR).toStdString()}}));
+      parca->setFocus();
+      return;
+    }
+  }
+  QDialog::accept();
 }
 
 void BolPenceresi::_guncelle() {

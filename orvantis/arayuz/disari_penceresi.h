@@ -111,14 +111,16 @@ class DisariPenceresi : public QDialog {
 };
 
 // The save dialog of an export target: the workbook filter for "excel", else the CSV one,
-// opening at `varsayilan`. A name typed without an extension gets the filter's (".csv" or
-// ".xlsx"). Returns the chosen path, or an empty text when cancelled.
+// opening at `varsayilan`. The chosen extension (".csv" or ".xlsx") is added to a typed name that
+// does not already end in it ("satis.2024" too). The dialog asks nothing about an existing file:
+// its caller refuses protected targets first, then asks with ustune_onayi. Returns the chosen
+// path, or an empty text when cancelled.
 QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan);
 
-// True when an export to the workbook names `adlar` (from disari::excel_parca_adlari) may go
-// ahead: at once for one name (the save dialog has asked) or when no part exists yet, else
-// after the user answered Yes to the question naming the existing parts.
-bool ek_parcalar_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar);
+// True when an export that writes the files `adlar` (its target, or the workbook parts from
+// disari::excel_parca_adlari) may go ahead: at once when none of them exists, else after the user
+// answered Yes to the question naming the existing file (one name) or the existing parts.
+bool ustune_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar);
 
 // The completion text of a finished export, conversion or split.
 QString tamam_metni(const disari::Sonuc& sonuc);
@@ -133,7 +135,9 @@ struct BolSecimi {
 };
 
 // The split dialog: by row count or by the values of one column, target folder, base name,
-// CSV format. Checks nothing; its caller tests the folder and asks before parts are replaced.
+// CSV format. It refuses to start with a rows-per-part number typed above the box's maximum
+// (saying so, the number left as typed); its caller tests the folder and asks before parts are
+// replaced.
 class BolPenceresi : public QDialog {
   Q_OBJECT
  public:
@@ -141,6 +145,7 @@ class BolPenceresi : public QDialog {
                const QString& ad, QWidget* ebeveyn = nullptr);
 
   BolSecimi secim() const;
+  void accept() override;
 
   QButtonGroup* kip_grubu;
   QRadioButton* satir;

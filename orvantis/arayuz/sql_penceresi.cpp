@@ -111,9 +111,9 @@ Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac
       gecici_klasor);
 }
 
-Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, const std::vector<std::string>& sutun_adlari,
-                 const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
-                 std::optional<int> is_sayisi, const std::string& bellek) {
+Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, const std::string& bellek) {
   return oturum_yap(
       [&] {
         return std::make_unique<sql::SqlOturumu>(std::move(dizin), baslik_var, sutun_adlari, sutun_turleri,
@@ -657,10 +657,16 @@ void SqlPenceresi::disari_aktar(const QString& tur_) {
   is.sonuc = model_->sonuc();
   is.ayrac = bilgi_.ayrac;
   is.korunanlar = bilgi_.korunanlar;
-  if (tur == "excel") {
-    const auto adlar = disari::excel_parca_adlari(is.hedef, is.sonuc.satir);
-    if (!disari_penceresi::ek_parcalar_onayi(this, adlar)) return;
+  const auto adlar =
+      tur == "excel" ? disari::excel_parca_adlari(is.hedef, is.sonuc.satir) : std::vector<std::string>{is.hedef};
+  // A protected target is refused before the user is asked whether to replace it.
+  try {
+    disari::hedef_denetle(adlar, is.korunanlar);
+  } catch (const disari::DisariHatasi& e) {
+    durum_->setText(D("disari.hata.kaynak_hedef", {{"ayrinti", e.ayrinti()}}));
+    return;
   }
+  if (!disari_penceresi::ustune_onayi(this, adlar)) return;
   // The dialogs ran an event loop of their own.
   if (kapandi_ || calisiyor()) return;
   // Handed to the job, which lets them go as soon as its function returns.

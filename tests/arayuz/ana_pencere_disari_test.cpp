@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -288,13 +289,14 @@ TEST_F(AnaPencereDisari, CancelAtEveryStep) {
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "veri_007.csv"), "x\n");
 }
 
-// A workbook too big for one sheet: an existing numbered part is named in a question; No
-// starts nothing.
+// A workbook too big for one sheet: the question names the existing numbered part, what will be
+// written, not the typed name, which no part replaces; No starts nothing.
 TEST_F(AnaPencereDisari, WorkbookPartsQuestionNo) {
   std::string icerik = "a\n";
   for (int i = 0; i < 1048576; ++i) icerik += "1\n";
   const auto f = k_.yaz("buyuk.csv", icerik);
   ac(f);
+  k_.yaz("cikti.xlsx", "eski");
   k_.yaz("cikti_2.xlsx", "eski");
   dialog_cevapla<DisariPenceresi>({});
   test::dosya_cevapla(q(k_ / "cikti.xlsx"));
@@ -302,8 +304,9 @@ TEST_F(AnaPencereDisari, WorkbookPartsQuestionNo) {
   test::kutu_cevapla(QMessageBox::No, &soru);
   p_.disari_excel_eylemi->trigger();
   EXPECT_EQ(soru, T("disari.ustune_parca", {{"n", "1"}, {"ad", "cikti_2.xlsx"}}));
-  hicbir_sey_olmadi({"buyuk.csv", "cikti_2.xlsx"});
+  hicbir_sey_olmadi({"buyuk.csv", "cikti.xlsx", "cikti_2.xlsx"});
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "cikti_2.xlsx"), "eski");
+  EXPECT_EQ(test::GeciciKlasor::oku(k_ / "cikti.xlsx"), "eski");
 }
 
 // The job's own Cancel: the status says so and no target or temporary file is left.
@@ -327,20 +330,30 @@ TEST_F(AnaPencereDisari, JobCancelLeavesNoFile) {
   hicbir_sey_olmadi({"uzun.csv"});
 }
 
-// The open file is never a target, also when the save dialog's own question was answered Yes.
+// The open file is never a target, and is refused before anything is asked: no question whether
+// to replace it comes first.
 TEST_F(AnaPencereDisari, OpenFileAsTargetIsRefused) {
   const auto f = k_.yaz("veri.csv", VERI);
   ac(f);
   dialog_cevapla<DisariPenceresi>({});
   test::dosya_cevapla(q(f));
-  test::kutu_cevapla(QMessageBox::Yes);  // Qt's "replace?" of the save dialog
-  p_.disari_csv_eylemi->trigger();
+  QString soru;
+  QPointer<QTimer> bekci = test::modal_cevapla([&](QWidget* w) {
+    auto* kutu = qobject_cast<QMessageBox*>(w);
+    if (!kutu || !kutu->button(QMessageBox::No)) return false;
+    soru = kutu->text();
+    kutu->button(QMessageBox::No)->click();
+    return true;
+  });
   QString uyari, baslik;
   test::kutu_cevapla(QMessageBox::Ok, &uyari, &baslik);
+  p_.disari_csv_eylemi->trigger();
   ASSERT_TRUE(is_bitti());
   ASSERT_TRUE(bekle([&] { return !uyari.isEmpty(); }));
   EXPECT_EQ(baslik, T("disari.hata_baslik"));
   EXPECT_EQ(uyari, T("disari.hata.kaynak_hedef", {{"ayrinti", "veri.csv"}}));
+  EXPECT_TRUE(soru.isEmpty()) << soru.toStdString();
+  delete bekci.data();
   hicbir_sey_olmadi({"veri.csv"});
   EXPECT_EQ(test::GeciciKlasor::oku(f), VERI);
 }
@@ -383,11 +396,10 @@ TEST_F(AnaPencereDisari, Utf16FileThroughItsCopy) {
   dialog_cevapla<DisariPenceresi>({});
   test::DosyaDialogu kayit;
   test::dosya_cevapla(q(f), &kayit);
-  test::kutu_cevapla(QMessageBox::Yes);
-  p_.disari_csv_eylemi->trigger();
-  EXPECT_EQ(fs::path(kayit.secili.toStdString()), k_ / "genis_kopya.csv");
   QString uyari;
   test::kutu_cevapla(QMessageBox::Ok, &uyari);
+  p_.disari_csv_eylemi->trigger();
+  EXPECT_EQ(fs::path(kayit.secili.toStdString()), k_ / "genis_kopya.csv");
   ASSERT_TRUE(is_bitti());
   ASSERT_TRUE(bekle([&] { return !uyari.isEmpty(); }));
   EXPECT_EQ(uyari, T("disari.hata.kaynak_hedef", {{"ayrinti", "genis.csv"}}));
@@ -518,7 +530,6 @@ TEST_F(AnaPencereDisari, MergeFromTheMenu) {
     test::dosya_cevapla(q(c), nullptr, m);
     QTest::mouseClick(m->ekle, Qt::LeftButton);
     test::dosya_cevapla(q(a), nullptr, m);
-    test::kutu_cevapla(QMessageBox::Yes, nullptr, nullptr, m);  // Qt's "replace?"
     test::kutu_cevapla(QMessageBox::Ok, &uyari, nullptr, m);
     QTest::mouseClick(m->baslat, Qt::LeftButton);
     EXPECT_EQ(test::GeciciKlasor::oku(a), "ad;yas\nc;3\n");

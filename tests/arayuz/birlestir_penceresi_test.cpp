@@ -442,16 +442,8 @@ TEST_F(Pencere, KorunanHedefReddedilir) {
   QString metin;
   test::modal_cevapla(
       [&](QWidget* s) {
-        // The save dialog asks before it names an existing file; then comes the refusal.
-        test::modal_cevapla(
-            [&](QWidget* soru) {
-              auto* kutu = qobject_cast<QMessageBox*>(soru);
-              if (!kutu) return false;
-              test::kutu_cevapla(QMessageBox::Ok, &metin, nullptr, &w);
-              kutu->button(QMessageBox::Yes)->click();
-              return true;
-            },
-            s);
+        // The refusal comes first: nothing asks whether to replace the existing file.
+        test::kutu_cevapla(QMessageBox::Ok, &metin, nullptr, &w);
         auto* d = qobject_cast<QFileDialog*>(s);
         if (!d) return false;
         test::dosya_yaz(d, q(acik));

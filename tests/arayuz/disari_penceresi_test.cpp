@@ -237,16 +237,36 @@ TEST_F(Dil, HedefSecSuzgecVeUzanti) {
     EXPECT_EQ(gorulen.klasor, q(k.yol()));
     EXPECT_EQ(QFileInfo(gorulen.secili).fileName(), "veri_kopya.csv");
     EXPECT_EQ(gorulen.baslik, T("disari.kaydet_baslik"));
-    // A name with its own extension keeps it.
-    test::dosya_cevapla(q(k / "rapor.txt"));
-    EXPECT_EQ(hedef_sec(nullptr, d.tur, q(k / "x.csv")).toStdString(), (k / "rapor.txt").string());
+    // A typed name gets the chosen extension unless it already ends in it, whatever dots it holds;
+    // an existing target brings no question here.
+    k.yaz(std::string("var.") + d.uzanti, "x");
+    for (const auto& [yazilan, secilen] : std::vector<std::pair<std::string, std::string>>{
+             {"satis.2024_gorunum", std::string("satis.2024_gorunum.") + d.uzanti},
+             {"rapor.txt", std::string("rapor.txt.") + d.uzanti},
+             {std::string("RAPOR.") + QString(d.uzanti).toUpper().toStdString(),
+              std::string("RAPOR.") + QString(d.uzanti).toUpper().toStdString()},
+             {std::string("var.") + d.uzanti, std::string("var.") + d.uzanti}}) {
+      bool soruldu = false;
+      QPointer<QTimer> bekci = test::modal_cevapla([&](QWidget* w) {
+        auto* kutu = qobject_cast<QMessageBox*>(w);
+        if (!kutu) return false;
+        soruldu = true;
+        kutu->close();
+        return true;
+      });
+      test::dosya_cevapla(q(k / yazilan));
+      EXPECT_EQ(hedef_sec(nullptr, d.tur, q(k / "x.csv")).toStdString(), (k / secilen).string());
+      EXPECT_FALSE(soruldu) << yazilan;
+      delete bekci.data();
+    }
+    fs::remove(k / (std::string("var.") + d.uzanti));
     test::dosya_cevapla("");
     EXPECT_TRUE(hedef_sec(nullptr, d.tur, q(k / "x.csv")).isEmpty());
     EXPECT_TRUE(fs::is_empty(k.yol()));
   }
 }
 
-TEST_F(Dil, EkParcalarOnayi) {
+TEST_F(Dil, UstuneOnayi) {
   GeciciKlasor k;
   auto ad = [&](const char* n) { return (k / n).string(); };
   k.yaz("r.xlsx", "x");
@@ -254,8 +274,8 @@ TEST_F(Dil, EkParcalarOnayi) {
   k.yaz("r_3.xlsx", "x");
   const std::vector<std::string> uc{ad("r_1.xlsx"), ad("r_2.xlsx"), ad("r_3.xlsx")};
 
-  // No question at all: one name (also existing), or parts none of which exists.
-  for (const auto& adlar : {std::vector<std::string>{ad("r.xlsx")}, std::vector<std::string>{},
+  // No question at all: no name, or names none of which exists.
+  for (const auto& adlar : {std::vector<std::string>{ad("y.xlsx")}, std::vector<std::string>{},
                             std::vector<std::string>{ad("y_1.xlsx"), ad("y_2.xlsx")}}) {
     bool soruldu = false;
     QPointer<QTimer> bekci = test::modal_cevapla([&](QWidget* w) {
@@ -263,18 +283,23 @@ TEST_F(Dil, EkParcalarOnayi) {
       w->close();
       return true;
     });
-    EXPECT_TRUE(ek_parcalar_onayi(nullptr, adlar));
+    EXPECT_TRUE(ustune_onayi(nullptr, adlar));
     QTest::qWait(30);
     EXPECT_FALSE(soruldu);
     delete bekci.data();
   }
 
-  for (auto [cevap, beklenen] : {std::pair{QMessageBox::No, false}, std::pair{QMessageBox::Yes, true}}) {
-    QString metin, baslik;
-    test::kutu_cevapla(cevap, &metin, &baslik);
-    EXPECT_EQ(ek_parcalar_onayi(nullptr, uc), beklenen);
-    EXPECT_EQ(metin, T("disari.ustune_parca", {{"n", "2"}, {"ad", "r_1.xlsx"}}));
-    EXPECT_EQ(baslik, T("disari.ustune_baslik"));
+  // The question names what will be written: the one existing target, or the existing parts.
+  const std::vector<std::string> tek{ad("r.xlsx")};
+  for (const auto& [adlar, soru] : {std::pair{tek, T("disari.ustune_tek", {{"ad", "r.xlsx"}})},
+                                    std::pair{uc, T("disari.ustune_parca", {{"n", "2"}, {"ad", "r_1.xlsx"}})}}) {
+    for (auto [cevap, beklenen] : {std::pair{QMessageBox::No, false}, std::pair{QMessageBox::Yes, true}}) {
+      QString metin, baslik;
+      test::kutu_cevapla(cevap, &metin, &baslik);
+      EXPECT_EQ(ustune_onayi(nullptr, adlar), beklenen);
+      EXPECT_EQ(metin, soru);
+      EXPECT_EQ(baslik, T("disari.ustune_baslik"));
+    }
   }
   // No is the default: Escape declines.
   test::modal_cevapla([](QWidget* w) {
@@ -284,7 +309,7 @@ TEST_F(Dil, EkParcalarOnayi) {
     QTest::keyClick(k, Qt::Key_Escape);
     return true;
   });
-  EXPECT_FALSE(ek_parcalar_onayi(nullptr, uc));
+  EXPECT_FALSE(ustune_onayi(nullptr, uc));
 }
 
 TEST_F(Dil, TamamMetni) {
@@ -363,6 +388,62 @@ TEST_F(Dil, BolSecimi) {
   EXPECT_EQ(dlg.parca->value(), 1048575);
   dlg.parca->setValue(0);
   EXPECT_EQ(dlg.parca->value(), 1);
+}
+
+// A number typed into the rows-per-part box is never changed behind the user's back: above the
+// maximum every digit stays, and starting (the button, or Enter in the box) says so and does not
+// close the dialog; a number within the range starts.
+TEST_F(Dil, BolParcaSiniriYazilanSayi) {
+  struct Durum {
+    const char* yazilan;
+    bool enter;  // started with Enter in the box, else with the button
+    bool kabul;  // the dialog closes, accepted
+    qlonglong deger;
+  } durumlar[] = {
+      {"2000000", false, false, 0},      {"2000000", true, false, 0}, {"1048576", false, false, 0},
+      {"1048575", false, true, 1048575}, {"2000", true, true, 2000},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.yazilan) + (d.enter ? " enter" : " dugme"));
+    BolPenceresi dlg({"no"}, 0, ";", "/k", "x");
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    dlg.parca->setFocus();
+    dlg.parca->selectAll();
+    QTest::keyClicks(dlg.parca, d.yazilan);
+    EXPECT_EQ(dlg.parca->text().remove(','), d.yazilan);
+    QString uyari;
+    QPointer<QTimer> bekci = test::modal_cevapla([&](QWidget* w) {
+      auto* kutu = qobject_cast<QMessageBox*>(w);
+      if (!kutu) return false;
+      uyari = kutu->text();
+      kutu->close();
+      return true;
+    });
+    if (d.enter) {
+      QTest::keyClick(dlg.parca, Qt::Key_Return);
+    } else {
+      QPushButton* baslat = nullptr;
+      for (auto* b : dlg.findChildren<QPushButton*>())
+        if (b->isDefault()) baslat = b;
+      ASSERT_NE(baslat, nullptr);
+      QTest::mouseClick(baslat, Qt::LeftButton);
+    }
+    if (d.kabul) {
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      EXPECT_TRUE(uyari.isEmpty());
+      EXPECT_EQ(dlg.secim().parca_satir, d.deger);
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !uyari.isEmpty(); }, 5000));
+      const std::string n = QLocale(QLocale::English).toString(QString(d.yazilan).toLongLong()).toStdString();
+      EXPECT_EQ(uyari, T("bol.parca_siniri", {{"n", n}, {"azami", "1,048,575"}}));
+      EXPECT_TRUE(dlg.isVisible());
+      EXPECT_NE(dlg.result(), QDialog::Accepted);
+      EXPECT_EQ(dlg.parca->text().remove(','), d.yazilan);
+    }
+    delete bekci.data();
+  }
 }
 
 TEST_F(Dil, BolKlasorSecimi) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/yardim_konusu.h"
@@ -152,13 +153,18 @@ TEST_F(SqlDisari, TheOpenFileIsRefusedAndStaysAsItWas) {
   auto b = belge_ac("acik.csv", ORNEK);
   auto p = pencere(*b);
   calistir(*p, "SELECT * FROM veri");
-  for (const char* tur : {"disari_csv", "disari_excel"}) {
+  // Refused before any question. A workbook always gets its own extension, so the open file's
+  // name typed there names another file, which is written.
+  for (const auto& [tur, hedef, reddedilir] :
+       {std::tuple{"disari_csv", "acik.csv", true}, std::tuple{"disari_excel", "acik.csv.xlsx", false}}) {
     SCOPED_TRACE(tur);
-    // The save dialog asks before a file that exists is chosen.
-    orvantis::test::kutu_cevapla(QMessageBox::Yes, nullptr, nullptr, p.get());
     disari(*p, tur, k_ / "acik.csv");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !p->calisiyor() && durum(*p) != T("is.disari"); }, 20000));
-    EXPECT_EQ(durum(*p), T("disari.hata.kaynak_hedef", {{"ayrinti", "acik.csv"}}));
+    if (reddedilir) {
+      EXPECT_EQ(durum(*p), T("disari.hata.kaynak_hedef", {{"ayrinti", "acik.csv"}}));
+    } else {
+      EXPECT_TRUE(fs::exists(k_ / hedef));
+    }
     EXPECT_EQ(GeciciKlasor::oku(k_ / "acik.csv"), ORNEK);
     EXPECT_TRUE(yaziliyor().empty());
   }
