@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,18 @@ std::int64_t tamsayi(const std::string& s);
 std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n);
 // A filter operation of an argument (its text of sorgu::ISLEMLER); std::invalid_argument otherwise.
 sorgu::Islem islem(const std::string& s);
+// The options that choose a view and a CSV format, shared by the export subcommands:
+// --kodlama K, --ayrac A|tab, --satir-sonu crlf|lf, --sirala COLUMN, --azalan and
+// --filtre COLUMN OPERATION VALUE (its type tag left empty for the caller to fill).
+struct GorunumSecenekleri {
+  std::optional<std::string> kodlama, ayrac, satir_sonu;
+  std::optional<std::int64_t> sirala;
+  bool azalan = false;
+  std::vector<sorgu::Kosul> kosullar;
+};
+// Takes the option at a[i] (and its values, moving `i` past them) when it is one of those;
+// false for any other argument.
+bool gorunum_secenegi(const std::vector<std::string>& a, std::size_t& i, GorunumSecenekleri& s);
 // A plain DuckDB database with the engine's limits (threads, 256 MB, spill folder), for timing a
 // statement without the engine around it.
 std::shared_ptr<duckdb_arac::Veritabani> duz_veritabani(const std::filesystem::path& gecici);

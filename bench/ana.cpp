@@ -46,6 +46,28 @@ sorgu::Islem islem(const std::string& s) {
   throw std::invalid_argument("bilinmeyen islem " + s);
 }
 
+bool gorunum_secenegi(const std::vector<std::string>& a, std::size_t& i, GorunumSecenekleri& s) {
+  if (a[i] == "--kodlama" && i + 1 < a.size()) {
+    s.kodlama = a[++i];
+  } else if (a[i] == "--ayrac" && i + 1 < a.size()) {
+    s.ayrac = a[++i] == "tab" ? "\t" : a[i];
+  } else if (a[i] == "--satir-sonu" && i + 1 < a.size()) {
+    ++i;
+    if (a[i] != "crlf" && a[i] != "lf") throw std::invalid_argument("satir sonu crlf ya da lf");
+    s.satir_sonu = a[i] == "crlf" ? "\r\n" : "\n";
+  } else if (a[i] == "--sirala" && i + 1 < a.size()) {
+    s.sirala = tamsayi(a[++i]);
+  } else if (a[i] == "--azalan") {
+    s.azalan = true;
+  } else if (a[i] == "--filtre" && i + 3 < a.size()) {
+    s.kosullar.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3], ""});
+    i += 3;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::shared_ptr<duckdb_arac::Veritabani> duz_veritabani(const std::filesystem::path& gecici) {
   return duckdb_arac::Veritabani::ac(
       duckdb_arac::temel_ayarlar(sorgu::is_sayisi_kurali(std::nullopt), "256MB", gecici.string()));

@@ -92,39 +92,19 @@ double yuzdelik(std::vector<double> v, double p) {
 // The export of a document as the window's command starts it, each step once the one before ended.
 int disari_komutu(const std::vector<std::string>& a) {
   std::string hedef;
-  bool excel = false, azalan = false;
-  std::optional<std::int64_t> sirala;
-  std::optional<std::string> kodlama, ayrac, satir_sonu;
-  struct Filtre {
-    std::int64_t sutun;
-    sorgu::Islem islem;
-    std::string deger;
-  };
-  std::vector<Filtre> filtreler;
+  bool excel = false;
+  GorunumSecenekleri secenek;
   for (std::size_t i = 1; i < a.size(); ++i) {
+    if (gorunum_secenegi(a, i, secenek)) continue;
     if (a[i] == "--disari" && i + 1 < a.size()) {
       hedef = a[++i];
     } else if (a[i] == "--excel") {
       excel = true;
-    } else if (a[i] == "--sirala" && i + 1 < a.size()) {
-      sirala = tamsayi(a[++i]);
-    } else if (a[i] == "--azalan") {
-      azalan = true;
-    } else if (a[i] == "--filtre" && i + 3 < a.size()) {
-      filtreler.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3]});
-      i += 3;
-    } else if (a[i] == "--kodlama" && i + 1 < a.size()) {
-      kodlama = a[++i];
-    } else if (a[i] == "--ayrac" && i + 1 < a.size()) {
-      ayrac = a[++i] == "tab" ? "\t" : a[i];
-    } else if (a[i] == "--satir-sonu" && i + 1 < a.size()) {
-      ++i;
-      if (a[i] != "crlf" && a[i] != "lf") throw std::invalid_argument("satir sonu crlf ya da lf");
-      satir_sonu = a[i] == "crlf" ? "\r\n" : "\n";
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);
     }
   }
+  const auto& [kodlama, ayrac, satir_sonu, sirala, azalan, kosullar_] = secenek;
   if (hedef.empty()) throw std::invalid_argument("kullanim: belge FILE --disari TARGET [secenekler]");
 
   int argc = 1;
@@ -136,7 +116,7 @@ int disari_komutu(const std::vector<std::string>& a) {
   disari::CsvBicimi kendi;  // the source's own format: a byte copy
   disari::CsvBicimi bicim;
   const belge::Kapsam kapsam = sirala              ? belge::Kapsam::SIRALI
-                               : filtreler.empty() ? belge::Kapsam::DOSYA
+                               : kosullar_.empty() ? belge::Kapsam::DOSYA
                                                    : belge::Kapsam::GORUNUM;
   enum class Adim { dizin, kopya, gorunum, disari } adim = Adim::dizin;
   double bayt_kopya_saniye = -1, gorunum_saniye = 0, saniye = -1;
@@ -178,10 +158,10 @@ int disari_komutu(const std::vector<std::string>& a) {
           disari_baslat();
           return;
         }
-        std::vector<sorgu::Kosul> kosullar;
         const auto& turler = b.sutun_turleri();
         auto tur = [&](std::int64_t sutun) { return turler.at(static_cast<std::size_t>(sutun)); };
-        for (const auto& f : filtreler) kosullar.push_back({f.sutun, f.islem, f.deger, tur(f.sutun)});
+        std::vector<sorgu::Kosul> kosullar = kosullar_;
+        for (auto& k : kosullar) k.tur = tur(k.sutun);
         std::optional<sorgu::Siralama> siralama;
         if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, tur(*sirala)};
         adim = Adim::gorunum;

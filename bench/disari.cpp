@@ -79,35 +79,21 @@ void tepeyi_sifirla() {
 
 int aktar(const std::vector<std::string>& a) {
   if (a.size() < 2) throw std::invalid_argument("kullanim: disari FILE TARGET [secenekler]");
-  std::optional<std::string> kodlama, ayrac, satir_sonu;
-  std::optional<std::int64_t> sirala;
-  bool azalan = false, ters = false;
+  GorunumSecenekleri secenek;
+  bool ters = false;
   std::int64_t bekle_ms = 0;
-  std::vector<sorgu::Kosul> kosullar;
   for (std::size_t i = 2; i < a.size(); ++i) {
-    if (a[i] == "--kodlama" && i + 1 < a.size()) {
-      kodlama = a[++i];
-    } else if (a[i] == "--ayrac" && i + 1 < a.size()) {
-      ayrac = a[++i] == "tab" ? "\t" : a[i];
-    } else if (a[i] == "--satir-sonu" && i + 1 < a.size()) {
-      ++i;
-      if (a[i] != "crlf" && a[i] != "lf") throw std::invalid_argument("satir sonu crlf ya da lf");
-      satir_sonu = a[i] == "crlf" ? "\r\n" : "\n";
-    } else if (a[i] == "--sirala" && i + 1 < a.size()) {
-      sirala = tamsayi(a[++i]);
-    } else if (a[i] == "--azalan") {
-      azalan = true;
-    } else if (a[i] == "--ters") {
+    if (gorunum_secenegi(a, i, secenek)) continue;
+    if (a[i] == "--ters") {
       ters = true;
     } else if (a[i] == "--bekle" && i + 1 < a.size()) {
       bekle_ms = tamsayi(a[++i]);
-    } else if (a[i] == "--filtre" && i + 3 < a.size()) {
-      kosullar.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3], ""});
-      i += 3;
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);
     }
   }
+  const auto& [kodlama, ayrac, satir_sonu, sirala, azalan, kosullar_] = secenek;
+  auto kosullar = kosullar_;
 
   auto t0 = Saat::now();
   auto d = std::make_shared<dizin::Dizin>(disari::yol_yap(a[0]));
