@@ -3,6 +3,12 @@
 set -euo pipefail
 kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The DuckDB release (and the revision of npm's node-bindings packages that carry it) for every
+# system the program is built for; the header comes from the last source package on npm.
+DUCKDB_SURUMU=1.5.5
+DUCKDB_PAKET_SURUMU=r.5
+DUCKDB_BASLIK_SURUMU=1.4.4
+
 paketler=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-translations-l10n
@@ -26,10 +32,13 @@ if ((${#eksik[@]})); then
   apt-get install -y -qq --no-install-recommends "${eksik[@]}" >/dev/null
 fi
 
-# DuckDB 1.4.4: shared library from the node bindings package, header from the source package.
+# DuckDB: the shared library from the node bindings package (DUCKDB_SURUMU-DUCKDB_PAKET_SURUMU, the
+# same release the Windows build takes from the win32-x64 package), the header from the source
+# package. npm's source package ends at 1.4.4; DuckDB's C API only grows between releases, and
+# every function that header declares is exported by the newer library.
 # Only `npm pack` (a plain download of the tarball); nothing is installed or run from them.
 hedef="$kok/third_party/duckdb"
-KUTUPHANE_SHA256=1ef33048e12235115ac0d277a0aaccbb560e33248144f488b5ac005cd9ba81b5
+KUTUPHANE_SHA256=fc23f12e376c47be520f75221288281906e7942e8fd6f6ce4849198ba60d0405
 BASLIK_SHA256=cbe6a827284375c5a646b8f27dbd3a00808ce8738b5bbb49c190cb1e08540281
 tamam() {
   [ -f "$hedef/libduckdb.so" ] && [ -f "$hedef/duckdb.h" ] &&
@@ -37,15 +46,16 @@ tamam() {
     echo "$BASLIK_SHA256  $hedef/duckdb.h" | sha256sum -c --status
 }
 if ! tamam; then
-  echo "setup: fetching DuckDB 1.4.4"
+  echo "setup: fetching DuckDB $DUCKDB_SURUMU"
   gecici="$(mktemp -d)"
   trap 'rm -rf "$gecici"' EXIT
   (cd "$gecici" &&
-    npm pack --silent @duckdb/node-bindings-linux-x64@1.4.4-r.4 >/dev/null &&
-    npm pack --silent duckdb@1.4.4 >/dev/null)
+    npm pack --silent "@duckdb/node-bindings-linux-x64@$DUCKDB_SURUMU-$DUCKDB_PAKET_SURUMU" >/dev/null &&
+    npm pack --silent "duckdb@$DUCKDB_BASLIK_SURUMU" >/dev/null)
   mkdir -p "$hedef"
-  tar -xzf "$gecici"/duckdb-node-bindings-linux-x64-1.4.4-r.4.tgz -C "$gecici" package/libduckdb.so package/LICENSE
-  tar -xzf "$gecici"/duckdb-1.4.4.tgz -C "$gecici" package/src/duckdb/src/include/duckdb.h
+  tar -xzf "$gecici/duckdb-node-bindings-linux-x64-$DUCKDB_SURUMU-$DUCKDB_PAKET_SURUMU.tgz" -C "$gecici" \
+    package/libduckdb.so package/LICENSE
+  tar -xzf "$gecici/duckdb-$DUCKDB_BASLIK_SURUMU.tgz" -C "$gecici" package/src/duckdb/src/include/duckdb.h
   cp "$gecici/package/libduckdb.so" "$hedef/libduckdb.so"
   cp "$gecici/package/src/duckdb/src/include/duckdb.h" "$hedef/duckdb.h"
   cp "$gecici/package/LICENSE" "$hedef/LICENSE"

@@ -7,7 +7,7 @@
 #include <vector>
 
 TEST(DuckDb, SurumVeTurkceSiralama) {
-  EXPECT_STREQ(duckdb_library_version(), "v1.4.4");
+  EXPECT_STREQ(duckdb_library_version(), "v1.5.5");
 
   duckdb_config ayar;
   ASSERT_EQ(duckdb_create_config(&ayar), DuckDBSuccess);

@@ -392,11 +392,11 @@ std::string is_ayari(const Sorgu& s) {
 }  // namespace
 
 // Each DuckDB thread's sort and hash buffers count against the one memory limit. With this file
-// and 64 threads the text sort runs out of memory up to about 124 MB and the distinct count up to
-// about 136 MB, while one thread needs about 104 MB for either (and the row-count check less):
-// at 112 MB the view and the statistics come only from a second run by one thread, and at 96 MB
-// that run fails too. The configured thread count comes back either way. (These figures are
-// the CSV reader's: read through the index, the same sort needs far less and passes at 16 MB.)
+// and 64 threads the text sort runs out of memory at 112 MB, where one thread sorts it, and the
+// distinct count passes from about 96 MB on; at 80 MB one thread fails either too: at 112 MB the
+// view comes only from a second run by fewer threads, and at 80 MB that run fails too. The
+// configured thread count comes back either way. (These figures are the CSV reader's: read
+// through the index, the same sort needs far less and passes at 16 MB.)
 TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   constexpr int N = 600000;
   std::mt19937 rng(11);
@@ -428,7 +428,7 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   EXPECT_EQ(is_ayari(s), "64");
   s.kapat();
 
-  Sorgu az(d, true, 2, k / "db2", 64, "96MB", std::nullopt, Okuyucu::csv);
+  Sorgu az(d, true, 2, k / "db2", 64, "80MB", std::nullopt, Okuyucu::csv);
   for (int i = 0; i < 2; ++i) {
     try {
       if (i == 0) {

@@ -148,7 +148,7 @@ TEST_F(OzDenetim, MotorAdimlari) {
     const std::string beklenen = std::string(" \"") + adim + "\": {\r\n  \"tamam\": true,\r\n  \"ms\": ";
     EXPECT_NE(rapor.find(beklenen), std::string::npos) << adim << "\n" << rapor;
   }
-  EXPECT_NE(rapor.find(" \"duckdb\": \"v1.4.4\",\r\n"), std::string::npos);
+  EXPECT_NE(rapor.find(" \"duckdb\": \"v1.5.5\",\r\n"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(klasor / "yazici_utf-8-sig.csv"));
   EXPECT_TRUE(std::filesystem::exists(klasor / "yazici_cp1254.csv"));
   EXPECT_EQ(GeciciKlasor::oku(k.yol() / "ilgisiz.txt"), "x");

@@ -1,0 +1,101 @@
+// The SQL session at the edges DuckDB meets over the index: a grouped text maximum over many
+// groups under a small memory limit. Results are checked against the generated data itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ortak/gecici_klasor.h"
+#include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/turler.h"
+#include "orvantis/sistem/sql.h"
+
+using namespace orvantis;
+using sql::SqlHatasi;
+using sql::SqlOturumu;
+
+namespace {
+
+std::string metin_of(const sql::Deger& d) {
+  if (const auto* s = std::get_if<std::string>(&d)) return *s;
+  if (const auto* x = std::get_if<std::int64_t>(&d)) return std::to_string(*x);
+  if (const auto* x = std::get_if<double>(&d)) return std::to_string(*x);
+  return "<NULL>";
+}
+
+// Every row of the stored result, each value as text.
+std::vector<std::vector<std::string>> satirlar(SqlOturumu& o, const sql::SqlSonucu& r) {
+  std::vector<std::vector<std::string>> v;
+  for (const sql::Satir& s : o.sayfa(0, r.satir + 1)) {
+    auto& yeni = v.emplace_back();
+    for (const sql::Deger& d : s) yeni.push_back(metin_of(d));
+  }
+  return v;
+}
+
+std::shared_ptr<dizin::Dizin> dizinle(const std::filesystem::path& yol) {
+  auto d = std::make_shared<dizin::Dizin>(yol);
+  EXPECT_TRUE(d->olustur());
+  return d;
+}
+
+}  // namespace
+
+// Many groups, each with a text maximum, under a memory limit the groups' texts overflow: the
+// statement either completes with every group's true values or ends with "yer", and the
+// session answers the next statement.
+TEST(SqlSinir, CokGrupluMetinEnBuyugu) {
+  constexpr int GRUP = 150000;
+  constexpr int KAYIT = 2 * GRUP;
+  std::string icerik = "no;ad;not;tutar\n";
+  // group -> (max ad, max not, sum tutar)
+  std::map<std::int64_t, std::tuple<std::string, std::string, std::int64_t>> beklenen;
+  std::uint64_t r = 12345;
+  for (int i = 0; i < KAYIT; ++i) {
+    r = r * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::int64_t no = static_cast<std::int64_t>((r >> 20) % GRUP);
+    const std::string ad = "ad-" + std::to_string((r >> 40) % 100000) + "-uzunca-bir-metin";
+    const std::string not_ = "not " + std::to_string((r >> 30) % 77777) + " biraz daha uzun bir aciklama";
+    const std::int64_t tutar = static_cast<std::int64_t>((r >> 8) % 1000);
+    icerik += std::to_string(no) + ";" + ad + ";" + not_ + ";" + std::to_string(tutar) + "\n";
+    auto [it, yeni] = beklenen.try_emplace(no, ad, not_, tutar);
+    if (!yeni) {
+      auto& [a, n, t] = it->second;
+      a = std::max(a, ad);
+      n = std::max(n, not_);
+      t += tutar;
+    }
+  }
+  test::GeciciKlasor k;
+  auto d = dizinle(k.yaz("veri.csv", icerik));
+  const std::vector<std::string> adlar{"no", "ad", "not", "tutar"};
+  const std::vector<std::string> turler{std::string(turler::SAYI_EN), std::string(turler::METIN),
+                                        std::string(turler::METIN), std::string(turler::SAYI_EN)};
+  for (const std::string bellek : {"24MB", "64MB"}) {
+    SCOPED_TRACE(bellek);
+    SqlOturumu o(d, true, adlar, turler, k / ("sql" + bellek), {}, 8, bellek);
+    try {
+      const auto sonuc = o.calistir(
+          "SELECT CAST(no AS BIGINT), max(ad), max(\"not\"), CAST(sum(tutar) AS BIGINT) FROM veri GROUP BY no "
+          "ORDER BY 1");
+      const auto v = satirlar(o, sonuc);
+      ASSERT_EQ(v.size(), beklenen.size());
+      std::size_t i = 0;
+      for (const auto& [no, deger] : beklenen) {
+        const auto& [a, n, t] = deger;
+        ASSERT_EQ(v[i], (std::vector<std::string>{std::to_string(no), a, n, std::to_string(t)})) << i;
+        ++i;
+      }
+    } catch (const SqlHatasi& e) {
+      EXPECT_EQ(e.kod_metni(), "yer") << e.tur << " " << e.metin;
+    }
+    const auto n = o.calistir("SELECT count(*) FROM veri");
+    EXPECT_EQ(satirlar(o, n), (std::vector<std::vector<std::string>>{{std::to_string(KAYIT)}}));
+  }
+}
