@@ -278,6 +278,7 @@ SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj) {
   const std::string sinif = duckdb_hata_turu(tur);
   using K = SorguHatasi::Kod;
   if (tur == DUCKDB_ERROR_INTERRUPT) return SorguHatasi(K::iptal, sinif);
+  if (const auto kod = dizin_hatasi(mesaj)) return SorguHatasi(K::okunamadi, std::string(*kod));
   const std::string m = duckdb_arac::kucuk_harf(mesaj);
   if (m.find("invalid unicode") != std::string::npos) return SorguHatasi(K::okunamadi, sinif);
   if (tur == DUCKDB_ERROR_OUT_OF_MEMORY || (tur == DUCKDB_ERROR_IO && m.find("space") != std::string::npos))

@@ -78,8 +78,9 @@ class SorguHatasi : public std::runtime_error, public platform::AdliHata {
   std::string_view kod_metni() const { return metin(kod); }
 
   Kod kod;
-  // DuckDB's error class name ("InterruptException", ...), or "sayi" (row-count mismatch) or
-  // "kopya" (query copy cancelled, thrown by the open document).
+  // DuckDB's error class name ("InterruptException", ...), or "sayi" (row-count mismatch),
+  // "kopya" (query copy cancelled, thrown by the open document) or the code of a failed read of
+  // the index ("kaynak_degisti", "okunamadi").
   std::string tur;
 };
 
@@ -157,6 +158,11 @@ void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Diz
 void adli_kayit_islevi_kaydet(duckdb_connection con, std::string_view ad, std::shared_ptr<const dizin::Dizin> d,
                               bool baslik, const std::vector<std::string>& adlar,
                               const std::vector<std::string>& turler, int is_sayisi);
+// A read of the index that failed inside one of these functions ends the statement with
+// DuckDB's invalid-input error and a message naming the engine's code: "kaynak_degisti" (the
+// file is no longer the one indexed: it shrank, grew or was replaced) or "okunamadi" (the file
+// could not be read). The code in a statement's error message; none for any other error.
+std::optional<std::string_view> dizin_hatasi(std::string_view mesaj);
 
 // How the query object reads the file: through the index (KAYIT_ISLEVI), or through DuckDB's
 // CSV reader over the file or its UTF-8 query copy.
@@ -175,7 +181,8 @@ std::string duckdb_hata_turu(duckdb_error_type tur);
 // The same from a message that starts with DuckDB's "<Kind> Error: " prefix (a failed
 // prepare gives no type of its own); "Exception" when the prefix is unknown.
 std::string duckdb_hata_turu(std::string_view mesaj);
-// A failed statement's error as the query engine's code: interrupt -> "iptal"; message with
+// A failed statement's error as the query engine's code: interrupt -> "iptal"; a failed read
+// of the index -> "okunamadi", with the index's code (dizin_hatasi) as `tur`; message with
 // "invalid unicode" -> "okunamadi"; out of memory, or input/output with "space" -> "yer";
 // message with "csv error", or invalid input -> "okunamadi"; else "diger".
 SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj);

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -82,8 +81,26 @@ void sil(void* p) {
   delete static_cast<T*>(p);
 }
 
-void hata_ver(duckdb_function_info info, const std::exception& e) {
-  duckdb_function_set_error(info, (std::string("Invalid Input Error: index read failed: ") + typeid(e).name()).c_str());
+// DuckDB puts its own "Invalid Input Error: " before the message.
+constexpr std::string_view DIZIN_HATASI = "index read failed: ";
+constexpr std::string_view KAYNAK_DEGISTI = "kaynak_degisti";
+constexpr std::string_view OKUNAMADI = "okunamadi";
+
+// A slice shorter than asked for: the file shrank since it was indexed.
+class KisaOkuma : public std::exception {};
+
+// Ends the statement with the engine's code of the exception being handled.
+void hata_ver(duckdb_function_info info) {
+  std::string_view kod = OKUNAMADI;
+  try {
+    throw;
+  } catch (const dizin::KaynakDegisti&) {
+    kod = KAYNAK_DEGISTI;
+  } catch (const KisaOkuma&) {
+    kod = KAYNAK_DEGISTI;
+  } catch (...) {
+  }
+  duckdb_function_set_error(info, (std::string(DIZIN_HATASI) + std::string(kod)).c_str());
 }
 
 Cikti ciktisi(std::string_view etiket) {
@@ -202,7 +219,7 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
       const std::int64_t bas = g.sonraki.fetch_add(PARCA);
       if (bas >= k.kayit) break;
       const std::int64_t adet = std::min(PARCA, k.kayit - bas);
-      if (k.d->kayitlar(bas, adet, y.dilim) != adet) throw std::runtime_error("kisa okuma");
+      if (k.d->kayitlar(bas, adet, y.dilim) != adet) throw KisaOkuma();
       y.bas = bas;
       continue;
     }
@@ -245,11 +262,8 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
   // string) pass on with their own type.
   try {
     doldur(*k, *g, *y, duckdb_vector_size(), genislik);
-  } catch (const std::exception& e) {
-    hata_ver(info, e);
-    return;
   } catch (...) {
-    duckdb_function_set_error(info, "Invalid Input Error: index read failed");
+    hata_ver(info);
     return;
   }
   const idx_t satir_sayisi = y->dnler.size();
@@ -323,6 +337,15 @@ void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> 
 }
 
 }  // namespace
+
+std::optional<std::string_view> dizin_hatasi(std::string_view mesaj) {
+  const auto k = mesaj.find(DIZIN_HATASI);
+  if (k == std::string_view::npos) return std::nullopt;
+  const std::string_view kod = mesaj.substr(k + DIZIN_HATASI.size());
+  for (std::string_view bilinen : {KAYNAK_DEGISTI, OKUNAMADI})
+    if (kod.substr(0, bilinen.size()) == bilinen) return bilinen;
+  return std::nullopt;
+}
 
 void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
                          std::int64_t sutun_sayisi, int is_sayisi) {

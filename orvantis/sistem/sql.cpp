@@ -56,6 +56,10 @@ SqlHatasi hata(duckdb_error_type tur, std::string_view mesaj) {
   const std::string sinif = duckdb_arac::hata_turu(tur);
   if (tur == DUCKDB_ERROR_INTERRUPT) return SqlHatasi(K::iptal, {}, sinif);
   if (tur == DUCKDB_ERROR_OUT_OF_MEMORY) return SqlHatasi(K::yer, {}, sinif);
+  // A failed read of the index is told in the engine's words, not DuckDB's.
+  if (const auto kod = sorgu::dizin_hatasi(mesaj))
+    return SqlHatasi(K::sorgu, diller::D(*kod == "kaynak_degisti" ? "dizin.hata.kaynak_degisti" : "sorgu.hata.okunamadi"),
+                     std::string(*kod));
   return SqlHatasi(K::sorgu, ilk_satir(mesaj), sinif);
 }
 

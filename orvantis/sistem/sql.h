@@ -62,8 +62,8 @@ struct SqlSonucu {
 };
 
 // The error of `calistir`. Its message is the code. `metin` is for the user (for "sorgu" the
-// first line of DuckDB's message, or the refusal text of a statement the session does not
-// run); it may hold a path, so only `kod` and `tur` are ever logged.
+// first line of DuckDB's message, the refusal text of a statement the session does not run, or
+// the engine's text of a file that changed or could not be read); it may hold a path, so only `kod` and `tur` are ever logged.
 class SqlHatasi : public std::runtime_error, public platform::AdliHata {
  public:
   // iptal: interrupted; tek_ifade: the text holds no statement or more than one; sorgu: DuckDB
@@ -86,7 +86,8 @@ class SqlHatasi : public std::runtime_error, public platform::AdliHata {
   Kod kod;
   std::string metin;
   // DuckDB's error class name ("InterruptException", "BinderException", ...), "yasak" for a
-  // statement kind the session refuses, empty for "tek_ifade".
+  // statement kind the session refuses, the index's code ("kaynak_degisti", "okunamadi") for a
+  // file that could not be read through it, empty for "tek_ifade".
   std::string tur;
 };
 

@@ -215,6 +215,7 @@ TEST(SorguKaynak, KisalanDosyadaMetinSiralamasiHataVerir) {
       ADD_FAILURE() << sozluk;
     } catch (const SorguHatasi& e) {
       EXPECT_EQ(e.kod_metni(), "okunamadi") << e.tur << " " << sozluk;
+      EXPECT_EQ(e.tur, "kaynak_degisti") << sozluk;
     }
   }
 }

@@ -1,5 +1,6 @@
 // The SQL session at the edges DuckDB meets over the index: a grouped text maximum over many
-// groups under a small memory limit. Results are checked against the generated data itself.
+// groups under a small memory limit, and a file cut short while a statement reads it. Results
+// are checked against the generated data itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/diller.h"
 #include "orvantis/sistem/sql.h"
 
 using namespace orvantis;
@@ -98,4 +100,29 @@ TEST(SqlSinir, CokGrupluMetinEnBuyugu) {
     const auto n = o.calistir("SELECT count(*) FROM veri");
     EXPECT_EQ(satirlar(o, n), (std::vector<std::vector<std::string>>{{std::to_string(KAYIT)}}));
   }
+}
+
+// A file cut short after it was indexed: a statement that reads it ends with the engine's own
+// text of a changed file, never DuckDB's or a C++ type's name, and the session goes on.
+TEST(SqlSinir, KesilenDosyaMotorunHatasiyla) {
+  std::string icerik = "ad;n\n";
+  // Larger than the index's block cache, so that the statement reads the file again.
+  for (int i = 0; i < 200000; ++i) icerik += "d" + std::to_string(i % 37) + ";" + std::to_string(i) + "xxxxxxxxxx\n";
+  test::GeciciKlasor k;
+  const auto yol = k.yaz("veri.csv", icerik);
+  auto d = dizinle(yol);
+  SqlOturumu o(d, true, {"ad", "n"}, {}, k / "sql", {}, 4);
+  std::filesystem::resize_file(yol, icerik.size() / 2);
+  for (const std::string ifade : {"SELECT count(*), max(n) FROM veri_metin", "SELECT * FROM veri ORDER BY n"}) {
+    SCOPED_TRACE(ifade);
+    try {
+      o.calistir(ifade);
+      ADD_FAILURE() << "no error";
+    } catch (const SqlHatasi& e) {
+      EXPECT_EQ(e.kod_metni(), "sorgu");
+      EXPECT_EQ(e.tur, "kaynak_degisti");
+      EXPECT_EQ(e.metin, diller::D("dizin.hata.kaynak_degisti"));
+    }
+  }
+  EXPECT_EQ(satirlar(o, o.calistir("SELECT 41 + 1")), (std::vector<std::vector<std::string>>{{"42"}}));
 }
