@@ -24,6 +24,12 @@ namespace {
 // index's lock is taken rarely and neighbouring records are decoded by one thread.
 constexpr std::int64_t PARCA = 8192;
 
+// What one of DuckDB's threads sets aside per column it carries through a sort or a top-n
+// (a block for the column's texts and its share of the rows), with room to spare: with hundreds
+// of text columns, a thread each of the processors would pass the memory limit on a file of a
+// few rows.
+constexpr std::int64_t SUTUN_PAYI = 384 * 1024;
+
 // How a field column is given to DuckDB: as text, or typed under a tag (turlu_deger).
 enum class Cikti : std::uint8_t { metin, sayi, tarih };
 
@@ -34,6 +40,7 @@ struct Kaynak {
   std::int64_t kayit = 0;
   std::vector<std::int64_t> bos;  // blank records that give no row, ascending
   int is_sayisi = 1;
+  std::int64_t bellek = 0;  // the database's memory limit in bytes; 0: unknown
   bool utf8_denetle = true;  // the indexing pass found some record not valid UTF-8
   // Column 0 is the row number dn, the fields follow as c0 .. c(n-1); otherwise the fields alone,
   // under `adlar`, each given as `cikti` and `etiketler` (type tags) say (both empty: text).
@@ -194,7 +201,13 @@ void kur(duckdb_init_info info) {
     // A column the function does not have (the row id DuckDB asks for when it needs none) is NULL.
     g->sutunlar.push_back(s < b->sutunlar.size() ? b->sutunlar[s] : Sutun{false, YOK, Cikti::metin, {}});
   }
-  duckdb_init_set_max_threads(info, static_cast<idx_t>(std::max(1, k->is_sayisi)));
+  // More threads than ranges of records would find nothing to read, and every thread costs a
+  // statement its buffers per column: as many as the records and the columns asked for allow.
+  const std::int64_t araliklar = (k->kayit - k->ilk_veri + PARCA - 1) / PARCA;
+  std::int64_t is = std::min<std::int64_t>(k->is_sayisi, araliklar);
+  const auto sutun = static_cast<std::int64_t>(g->sutunlar.size());
+  if (k->bellek > 0 && sutun > 0) is = std::min(is, k->bellek / (sutun * SUTUN_PAYI));
+  duckdb_init_set_max_threads(info, static_cast<idx_t>(std::max<std::int64_t>(1, is)));
   duckdb_init_set_init_data(info, g.release(), &sil<Genel>);
 }
 
@@ -318,6 +331,14 @@ void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> 
   k->utf8_denetle = d->utf8_gecersiz();
   k->d = std::move(d);
   k->is_sayisi = is_sayisi;
+  {
+    duckdb_arac::Sonuc r;
+    if (duckdb_query(con, "SELECT CAST(current_setting('memory_limit') AS VARCHAR)", r.yaz()) == DuckDBSuccess) {
+      char* m = duckdb_value_varchar(r.get(), 0, 0);
+      k->bellek = bellek_bayti(m ? m : "").value_or(0);
+      duckdb_free(m);
+    }
+  }
 
   duckdb_table_function f = duckdb_create_table_function();
   duckdb_table_function_set_name(f, std::string(ad).c_str());

@@ -1,6 +1,7 @@
 // The SQL session at the edges DuckDB meets over the index: a grouped text maximum over many
-// groups under a small memory limit, and a file cut short while a statement reads it. Results
-// are checked against the generated data itself.
+// groups under a small memory limit, a sort of a small file with hundreds of text columns on
+// many threads, and a file cut short while a statement reads it. Results are checked against
+// the generated data itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +100,59 @@ TEST(SqlSinir, CokGrupluMetinEnBuyugu) {
     }
     const auto n = o.calistir("SELECT count(*) FROM veri");
     EXPECT_EQ(satirlar(o, n), (std::vector<std::vector<std::string>>{{std::to_string(KAYIT)}}));
+  }
+}
+
+// A file of a few hundred short text columns (under 100 KB) sorts whole on eight threads under
+// the default memory limit: every statement's rows are the ones a plain sort of the fields gives.
+TEST(SqlSinir, GenisKucukDosyaSiralanir) {
+  constexpr int SUTUN = 211;
+  constexpr int KAYIT = 110;
+  std::vector<std::string> adlar;
+  std::string icerik;
+  for (int j = 0; j < SUTUN; ++j) {
+    adlar.push_back("s" + std::to_string(j));
+    icerik += (j ? ";" : "") + adlar.back();
+  }
+  icerik += "\n";
+  std::vector<std::vector<std::string>> kayitlar;
+  for (int i = 0; i < KAYIT; ++i) {
+    auto& kayit = kayitlar.emplace_back();
+    for (int j = 0; j < SUTUN; ++j) {
+      kayit.push_back(std::string(1, static_cast<char>('a' + (i * 7 + j) % 26)) + std::to_string((i * 31 + j) % 97));
+      icerik += (j ? ";" : "") + kayit.back();
+    }
+    icerik += "\n";
+  }
+  ASSERT_LT(icerik.size(), 100000u);
+  test::GeciciKlasor k;
+  auto d = dizinle(k.yaz("genis.csv", icerik));
+  // Each statement and the index of the field its rows are sorted on (descending), then the rows
+  // it keeps.
+  struct Ornek {
+    std::string ifade;
+    std::size_t alan;
+    std::size_t kac;
+  };
+  const Ornek ornekler[] = {
+      {"SELECT * FROM veri_metin ORDER BY 1 DESC, 2 DESC, 3 DESC LIMIT 5", 0, 5},
+      {"SELECT * FROM veri ORDER BY 1 DESC, 2 DESC, 3 DESC LIMIT 5", 0, 5},
+      {"SELECT * FROM veri_metin ORDER BY s7 DESC, 1 DESC, 2 DESC", 7, KAYIT},
+  };
+  SqlOturumu o(d, true, adlar, {}, k / "sql", {}, 8);
+  for (const Ornek& ornek : ornekler) {
+    SCOPED_TRACE(ornek.ifade);
+    auto sirali = kayitlar;
+    std::stable_sort(sirali.begin(), sirali.end(), [&](const auto& a, const auto& b) {
+      return std::tie(a[ornek.alan], a[0], a[1], a[2]) > std::tie(b[ornek.alan], b[0], b[1], b[2]);
+    });
+    sirali.resize(ornek.kac);
+    try {
+      const auto sonuc = o.calistir(ornek.ifade);
+      EXPECT_EQ(satirlar(o, sonuc), sirali);
+    } catch (const SqlHatasi& e) {
+      ADD_FAILURE() << e.kod_metni() << " " << e.tur << " " << e.metin;
+    }
   }
 }
 
