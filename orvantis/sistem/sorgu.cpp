@@ -288,6 +288,16 @@ SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj) {
   return SorguHatasi(K::diger, sinif);
 }
 
+std::optional<std::int64_t> bellek_siniri(duckdb_connection con) {
+  duckdb_arac::Sonuc r;
+  if (duckdb_query(con, "SELECT CAST(current_setting('memory_limit') AS VARCHAR)", r.yaz()) != DuckDBSuccess)
+    return std::nullopt;
+  char* m = duckdb_value_varchar(r.get(), 0, 0);
+  const auto bayt = bellek_bayti(m ? m : "");
+  duckdb_free(m);
+  return bayt;
+}
+
 std::optional<std::int64_t> bellek_bayti(std::string_view metin) {
   std::size_t i = 0;
   auto bosluk = [&] {

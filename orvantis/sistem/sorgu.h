@@ -205,6 +205,8 @@ class Sorgu;
 // The bytes of a DuckDB memory size ("256MB", "1GiB", "64 KB": DuckDB's units, KB = 1000 and
 // KiB = 1024 bytes); none when it cannot be read.
 std::optional<std::int64_t> bellek_bayti(std::string_view metin);
+// The memory limit in force on `con`'s database, in bytes; none when it cannot be read.
+std::optional<std::int64_t> bellek_siniri(duckdb_connection con);
 
 // DuckDB's memory limit while a page cursor is open (when the query object's own is larger).
 inline constexpr std::int64_t OKUMA_BELLEGI = std::int64_t{16} << 20;

@@ -331,14 +331,7 @@ void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> 
   k->utf8_denetle = d->utf8_gecersiz();
   k->d = std::move(d);
   k->is_sayisi = is_sayisi;
-  {
-    duckdb_arac::Sonuc r;
-    if (duckdb_query(con, "SELECT CAST(current_setting('memory_limit') AS VARCHAR)", r.yaz()) == DuckDBSuccess) {
-      char* m = duckdb_value_varchar(r.get(), 0, 0);
-      k->bellek = bellek_bayti(m ? m : "").value_or(0);
-      duckdb_free(m);
-    }
-  }
+  k->bellek = bellek_siniri(con).value_or(0);
 
   duckdb_table_function f = duckdb_create_table_function();
   duckdb_table_function_set_name(f, std::string(ad).c_str());

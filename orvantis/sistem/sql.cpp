@@ -180,41 +180,6 @@ bool yerlesik_adli_islev_var(duckdb_connection con) {
   return false;
 }
 
-// Bytes of DuckDB's memory-limit text ("256.0 MiB", "1.5 GiB", "256MB"); 0 when unreadable.
-std::uint64_t bellek_baytlari(std::string_view s) {
-  double x = 0;
-  std::size_t i = 0;
-  double kesir = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) x = x * 10 + (s[i] - '0');
-  if (i < s.size() && s[i] == '.')
-    for (double b = 0.1; ++i < s.size() && s[i] >= '0' && s[i] <= '9'; b /= 10) kesir += (s[i] - '0') * b;
-  x += kesir;
-  while (i < s.size() && s[i] == ' ') ++i;
-  const std::string birim = kucuk(s.substr(i));
-  double carpan = 1;
-  if (!birim.empty()) {
-    const bool ikili = birim.find('i') != std::string::npos;
-    const double k = ikili ? 1024.0 : 1000.0;
-    switch (birim[0]) {
-      case 'k':
-        carpan = k;
-        break;
-      case 'm':
-        carpan = k * k;
-        break;
-      case 'g':
-        carpan = k * k * k;
-        break;
-      case 't':
-        carpan = k * k * k * k;
-        break;
-      default:
-        break;
-    }
-  }
-  return static_cast<std::uint64_t>(x * carpan);
-}
-
 // How a result column is read for a page: directly from DuckDB's vectors, or as DuckDB's text
 // of the value (an ENUM as text, every kind without a value type of ours as DigerDeger).
 enum class Okuma { dogrudan, metin, diger };
@@ -551,13 +516,7 @@ void SqlOturumu::kur(const Kaynak& kaynak, bool baslik_var, const std::vector<st
     // DuckDB's limit covers its buffers, not what one value (a huge list or string) takes.
     // The ceiling must stay low enough that one such value is refused in seconds, before it is
     // built: DuckDB computes constant values while it prepares, where no interrupt reaches it.
-    Sonuc r;
-    std::uint64_t sinir = 0;
-    if (duckdb_query(con, "SELECT CAST(current_setting('memory_limit') AS VARCHAR)", r.yaz()) == DuckDBSuccess) {
-      char* m = duckdb_value_varchar(r.get(), 0, 0);
-      sinir = bellek_baytlari(m ? m : "");
-      duckdb_free(m);
-    }
+    const auto sinir = static_cast<std::uint64_t>(std::max<std::int64_t>(0, sorgu::bellek_siniri(con).value_or(0)));
     bellek_tavani_ = sinir + (std::uint64_t{1} << 30);
     // The cap counts address space, which grows with DuckDB's threads beyond what they hold (a
     // large sort: about 30 MiB more per thread, against a few MiB more resident).
