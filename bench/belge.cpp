@@ -20,6 +20,14 @@
 // sorted view with --sirala, the filtered view with filters alone, else the whole file. Prints
 // one JSON line: "kayit" (rows written), "saniye" (the export), "gorunum_saniye" (the view),
 // "bayt_kopya_saniye" (the byte copy), "tepe_bellek_mb"; or "hata" and "ayrinti".
+//
+// orvantis-bench belge FILE --ara TEXT [--filtre COLUMN OPERATION VALUE]... [--sirala COLUMN [--azalan]]
+// The search inside a view as Find next runs it with no current cell: opens FILE, indexes it,
+// builds the view (the filters joined by AND, then the sort), then searches TEXT (case ignored)
+// forwards from before the first data record in view mode. Then, in the same run, a whole-file
+// search for a text that occurs nowhere: one full pass over the file. Prints one JSON line:
+// "arama_saniye", "bulunan" (the row in the view, -1 for none), "gorunum_satir" (the view's rows)
+// and "tarama_saniye" (the full pass); or "hata".
 #include "orvantis/arayuz/belge.h"
 
 #include <QCoreApplication>
@@ -37,6 +45,7 @@
 #include <vector>
 
 #include "alt_komut.h"
+#include "orvantis/cekirdek/arama.h"
 
 namespace orvantis::bench {
 namespace {
@@ -204,8 +213,92 @@ int disari_komutu(const std::vector<std::string>& a) {
   return 0;
 }
 
+// The search inside a view as Find next starts it, then one full pass over the file.
+int arama_komutu(const std::vector<std::string>& a) {
+  std::string ifade;
+  std::vector<sorgu::Kosul> kosullar;
+  std::optional<std::int64_t> sirala;
+  bool azalan = false;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--ara" && i + 1 < a.size()) {
+      ifade = a[++i];
+    } else if (a[i] == "--filtre" && i + 3 < a.size()) {
+      kosullar.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3], {}});
+      i += 3;
+    } else if (a[i] == "--sirala" && i + 1 < a.size()) {
+      sirala = tamsayi(a[++i]);
+    } else if (a[i] == "--azalan") {
+      azalan = true;
+    } else {
+      throw std::invalid_argument("bilinmeyen secenek " + a[i]);
+    }
+  }
+  if (ifade.empty()) throw std::invalid_argument("kullanim: belge FILE --ara TEXT [secenekler]");
+
+  int argc = 1;
+  char ad[] = "orvantis-bench";
+  char* argv[] = {ad, nullptr};
+  QCoreApplication app(argc, argv);
+  Belge b(disari::yol_yap(a[0]), QString("b"));
+  const auto& turler = b.sutun_turleri();
+  auto tur = [&](std::int64_t sutun) { return turler.at(static_cast<std::size_t>(sutun)); };
+  for (auto& k : kosullar) k.tur = tur(k.sutun);
+  std::optional<sorgu::Siralama> siralama;
+  if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, tur(*sirala)};
+
+  double arama_saniye = -1, tarama_saniye = -1;
+  std::int64_t bulunan = -1, gorunum_satir = -1;
+  std::string hata;
+  Saat::time_point t0;
+  bool gorunumde = true;  // the view's search first, then the full pass
+  QObject::connect(&b, &Belge::dizin_bitti, &app, [&](quint64, bool tamam) {
+    if (!tamam) {
+      hata = "dizin";
+      app.quit();
+      return;
+    }
+    b.gorunum_iste(kosullar, siralama);
+  });
+  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, const QString&, const QString& kod, const QString&) {
+    hata = kod.toStdString();
+    app.quit();
+  });
+  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const QString&, const QVariant& v) {
+    gorunum_satir = v.value<belge::GorunumSonucu>().satir;
+    t0 = Saat::now();
+    b.ara(QString::fromStdString(ifade), false, true, b.ilk_veri() - 1, arama::SUTUN_BASI, true);
+  });
+  QObject::connect(&b, &Belge::arama_bitti, &app, [&](quint64, const std::optional<belge::Hucre>& h) {
+    if (gorunumde) {
+      gorunumde = false;
+      arama_saniye = gecen(t0);
+      bulunan = h ? h->satir : -1;
+      t0 = Saat::now();
+      b.ara(QStringLiteral("#yok#qzq#"), false, true, b.ilk_veri() - 1, arama::SUTUN_BASI, false);
+    } else {
+      tarama_saniye = gecen(t0);
+      app.quit();
+    }
+  });
+  b.dizini_baslat();
+  app.exec();
+  b.kapat();
+
+  if (!hata.empty()) {
+    std::printf("{\"komut\": \"belge\", \"hata\": %s}\n", json_metin(hata).c_str());
+    return 1;
+  }
+  std::printf(
+      "{\"komut\": \"belge\", \"arama_saniye\": %s, \"bulunan\": %lld, \"gorunum_satir\": %lld, "
+      "\"tarama_saniye\": %s}\n",
+      ondalik(arama_saniye).c_str(), static_cast<long long>(bulunan), static_cast<long long>(gorunum_satir),
+      ondalik(tarama_saniye).c_str());
+  return 0;
+}
+
 int belge_komutu(const std::vector<std::string>& a) {
   if (a.size() >= 2 && a[1] == "--disari") return disari_komutu(a);
+  if (a.size() >= 2 && a[1] == "--ara") return arama_komutu(a);
   if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "--ilk"))
     throw std::invalid_argument("kullanim: belge FILE [--ilk]");
   const bool ilk = a.size() == 2;
@@ -310,7 +403,8 @@ int belge_komutu(const std::vector<std::string>& a) {
 
 ALT_KOMUT("belge",
           "FILE [--ilk] | FILE --disari TARGET [--excel] [--sirala COLUMN [--azalan]] "
-          "[--filtre COLUMN OPERATION VALUE]... [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf]",
+          "[--filtre COLUMN OPERATION VALUE]... [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf] "
+          "| FILE --ara TEXT [--filtre COLUMN OPERATION VALUE]... [--sirala COLUMN [--azalan]]",
           belge_komutu);
 
 }  // namespace orvantis::bench
