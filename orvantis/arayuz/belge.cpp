@@ -13,6 +13,7 @@
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/donustur.h"
+#include "orvantis/sistem/sorgu_arama.h"
 #include "orvantis/yollar.h"
 
 namespace orvantis::belge {
@@ -593,20 +594,12 @@ void Belge::ara(const QString& ifade, bool duyarli, bool ileri, std::int64_t kay
             o->nabiz.nefes(*o->kapali);
             return bayrak.kalkti();
           };
-          std::int64_t k = kayit, c = sutun;
-          while (!bayrak.kalkti()) {
-            const auto m = a.ara(k, c, ileri, ilk_veri, iptal_mi);
-            if (!m) break;
-            if (!imlec) {
+          if (!imlec) {
+            if (const auto m = a.ara(kayit, sutun, ileri, ilk_veri, iptal_mi))
               sonuc = Hucre{m->kayit - ilk_veri, m->sutun};
-              break;
-            }
-            if (const auto p = s->konum(m->kayit, *imlec, gorunum)) {
-              sonuc = Hucre{*p, m->sutun};
-              break;
-            }
-            k = m->kayit;
-            c = ileri ? arama::SUTUN_SONU : arama::SUTUN_BASI;
+          } else if (const auto m =
+                         sorgu::gorunumde_ara(a, *s, *imlec, gorunum, kayit, sutun, ileri, ilk_veri, iptal_mi)) {
+            sonuc = Hucre{m->satir, m->sutun};
           }
         } catch (const std::system_error& e) {
           gunluk::get().warning("arama yapilamadi tur=%s", gunluk::tur_adi(e));

@@ -43,6 +43,22 @@ struct Konum {
   bool operator==(const Konum&) const = default;
 };
 
+// A set of record numbers 0 .. n-1, one bit each: the records a filtered or sorted view holds,
+// for a walk that reports no other record and reads no block that holds none of them.
+class KayitKumesi {
+ public:
+  explicit KayitKumesi(std::int64_t n = 0);
+  // Numbers outside 0 .. n-1 are left out.
+  void ekle(std::int64_t kayit);
+  bool icerir(std::int64_t kayit) const;
+  // Whether a member lies in [bas, son).
+  bool var(std::int64_t bas, std::int64_t son) const;
+
+ private:
+  std::int64_t n_;
+  std::vector<std::uint64_t> bitler_;
+};
+
 // A byte string looked for in raw bytes of one encoding (a skeleton when case is ignored).
 struct Igne {
   std::string kodlama;
@@ -76,9 +92,11 @@ class Arama {
   // The first cell after (ileri) or the last cell before (kayit, sutun) whose text contains the
   // search text, among records alt .. bilinen()-1 as known when the call starts; none when there
   // is none or when `iptal` returned true. Never wraps around. Throws std::system_error when the
-  // file cannot be opened or read.
+  // file cannot be opened or read. With `kume`, records outside it are passed over as if they
+  // held no match, and blocks holding none of its members are not read.
   std::optional<Konum> ara(std::int64_t kayit, std::int64_t sutun, bool ileri = true, std::int64_t alt = 0,
-                           const Iptal& iptal = {}, const Ilerleme& ilerleme = {}) const;
+                           const Iptal& iptal = {}, const Ilerleme& ilerleme = {},
+                           const KayitKumesi* kume = nullptr) const;
 
   // Candidate test on raw bytes (a whole block or one raw record).
   bool aday_mi(std::string_view parca) const;

@@ -92,6 +92,7 @@ struct BlokBilgisi {
   std::int64_t bas = 0;
   std::int64_t son = 0;
   std::int64_t ilk_no = 0;
+  std::int64_t son_no = 0;  // the first record number beyond the block
 };
 
 // Block prefilter by anchors. Rather than building the skeleton of a whole block, each needle
@@ -625,8 +626,36 @@ std::optional<std::int64_t> Arama::satirda_ara(const dizin::Satir& alanlar, std:
   return std::nullopt;
 }
 
+KayitKumesi::KayitKumesi(std::int64_t n)
+    : n_(std::max<std::int64_t>(0, n)), bitler_(static_cast<std::size_t>((n_ + 63) / 64)) {}
+
+void KayitKumesi::ekle(std::int64_t kayit) {
+  if (kayit < 0 || kayit >= n_) return;
+  bitler_[static_cast<std::size_t>(kayit >> 6)] |= std::uint64_t{1} << (kayit & 63);
+}
+
+bool KayitKumesi::icerir(std::int64_t kayit) const {
+  if (kayit < 0 || kayit >= n_) return false;
+  return (bitler_[static_cast<std::size_t>(kayit >> 6)] >> (kayit & 63)) & 1U;
+}
+
+bool KayitKumesi::var(std::int64_t bas, std::int64_t son) const {
+  bas = std::max<std::int64_t>(bas, 0);
+  son = std::min(son, n_);
+  if (bas >= son) return false;
+  const std::int64_t ilk = bas >> 6;
+  const std::int64_t son_kelime = (son - 1) >> 6;
+  for (std::int64_t w = ilk; w <= son_kelime; ++w) {
+    std::uint64_t x = bitler_[static_cast<std::size_t>(w)];
+    if (w == ilk) x &= ~std::uint64_t{0} << (bas & 63);
+    if (w == son_kelime && (son & 63) != 0) x &= ~(~std::uint64_t{0} << (son & 63));
+    if (x != 0) return true;
+  }
+  return false;
+}
+
 std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ileri, std::int64_t alt,
-                                const Iptal& iptal, const Ilerleme& ilerleme) const {
+                                const Iptal& iptal, const Ilerleme& ilerleme, const KayitKumesi* kume) const {
   const dizin::Dizin& d = *d_;
   // A column before the first or after the last means just that; clamped, the column steps of a
   // start record (sutun + 1, sutun - 1) cannot overflow.
@@ -684,6 +713,7 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
         b.var = true;
         b.bas = d.ofset(k);
         b.ilk_no = d.ilk(k);
+        b.son_no = k + 1 < simdiki ? d.ilk(k + 1) : sinir;
         // The still-growing last block is left alone until the pass has ended.
         if (k + 1 < simdiki) {
           b.son = d.ofset(k + 1);
@@ -696,6 +726,7 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
     }
     if (!b.var || b.son <= b.bas) continue;
     if (ileri && b.ilk_no >= sinir) break;  // nothing further can count
+    if (kume && !kume->var(std::max(b.ilk_no, alt), std::min(b.son_no, sinir))) continue;
 
     f.oku(b.bas, b.son, tampon);
     if (hizli_ && !capalar_secildi) {
@@ -711,6 +742,7 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
       const std::int64_t no = b.ilk_no + i;
       if (no < alt || no >= sinir) continue;
       if (ileri ? no < kayit : no > kayit) continue;
+      if (kume && !kume->icerir(no)) continue;
       const std::string_view ham = kayitlar[static_cast<std::size_t>(i)];
       if (!(hizli_ ? capali_aday_mi(ham, capalar, pencere) : aday_mi(ham))) continue;
       const std::vector<dizin::Satir> satirlar = dizin::coz(std::vector<std::string_view>{ham}, kodlama, ayrac);

@@ -96,6 +96,23 @@ duckdb_arac::Sonuc imlecte_calistir(duckdb_connection con, const std::string& sq
   return r;
 }
 
+// Starts a statement that reads, on a cursor, as a stream of chunks (fetched with
+// duckdb_fetch_chunk); DuckDB errors become "diger" with their class.
+duckdb_arac::Sonuc imlecte_akit(duckdb_connection con, const std::string& sql) {
+  duckdb_arac::Hazir ps;
+  if (auto h = duckdb_arac::hazirla(con, sql, ps))
+    throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(h->tur));
+  duckdb_arac::Bekleyen bekleyen;
+  if (duckdb_pending_prepared_streaming(ps.get(), bekleyen.yaz()) == DuckDBError) {
+    const char* m = bekleyen ? duckdb_pending_error(bekleyen.get()) : nullptr;
+    throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(std::string_view(m ? m : "")));
+  }
+  duckdb_arac::Sonuc r;
+  if (duckdb_execute_pending(bekleyen.get(), r.yaz()) == DuckDBError)
+    throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(duckdb_result_error_type(r.get())));
+  return r;
+}
+
 // All BIGINT values of the first column of a result, in order.
 std::vector<std::int64_t> tamsayilar(duckdb_arac::Sonuc& r) {
   std::vector<std::int64_t> o;
@@ -800,6 +817,27 @@ std::optional<std::int64_t> Sorgu::konum(std::int64_t kayit, Imlec& imlec, std::
   return k.front();
 }
 
+bool Sorgu::kayitlari_gez(Imlec& imlec, std::optional<std::int64_t> gorunum,
+                          const std::function<bool(const std::vector<std::int64_t>&)>& al) const {
+  if (!imlec.acik()) throw SorguHatasi(SorguHatasi::Kod::diger, "ConnectionException");
+  if (!gorunum && gorunum_no_.load() == 0) throw SorguHatasi(SorguHatasi::Kod::diger, "CatalogException");
+  auto r = imlecte_akit(imlec.baglanti(), "SELECT CAST(dn AS BIGINT) FROM " + tablo_adi(gorunum));
+  std::vector<std::int64_t> kayitlar;
+  for (;;) {
+    duckdb_arac::Parca ch(duckdb_fetch_chunk(*r.get()));
+    if (!ch) {
+      if (duckdb_result_error(r.get()))
+        throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(duckdb_result_error_type(r.get())));
+      return true;
+    }
+    const idx_t boy = duckdb_data_chunk_get_size(ch.get());
+    const auto* dn = static_cast<const std::int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(ch.get(), 0)));
+    kayitlar.resize(boy);
+    for (idx_t i = 0; i < boy; ++i) kayitlar[i] = kayit_no(dn[i], *g_, ilk_veri_);
+    if (!al(kayitlar)) return false;
+  }
+}
+
 Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, const std::function<bool()>& iptal_) {
   IsKapsami is(*this, nullptr, &iptal_);
   return istatistik_yap(sutun, tur);
@@ -958,21 +996,12 @@ std::optional<std::vector<std::int64_t>> SayfaImleci::sonraki() {
       // One scan instead of one query per page: a query per page reads the table again each
       // time, which over a view of millions of rows costs far more than the export itself.
       auto a = std::make_unique<Akis>();
-      duckdb_arac::Hazir ps;
       // Row numbers are the view positions: a scan filtered on them reads only the row groups
       // of the positions covered.
       std::string sql = "SELECT rowid, CAST(dn AS BIGINT) FROM " + tablo_;
       if (bas_ > 0 || son_ < toplam_)
         sql += " WHERE rowid >= " + std::to_string(bas_) + " AND rowid < " + std::to_string(son_);
-      if (auto h = duckdb_arac::hazirla(imlec_->baglanti(), sql, ps))
-        throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_arac::hata_turu(h->tur));
-      duckdb_arac::Bekleyen bekleyen;
-      if (duckdb_pending_prepared_streaming(ps.get(), bekleyen.yaz()) == DuckDBError) {
-        const char* m = bekleyen ? duckdb_pending_error(bekleyen.get()) : nullptr;
-        throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(std::string_view(m ? m : "")));
-      }
-      if (duckdb_execute_pending(bekleyen.get(), a->r.yaz()) == DuckDBError)
-        throw SorguHatasi(SorguHatasi::Kod::diger, duckdb_hata_turu(duckdb_result_error_type(a->r.get())));
+      a->r = imlecte_akit(imlec_->baglanti(), sql);
       akis_ = std::move(a);
     }
     while (akis_ && bas_ + static_cast<std::int64_t>(o.size()) < son) {

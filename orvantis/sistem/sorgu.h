@@ -277,6 +277,8 @@ class Sorgu {
   bool baslik() const { return baslik_; }
   std::int64_t n() const { return n_; }
   std::int64_t ilk_veri() const { return ilk_veri_; }
+  // Records in the file, the header and blank records included.
+  std::int64_t kayit_sayisi() const { return kayit_; }
   bool dogrulandi() const { return dogrulandi_; }
   // Row count of the last view built; none before the first.
   std::optional<std::int64_t> sonuc_sayisi() const;
@@ -321,6 +323,11 @@ class Sorgu {
   // a record outside the view.
   std::optional<std::int64_t> konum(std::int64_t kayit, Imlec& imlec,
                                     std::optional<std::int64_t> gorunum = std::nullopt) const;
+  // Record numbers of the whole view, in view order, handed to `al` a chunk at a time by one
+  // streaming scan on `imlec` (a view pinned as in `sayfa`); stops early, returning false, when
+  // `al` returns false. DuckDB errors become SorguHatasi "diger".
+  bool kayitlari_gez(Imlec& imlec, std::optional<std::int64_t> gorunum,
+                     const std::function<bool(const std::vector<std::int64_t>&)>& al) const;
   // DuckDB row number of a record; none for the header and skipped blank records.
   std::optional<std::int64_t> dn_no(std::int64_t kayit) const;
 
