@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <windows.h>
 // after windows.h, whose types they use
-#include <appmodel.h>
 #include <psapi.h>
 #include <shellapi.h>
 #include <shobjidl.h>
@@ -66,6 +65,53 @@ std::optional<fs::path> ortam_yolu(const char* ad) {
 
 std::mutex ansi_kilidi;
 std::optional<int> ansi_sabit;
+
+#ifdef _WIN32
+// A call of kernel32 looked up at run time: MinGW's headers do not declare some newer ones
+// (GetCurrentPackageFamilyName, SetThreadDescription), and a system older than the call still
+// starts the program. Null when the system lacks it.
+template <typename Islev>
+Islev kernel32_islevi(const char* ad) {
+  const HMODULE modul = GetModuleHandleW(L"kernel32.dll");
+  if (modul == nullptr) return nullptr;
+  return reinterpret_cast<Islev>(reinterpret_cast<void*>(GetProcAddress(modul, ad)));
+}
+
+// The errno that stands for a Windows error code, so callers test one set of codes on every
+// system.
+int errno_karsiligi(DWORD hata) {
+  switch (hata) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+#endif
 
 #ifndef _WIN32
 // Language of the POSIX locale variables: "tr_TR.UTF-8" -> "tr"; "C"/"POSIX"/unset -> "".
@@ -156,13 +202,16 @@ void ansi_kod_sayfasi_sabitle(std::optional<int> kod_sayfasi) {
 std::optional<std::string> paket_aile_adi() {
 #ifdef _WIN32
   constexpr LONG PAKET_YOK = 15700;  // APPMODEL_ERROR_NO_PACKAGE
+  using PaketAdiIslevi = LONG(WINAPI*)(UINT32*, PWSTR);
+  static const auto paket_adi = kernel32_islevi<PaketAdiIslevi>("GetCurrentPackageFamilyName");
+  if (paket_adi == nullptr) return std::nullopt;  // before Windows 8 there are no packages
   UINT32 uz = 0;
-  LONG r = GetCurrentPackageFamilyName(&uz, nullptr);
+  LONG r = paket_adi(&uz, nullptr);
   if (r == PAKET_YOK) return std::nullopt;
   if (r != ERROR_INSUFFICIENT_BUFFER)
     throw std::system_error(static_cast<int>(r), std::system_category(), "GetCurrentPackageFamilyName");
   std::wstring ad(uz, L'\0');
-  r = GetCurrentPackageFamilyName(&uz, ad.data());
+  r = paket_adi(&uz, ad.data());
   if (r != ERROR_SUCCESS)
     throw std::system_error(static_cast<int>(r), std::system_category(), "GetCurrentPackageFamilyName");
   ad.resize(std::wstring_view(ad.c_str()).size());  // up to the first null
@@ -263,11 +312,22 @@ int kapat_fd(int fd) {
 
 OkumaDosyasi::OkumaDosyasi(const fs::path& yol) {
 #ifdef _WIN32
-  fd_ = ::_wopen(yol.c_str(), _O_RDONLY | _O_BINARY);
+  // Shared for deleting too: while the file is open, others may still delete, rename or
+  // replace it (the C runtime's _wopen would refuse them that).
+  const HANDLE h = CreateFileW(yol.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) hata(errno_karsiligi(GetLastError()), "dosya acilamadi");
+  fd_ = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd_ < 0) {
+    CloseHandle(h);
+    hata(EMFILE, "dosya acilamadi");
+  }
 #else
   fd_ = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
+#ifndef _WIN32
   if (fd_ < 0) hata(errno, "dosya acilamadi");
+#endif
 }
 
 OkumaDosyasi::~OkumaDosyasi() { kapat(); }
@@ -826,7 +886,9 @@ void is_parcacigi_adlandir(const std::string& ad) {
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), nullptr, 0);
   std::wstring genis(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
   if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, ad.data(), static_cast<int>(ad.size()), genis.data(), n);
-  ::SetThreadDescription(::GetCurrentThread(), genis.c_str());
+  using AdlandirmaIslevi = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  static const auto adlandir = kernel32_islevi<AdlandirmaIslevi>("SetThreadDescription");
+  if (adlandir != nullptr) adlandir(::GetCurrentThread(), genis.c_str());
 #else
   ::pthread_setname_np(::pthread_self(), ad.substr(0, 15).c_str());
 #endif
@@ -868,22 +930,28 @@ void kisa_uyu(std::chrono::nanoseconds sure) {
 
 std::int64_t dosya_yokla(const fs::path& yol) {
 #ifdef _WIN32
-  std::error_code e;
-  const auto durum = fs::status(yol, e);
-  if (e) throw std::system_error(e, "dosya");
-  if (durum.type() == fs::file_type::directory) throw std::system_error(EISDIR, std::generic_category(), "dosya");
-  if (durum.type() != fs::file_type::regular) throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  // The attributes first: a missing file or folder is ENOENT (the generic code callers test),
+  // whatever the library's own status call reports for it.
+  const DWORD oznitelik = GetFileAttributesW(yol.c_str());
+  if (oznitelik == INVALID_FILE_ATTRIBUTES)
+    throw std::system_error(errno_karsiligi(GetLastError()), std::generic_category(), "dosya");
+  if (oznitelik & FILE_ATTRIBUTE_DIRECTORY) throw std::system_error(EISDIR, std::generic_category(), "dosya");
+  if (oznitelik & FILE_ATTRIBUTE_DEVICE) throw std::system_error(EINVAL, std::generic_category(), "dosya");
   HANDLE h = CreateFileW(yol.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "dosya");
+    throw std::system_error(errno_karsiligi(GetLastError()), std::generic_category(), "dosya");
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    throw std::system_error(EINVAL, std::generic_category(), "dosya");
+  }
   char b;
   DWORD n = 0;
   LARGE_INTEGER boyut{};
   const bool tamam = ReadFile(h, &b, 1, &n, nullptr) && GetFileSizeEx(h, &boyut);
   const DWORD hata = GetLastError();
   CloseHandle(h);
-  if (!tamam) throw std::system_error(static_cast<int>(hata), std::system_category(), "dosya");
+  if (!tamam) throw std::system_error(errno_karsiligi(hata), std::generic_category(), "dosya");
   return static_cast<std::int64_t>(boyut.QuadPart);
 #else
   struct stat st {};

@@ -15,6 +15,8 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/kopya_cagrisi.h"
+#include "ortak/wine.h"
+#include "ortak/ortam.h"
 
 namespace orvantis::platform {
 namespace {
@@ -114,6 +116,7 @@ TEST(Platform, DiskeYazVeYerineKoy) {
 }
 
 TEST(Platform, AyniDosya) {
+  WINE_ALTINDA_ATLA("no symbolic links");
   GeciciKlasor k;
   auto a = k.yaz("a", "x");
   k.yaz("b", "x");
@@ -129,6 +132,57 @@ TEST(Platform, IslemciVeDosyaSiniri) {
   EXPECT_GE(mantiksal_islemci(), 1);
   EXPECT_GE(acik_dosya_sinirini_yukselt(), 64u);
   EXPECT_TRUE(fs::is_directory(program_klasoru()));
+}
+
+// The checks before a file is opened give the generic codes the caller tells apart on every
+// system: missing (the file or a folder of its path), a folder, and a readable file's size.
+TEST(Platform, DosyaYokla) {
+  GeciciKlasor k;
+  k.yaz("veri.csv", "a,b\n1,2\n");
+  k.yaz("bos.csv", "");
+  fs::create_directories(k / "klasor");
+  EXPECT_EQ(dosya_yokla(k / "veri.csv"), 8);
+  EXPECT_EQ(dosya_yokla(k / "bos.csv"), 0);
+  const std::pair<fs::path, int> hatalar[] = {
+      {k / "yok.csv", ENOENT}, {k / "yok" / "veri.csv", ENOENT}, {k / "klasor", EISDIR}};
+  for (const auto& [yol, kod] : hatalar) {
+    try {
+      dosya_yokla(yol);
+      ADD_FAILURE() << yol;
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::error_code(kod, std::generic_category())) << yol << ": " << e.code().message();
+    }
+  }
+  // Below a file: ENOTDIR where the system says so, ENOENT where it says the path is missing.
+  try {
+    dosya_yokla(k / "veri.csv" / "alt");
+    ADD_FAILURE();
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().category(), std::generic_category());
+    EXPECT_TRUE(e.code().value() == ENOTDIR || e.code().value() == ENOENT) << e.code().message();
+  }
+}
+
+// A file being read stays the user's: while it is open, others may rename and delete it, and the
+// open handle still reads the bytes it opened.
+TEST(Platform, OkunanDosyaKilitlenmez) {
+  GeciciKlasor k;
+  const auto yol = k.yaz("veri.csv", "ilk icerik");
+  OkumaDosyasi f(yol);
+  fs::rename(yol, k / "yeni_ad.csv");
+  EXPECT_FALSE(fs::exists(yol));
+  fs::remove(k / "yeni_ad.csv");
+  char tampon[32];
+  EXPECT_EQ(f.tam_oku(tampon, sizeof tampon, 0), 10);
+  EXPECT_EQ(std::string(tampon, 10), "ilk icerik");
+  f.kapat();
+  EXPECT_FALSE(fs::exists(k / "yeni_ad.csv"));
+  try {
+    OkumaDosyasi yok(k / "yok.csv");
+    ADD_FAILURE();
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::error_code(ENOENT, std::generic_category()));
+  }
 }
 
 constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
@@ -153,6 +207,7 @@ bool ayrilir(std::uint64_t n) {
 // back exactly when the last one ends.
 TEST(Platform, BellekKisiti) {
   KISIT_GEREKIR();
+  WINE_ALTINDA_ATLA("a job object's memory limit is not enforced");
   const auto once = bellek_kisiti();
   for (bool kucuk_once_biter : {true, false}) {
     auto kucuk = std::make_unique<BellekKisiti>(GiB);
