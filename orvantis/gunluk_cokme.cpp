@@ -1,7 +1,7 @@
 // The fault handler: on a hard crash it appends the fault's name and the crashing thread's
-// stack to the already open crash file, using only async-signal-safe calls, then lets the
-// fault take its default course. Only the crashing thread's stack can be had from inside a
-// signal handler; the other threads are not listed.
+// stack to the already open crash file, using only async-signal-safe calls (on Windows: no
+// allocation), then lets the fault take its default course. Only the crashing thread's stack
+// can be had from inside a signal handler; the other threads are not listed.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -49,18 +49,110 @@ void onaltilik_yaz(int fd, unsigned long long v) {
 #ifdef _WIN32
 
 LPTOP_LEVEL_EXCEPTION_FILTER eski_suzgec = nullptr;
+void (*eski_abort)(int) = SIG_DFL;
 bool kurulu = false;
+
+const char* istisna_adi(DWORD kod) {
+  switch (kod) {
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "access violation";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "page error";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "illegal instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+      return "division by zero";
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+      return "arithmetic fault";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return "misaligned data";
+  }
+  return nullptr;
+}
+
+// One frame: its address, and the module that holds it with the offset into it (which a map
+// file or the debugger turns into file, line and function). No allocation, no lock but the
+// loader's.
+void cerceve_yaz(int fd, DWORD64 adres) {
+  yaz(fd, "  ");
+  onaltilik_yaz(fd, adres);
+  HMODULE modul = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(adres), &modul)) {
+    char ad[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(modul, ad, MAX_PATH);
+    const char* kisa = ad;
+    for (DWORD i = 0; i < n; ++i)
+      if (ad[i] == '\\' || ad[i] == '/') kisa = ad + i + 1;
+    yaz(fd, " ");
+    yaz(fd, kisa, static_cast<std::size_t>(ad + n - kisa));
+    yaz(fd, "+");
+    onaltilik_yaz(fd, adres - reinterpret_cast<DWORD64>(modul));
+  }
+  yaz(fd, "\n");
+}
+
+// The crashing thread's stack from the fault's register state, innermost first, by the unwind
+// tables every x64 function carries (a leaf function has none: its return address is on top).
+void yigin_yaz(int fd, CONTEXT baglam) {
+  yaz(fd, "\n\nCurrent thread ");
+  onaltilik_yaz(fd, GetCurrentThreadId());
+  yaz(fd, " (most recent call first):\n");
+  for (int i = 0; i < 128 && baglam.Rip != 0; ++i) {
+    cerceve_yaz(fd, baglam.Rip);
+    DWORD64 taban = 0;
+    PRUNTIME_FUNCTION islev = RtlLookupFunctionEntry(baglam.Rip, &taban, nullptr);
+    if (islev == nullptr) {
+      baglam.Rip = *reinterpret_cast<DWORD64*>(baglam.Rsp);
+      baglam.Rsp += 8;
+    } else {
+      void* veri = nullptr;
+      DWORD64 cerceve = 0;
+      RtlVirtualUnwind(UNW_FLAG_NHANDLER, taban, baglam.Rip, islev, &baglam, &veri, &cerceve, nullptr);
+    }
+  }
+  yaz(fd, "\n");
+}
 
 LONG WINAPI suzgec(EXCEPTION_POINTERS* bilgi) {
   int fd = cokme_dosyasi.load();
+  const DWORD kod = bilgi && bilgi->ExceptionRecord ? bilgi->ExceptionRecord->ExceptionCode : 0;
   if (fd >= 0) {
-    yaz(fd, "Fatal error: exception code=");
-    onaltilik_yaz(fd, bilgi && bilgi->ExceptionRecord ? bilgi->ExceptionRecord->ExceptionCode : 0);
-    yaz(fd, "\n\nCurrent thread ");
-    onaltilik_yaz(fd, GetCurrentThreadId());
-    yaz(fd, "\n\n");
+    yaz(fd, "Windows fatal exception: ");
+    if (const char* ad = istisna_adi(kod)) {
+      yaz(fd, ad);
+    } else {
+      yaz(fd, "code ");
+      onaltilik_yaz(fd, kod);
+    }
+    if (bilgi && bilgi->ContextRecord) {
+      yigin_yaz(fd, *bilgi->ContextRecord);
+    } else {
+      yaz(fd, "\n\n");
+    }
   }
   return eski_suzgec ? eski_suzgec(bilgi) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// abort() raises no structured exception: the C runtime's SIGABRT handler is the only place
+// that sees it. Written, then the runtime's own handling (the process ends with code 3).
+void abort_isleyici(int sinyal) {
+  int fd = cokme_dosyasi.load();
+  if (fd >= 0) {
+    yaz(fd, "Fatal error: Aborted");
+    CONTEXT baglam{};
+    RtlCaptureContext(&baglam);
+    yigin_yaz(fd, baglam);
+  }
+  std::signal(SIGABRT, eski_abort);
+  std::raise(sinyal);
 }
 
 #else
@@ -119,6 +211,8 @@ bool cokme_isleyicisini_kur(int dosya, std::error_code& hata) noexcept {
   if (kurulu) return true;
 #ifdef _WIN32
   eski_suzgec = SetUnhandledExceptionFilter(&suzgec);
+  eski_abort = std::signal(SIGABRT, &abort_isleyici);
+  if (eski_abort == SIG_ERR) eski_abort = SIG_DFL;
   kurulu = true;
   (void)hata;
   return true;
@@ -154,6 +248,7 @@ void cokme_isleyicisini_kaldir() noexcept {
   if (!kurulu) return;
 #ifdef _WIN32
   SetUnhandledExceptionFilter(eski_suzgec);
+  std::signal(SIGABRT, eski_abort);
 #else
   for (int i = 0; i < SINYAL_SAYISI; ++i) ::sigaction(SINYALLER[i], &eskiler[i], nullptr);
 #endif

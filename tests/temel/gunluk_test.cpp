@@ -12,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/platform/adli_hata.h"
 
 namespace orvantis::gunluk {
@@ -27,10 +32,22 @@ class TestHatasi : public std::runtime_error, public platform::AdliHata {
   const char* ad() const noexcept override { return "TestHatasi"; }
 };
 
+// The platform's text line end: CR LF on Windows.
+#ifdef _WIN32
+constexpr std::string_view SATIR_SONU = "\r\n";
+#else
+constexpr std::string_view SATIR_SONU = "\n";
+#endif
+
+// The file's lines without their line ends; each line must end in the platform's line end.
 std::vector<std::string> satirlar(const fs::path& p) {
   std::vector<std::string> v;
-  std::istringstream s(GeciciKlasor::oku(p));
-  for (std::string l; std::getline(s, l);) v.push_back(l);
+  const std::string metin = GeciciKlasor::oku(p);
+  std::size_t bas = 0;
+  for (std::size_t son; (son = metin.find(SATIR_SONU, bas)) != std::string::npos; bas = son + SATIR_SONU.size())
+    v.push_back(metin.substr(bas, son - bas));
+  EXPECT_EQ(bas, metin.size()) << "a line without the platform's line end in " << p;
+  for (const auto& l : v) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << "a stray line end in " << l;
   return v;
 }
 
@@ -49,9 +66,9 @@ class GunlukTest : public ::testing::Test {
   fs::path klasor = veri / "gunluk";
 };
 
-// Length of a line for the message `m`, line end counted as one.
+// Length of a line for the message `m`, with its line end.
 std::uintmax_t satir_uzunlugu(std::string_view m) {
-  return std::string_view("2025-03-07 14:05:09,042 INFO orvantis: ").size() + m.size() + 1;
+  return std::string_view("2025-03-07 14:05:09,042 INFO orvantis: ").size() + m.size() + SATIR_SONU.size();
 }
 
 TEST(Bicimle, Tablo) {
@@ -384,13 +401,37 @@ TEST_F(GunlukOlumTest, CokmeDosyasi) {
   EXPECT_DEATH(
       {
         kur(klasor);
+#ifdef _WIN32
+        // A fault as the processor raises it (the C runtime's raise() raises no exception).
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#else
         std::raise(SIGSEGV);
+#endif
       },
       "");
   std::string c = GeciciKlasor::oku(klasor / "cokme.log");
   EXPECT_EQ(c.rfind("eski\n", 0), 0u);  // appended
+#ifdef _WIN32
+  EXPECT_NE(c.find("Windows fatal exception: access violation"), std::string::npos) << c;
+  // The frames name their modules: the test program's own among them.
+  EXPECT_NE(c.find("gunluk_test.exe+0x"), std::string::npos) << c;
+#else
   EXPECT_NE(c.find("Fatal error: Segmentation fault"), std::string::npos) << c;
+#endif
   EXPECT_NE(c.find("most recent call first"), std::string::npos);
+}
+
+// abort() writes its stack too.
+TEST_F(GunlukOlumTest, AbortCokmeDosyasinaYazilir) {
+  EXPECT_DEATH(
+      {
+        kur(klasor);
+        std::abort();
+      },
+      "");
+  std::string c = GeciciKlasor::oku(klasor / "cokme.log");
+  EXPECT_NE(c.find("Fatal error: Aborted"), std::string::npos) << c;
+  EXPECT_NE(c.find("most recent call first"), std::string::npos) << c;
 }
 
 }  // namespace
