@@ -2,6 +2,9 @@
 
 #include <duckdb.h>
 #include <minizip/unzip.h>
+#ifdef _WIN32
+#include <minizip/iowin32.h>
+#endif
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -202,7 +205,10 @@ void ornek(const fs::path& yol) {
 
 namespace {
 
-std::string sistem_yolu(fs::path p) { return p.make_preferred().string(); }
+std::string sistem_yolu(fs::path p) { return disari::yol_metni(p.make_preferred()); }
+
+// Qt's paths are UTF-16; a narrow string would be read in the ANSI code page on Windows.
+fs::path qt_yolu(const QString& yol) { return fs::path(yol.toStdU16String()); }
 
 std::string kucuk(std::string s) {
   for (auto& c : s)
@@ -229,7 +235,7 @@ bool aday_tutar(const fs::path& aday, const std::string& alt, const std::string&
   const std::string k = kucuk(kalip);
   for (fs::directory_iterator it(klasor, e), son; !e && it != son; it.increment(e)) {
     std::error_code e2;
-    if (!it->is_directory(e2) && kalip_uyar(k, kucuk(it->path().filename().string()))) return true;
+    if (!it->is_directory(e2) && kalip_uyar(k, kucuk(disari::yol_metni(it->path().filename())))) return true;
   }
   return false;
 }
@@ -260,10 +266,10 @@ PaketOrtami PaketOrtami::varsayilan() {
   std::error_code e;
   o.paket_klasoru = fs::canonical(platform::program_klasoru(), e);
   if (e) o.paket_klasoru = platform::program_klasoru();
-  o.eklenti_adaylari.emplace_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString());
-  for (const auto& y : QCoreApplication::libraryPaths()) o.eklenti_adaylari.emplace_back(y.toStdString());
+  o.eklenti_adaylari.push_back(qt_yolu(QLibraryInfo::path(QLibraryInfo::PluginsPath)));
+  for (const auto& y : QCoreApplication::libraryPaths()) o.eklenti_adaylari.push_back(qt_yolu(y));
   o.eklenti_adaylari.push_back(platform::program_klasoru() / "qt-plugins");
-  o.ceviri_dosyasi = fs::path(QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()) / "qtbase_tr.qm";
+  o.ceviri_dosyasi = qt_yolu(QLibraryInfo::path(QLibraryInfo::TranslationsPath)) / "qtbase_tr.qm";
   o.gomulu_fusion = QStyleFactory::keys().contains(QStringLiteral("Fusion"), Qt::CaseInsensitive);
   return o;
 }
@@ -399,7 +405,14 @@ bool sql_adimi(Calisma& c) {
 // Reads every member of the archive against its stored CRC-32; true when all match and the
 // worksheet is among them.
 bool arsiv_saglam(const fs::path& yol) {
-  unzFile z = unzOpen64(yol.string().c_str());
+#ifdef _WIN32
+  // Wide-character file calls: the folder may have any name.
+  zlib_filefunc64_def islevler;
+  fill_win32_filefunc64W(&islevler);
+  unzFile z = unzOpen2_64(yol.c_str(), &islevler);
+#else
+  unzFile z = unzOpen64(yol.c_str());
+#endif
   if (z == nullptr) throw std::runtime_error("zip");
   bool sayfa_var = false;
   bool saglam = true;
@@ -480,7 +493,7 @@ std::string hata_turu(std::exception_ptr hata) { return gunluk::tur_adi(hata); }
 
 int calistir(const std::string& klasor_metni) {
   Calisma c;
-  c.klasor = fs::path(klasor_metni);
+  c.klasor = disari::yol_yap(klasor_metni);
   fs::create_directories(c.klasor);
   c.kaynak = c.klasor / "ornek.csv";
   c.gecici = c.klasor / "gecici";
