@@ -144,6 +144,13 @@ void yer_denetle(const fs::path& klasor, std::int64_t gereken) {
   if (sorgu) {
     bos = sorgu(klasor);
   } else {
+    // fs::space of MinGW's library answers for the nearest existing parent of a missing folder.
+    std::error_code e;
+    const auto tur = fs::status(klasor, e).type();
+    if (tur == fs::file_type::not_found)
+      throw fs::filesystem_error("space", klasor, std::make_error_code(std::errc::no_such_file_or_directory));
+    if (!e && tur != fs::file_type::directory)
+      throw fs::filesystem_error("space", klasor, std::make_error_code(std::errc::not_a_directory));
     auto bilgi = fs::space(klasor);  // throws filesystem_error (a system_error) with the errno
     bos = static_cast<std::int64_t>(std::min<std::uintmax_t>(bilgi.available, INT64_MAX));
   }

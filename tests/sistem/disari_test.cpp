@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
@@ -183,7 +184,19 @@ TEST(DisariGuvenlik, BosYer) {
   bos_yer_sorgusunu_sabitle(nullptr);
 
   EXPECT_NO_THROW(yer_denetle(k.yol(), 0));
-  EXPECT_THROW(yer_denetle(k / "yok", 0), std::system_error);
+  // A missing folder, and a file where the folder should be, are the generic codes on every system.
+  k.yaz("dosya", "x");
+  const std::pair<fs::path, std::errc> eksikler[] = {{k / "yok", std::errc::no_such_file_or_directory},
+                                                     {k / "yok" / "alt", std::errc::no_such_file_or_directory},
+                                                     {k / "dosya", std::errc::not_a_directory}};
+  for (const auto& [klasor, kod] : eksikler) {
+    try {
+      yer_denetle(klasor, 0);
+      ADD_FAILURE() << klasor;
+    } catch (const std::system_error& h) {
+      EXPECT_EQ(h.code(), std::make_error_code(kod)) << klasor;
+    }
+  }
 }
 
 TEST(DisariGuvenlik, GeciciAd) {
