@@ -3,7 +3,9 @@
 #include "orvantis/arayuz/ana_pencere.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QAction>
 #include <QActionGroup>
@@ -188,8 +190,14 @@ TEST_F(AnaPencereTest, FailedOpensChangeNothing) {
   const auto iyi = csv("iyi.csv", "a;b\n1;2\n");
   const auto klasor = klasor_ / "klasor";
   fs::create_directory(klasor);
+#ifdef _WIN32
+  // Windows has no FIFO in a folder; its null device, which every folder names, is the file
+  // that is no file.
+  const auto fifo = klasor_ / "NUL";
+#else
   const auto fifo = klasor_ / "boru";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
   struct Durum {
     fs::path yol;
     const char* anahtar;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/tessarwind_tema.h"

@@ -19,6 +19,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/pencere_yardimci.h"
+#include "ortak/ortam.h"
 #include "orvantis/cekirdek/arama.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"

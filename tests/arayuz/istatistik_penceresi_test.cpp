@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "ortak/modal_iken.h"
+#include "ortak/ortam.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"

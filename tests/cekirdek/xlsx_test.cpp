@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "ortak/python.h"
 #include "orvantis/cekirdek/turler.h"
 

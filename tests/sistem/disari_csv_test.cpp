@@ -2,12 +2,15 @@
 // job over rows already decoded (cancel, progress, free space, full disk).
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
+#endif
 
 #include <cmath>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
 #include "orvantis/yollar.h"
@@ -361,9 +364,11 @@ TEST(DisariCsvAktar, KorunanHedefReddedilir) {
   EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"kullanici.csv"});
 }
 
+#ifndef _WIN32
 // A volume that fills up while the job writes: the operating-system error leaves the job and
 // no file stays behind. A small tmpfs where the system lets the test mount one; the file-size
-// limit (which fails writes the same way) elsewhere.
+// limit (which fails writes the same way) elsewhere. Windows has neither without an
+// administrator.
 TEST(DisariCsvAktar, DoluDisk) {
   GeciciKlasor k;
   auto dolu = k / "dolu";
@@ -387,6 +392,7 @@ TEST(DisariCsvAktar, DoluDisk) {
   EXPECT_TRUE(klasordekiler(dolu).empty());
   if (tmpfs) ::umount(s(dolu).c_str());
 }
+#endif
 
 // A temporary file that cannot be deleted in the clean-up does not hide why the job stopped.
 TEST(DisariCsvAktar, TemizlikHatasiIptaliGizlemez) {

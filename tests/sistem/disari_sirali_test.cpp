@@ -1,8 +1,10 @@
 // The sorted view's bucket sort: order, byte identity, bucket cuts, progress, cancel, clean-up,
 // consistency checks, free space and more buckets than open files.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
+#endif
 
 #include <numeric>
 #include <random>
@@ -11,6 +13,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ham_partiler.h"
+#include "ortak/ortam.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
@@ -466,6 +469,8 @@ TEST(DisariSirali, TamponDolanKovaYazilir) {
   EXPECT_TRUE(buyuk_kayitlar_ters_aktarilir(k));
 }
 
+#ifndef _WIN32
+// Windows sets no limit of open files (RLIMIT_NOFILE) to run into.
 // The same with the buckets opened anew for each write (more buckets than open files).
 TEST(DisariSiraliOlum, TamponDolanKovaYenidenAcilir) {
   GeciciKlasor k;
@@ -480,7 +485,10 @@ TEST(DisariSiraliOlum, TamponDolanKovaYenidenAcilir) {
   };
   EXPECT_EXIT(cocuk(), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
+#ifndef _WIN32
+// Windows mounts nothing inside a folder without an administrator.
 // A bucket folder that cannot be removed (here: something mounted inside it) costs one warning
 // line and nothing else: the export stands. Needs the right to mount a tmpfs.
 TEST(DisariSirali, SilinemeyenKovaKlasoruUyariVerir) {
@@ -509,6 +517,7 @@ TEST(DisariSirali, SilinemeyenKovaKlasoruUyariVerir) {
   EXPECT_NE(yer, std::string::npos);
   EXPECT_EQ(gunluk.find("kova klasoru silinemedi", yer + 1), std::string::npos);  // one line only
 }
+#endif
 
 TEST(DisariSirali, BosYerKayitBasinaSekizBayt) {
   GeciciKlasor k;
@@ -536,6 +545,8 @@ TEST(DisariSirali, BosYerKayitBasinaSekizBayt) {
   EXPECT_TRUE(klasordekiler(k / "g").empty());
 }
 
+#ifndef _WIN32
+// Windows sets no limit of open files (RLIMIT_NOFILE) to run into.
 // More buckets than the process may open files: the buckets are opened for each write.
 TEST(DisariSiraliOlum, AcikDosyaSinirindanFazlaKova) {
   GeciciKlasor k;
@@ -559,6 +570,7 @@ TEST(DisariSiraliOlum, AcikDosyaSinirindanFazlaKova) {
   };
   EXPECT_EXIT(cocuk(), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST(DisariSirali, KlasoruSilAslaAtmaz) {
   GeciciKlasor k;

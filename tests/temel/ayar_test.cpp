@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 

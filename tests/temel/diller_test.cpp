@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 
 namespace orvantis::diller {
 namespace {

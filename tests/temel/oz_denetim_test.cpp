@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/sorgu.h"

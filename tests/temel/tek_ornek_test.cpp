@@ -1,6 +1,7 @@
 #include "orvantis/tek_ornek.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/platform/platform.h"
 
 namespace {
@@ -49,13 +52,21 @@ bool bekle(F kosul, int ms) {
   return kosul();
 }
 
-// Every test has a runtime folder of its own.
+// Every test has a runtime folder of its own. On Windows the pipe lives in the session's
+// namespace under a name made from the user name: every test has a user name of its own.
 class TekOrnek : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    setenv("LOGNAME", klasor_.yol().filename().string().c_str(), 1);
+#else
     ::chmod(klasor_.yol().c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", klasor_.yol().c_str(), 1);
+#endif
   }
+#ifdef _WIN32
+  void TearDown() override { unsetenv("LOGNAME"); }
+#endif
   test::GeciciKlasor klasor_;
 };
 
@@ -149,11 +160,16 @@ TEST(TekOrnekKanal, NameIsDigestOfLowerCasedUser) {
   unsetenv("LOGNAME");
 }
 
+#ifdef _WIN32
+// A named pipe: no folder, the name alone.
+TEST_F(TekOrnek, PipeIsNamedInTheSession) { EXPECT_EQ(tek_ornek::kanal_yolu(), tek_ornek::kanal_adi()); }
+#else
 TEST_F(TekOrnek, SocketLivesInTheRuntimeFolder) {
   EXPECT_EQ(std::filesystem::path(tek_ornek::kanal_yolu()).parent_path(), klasor_.yol());
   ::chmod(klasor_.yol().c_str(), 0755);  // open to others: not used
   EXPECT_NE(std::filesystem::path(tek_ornek::kanal_yolu()).parent_path(), klasor_.yol());
 }
+#endif
 
 TEST_F(TekOrnek, DeliversAndReadsWithoutBlocking) {
   std::vector<Mesaj> alinan;
@@ -228,6 +244,8 @@ TEST_F(TekOrnek, OversizedMessageIsRefused) {
   (void)teslim;
 }
 
+#ifndef _WIN32
+// Linux: the socket's peer check (on Windows the pipe's access list admits this user only).
 TEST_F(TekOrnek, PeerOfAnotherUserIsRefused) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   int alinan = 0;
@@ -255,6 +273,7 @@ TEST_F(TekOrnek, PeerOfAnotherUserIsRefused) {
   EXPECT_EQ(WEXITSTATUS(durum), 0);
   EXPECT_EQ(alinan, 0);
 }
+#endif
 
 TEST_F(TekOrnek, LockHeldMakesASecondInstance) {
   tek_ornek::Kilit birinci;
@@ -263,6 +282,8 @@ TEST_F(TekOrnek, LockHeldMakesASecondInstance) {
   EXPECT_EQ(ikinci.al(), tek_ornek::Kilit::Durum::BASKASINDA);
 }
 
+#ifndef _WIN32
+// Linux: the flock of the runtime folder; the killed holder is a forked child.
 TEST_F(TekOrnek, LockOfAKilledHolderIsFree) {
   int boru[2];
   ASSERT_EQ(pipe(boru), 0);
@@ -304,5 +325,6 @@ TEST_F(TekOrnek, UnusableRuntimeFolderIsAnErrorNotASecondInstance) {
   ASSERT_EQ(lstat((kok2 / ("orvantis-" + std::to_string(getuid()))).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
+#endif
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 
 namespace orvantis::yollar {
 namespace {
