@@ -26,3 +26,23 @@ cmake --build "$kok/build/asan-arayuz" -j "$is" --target belge_test arka_plan_te
 (cd "$kok/build/asan-arayuz" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -R '^(belge|arka_plan)_test$')
+
+# The Windows program and its tests: cross-built with MinGW-w64 against the libraries that
+# scripts/setup_windows.sh keeps built outside the clone, then run under Wine (offscreen, in a
+# Wine prefix of the build's own, with one Wine server for all of them: without it programs
+# started in parallel can hang).
+# Asked for with ORVANTIS_WINDOWS=1 until the whole run under Wine is green.
+if [ "${ORVANTIS_WINDOWS:-0}" = 1 ]; then
+  "$kok/scripts/setup_windows.sh"
+  hizlandirici=()
+  command -v ccache >/dev/null && hizlandirici=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S "$kok" -B "$kok/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$kok/cmake/mingw-w64.cmake" -C "$kok/build-win/kutuphaneler.cmake" \
+    "${hizlandirici[@]}" >/dev/null
+  cmake --build "$kok/build-win" -j "$is"
+  export WINEPREFIX="$kok/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1
+  wineserver -p
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  (cd "$kok/build-win" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$is")
+fi

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# Installs the MinGW-w64 toolchain and Wine, and builds the Windows libraries the program needs
+# (ICU, minizip, fmt, GoogleTest, nlohmann-json, Qt with qtsvg, DuckDB's DLL) once per machine
+# into a cache outside the clone. Each library's folder is named by its version and a hash of
+# its recipe below (and of the toolchain file), so a changed recipe builds anew and an unchanged
+# one is reused. Quiet (one line) when all is there. Writes build-win/kutuphaneler.cmake, the
+# initial cache that points the Windows build at those folders.
+set -euo pipefail
+shopt -s inherit_errexit
+kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+onbellek="${ORVANTIS_MINGW_ONBELLEK:-${XDG_CACHE_HOME:-$HOME/.cache}/orvantis-mingw}"
+arac_dosyasi="$kok/cmake/mingw-w64.cmake"
+is=$(nproc)
+mingw=x86_64-w64-mingw32
+
+# DuckDB's version is the Linux build's, read from the one place it is set.
+duckdb_surumu="$(sed -nE 's/^DUCKDB_SURUMU=([0-9.]+).*/\1/p' "$kok/scripts/setup.sh" | head -n1)"
+duckdb_surumu="${duckdb_surumu:-1.4.4}"
+# npm's Windows package of that version: its revision and the checksum of its tarball.
+declare -A DUCKDB_WIN_PAKET=(
+  [1.4.4]="1.4.4-r.3 cccf41456d0f663c9cfab4f1c6321a80da3c24c22f9ad7ac2b11ac29fa10f5ae"
+  [1.5.5]="1.5.5-r.5 6b7233b34ef489427b5b29f79d3db978fef738c7a6cd59ab3de6d06ae40462fe"
+)
+QT_SURUMU=6.4.2
+QTSVG_KAYNAGI="$kok/../shared/third_party/qtsvg-everywhere-src-$QT_SURUMU.tar.xz"
+
+paketler=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils
+)
+eksik=()
+for p in "${paketler[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || eksik+=("$p")
+done
+kaynak_listesi=/etc/apt/sources.list.d/orvantis-kaynak.sources
+if ((${#eksik[@]})) || [ ! -f "$kaynak_listesi" ]; then
+  echo "setup_windows: installing ${eksik[*]:-the source list}"
+  # Debian's own sources of the libraries, in a list of its own beside the system's.
+  cat >"$kaynak_listesi" <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  if ((${#eksik[@]})); then apt-get install -y -qq --no-install-recommends "${eksik[@]}" >/dev/null; fi
+fi
+
+# Fetches Debian's source package $1 and unpacks it, with Debian's patches, into folder $2.
+debian_kaynagi() {
+  local paket="$1" hedef="$2" indirme
+  indirme="$(mktemp -d)"
+  chmod 755 "$indirme"
+  (cd "$indirme" && apt-get source --download-only -qq "$paket" >/dev/null 2>&1)
+  dpkg-source --no-check -x "$indirme"/*.dsc "$hedef" >/dev/null
+  rm -rf "$indirme"
+}
+
+icu_kur() {
+  local on="$1" y="$2"
+  debian_kaynagi icu "$y/kaynak"
+  # ICU's cross build takes its data tools from a build for this machine.
+  mkdir -p "$y/ev" "$y/capraz"
+  (cd "$y/ev" && "$y/kaynak/source/configure" --disable-tests --disable-samples --disable-extras \
+    >/dev/null && make -j"$is" >/dev/null)
+  (cd "$y/capraz" && "$y/kaynak/source/configure" --host=$mingw --with-cross-build="$y/ev" \
+    --prefix="$on" --disable-tests --disable-samples --disable-extras --disable-icuio \
+    --disable-layoutex --disable-tools --enable-shared --disable-static \
+    CC=$mingw-gcc-posix CXX=$mingw-g++-posix >/dev/null &&
+    make -j"$is" >/dev/null && make install >/dev/null)
+}
+
+minizip_kur() {
+  local on="$1" y="$2"
+  debian_kaynagi minizip "$y/kaynak"
+  cat >"$y/kaynak/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(minizip C)
+find_package(ZLIB REQUIRED)
+add_library(minizip SHARED ioapi.c iowin32.c mztools.c unzip.c zip.c)
+target_link_libraries(minizip PRIVATE ZLIB::ZLIB)
+install(TARGETS minizip)
+install(FILES ioapi.h iowin32.h mztools.h unzip.h zip.h DESTINATION include/minizip)
+EOF
+  cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" >/dev/null
+  cmake --build "$y/yapi" >/dev/null && cmake --install "$y/yapi" >/dev/null
+  mkdir -p "$on/lib/pkgconfig"
+  cat >"$on/lib/pkgconfig/minizip.pc" <<EOF
+prefix=$on
+Name: minizip
+Description: zip and unzip through zlib
+Version: 1.1
+Libs: -L\${prefix}/lib -lminizip
+Cflags: -I\${prefix}/include/minizip
+EOF
+}
+
+fmt_kur() {
+  local on="$1" y="$2"
+  debian_kaynagi fmtlib "$y/kaynak"
+  cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" \
+    -DFMT_DOC=OFF -DFMT_TEST=OFF -DBUILD_SHARED_LIBS=OFF >/dev/null
+  cmake --build "$y/yapi" >/dev/null && cmake --install "$y/yapi" >/dev/null
+}
+
+gtest_kur() {
+  local on="$1" y="$2"
+  debian_kaynagi googletest "$y/kaynak"
+  cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" \
+    -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$y/yapi" >/dev/null && cmake --install "$y/yapi" >/dev/null
+}
+
+json_kur() {
+  local on="$1" y="$2"
+  debian_kaynagi nlohmann-json3 "$y/kaynak"
+  cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" \
+    -DCMAKE_INSTALL_PREFIX="$on" -DJSON_BuildTests=OFF >/dev/null
+  cmake --install "$y/yapi" >/dev/null
+}
+
+qt_kur() {
+  local on="$1" y="$2"
+  debian_kaynagi qt6-base "$y/kaynak"
+  # The host tools (moc, rcc, uic, ...) are Debian's own Qt of the same version. Debian's source
+  # lacks the wintab folder, hence no tablet events.
+  cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_tabletevent=OFF -DFEATURE_sql=OFF \
+    -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF \
+    -DFEATURE_zstd=OFF -DFEATURE_dbus=ON -DFEATURE_dbus_linked=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_openssl=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_doubleconversion=OFF >/dev/null
+  cmake --build "$y/yapi" -j"$is" >/dev/null
+  cmake --install "$y/yapi" >/dev/null
+  tar -xJf "$QTSVG_KAYNAGI" -C "$y"
+  cmake -S "$y/qtsvg-everywhere-src-$QT_SURUMU" -B "$y/svg" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$on/lib/cmake/Qt6/qt.toolchain.cmake" -DQT_BUILD_EXAMPLES=OFF \
+    -DQT_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$y/svg" -j"$is" >/dev/null
+  cmake --install "$y/svg" >/dev/null
+}
+
+duckdb_kur() {
+  local on="$1" y="$2" surum="$3" ozet="$4" tarbol
+  tarbol="duckdb-node-bindings-win32-x64-$surum.tgz"
+  (cd "$y" && npm pack --silent "@duckdb/node-bindings-win32-x64@$surum" >/dev/null)
+  if ! echo "$ozet  $y/$tarbol" | sha256sum -c --status; then
+    echo "setup_windows: $tarbol does not match its checksum" >&2
+    return 1
+  fi
+  tar -xzf "$y/$tarbol" -C "$y" package/duckdb.dll package/LICENSE
+  mkdir -p "$on/bin" "$on/lib"
+  cp "$y/package/duckdb.dll" "$y/package/LICENSE" "$on/bin/"
+  # The DLL is built by MSVC; MinGW's linker wants an import library made from its exports.
+  (cd "$y" && gendef - "$y/package/duckdb.dll" >duckdb.def 2>/dev/null)
+  $mingw-dlltool -d "$y/duckdb.def" -D duckdb.dll -l "$on/lib/libduckdb.dll.a"
+}
+
+# Builds library $1 (version $2) with the function $3 unless its folder is there and complete;
+# prints the folder.
+kur() {
+  local ad="$1" surum="$2" islev="$3" anahtar on y
+  shift 3
+  anahtar="$( (declare -f "$islev"; cat "$arac_dosyasi"; echo "$*") | sha256sum | cut -c1-12)"
+  on="$onbellek/$ad-$surum-$anahtar"
+  if [ ! -f "$on/.tamam" ]; then
+    echo "setup_windows: building $ad $surum into $on" >&2
+    rm -rf "$on"
+    y="$onbellek/yapim-$ad"
+    rm -rf "$y"
+    mkdir -p "$y" "$on"
+    local basla=$SECONDS
+    # In a subshell of its own, outside any condition, so that set -e holds inside the recipe.
+    local sonuc
+    set +e
+    (set -e; "$islev" "$on" "$y" "$@")
+    sonuc=$?
+    set -e
+    if ((sonuc != 0)); then
+      echo "setup_windows: building $ad failed (its work folder $y is kept)" >&2
+      return 1
+    fi
+    rm -rf "$y"
+    touch "$on/.tamam"
+    echo "setup_windows: $ad took $((SECONDS - basla)) s" >&2
+  fi
+  echo "$on"
+}
+
+mkdir -p "$onbellek"
+read -r duckdb_paketi duckdb_ozeti <<<"${DUCKDB_WIN_PAKET[$duckdb_surumu]:-}"
+if [ -z "${duckdb_paketi:-}" ]; then
+  echo "setup_windows: no Windows DuckDB package is known for $duckdb_surumu" >&2
+  exit 1
+fi
+
+secim=("$@")
+istendi() { ((${#secim[@]} == 0)) || [[ " ${secim[*]} " == *" $1 "* ]]; }
+onekler=()
+ekle() {
+  istendi "$1" || return 0
+  local on
+  on="$(kur "$@")"
+  onekler+=("$on")
+}
+ekle qt "$QT_SURUMU" qt_kur
+ekle icu 72.1 icu_kur
+ekle minizip 1.1 minizip_kur
+ekle fmt 9.1.0 fmt_kur
+ekle gtest 1.12.1 gtest_kur
+ekle json 3.11.2 json_kur
+ekle duckdb "$duckdb_surumu" duckdb_kur "$duckdb_paketi" "$duckdb_ozeti"
+((${#secim[@]} == 0)) || exit 0
+
+mkdir -p "$kok/build-win"
+{
+  echo "set(ORVANTIS_MINGW_ONEKLER \"${onekler[*]}\" CACHE STRING \"\")"
+  echo "set(CMAKE_PREFIX_PATH \"${onekler[*]}\" CACHE STRING \"\")"
+  echo "set(QT_HOST_PATH /usr CACHE PATH \"\")"
+  echo "set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH \"\")"
+} >"$kok/build-win/kutuphaneler.cmake.yeni"
+mv "$kok/build-win/kutuphaneler.cmake.yeni" "$kok/build-win/kutuphaneler.cmake"
+echo "setup_windows: all present"
