@@ -179,17 +179,19 @@ kur() {
     rm -rf "$y"
     mkdir -p "$y" "$on"
     local basla=$SECONDS
-    # In a subshell of its own, outside any condition, so that set -e holds inside the recipe.
+    # In a subshell of its own, outside any condition, so that set -e holds inside the recipe;
+    # what the tools print goes to a log beside the work folder, shown when the build fails.
     local sonuc
     set +e
-    (set -e; "$islev" "$on" "$y" "$@")
+    (set -e; "$islev" "$on" "$y" "$@") >"$y.log" 2>&1
     sonuc=$?
     set -e
     if ((sonuc != 0)); then
-      echo "setup_windows: building $ad failed (its work folder $y is kept)" >&2
+      tail -n 30 "$y.log" >&2
+      echo "setup_windows: building $ad failed (its work folder $y and $y.log are kept)" >&2
       return 1
     fi
-    rm -rf "$y"
+    rm -rf "$y" "$y.log"
     touch "$on/.tamam"
     echo "setup_windows: $ad took $((SECONDS - basla)) s" >&2
   fi
