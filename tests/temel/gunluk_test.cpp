@@ -66,10 +66,12 @@ class GunlukTest : public ::testing::Test {
   fs::path klasor = veri / "gunluk";
 };
 
-// Length of a line for the message `m`, with its line end.
+// Length of a line for the message `m` as the rotation counts it: the line end counted as one.
 std::uintmax_t satir_uzunlugu(std::string_view m) {
-  return std::string_view("2025-03-07 14:05:09,042 INFO orvantis: ").size() + m.size() + SATIR_SONU.size();
+  return std::string_view("2025-03-07 14:05:09,042 INFO orvantis: ").size() + m.size() + 1;
 }
+// What the line adds to the file: the platform's line end (two bytes on Windows).
+std::uintmax_t satir_bayti(std::string_view m) { return satir_uzunlugu(m) - 1 + SATIR_SONU.size(); }
 
 TEST(Bicimle, Tablo) {
   struct Durum {
@@ -149,7 +151,13 @@ TEST_F(GunlukTest, CokmeDosyasiAcilamazsaTekUyariGunlukCalisir) {
   kur(klasor).info("sonra");
   auto v = satirlar(log());
   ASSERT_EQ(v.size(), 2u);
-  EXPECT_TRUE(v[0].ends_with("WARNING orvantis: faulthandler acilamadi errno=" + std::to_string(EISDIR))) << v[0];
+#ifdef _WIN32
+  const int klasor_hatasi = EACCES;  // what the C runtime of Windows says for a folder
+#else
+  const int klasor_hatasi = EISDIR;
+#endif
+  EXPECT_TRUE(v[0].ends_with("WARNING orvantis: faulthandler acilamadi errno=" + std::to_string(klasor_hatasi)))
+      << v[0];
   EXPECT_TRUE(v[1].ends_with("INFO orvantis: sonra")) << v[1];
 }
 
@@ -190,10 +198,10 @@ TEST_F(GunlukTest, DondurmeSiniri) {
     kur(klasor).info("%s", m);
     if (d.dondurulur) {
       EXPECT_EQ(fs::file_size(klasor / "orvantis.log.1"), d.boyut);
-      EXPECT_EQ(fs::file_size(log()), L);
+      EXPECT_EQ(fs::file_size(log()), satir_bayti(m));
     } else {
       EXPECT_FALSE(fs::exists(klasor / "orvantis.log.1"));
-      EXPECT_EQ(fs::file_size(log()), d.boyut + L);
+      EXPECT_EQ(fs::file_size(log()), d.boyut + satir_bayti(m));
     }
   }
 }
@@ -326,8 +334,22 @@ TEST_F(GunlukTest, ThreadGovdesindenKacanHataTurAdiylaYazilir) {
   EXPECT_EQ(GeciciKlasor::oku(log()).find("gizli"), std::string::npos);
 }
 
-// The death tests run their statement in a forked child; the log is not set up before it.
-using GunlukOlumTest = GunlukTest;
+// The death tests run their statement in a forked child; the log is not set up before it. On
+// Windows the child is a new process that builds the fixture again: it takes the parent's
+// folder from the environment.
+class GunlukOlumTest : public GunlukTest {
+ protected:
+  void SetUp() override {
+    GunlukTest::SetUp();
+#ifdef _WIN32
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty()) {
+      if (const wchar_t* k = _wgetenv(L"ORVANTIS_OLUM_KLASORU")) klasor = fs::path(k);
+    } else {
+      setenv("ORVANTIS_OLUM_KLASORU", klasor.c_str(), 1);
+    }
+#endif
+  }
+};
 
 TEST_F(GunlukOlumTest, CikisYazilmadiysaAtexit) {
   EXPECT_EXIT(
