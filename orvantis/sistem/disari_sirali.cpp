@@ -171,14 +171,15 @@ class Tamponlar {
 };
 
 // A placed bucket: where each slot's record lies in `icerik`, or (for a byte copy) the slots'
-// records each followed by LF, PARTI per string.
+// records each followed by LF, PARTI per string. The batches that view `icerik` hold it, so that
+// they may outlive the slot.
 struct KovaYuvasi {
   static constexpr std::size_t BOS = static_cast<std::size_t>(-1);
   struct Yer {
     std::size_t ofset = BOS;
     std::size_t uzunluk = 0;
   };
-  std::string icerik;
+  std::shared_ptr<const std::string> icerik;
   std::vector<Yer> yerler;
   std::vector<std::string> baytlar;
   std::int64_t adet = 0;  // slots of the bucket
@@ -226,7 +227,9 @@ class Yerlestirici {
     for (const auto& yer : y.yerler)
       if (yer.ofset == KovaYuvasi::BOS) throw eksik();
     if (!bitisik_) {
-      y.icerik.swap(icerik);  // the consumer's views point into it; the slot's old buffer is read into next
+      // The consumer's views point into it; batches still held keep the slot's old contents.
+      y.icerik = std::make_shared<const std::string>(std::move(icerik));
+      icerik = std::string();
       return;
     }
     y.baytlar.resize(static_cast<std::size_t>(tavan_bolum(adet, PARTI)));
@@ -363,10 +366,12 @@ class Kosu {
             parti_.tur = Parti::Tur::bayt;
             parti_.bayt.swap(yuva_->baytlar[static_cast<std::size_t>(konum_ / PARTI)]);
           } else {
+            const char* icerik = yuva_->icerik->data();
             for (std::int64_t i = konum_; i < son; ++i) {
               const auto& y = yuva_->yerler[static_cast<std::size_t>(i)];
-              parti_.dilim.kayitlar.emplace_back(yuva_->icerik.data() + y.ofset, y.uzunluk);
+              parti_.dilim.kayitlar.emplace_back(icerik + y.ofset, y.uzunluk);
             }
+            parti_.dilim.tutulan.push_back(yuva_->icerik);
           }
           parti_.sayi = son - konum_;
           konum_ = son;
