@@ -350,6 +350,10 @@ Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim
                 const std::vector<std::string>& korunanlar = {}, const Ilerleme& ilerleme = {},
                 const Iptal& iptal = {});
 
+// Tests may fix the number of threads that turn records into another format for a CSV target
+// (1: on the writing thread itself); none lets the processor count choose again.
+void donusturucu_sayisini_sabitle(std::optional<int> sayi);
+
 // ---------------------------------------------------------------------------------------------
 // XLSX export
 

@@ -1,14 +1,18 @@
 // CSV output: encodings with the counting replacement, text forms of values, the writer's three
 // modes and the CSV export job.
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/metin_bicimi.h"
+#include "orvantis/platform/platform.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
 
@@ -137,24 +141,36 @@ YazimKipi yazim_kipi(const dizin::Dizin& d, const CsvBicimi& bicim) {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
-CsvYazici::CsvYazici(CikisDosyasi& f, const CsvBicimi& bicim, bool bom)
-    : f_(f),
+CsvYazici::CsvYazici(const CsvBicimi& bicim)
+    : f_(nullptr),
+      bicim_(bicim),
       kodlama_(utf8_mi(bicim.kodlama) ? "utf-8" : bicim.kodlama),
       ayrac_(bicim.ayrac),
       satir_sonu_(bicim.satir_sonu.value_or("\r\n")) {
   if (kodlama_ != "utf-8") sayfa_no(kodlama_);  // an unknown name fails here
   if (ayrac_.empty()) throw std::invalid_argument("bos ayrac");
-  if (bom && bicim.kodlama == "utf-8-sig") f_.yaz("\xEF\xBB\xBF");
+}
+
+CsvYazici::CsvYazici(CikisDosyasi& f, const CsvBicimi& bicim, bool bom) : CsvYazici(bicim) {
+  f_ = &f;
+  if (bom && bicim.kodlama == "utf-8-sig") f_->yaz("\xEF\xBB\xBF");
+}
+
+void CsvYazici::cik(std::string_view baytlar) {
+  if (f_)
+    f_->yaz(baytlar);
+  else
+    bellek_.append(baytlar);
 }
 
 void CsvYazici::yaz_kodlu(std::string_view utf8) {
   if (kodlama_ == "utf-8") {
-    f_.yaz(utf8);
+    cik(utf8);
     return;
   }
   cikti_.clear();
   kodla_say(utf8, kodlama_, cikti_);
-  f_.yaz(cikti_);
+  cik(cikti_);
 }
 
 void CsvYazici::ham(const KayitPartisi& kayitlar) { ham_yaz(kayitlar); }
@@ -165,7 +181,14 @@ void CsvYazici::kod(const KayitPartisi& kayitlar, const std::string& kaynak_kodl
 
 template <class Kayitlar>
 void CsvYazici::ham_yaz(const Kayitlar& kayitlar) {
-  f_.kayitlari_yaz(kayitlar);
+  if (f_) {
+    f_->kayitlari_yaz(kayitlar);
+    return;
+  }
+  for (const auto& k : kayitlar) {
+    bellek_.append(k);
+    bellek_ += '\n';
+  }
 }
 
 template <class Kayitlar>
@@ -193,7 +216,7 @@ void CsvYazici::kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodl
       tampon_ += '\n';
     }
     if (dizin::utf8_gecerli(tampon_)) {
-      f_.yaz(tampon_);
+      cik(tampon_);
       return;
     }
   } else {
@@ -211,7 +234,7 @@ void CsvYazici::kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodl
     }
     if (gecerli) {
       sayaca_ekle(sayi);
-      f_.yaz(cikti_);
+      cik(cikti_);
       return;
     }
   }
@@ -304,9 +327,9 @@ void CsvYazici::bekleyeni_kopyala(std::int64_t son) {
   std::size_t metin = 0;
   for (const dizin::HamParca& parca : parcalar_) {
     if (parca.ofset < 0) {
-      f_.yaz(std::string_view(eklenen_).substr(metin, static_cast<std::size_t>(parca.boy)));
+      f_->yaz(std::string_view(eklenen_).substr(metin, static_cast<std::size_t>(parca.boy)));
       metin += static_cast<std::size_t>(parca.boy);
-    } else if (f_.kopyala(*bekleyen_.dosya, parca.ofset, parca.boy) != parca.boy) {
+    } else if (f_->kopyala(*bekleyen_.dosya, parca.ofset, parca.boy) != parca.boy) {
       kaynak_degisti(d);
     }
   }
@@ -335,6 +358,7 @@ void CsvYazici::aralik(const Parti& p) {
 
 void CsvYazici::yaz(const Parti& p) {
   if (p.tur == Parti::Tur::aralik) {
+    if (!f_) throw std::logic_error("bellege aralik yazilamaz");
     if (p.sayi > 0) aralik(p);
     return;
   }
@@ -343,13 +367,16 @@ void CsvYazici::yaz(const Parti& p) {
     case Parti::Tur::aralik:
       break;
     case Parti::Tur::bayt:
-      f_.yaz(p.bayt);
+      cik(p.bayt);
       break;
     case Parti::Tur::kayit:
       ham_yaz(p.dilim.kayitlar);
       break;
     case Parti::Tur::kodlu_kayit:
       kod_yaz(p.dilim.kayitlar, p.kaynak_kodlama);
+      break;
+    case Parti::Tur::cozulecek:
+      satirlari_yaz(dizin::coz(p.dilim.kayitlar, p.kaynak_kodlama, p.kaynak_ayrac));
       break;
     case Parti::Tur::metin:
       satirlari_yaz(p.metin);
@@ -360,15 +387,126 @@ void CsvYazici::yaz(const Parti& p) {
   }
 }
 
+namespace {
+
+std::atomic<int> donusturucu_ayari{0};  // 0: chosen from the processor count
+
+// Every processor but the one of the thread that reads and writes the batches.
+int donusturucu_sayisi() {
+  const int ayar = donusturucu_ayari.load();
+  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci() - 1, 1, 8);
+}
+
+// Batches being turned ahead of the writer, the one it writes included: two per thread at most,
+// so that no thread waits while the writer writes.
+constexpr std::size_t DONUSUM_YUVA = 16;
+
+bool donusturulur(const Parti& p) {
+  switch (p.tur) {
+    case Parti::Tur::kodlu_kayit:
+    case Parti::Tur::cozulecek:
+    case Parti::Tur::metin:
+    case Parti::Tur::deger:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A batch on its way to another format: as the source handed it in, then as the bytes to write.
+struct Donusum {
+  Parti girdi;
+  Parti cikti;
+  std::int64_t degisen = 0;  // characters replaced while turning it
+};
+
+// Takes what `kaynak` holds into `p`; `kaynak` gets the storage `p` had and keeps its kind, for
+// the source that fills it again.
+void devral(Parti& p, Parti& kaynak) {
+  p.tur = kaynak.tur;
+  p.sayi = kaynak.sayi;
+  p.bayt.swap(kaynak.bayt);
+  p.ilk_kayit = kaynak.ilk_kayit;
+  p.kaynak_dosya = kaynak.kaynak_dosya;
+  p.dizin = kaynak.dizin;
+  std::swap(p.dilim, kaynak.dilim);
+  p.kaynak_kodlama = kaynak.kaynak_kodlama;
+  p.kaynak_ayrac = kaynak.kaynak_ayrac;
+  p.metin.swap(kaynak.metin);
+  p.deger.swap(kaynak.deger);
+}
+
+// A header carries no data rows: it is written without a step of its own.
+void once(const Parti& p, std::int64_t yazilan, std::int64_t toplam, const Iptal& iptal) {
+  if (p.sayi > 0) adim(iptal, {}, yazilan, toplam);
+}
+void sonra(const Parti& p, std::int64_t& yazilan, std::int64_t toplam, const Ilerleme& ilerleme) {
+  yazilan += p.sayi;
+  if (p.sayi > 0) adim({}, ilerleme, yazilan, toplam);
+}
+
+// The batches from `ilk` on, turned by `is_sayisi` threads, each with a writer into memory of its
+// own, and written in order by this thread, which reads them too.
+void donusturerek_yaz(const PartiDizisi& partiler, Parti* ilk, int is_sayisi, CsvYazici& yazici,
+                      std::int64_t& yazilan, std::int64_t toplam, const Iptal& iptal, const Ilerleme& ilerleme) {
+  std::vector<std::unique_ptr<CsvYazici>> ceviriciler;
+  for (int i = 0; i < is_sayisi; ++i) ceviriciler.push_back(std::make_unique<CsvYazici>(yazici.bicim()));
+  OnHazirlik<Donusum, DONUSUM_YUVA> hazirlik(
+      std::numeric_limits<std::int64_t>::max(), is_sayisi, "csv donustur",
+      [&ceviriciler](std::int64_t, int is, Donusum& d) {
+        if (!donusturulur(d.girdi)) {
+          std::swap(d.cikti, d.girdi);
+          d.girdi.temizle();
+          d.degisen = 0;
+          return;
+        }
+        CsvYazici& c = *ceviriciler[static_cast<std::size_t>(is)];
+        sayaci_sifirla();
+        c.bellek().clear();
+        c.yaz(d.girdi);
+        d.cikti.temizle();
+        d.cikti.tur = Parti::Tur::bayt;
+        d.cikti.sayi = d.girdi.sayi;
+        d.cikti.bayt.swap(c.bellek());
+        d.degisen = sayac();
+        d.girdi.temizle();  // lets the blocks it viewed go
+      },
+      {}, true);
+  std::int64_t sunulan = 0, alinan = 0;
+  Parti* p = ilk;
+  while (true) {
+    // Item i's slot is free once item i - DONUSUM_YUVA is written.
+    while (p && sunulan < alinan + static_cast<std::int64_t>(DONUSUM_YUVA)) {
+      once(*p, yazilan, toplam, iptal);
+      devral(hazirlik.yuva(sunulan).girdi, *p);
+      hazirlik.sun(++sunulan);
+      p = partiler();
+    }
+    if (alinan == sunulan) break;
+    Donusum& d = hazirlik.al(alinan++);
+    sayaca_ekle(d.degisen);
+    yazici.yaz(d.cikti);
+    sonra(d.cikti, yazilan, toplam, ilerleme);
+  }
+}
+
+}  // namespace
+
+void donusturucu_sayisini_sabitle(std::optional<int> sayi) { donusturucu_ayari.store(sayi.value_or(0)); }
+
 void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t& yazilan, std::int64_t toplam,
                    const Iptal& iptal, const Ilerleme& ilerleme) {
   if (!partiler) return;
-  while (const Parti* parti = partiler()) {
-    // A header carries no data rows: it is written without a step of its own.
-    if (parti->sayi > 0) adim(iptal, {}, yazilan, toplam);
-    yazici.yaz(*parti);
-    yazilan += parti->sayi;
-    if (parti->sayi > 0) adim({}, ilerleme, yazilan, toplam);
+  Parti* ilk = partiler();
+  const int is_sayisi = donusturucu_sayisi();
+  if (ilk && is_sayisi > 1 && donusturulur(*ilk)) {
+    donusturerek_yaz(partiler, ilk, is_sayisi, yazici, yazilan, toplam, iptal, ilerleme);
+  } else {
+    for (const Parti* parti = ilk; parti; parti = partiler()) {
+      once(*parti, yazilan, toplam, iptal);
+      yazici.yaz(*parti);
+      sonra(*parti, yazilan, toplam, ilerleme);
+    }
   }
   yazici.bitir();
 }

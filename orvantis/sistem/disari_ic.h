@@ -37,6 +37,8 @@ struct Parti {
                   // from `kaynak_dosya` by the kernel; the writer may hold them back (CsvYazici::bitir)
     kayit,        // `dilim.kayitlar`: raw records, each written with an LF after it (byte copy)
     kodlu_kayit,  // `dilim.kayitlar` in `kaynak_kodlama`: whole records re-encoded
+    cozulecek,    // `dilim.kayitlar` in `kaynak_kodlama` with `kaynak_ayrac`: decoded by the writer, so
+                  // that the decoding runs wherever the writing does, then written field by field
     metin,        // `metin`: decoded field texts, written field by field
     deger,        // `deger`: values of decoded rows, written field by field
   };
@@ -48,6 +50,7 @@ struct Parti {
   const dizin::Dizin* dizin = nullptr;
   dizin::KayitDilimi dilim;
   std::string kaynak_kodlama;
+  char kaynak_ayrac = ',';
   std::vector<dizin::Satir> metin;
   SatirPartisi deger;
 
@@ -73,7 +76,8 @@ PartiDizisi kopya_partileri(const dizin::Dizin& d, std::int64_t bas, std::int64_
                             std::shared_ptr<platform::OkumaDosyasi> dosya = nullptr);
 
 // Raw records of `d` (views into `dilim`) made ready for `kip`: re-encoded records keep their
-// bytes, decoded records become field texts. `p.dilim` must hold the records already.
+// bytes, records written field by field are left for the writer to decode (Parti::Tur::cozulecek).
+// `p.dilim` must hold the records already.
 void kipe_hazirla(Parti& p, const dizin::Dizin& d, YazimKipi kip);
 
 // Throws DisariHatasi "kaynak_degisti" (the file name as detail) when `d` no longer reads the
@@ -197,20 +201,24 @@ class IsGrubu {
 // i mod the thread count, in its slot i mod YUVA) and handed out in order. A thread prepares
 // item i once fewer than YUVA items from the one handed out last on are held, that one included;
 // before that, `oncesi(i, thread)` may do the part of the work that needs no slot, at most one
-// item ahead per thread. Both run on the preparing thread. An error reaches the consumer at the
-// item it arose in: the items before it come first. The destructor stops and joins the threads.
+// item ahead per thread. Both run on the preparing thread. With `sunulur` the consumer hands each
+// item's input in: it fills the slot of item i (yuva(i)) once it is done with item i - YUVA,
+// then calls sun(i + 1), and no item is prepared before that. An error reaches the consumer at
+// the item it arose in: the items before it come first. The destructor stops and joins the threads.
 template <class T, std::size_t YUVA>
 class OnHazirlik {
  public:
   using Hazirla = std::function<void(std::int64_t sira, int is, T& yuva)>;
   using Oncesi = std::function<void(std::int64_t sira, int is)>;
 
-  OnHazirlik(std::int64_t sayi, int is_sayisi, std::string ad, Hazirla hazirla, Oncesi oncesi = {})
+  OnHazirlik(std::int64_t sayi, int is_sayisi, std::string ad, Hazirla hazirla, Oncesi oncesi = {},
+             bool sunulur = false)
       : sayi_(sayi),
         is_sayisi_(std::max(1, is_sayisi)),
         ad_(std::move(ad)),
         hazirla_(std::move(hazirla)),
-        oncesi_(std::move(oncesi)) {
+        oncesi_(std::move(oncesi)),
+        sunulan_(sunulur ? 0 : sayi) {
     try {
       for (int i = 0; i < is_sayisi_; ++i) isler_.baslat([this, i] { calis(i); });
     } catch (...) {
@@ -234,6 +242,17 @@ class OnHazirlik {
     return y.deger;
   }
 
+  // The slot item `sira` is prepared in, for the consumer to put its input in (with `sunulur`).
+  T& yuva(std::int64_t sira) { return yuvalar_[static_cast<std::size_t>(sira) % YUVA].deger; }
+  // Items before `sayi` have their input in their slots.
+  void sun(std::int64_t sayi) {
+    {
+      std::lock_guard<std::mutex> k(kilit_);
+      sunulan_ = sayi;
+    }
+    degisti_.notify_all();
+  }
+
   void durdur() noexcept {
     {
       std::lock_guard<std::mutex> k(kilit_);
@@ -251,7 +270,7 @@ class OnHazirlik {
 
   bool bekle(std::int64_t sira, std::int64_t onde) {
     std::unique_lock<std::mutex> k(kilit_);
-    degisti_.wait(k, [&] { return dur_ || sira - birakilan_ < onde; });
+    degisti_.wait(k, [&] { return dur_ || (sira - birakilan_ < onde && sira < sunulan_); });
     return !dur_;
   }
 
@@ -294,6 +313,7 @@ class OnHazirlik {
   std::mutex kilit_;
   std::condition_variable degisti_;
   std::int64_t birakilan_ = 0;  // the item handed out last: those before it are done with
+  std::int64_t sunulan_;        // items before it have their input
   bool dur_ = false;
   std::exception_ptr hata_;
   std::int64_t hata_sirasi_ = 0;  // the item whose thread met hata_
@@ -313,6 +333,9 @@ inline constexpr std::int64_t KOPYA_BAYT = 16 << 20;
 class CsvYazici {
  public:
   CsvYazici(CikisDosyasi& f, const CsvBicimi& bicim, bool bom = true);
+  // A writer into memory: the bytes of each batch are appended to bellek(), without the mark.
+  // A byte copy's records (Parti::Tur::aralik) cannot be written there.
+  explicit CsvYazici(const CsvBicimi& bicim);
 
   // Writes a batch; a byte copy's records (Parti::Tur::aralik) may be held back and copied
   // with the batches that continue them, up to KOPYA_BAYT source bytes per copy, ending on the
@@ -328,6 +351,8 @@ class CsvYazici {
   void satirlar(const std::vector<std::vector<std::string>>& satirlar);
 
   const std::string& kodlama() const { return kodlama_; }
+  const CsvBicimi& bicim() const { return bicim_; }
+  std::string& bellek() { return bellek_; }
 
  private:
   template <class Satirlar>
@@ -337,6 +362,7 @@ class CsvYazici {
   template <class Kayitlar>
   void kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodlama);
   void alan(std::string_view metin);
+  void cik(std::string_view baytlar);
   void yaz_kodlu(std::string_view utf8);
   void aralik(const Parti& p);
   void bekleyeni_kopyala(std::int64_t son);
@@ -351,7 +377,9 @@ class CsvYazici {
   std::vector<dizin::HamParca> parcalar_;  // pieces of one copy, reused
   std::string eklenen_;                    // bytes between them, reused
 
-  CikisDosyasi& f_;
+  CikisDosyasi* f_;     // null: into bellek_
+  std::string bellek_;
+  CsvBicimi bicim_;
   std::string kodlama_;
   std::string ayrac_;
   std::string satir_sonu_;
@@ -362,7 +390,9 @@ class CsvYazici {
 
 // Writes every batch of `partiler` (read to its end) with `yazici`: `iptal` asked before each
 // batch, `ilerleme` told after it, `yazilan` adding the data rows written towards `toplam`; at the
-// end what the writer held back is copied.
+// end what the writer held back is copied. A sequence whose first batch is turned into another
+// format (re-encoded or written field by field) is turned on threads of their own, a bounded
+// number of batches ahead of this thread, which reads the batches and writes them in order.
 void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t& yazilan, std::int64_t toplam,
                    const Iptal& iptal, const Ilerleme& ilerleme);
 

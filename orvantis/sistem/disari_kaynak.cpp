@@ -74,6 +74,7 @@ void Parti::temizle() {
   dizin = nullptr;
   dilim.temizle();
   kaynak_kodlama.clear();
+  kaynak_ayrac = ',';
   metin.clear();
   deger.clear();
 }
@@ -89,8 +90,9 @@ void kipe_hazirla(Parti& p, const dizin::Dizin& d, YazimKipi kip) {
       p.kaynak_kodlama = d.kodlama();
       break;
     case YazimKipi::coz:
-      p.tur = Parti::Tur::metin;
-      p.metin = dizin::coz(p.dilim.kayitlar, d.kodlama(), d.ayrac());
+      p.tur = Parti::Tur::cozulecek;
+      p.kaynak_kodlama = d.kodlama();
+      p.kaynak_ayrac = d.ayrac();
       break;
   }
 }
@@ -345,7 +347,7 @@ Dizi<SatirPartisi> AralikKaynagi::partiler() {
     Parti* p = kayitlar();
     while (p && p->sayi == 0) p = kayitlar();
     if (!p) return std::nullopt;
-    return degerlere(std::move(p->metin));
+    return degerlere(dizin::coz(p->dilim.kayitlar, p->kaynak_kodlama, p->kaynak_ayrac));
   };
 }
 
