@@ -1,13 +1,16 @@
 // orvantis-bench disari FILE TARGET [--kodlama K] [--ayrac A] [--satir-sonu crlf|lf]
 //     [--sirala COLUMN [--azalan]] [--filtre COLUMN OPERATION VALUE]... [--ters] [--bekle MS]
+//     [--donusturucu N]
 // Indexes FILE (first record as the header) and exports the whole file, the filtered view or the
 // sorted view to TARGET as CSV. Without options the target keeps the source's format, so the
 // records are copied byte for byte. Prints one JSON line: the result's fields, "saniye" and
 // "mb_s" of the export alone (indexing and building the view are given apart), "tepe_bellek_mb",
 // "disari_oncesi_mb" (resident size once the index and view are built) and "disari_tepe_mb" (peak
-// resident size during the export alone, on Linux), or "hata" and "ayrinti". A view's export
-// also gives its anchor, the byte copy of the whole file timed in the same run before the view is
-// built: "bayt_kopya_saniye" and "bayt_kopya_orani" (view and export seconds over it); a sorted
+// resident size during the export alone, on Linux), or "hata" and "ayrinti". A view's export, and
+// an export in another format, also gives its anchor, the byte copy of the whole file (in the
+// source's own format) timed in the same run before the view is built: "bayt_kopya_saniye",
+// "bayt_kopya_orani" (view and export seconds over it) and "bayt_kopya_disari_orani" (export
+// seconds alone over it); a sorted
 // view's export gives "birinci_gecis_saniye" and "birinci_gecis_tepe_mb", the export's seconds
 // and peak resident size when its first pass ends. "aktar" is the same
 // command. --ters exports the data records in reverse file order through the sorted-view source
@@ -15,7 +18,8 @@
 // pauses MS milliseconds between building the view and the export, as a user does, so that memory
 // the view's statements freed can go back to the system first. "cp_sync_saniye" is the anchor
 // measured first in the same run (FILE copied beside TARGET as cp copies it, then sync), and
-// "cp_sync_orani" the export's "saniye" over it.
+// "cp_sync_orani" the export's "saniye" over it. --donusturucu N fixes the threads that turn
+// records into another format (1: none besides the writing thread).
 #include "orvantis/sistem/disari.h"
 
 #include <algorithm>
@@ -88,6 +92,8 @@ int aktar(const std::vector<std::string>& a) {
       ters = true;
     } else if (a[i] == "--bekle" && i + 1 < a.size()) {
       bekle_ms = tamsayi(a[++i]);
+    } else if (a[i] == "--donusturucu" && i + 1 < a.size()) {
+      disari::donusturucu_sayisini_sabitle(static_cast<int>(tamsayi(a[++i])));
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);
     }
@@ -110,12 +116,17 @@ int aktar(const std::vector<std::string>& a) {
 
   const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
   std::filesystem::create_directories(gecici);
-  // The anchor of a view's export: the byte copy of the same file, in the same run.
+  // The anchor of a view's export or a change of format: the byte copy of the same file, in the
+  // same run.
   double bayt_kopya_saniye = -1;
-  if (sirala.has_value() || !kosullar.empty()) {
+  if (sirala.has_value() || !kosullar.empty() || kodlama || ayrac || satir_sonu) {
+    disari::CsvBicimi kendi = bicim;
+    kendi.kodlama = d->kodlama() == "utf-8" ? (d->bom() ? "utf-8-sig" : "utf-8") : d->kodlama();
+    kendi.ayrac = std::string(1, d->ayrac());
+    kendi.satir_sonu = std::nullopt;
     auto kopya = disari::dosya_kaynagi(d, ilk_veri);
     t0 = Saat::now();
-    disari::csv_aktar(*kopya, a[1], bicim, {a[0]});
+    disari::csv_aktar(*kopya, a[1], kendi, {a[0]});
     bayt_kopya_saniye = gecen(t0);
     std::filesystem::remove(disari::yol_yap(a[1]));
   }
@@ -194,7 +205,8 @@ int aktar(const std::vector<std::string>& a) {
   std::string ek;
   if (bayt_kopya_saniye >= 0)
     ek += ", \"bayt_kopya_saniye\": " + ondalik(bayt_kopya_saniye) + ", \"bayt_kopya_orani\": " +
-          ondalik(bayt_kopya_saniye > 0 ? (gorunum_saniye + saniye) / bayt_kopya_saniye : 0);
+          ondalik(bayt_kopya_saniye > 0 ? (gorunum_saniye + saniye) / bayt_kopya_saniye : 0) +
+          ", \"bayt_kopya_disari_orani\": " + ondalik(bayt_kopya_saniye > 0 ? saniye / bayt_kopya_saniye : 0);
   if (birinci_saniye >= 0)
     ek += ", \"birinci_gecis_saniye\": " + ondalik(birinci_saniye) +
           ", \"birinci_gecis_tepe_mb\": " + ondalik(birinci_tepe_mb);
@@ -216,7 +228,7 @@ int aktar(const std::vector<std::string>& a) {
 
 ALT_KOMUT("disari",
           "FILE TARGET [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf] [--sirala COLUMN [--azalan]] "
-          "[--filtre COLUMN OPERATION VALUE]... [--ters] [--bekle MS]",
+          "[--filtre COLUMN OPERATION VALUE]... [--ters] [--bekle MS] [--donusturucu N]",
           aktar);
 ALT_KOMUT("aktar", "FILE TARGET (same as disari)", aktar);
 
