@@ -163,7 +163,15 @@ void CsvYazici::cik(std::string_view baytlar) {
     bellek_.append(baytlar);
 }
 
-void CsvYazici::yaz_kodlu(std::string_view utf8) {
+void CsvYazici::cik(std::string& baytlar) {
+  // Memory that holds nothing yet takes the bytes without a copy.
+  if (!f_ && bellek_.empty())
+    bellek_.swap(baytlar);
+  else
+    cik(std::string_view(baytlar));
+}
+
+void CsvYazici::yaz_kodlu(std::string& utf8) {
   if (kodlama_ == "utf-8") {
     cik(utf8);
     return;
@@ -469,7 +477,6 @@ void donusturerek_yaz(const PartiDizisi& partiler, Parti* ilk, int is_sayisi, Cs
         d.cikti.sayi = d.girdi.sayi;
         d.cikti.bayt.swap(c.bellek());
         d.degisen = sayac();
-        d.girdi.temizle();  // lets the blocks it viewed go
       },
       {}, true);
   std::int64_t sunulan = 0, alinan = 0;
@@ -484,6 +491,7 @@ void donusturerek_yaz(const PartiDizisi& partiler, Parti* ilk, int is_sayisi, Cs
     }
     if (alinan == sunulan) break;
     Donusum& d = hazirlik.al(alinan++);
+    d.girdi.temizle();  // the blocks it viewed go on the thread that read them
     sayaca_ekle(d.degisen);
     yazici.yaz(d.cikti);
     sonra(d.cikti, yazilan, toplam, ilerleme);

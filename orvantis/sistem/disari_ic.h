@@ -363,7 +363,8 @@ class CsvYazici {
   void kod_yaz(const Kayitlar& kayitlar, const std::string& kaynak_kodlama);
   void alan(std::string_view metin);
   void cik(std::string_view baytlar);
-  void yaz_kodlu(std::string_view utf8);
+  void cik(std::string& baytlar);  // may take the bytes, leaving `baytlar` unspecified
+  void yaz_kodlu(std::string& utf8);
   void aralik(const Parti& p);
   void bekleyeni_kopyala(std::int64_t son);
 
