@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/python.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
@@ -19,14 +20,6 @@ using orvantis::test::GeciciKlasor;
 namespace {
 
 std::string s(const fs::path& p) { return yol_metni(p); }
-
-std::string python3() {
-  for (const char* p : {"/usr/bin/python3", "python3"}) {
-    const std::string komut = std::string(p) + " -c \"import csv\" >/dev/null 2>&1";
-    if (std::system(komut.c_str()) == 0) return p;
-  }
-  return {};
-}
 
 // The reference: the file split into records (an LF outside quotes ends one), each decoded as
 // UTF-8 or, when it is not valid UTF-8, as Windows-1254; the scopes' record orders; for each
@@ -134,7 +127,7 @@ std::string fark(const std::string& a, const std::string& b) {
 }  // namespace
 
 TEST(DisariBicim, HerKapsamVeIsParcacigiSayisindaPythonIleAyni) {
-  const std::string python = python3();
+  const std::string python = orvantis::test::python("csv");
   if (python.empty()) GTEST_SKIP() << "python3 is not installed";
   GeciciKlasor k;
   const int n = 30000;  // several batches of PARTI records in every scope
