@@ -438,6 +438,7 @@ void devral(Parti& p, Parti& kaynak) {
   p.kaynak_dosya = kaynak.kaynak_dosya;
   p.dizin = kaynak.dizin;
   std::swap(p.dilim, kaynak.dilim);
+  p.okunacak.swap(kaynak.okunacak);
   p.kaynak_kodlama = kaynak.kaynak_kodlama;
   p.kaynak_ayrac = kaynak.kaynak_ayrac;
   p.metin.swap(kaynak.metin);
@@ -462,6 +463,7 @@ void donusturerek_yaz(const PartiDizisi& partiler, Parti* ilk, int is_sayisi, Cs
   OnHazirlik<Donusum, DONUSUM_YUVA> hazirlik(
       std::numeric_limits<std::int64_t>::max(), is_sayisi, "csv donustur",
       [&ceviriciler](std::int64_t, int is, Donusum& d) {
+        okunacaklari_oku(d.girdi);
         if (!donusturulur(d.girdi)) {
           std::swap(d.cikti, d.girdi);
           d.girdi.temizle();
@@ -510,8 +512,9 @@ void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t&
   if (ilk && is_sayisi > 1 && donusturulur(*ilk)) {
     donusturerek_yaz(partiler, ilk, is_sayisi, yazici, yazilan, toplam, iptal, ilerleme);
   } else {
-    for (const Parti* parti = ilk; parti; parti = partiler()) {
+    for (Parti* parti = ilk; parti; parti = partiler()) {
       once(*parti, yazilan, toplam, iptal);
+      okunacaklari_oku(*parti);
       yazici.yaz(*parti);
       sonra(*parti, yazilan, toplam, ilerleme);
     }

@@ -49,6 +49,9 @@ struct Parti {
   std::shared_ptr<platform::OkumaDosyasi> kaynak_dosya;  // the file of `dizin`, as kopya_dosyasi opens it
   const dizin::Dizin* dizin = nullptr;
   dizin::KayitDilimi dilim;
+  // Records of `dizin` still to be read into `dilim` (okunacaklari_oku), so that they are read
+  // wherever the batch is turned into another format; `sayi` counts them already.
+  Numaralar okunacak;
   std::string kaynak_kodlama;
   char kaynak_ayrac = ',';
   std::vector<dizin::Satir> metin;
@@ -75,10 +78,13 @@ PartiDizisi kopya_partileri(const dizin::Dizin& d, std::int64_t bas, std::int64_
                             std::optional<std::int64_t> baslik_kaydi,
                             std::shared_ptr<platform::OkumaDosyasi> dosya = nullptr);
 
-// Raw records of `d` (views into `dilim`) made ready for `kip`: re-encoded records keep their
-// bytes, records written field by field are left for the writer to decode (Parti::Tur::cozulecek).
-// `p.dilim` must hold the records already.
+// Raw records of `d` (views into `dilim`, or still to be read) made ready for `kip`: re-encoded
+// records keep their bytes, records written field by field are left for the writer to decode
+// (Parti::Tur::cozulecek).
 void kipe_hazirla(Parti& p, const dizin::Dizin& d, YazimKipi kip);
+// Reads the records a batch still names (Parti::okunacak) into its views. A batch the file no
+// longer holds fails with DisariHatasi "kaynak_degisti".
+void okunacaklari_oku(Parti& p);
 
 // Throws DisariHatasi "kaynak_degisti" (the file name as detail) when `d` no longer reads the
 // file it was made from (dizin::KaynakDegisti turned into the export's vocabulary).

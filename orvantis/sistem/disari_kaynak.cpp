@@ -73,6 +73,7 @@ void Parti::temizle() {
   kaynak_dosya = nullptr;
   dizin = nullptr;
   dilim.temizle();
+  okunacak.clear();
   kaynak_kodlama.clear();
   kaynak_ayrac = ',';
   metin.clear();
@@ -80,7 +81,7 @@ void Parti::temizle() {
 }
 
 void kipe_hazirla(Parti& p, const dizin::Dizin& d, YazimKipi kip) {
-  p.sayi = static_cast<std::int64_t>(p.dilim.kayitlar.size());
+  p.sayi = static_cast<std::int64_t>(p.okunacak.empty() ? p.dilim.kayitlar.size() : p.okunacak.size());
   switch (kip) {
     case YazimKipi::ham:
       p.tur = Parti::Tur::kayit;
@@ -183,40 +184,52 @@ bool ardisik_mi(const Numaralar& n) {
   return std::adjacent_find(n.begin(), n.end(), [](std::int64_t a, std::int64_t b) { return b != a + 1; }) == n.end();
 }
 
-// The records of `n` as views in `p` (Parti::Tur::kayit), each run of consecutive numbers with one
-// index call; a file that shrank fails the job.
-void gorunumlere_al(Parti& p, const dizin::Dizin& d, const Numaralar& n) {
-  p.temizle();
-  p.tur = Parti::Tur::kayit;
+// The records of `n` appended to `dilim` as views, each run of consecutive numbers with one index
+// call; a file that shrank fails the job.
+void dilime_al(dizin::KayitDilimi& dilim, const dizin::Dizin& d, const Numaralar& n) {
   std::int64_t alinan = 0;
   for (std::size_t i = 0; i < n.size();) {
     std::size_t j = i + 1;
     while (j < n.size() && n[j] == n[j - 1] + 1) ++j;
     const auto istenen = static_cast<std::int64_t>(j - i);
-    const std::int64_t gelen = d.kayitlar(n[i], istenen, p.dilim);
+    const std::int64_t gelen = d.kayitlar(n[i], istenen, dilim);
     alinan += gelen;
     if (gelen != istenen) break;
     i = j;
   }
   // The index holds these records, so only a file that shrank can give fewer.
   if (alinan != static_cast<std::int64_t>(n.size())) kaynak_degisti(d);
-  p.sayi = alinan;
+}
+
+// The records of `n` as views in `p` (Parti::Tur::kayit).
+void gorunumlere_al(Parti& p, const dizin::Dizin& d, const Numaralar& n) {
+  p.temizle();
+  p.tur = Parti::Tur::kayit;
+  dilime_al(p.dilim, d, n);
+  p.sayi = static_cast<std::int64_t>(n.size());
 }
 
 // What a batch of consecutive record numbers becomes: `n` records from `bas` put into the batch.
 using ArdisikParti = std::function<void(Parti& parti, std::int64_t bas, std::int64_t n)>;
 
-// Number lists as batches, one per non-empty list, reused from call to call: a list of
+// Number lists as batches, one per non-empty list, reused from call to call: with `kip` every list
+// left for the writer to read (Parti::okunacak) made ready for that mode, else a list of
 // consecutive numbers through `ardisik` when given, any other list as views of its records.
-PartiDizisi liste_partileri(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> liste, ArdisikParti ardisik) {
+PartiDizisi liste_partileri(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> liste, ArdisikParti ardisik,
+                            std::optional<YazimKipi> kip = std::nullopt) {
   auto parti = std::make_shared<Parti>();
-  return [d = std::move(d), liste = std::move(liste), parti, ardisik = std::move(ardisik)]() -> Parti* {
+  return [d = std::move(d), liste = std::move(liste), parti, ardisik = std::move(ardisik), kip]() -> Parti* {
     while (true) {
       std::optional<Numaralar> n = liste();
       if (!n) return nullptr;
       if (n->empty()) continue;
       numaralari_denetle(*d, *n);
-      if (ardisik && ardisik_mi(*n))
+      if (kip) {
+        parti->temizle();
+        parti->dizin = d.get();
+        parti->okunacak = std::move(*n);
+        kipe_hazirla(*parti, *d, *kip);
+      } else if (ardisik && ardisik_mi(*n))
         ardisik(*parti, n->front(), static_cast<std::int64_t>(n->size()));
       else
         gorunumlere_al(*parti, *d, *n);
@@ -237,6 +250,12 @@ PartiDizisi liste_kopyasi(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> liste
 }
 
 }  // namespace
+
+void okunacaklari_oku(Parti& p) {
+  if (p.okunacak.empty()) return;
+  dilime_al(p.dilim, *p.dizin, p.okunacak);
+  p.okunacak.clear();
+}
 
 PartiDizisi kopya_partileri(const dizin::Dizin& d, std::int64_t bas, std::int64_t son,
                             std::optional<std::int64_t> baslik_kaydi, std::shared_ptr<platform::OkumaDosyasi> dosya) {
@@ -275,7 +294,11 @@ PartiDizisi KayitKaynagi::yazim_partileri(YazimKipi kip) {
     numaralar = nullptr;
     return basliktan_sonra(baslik_partisi(*d, baslik_kaydi, kip), liste ? liste_kopyasi(d, std::move(liste)) : nullptr);
   }
-  return kayitlardan(kip);
+  // Records turned into another format are read where they are turned.
+  auto liste = std::move(numaralar);
+  numaralar = nullptr;
+  return basliktan_sonra(baslik_partisi(*d, baslik_kaydi, kip),
+                         liste ? liste_partileri(d, std::move(liste), nullptr, kip) : nullptr);
 }
 
 PartiDizisi KayitKaynagi::kayitlardan(YazimKipi kip) {
