@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/duckdb_arac.h"
 #include "orvantis/sistem/sorgu.h"
 
@@ -61,6 +62,9 @@ struct GorunumSecenekleri {
 // Takes the option at a[i] (and its values, moving `i` past them) when it is one of those;
 // false for any other argument.
 bool gorunum_secenegi(const std::vector<std::string>& a, std::size_t& i, GorunumSecenekleri& s);
+// The source's own format: same encoding (with its byte-order mark or without), same delimiter,
+// line ends kept.
+disari::CsvBicimi kaynak_bicimi(const dizin::Dizin& d);
 // A plain DuckDB database with the engine's limits (threads, 256 MB, spill folder), for timing a
 // statement without the engine around it.
 std::shared_ptr<duckdb_arac::Veritabani> duz_veritabani(const std::filesystem::path& gecici);

@@ -46,6 +46,12 @@ sorgu::Islem islem(const std::string& s) {
   throw std::invalid_argument("bilinmeyen islem " + s);
 }
 
+disari::CsvBicimi kaynak_bicimi(const dizin::Dizin& d) {
+  std::string kodlama = d.kodlama();
+  if (kodlama == "utf-8" && d.bom() != 0) kodlama = "utf-8-sig";
+  return disari::CsvBicimi{kodlama, std::string(1, d.ayrac()), std::nullopt};
+}
+
 bool gorunum_secenegi(const std::vector<std::string>& a, std::size_t& i, GorunumSecenekleri& s) {
   if (a[i] == "--kodlama" && i + 1 < a.size()) {
     s.kodlama = a[++i];

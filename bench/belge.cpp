@@ -148,8 +148,7 @@ int disari_komutu(const std::vector<std::string>& a) {
       return;
     }
     const auto& d = *b.dizin();
-    kendi.kodlama = d.kodlama() == "utf-8" ? (d.bom() ? "utf-8-sig" : "utf-8") : d.kodlama();
-    kendi.ayrac = std::string(1, d.ayrac());
+    kendi = kaynak_bicimi(d);
     bicim = kendi;
     if (kodlama) bicim.kodlama = *kodlama;
     if (ayrac) bicim.ayrac = *ayrac;

@@ -35,14 +35,6 @@
 namespace orvantis::bench {
 namespace {
 
-// The source's own format: same encoding (with its byte-order mark or without), same delimiter,
-// line ends kept.
-disari::CsvBicimi kaynak_bicimi(const dizin::Dizin& d) {
-  std::string kodlama = d.kodlama();
-  if (kodlama == "utf-8" && d.bom() != 0) kodlama = "utf-8-sig";
-  return disari::CsvBicimi{kodlama, std::string(1, d.ayrac()), std::nullopt};
-}
-
 std::shared_ptr<dizin::Dizin> dizin_kur(const std::string& yol, double& saniye) {
   const auto t0 = Saat::now();
   auto d = std::make_shared<dizin::Dizin>(disari::yol_yap(yol));

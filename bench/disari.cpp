@@ -109,9 +109,10 @@ int aktar(const std::vector<std::string>& a) {
   const std::int64_t ilk_veri = kayit > 0 ? 1 : 0;
   const std::optional<std::int64_t> baslik_kaydi = kayit > 0 ? std::optional<std::int64_t>(0) : std::nullopt;
 
-  disari::CsvBicimi bicim;
-  bicim.kodlama = kodlama.value_or(d->kodlama() == "utf-8" ? (d->bom() ? "utf-8-sig" : "utf-8") : d->kodlama());
-  bicim.ayrac = ayrac.value_or(std::string(1, d->ayrac()));
+  const disari::CsvBicimi kendi = kaynak_bicimi(*d);
+  disari::CsvBicimi bicim = kendi;
+  if (kodlama) bicim.kodlama = *kodlama;
+  if (ayrac) bicim.ayrac = *ayrac;
   bicim.satir_sonu = satir_sonu;
 
   const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
@@ -119,11 +120,7 @@ int aktar(const std::vector<std::string>& a) {
   // The anchor of a view's export or a change of format: the byte copy of the same file, in the
   // same run.
   double bayt_kopya_saniye = -1;
-  if (sirala.has_value() || !kosullar.empty() || kodlama || ayrac || satir_sonu) {
-    disari::CsvBicimi kendi = bicim;
-    kendi.kodlama = d->kodlama() == "utf-8" ? (d->bom() ? "utf-8-sig" : "utf-8") : d->kodlama();
-    kendi.ayrac = std::string(1, d->ayrac());
-    kendi.satir_sonu = std::nullopt;
+  if (sirala.has_value() || !kosullar.empty() || bicim != kendi) {
     auto kopya = disari::dosya_kaynagi(d, ilk_veri);
     t0 = Saat::now();
     disari::csv_aktar(*kopya, a[1], kendi, {a[0]});
