@@ -129,7 +129,7 @@ int birlestir_is(const std::string& hedef, const std::vector<std::string>& girdi
   }
   std::int64_t bayt = 0;
   for (const auto& g : girdiler) bayt += static_cast<std::int64_t>(std::filesystem::file_size(disari::yol_yap(g)));
-  auto islev = birlestir_penceresi::birlestirme_isi(girdiler, hedef, bicim, true);
+  auto islev = disari::birlestirme_isi(girdiler, hedef, bicim, true);
 
   std::atomic<double> yuzde{0};
   std::atomic<bool> iptal{false}, bitti{false};

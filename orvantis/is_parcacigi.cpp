@@ -1,5 +1,7 @@
 #include "orvantis/is_parcacigi.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "orvantis/gunluk.h"
@@ -12,6 +14,14 @@ std::atomic<int> canli{0};
 }  // namespace
 
 int canli_sayisi() { return canli.load(); }
+
+int cikis(int kod) {
+  if (canli_sayisi() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(kod);
+  }
+  return kod;
+}
 
 struct IsParcacigi::Durum {
   std::mutex m;

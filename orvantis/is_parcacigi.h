@@ -41,9 +41,13 @@ class IptalBayragi {
   std::shared_ptr<std::atomic<bool>> b_;
 };
 
-// Threads that have started and not yet finished their body, over the whole process. The entry
-// function reads it to leave without running static destructors while a late thread still runs.
+// Threads that have started and not yet finished their body, over the whole process.
 int canli_sayisi();
+
+// The entry function's way out with `kod`. While a thread started here is still alive, the
+// process ends at once (output flushed) without static destructors, which would free what the
+// late thread still uses; otherwise `kod` comes back for the entry function to return.
+int cikis(int kod);
 
 // One background thread. The body runs under the thread's name and inside a catch-all that logs
 // "thread istisnasi %s"; then it marks itself done. katil() waits for the mark at most a given

@@ -27,6 +27,7 @@
 #include "orvantis/ayar.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
+#include "orvantis/is_parcacigi.h"
 #include "orvantis/oz_denetim.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/tek_ornek.h"
@@ -191,14 +192,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> argumanlar = platform::komut_satiri();
   if (argumanlar.empty()) argumanlar.assign(argv, argv + argc);
   try {
-    const int kod = calis(argc, argv, std::move(argumanlar));
-    // A conversion thread is never waited for; while one still runs, the process ends without
-    // static destructors under it (the log has written its exit line).
-    if (ana_pencere::calisan_donusum() > 0) {
-      std::fflush(nullptr);
-      std::_Exit(kod);
-    }
-    return kod;
+    // A thread left running past its owner's wait (a conversion, a job past its limit) ends
+    // with the process, never under static destructors (the log has written its exit line).
+    return is_parcacigi::cikis(calis(argc, argv, std::move(argumanlar)));
   } catch (...) {
     // An error that escapes a start-up step ends the process with 1; the exit line is "atexit".
     gunluk::yakalanmamis_istisna();

@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/ayarlar_penceresi.h"
@@ -85,43 +84,6 @@ std::atomic<int> donusum_sayaci{0};
 
 int calisan_donusum() { return donusum_sayaci.load(); }
 
-// Carries a conversion thread's signals to the window while it exists. The thread holds the
-// relay, never the window: a thread that outlives the window posts nothing.
-class DonusumAktarici {
- public:
-  explicit DonusumAktarici(AnaPencere* p) : pencere_(p) {}
-  void birak() {
-    std::lock_guard kilit(m_);
-    pencere_ = nullptr;
-  }
-  void ilerledi(qint64 o, qint64 t) {
-    std::lock_guard kilit(m_);
-    if (!pencere_) return;
-    QPointer<AnaPencere> p = pencere_.data();
-    QMetaObject::invokeMethod(
-        pencere_.data(),
-        [p, o, t] {
-          if (p) emit p->donusum_ilerledi(o, t);
-        },
-        Qt::QueuedConnection);
-  }
-  void bitti(int no, QString hedef, QString kaynak, QString hata) {
-    std::lock_guard kilit(m_);
-    if (!pencere_) return;
-    QPointer<AnaPencere> p = pencere_.data();
-    QMetaObject::invokeMethod(
-        pencere_.data(),
-        [p, no, hedef, kaynak, hata] {
-          if (p) emit p->donusum_bitti(no, hedef, kaynak, hata);
-        },
-        Qt::QueuedConnection);
-  }
-
- private:
-  std::mutex m_;
-  QPointer<AnaPencere> pencere_;
-};
-
 std::optional<std::string> ayrac_adi(char ayrac) {
   switch (ayrac) {
     case ';':
@@ -155,7 +117,6 @@ std::string boyut_sinifi(std::uint64_t bayt) {
 // Frame
 
 AnaPencere::AnaPencere() : QMainWindow(nullptr) {
-  _aktarici = std::make_shared<DonusumAktarici>(this);
   setWindowTitle(urun_adi());
   setWindowIcon(simge::urun_simgesi());
   setMinimumSize(800, 600);
@@ -215,17 +176,11 @@ AnaPencere::AnaPencere() : QMainWindow(nullptr) {
   _bekleme_zamanlayici->setInterval(100);
   connect(_bekleme_zamanlayici, &QTimer::timeout, this, [this] { _bekleyenleri_calistir(); });
 
-  connect(this, &AnaPencere::donusum_ilerledi, this, [this](qint64 o, qint64 t) {
-    is_gostergesi->ilerle(t == 0 ? -1.0 : 100.0 * static_cast<double>(o) / static_cast<double>(t));
-  });
-  connect(this, &AnaPencere::donusum_bitti, this, &AnaPencere::_donusum_bitti);
-
   _durumu_guncelle();
   if (gunluk::dosyasiz()) statusBar()->showMessage(D("hata.gunluk_yok"));
 }
 
 AnaPencere::~AnaPencere() {
-  _aktarici->birak();
   _donusum_iptal->store(true);
   // The table lets go of the model, and the model of the document, before the document goes.
   tablo->modeli_kur(nullptr);
@@ -238,7 +193,14 @@ AnaPencere::~AnaPencere() {
   }
 }
 
-void AnaPencere::_is_tik() { is_gostergesi->ilerle(belge_ ? belge_->is_ilerlemesi() : -1.0); }
+void AnaPencere::_is_tik() {
+  if (_is == Is::DONUSUM) {
+    const auto bu = _donusumler.find(_donusum_no);
+    is_gostergesi->ilerle(bu != _donusumler.end() ? bu->second->yuzde() : -1.0);
+    return;
+  }
+  is_gostergesi->ilerle(belge_ ? belge_->is_ilerlemesi() : -1.0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Status bar
@@ -654,54 +616,68 @@ void AnaPencere::_utf16_sor(const QString& p) {
   _is = Is::DONUSUM;
   is_gostergesi->baslat(D("is.donusum"));
 
-  ++donusum_sayaci;
-  std::thread([aktarici = _aktarici, iptal = _donusum_iptal, kaynak = yol_of(p), hedef, no, p] {
-    platform::is_parcacigi_adlandir("donusum");
-    const QString hedef_metni = metin_of(hedef);
+  _is_zamanlayici->start();
+
+  // Every conversion reports, also one that was replaced meanwhile: its copy is deleted then.
+  const QString kaynak_metni = p;
+  auto islev = [iptal = _donusum_iptal, kaynak = yol_of(p), hedef](const is::Ilerleme& ilerle, const is::Iptal&) {
+    DonusumSonucu sonuc;
+    ++donusum_sayaci;
     try {
       const bool tamam = donustur::utf8_kopya(
-          kaynak, hedef, [&](std::int64_t o, std::int64_t t) { aktarici->ilerledi(o, t); },
+          kaynak, hedef,
+          [&](std::int64_t o, std::int64_t t) {
+            if (t != 0) ilerle(100.0 * static_cast<double>(o) / static_cast<double>(t));
+          },
           [&] { return iptal->load(); });
-      aktarici->bitti(no, tamam ? hedef_metni : QString(), p, QString());
+      if (tamam) sonuc.hedef = hedef;
     } catch (const std::exception& e) {
-      const char* tur = gunluk::tur_adi(e);
-      gunluk::get().warning("utf16 donusturulemedi tur=%s", tur);
-      aktarici->bitti(no, QString(), p, QString::fromUtf8(tur));
-    } catch (...) {
-      gunluk::thread_istisnasi();
-      aktarici->bitti(no, QString(), p, QStringLiteral("bilinmeyen"));
+      gunluk::get().warning("utf16 donusturulemedi tur=%s", gunluk::tur_adi(e));
+      sonuc.basarisiz = true;
     }
     --donusum_sayaci;
-  }).detach();
+    return sonuc;
+  };
+  auto& is = _donusumler[no];
+  is = std::make_unique<is::Is<DonusumSonucu>>(
+      "donusum", std::move(islev), this, [this, no, kaynak_metni](is_sonucu::Sonuc<DonusumSonucu> s) {
+        _donusumler.erase(no);
+        DonusumSonucu d;
+        if (auto* r = std::get_if<DonusumSonucu>(&s))
+          d = std::move(*r);
+        else
+          d.basarisiz = true;
+        // Handled once no dialog runs, so the copy never replaces a document under a command
+        // that is still asking something; the state is judged at that moment.
+        _modal_sonra([this, no, d, kaynak_metni] { _donusum_sonucu(no, d, kaynak_metni); });
+      });
+  is->baslat();
 }
 
-void AnaPencere::_donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata) {
-  // Handled once no dialog runs, so the copy never replaces a document under a command that
-  // is still asking something; the state is judged at that moment.
-  _modal_sonra([this, no, hedef, kaynak, hata] { _donusum_sonucu(no, hedef, kaynak, hata); });
-}
-
-void AnaPencere::_donusum_sonucu(int no, const QString& hedef, const QString& kaynak, const QString& hata) {
+void AnaPencere::_donusum_sonucu(int no, const DonusumSonucu& sonuc, const QString& kaynak) {
   if (no != _donusum_no || _donusum_iptal->load() || _is != Is::DONUSUM) {
-    if (!hedef.isEmpty()) {
+    if (sonuc.hedef) {
       std::error_code e;
-      fs::remove(yol_of(hedef), e);
+      fs::remove(*sonuc.hedef, e);
       if (e) gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
     }
     if (no == _donusum_no && _is == Is::DONUSUM) {
+      _is_zamanlayici->stop();
       is_gostergesi->bitir();
       _is = Is::YOK;
       statusBar()->showMessage(D("is.iptal_edildi"));
     }
     return;
   }
+  _is_zamanlayici->stop();
   is_gostergesi->bitir();
   _is = Is::YOK;
-  if (!hedef.isEmpty()) {
+  if (sonuc.hedef) {
     gunluk::get().info("utf16 donusturuldu");
-    if (dosya_ac(hedef, std::nullopt, std::nullopt, true, QFileInfo(kaynak).fileName(), yol_of(hedef), yol_of(kaynak)))
+    if (dosya_ac(metin_of(*sonuc.hedef), std::nullopt, std::nullopt, true, QFileInfo(kaynak).fileName(), *sonuc.hedef,
+                 yol_of(kaynak)))
       ayar::son_dosya_ekle(u8(kaynak));
-  } else if (!hata.isEmpty()) {
+  } else if (sonuc.basarisiz) {
     _sorun(D("utf16.yapilamadi", {{"ad", u8(QFileInfo(kaynak).fileName())}}));
   }
 }
@@ -789,48 +765,50 @@ void AnaPencere::_sorgu_bitti() {
   _is = Is::YOK;
 }
 
-void AnaPencere::_is_bitti(quint64 no, const QString& ad, const QVariant& sonuc) {
+void AnaPencere::_is_bitti(quint64 no, const belge::IsSonucu& sonuc) {
   if (_eski_sinyal(no)) return;
   _sorgu_bitti();
-  if (ad == QLatin1String(belge::IS_GORUNUM)) {
-    const auto g = sonuc.value<belge::GorunumSonucu>();
-    const int sutun = _sutun();
-    model_->gorunum_kur(g.satir);
-    QHeaderView* baslik = tablo->yatay_baslik();
-    if (_siralama) {
-      baslik->setSortIndicatorShown(true);
-      baslik->setSortIndicator(static_cast<int>(_siralama->sutun),
-                               _siralama->artan ? Qt::AscendingOrder : Qt::DescendingOrder);
-    } else {
-      baslik->setSortIndicatorShown(false);
-    }
-    if (g.satir > 0) tablo->gecerli_kur(0, sutun);
-    const char* anahtar = g.satir == 0             ? "durum.gorunum_bos"
-                          : (_filtre && _siralama) ? "durum.gorunum_hazir"
-                          : _filtre                ? "durum.filtrelendi"
-                                                   : "durum.siralandi";
-    statusBar()->showMessage(D(anahtar));
-  } else if (ad == QLatin1String(belge::IS_ISTATISTIK)) {
-    _istatistik_goster(sonuc.value<belge::IstatistikSonucu>());
-  } else if (ad == QLatin1String(belge::IS_DISARI)) {
-    _disari_bitti(sonuc.value<disari::Sonuc>());
-  }
+  if (const auto* g = std::get_if<belge::GorunumSonucu>(&sonuc))
+    _gorunum_geldi(*g);
+  else if (const auto* i = std::get_if<belge::IstatistikSonucu>(&sonuc))
+    _istatistik_goster(*i);
+  else if (const auto* d = std::get_if<disari::Sonuc>(&sonuc))
+    _disari_bitti(*d);
   _durumu_guncelle();
 }
 
-void AnaPencere::_is_hatasi(quint64 no, const QString& ad, const QString& kod, const QString& ayrinti) {
+void AnaPencere::_gorunum_geldi(const belge::GorunumSonucu& g) {
+  const int sutun = _sutun();
+  model_->gorunum_kur(g.satir);
+  QHeaderView* baslik = tablo->yatay_baslik();
+  if (_siralama) {
+    baslik->setSortIndicatorShown(true);
+    baslik->setSortIndicator(static_cast<int>(_siralama->sutun),
+                             _siralama->artan ? Qt::AscendingOrder : Qt::DescendingOrder);
+  } else {
+    baslik->setSortIndicatorShown(false);
+  }
+  if (g.satir > 0) tablo->gecerli_kur(0, sutun);
+  const char* anahtar = g.satir == 0             ? "durum.gorunum_bos"
+                        : (_filtre && _siralama) ? "durum.gorunum_hazir"
+                        : _filtre                ? "durum.filtrelendi"
+                                                 : "durum.siralandi";
+  statusBar()->showMessage(D(anahtar));
+}
+
+void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata& hata) {
   if (_eski_sinyal(no)) return;
   _sorgu_bitti();
-  if (ad == QLatin1String(belge::IS_GORUNUM)) {
+  if (tur == belge::IsTuru::GORUNUM) {
     _filtre = _onceki_gorunum.first;
     _siralama = _onceki_gorunum.second;
   }
-  if (kod == QLatin1String("iptal")) {
+  if (hata.iptal()) {
     statusBar()->showMessage(D("is.iptal_edildi"));
-  } else if (ad == QLatin1String(belge::IS_DISARI)) {
-    _sorun_baslikli(D("disari.hata_baslik"), D("disari.hata." + u8(kod), {{"ayrinti", u8(ayrinti)}}));
+  } else if (tur == belge::IsTuru::DISARI) {
+    _sorun_baslikli(D("disari.hata_baslik"), D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
   } else {
-    _sorun_baslikli(D("sorgu.baslik"), D("sorgu.hata." + u8(kod)));
+    _sorun_baslikli(D("sorgu.baslik"), D("sorgu.hata." + hata.kod));
   }
   _durumu_guncelle();
 }
@@ -906,33 +884,6 @@ void AnaPencere::disari_ac(const QString& tur) {
   belge_->csv_aktar_iste(k, u8(hedef), bicim);
 }
 
-namespace {
-
-// True when `klasor` holds an entry the split into parts named after `govde` (already made safe
-// by disari::guvenli_ad) could replace: "<govde>_*.csv" taken literally, letter case ignored.
-// A long name is cut by bytes before its suffix, so a cut of at least as many bytes as a split
-// by value keeps counts too.
-bool bol_parcasi_var(const fs::path& klasor, const std::string& govde) {
-  constexpr std::size_t EN_KISA_KESIM = 115;  // what a split by value keeps of a long base name
-  std::vector<std::string> onekler;
-  for (std::size_t n = govde.size(); n > 0; --n) {
-    if (n < govde.size() && (static_cast<unsigned char>(govde[n]) & 0xC0) == 0x80) continue;
-    onekler.push_back(disari::kucuk_yol(govde.substr(0, n)) + "_");
-    if (n <= EN_KISA_KESIM) break;
-  }
-  const std::string uzanti = ".csv";
-  std::error_code e;
-  for (fs::directory_iterator it(klasor, e), son; !e && it != son; it.increment(e)) {
-    const std::string ad = disari::kucuk_yol(disari::yol_metni(it->path().filename()));
-    if (ad.size() < uzanti.size() || ad.compare(ad.size() - uzanti.size(), uzanti.size(), uzanti) != 0) continue;
-    for (const auto& onek : onekler)
-      if (ad.size() >= onek.size() + uzanti.size() && ad.compare(0, onek.size(), onek) == 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void AnaPencere::bol_ac() {
   if (!_hazir()) return;
   const std::uint64_t no = belge_->no();
@@ -952,7 +903,7 @@ void AnaPencere::bol_ac() {
     return;
   }
   const std::string govde = disari::guvenli_ad(u8(secim.ad), "parca");
-  if (bol_parcasi_var(klasor, govde)) {
+  if (disari::bol_parcasi_var(klasor, govde)) {
     if (QMessageBox::question(this, D("disari.ustune_baslik"), D("bol.ustune", {{"ad", govde}}),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
       return;

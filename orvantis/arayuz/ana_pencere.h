@@ -28,12 +28,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "orvantis/arayuz/belge.h"
+#include "orvantis/arayuz/is.h"
 #include "orvantis/diller.h"
 #include "orvantis/sistem/sorgu.h"
 
@@ -80,7 +82,7 @@ QString kodlama_adi(const QString& kod);
 // Size class for the log: "<1MB", "<100MB", "<1GB", "<10GB", ">=10GB".
 std::string boyut_sinifi(std::uint64_t bayt);
 
-// Conversion threads still running; the process ends without static destructors while any is.
+// Conversions whose work is still running.
 int calisan_donusum();
 
 enum class Is { YOK, DIZIN, SORGU, DONUSUM };
@@ -91,7 +93,11 @@ struct Filtre {
   std::string baglac = "VE";
 };
 
-class DonusumAktarici;
+// How a conversion ended: the UTF-8 copy, or none (cancelled, or failed when `basarisiz`).
+struct DonusumSonucu {
+  std::optional<std::filesystem::path> hedef;
+  bool basarisiz = false;
+};
 
 class AnaPencere : public QMainWindow {
   Q_OBJECT
@@ -207,9 +213,6 @@ class AnaPencere : public QMainWindow {
 
  signals:
   void dosya_acildi(const QString& yol);
-  void donusum_ilerledi(qint64 okunan, qint64 boyut);
-  // Number, UTF-8 copy (empty: none), the user's file, error type name ("" none).
-  void donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata);
 
  protected:
   void closeEvent(QCloseEvent* olay) override;
@@ -230,12 +233,12 @@ class AnaPencere : public QMainWindow {
                    std::optional<bool> baslik);
   void _baslik_degisti(bool isaretli);
   void _utf16_sor(const QString& p);
-  void _donusum_bitti(int no, const QString& hedef, const QString& kaynak, const QString& hata);
-  void _donusum_sonucu(int no, const QString& hedef, const QString& kaynak, const QString& hata);
+  void _donusum_sonucu(int no, const DonusumSonucu& sonuc, const QString& kaynak);
   void _dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut);
   void _dizin_bitti(quint64 no, bool tamam);
-  void _is_bitti(quint64 no, const QString& ad, const QVariant& sonuc);
-  void _is_hatasi(quint64 no, const QString& ad, const QString& kod, const QString& ayrinti);
+  void _is_bitti(quint64 no, const belge::IsSonucu& sonuc);
+  void _gorunum_geldi(const belge::GorunumSonucu& g);
+  void _is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata& hata);
   bool _eski_sinyal(quint64 no) const;
   void _isi_iptal_et();
   void _is_tik();
@@ -256,7 +259,8 @@ class AnaPencere : public QMainWindow {
   std::shared_ptr<std::atomic<bool>> _donusum_iptal = std::make_shared<std::atomic<bool>>(false);
   int _donusum_no = 0;
   QTimer* _is_zamanlayici = nullptr;
-  std::shared_ptr<DonusumAktarici> _aktarici;
+  // Conversions by number, each until it has reported (a replaced one still deletes its copy).
+  std::map<int, std::unique_ptr<is::Is<DonusumSonucu>>> _donusumler;
   std::deque<std::function<void()>> _bekleyenler;
   QTimer* _bekleme_zamanlayici = nullptr;
 

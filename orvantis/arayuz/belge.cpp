@@ -34,8 +34,6 @@ Sinirlar sinirlar() {
   return sinir_sabit.value_or(Sinirlar{});
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 // Code points of UTF-8 text.
 std::int64_t karakter_sayisi(const std::string& s) {
   return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
@@ -48,6 +46,9 @@ void turleri_kaydet() {
     qRegisterMetaType<Hucre>();
     qRegisterMetaType<std::optional<Hucre>>();
     qRegisterMetaType<disari::Sonuc>();
+    qRegisterMetaType<IsSonucu>();
+    qRegisterMetaType<IsTuru>();
+    qRegisterMetaType<is_sonucu::Hata>();
     return true;
   }();
   (void)kayitli;
@@ -82,27 +83,18 @@ double Asama::oku(double duckdb) const {
   return bas + (son - bas) * duckdb / 100.0;
 }
 
-IsHatasi is_hatasi_esle(const std::string& ad) {
-  try {
-    throw;
-  } catch (const sorgu::SorguHatasi& e) {
-    gunluk::get().warning("is yapilamadi is=%s kod=%s tur=%s", ad, e.kod_metni(), e.tur);
-    return {std::string(e.kod_metni()), ""};
-  } catch (const disari::DisariHatasi& e) {
-    const std::string kod(disari::metin(e.kod()));
-    gunluk::get().warning("is yapilamadi is=%s kod=%s", ad, kod);
-    return {kod, e.ayrinti()};
-  } catch (const dizin::KaynakDegisti&) {
-    // The query copy met a file that is no longer the one indexed.
-    gunluk::get().warning("is yapilamadi is=%s kod=kaynak_degisti", ad);
-    return {"kaynak_degisti", ""};
-  } catch (const std::system_error& e) {
-    gunluk::get().warning("is yapilamadi is=%s errno=%s", ad, e.code().value());
-    return {"yazilamadi", ""};
-  } catch (...) {
-    gunluk::get().error("is beklenmeyen ad=%s tur=%s", ad, gunluk::tur_adi(std::current_exception()));
-    return {"diger", ""};
+const char* is_adi(IsTuru tur) {
+  switch (tur) {
+    case IsTuru::GORUNUM:
+      return "gorunum";
+    case IsTuru::ISTATISTIK:
+      return "istatistik";
+    case IsTuru::HAZIRLIK:
+      return "hazirlik";
+    case IsTuru::DISARI:
+      return "disari";
   }
+  return "gorunum";
 }
 
 void sinirlari_sabitle(std::optional<Sinirlar> s) {
@@ -188,10 +180,6 @@ struct Belge::Ortak {
     return disari::yol_yap(dizin->yol());
   }
 
-  void hata(const std::string& ad, const std::string& kod, const std::string& ayrinti) {
-    yay([&](Belge* b) { emit b->is_hatasi(no, q(ad), q(kod), q(ayrinti)); });
-  }
-
   // Worker thread: the UTF-8 query copy, made once, when DuckDB's CSV reader cannot read the file
   // (the SQL session reads through it).
   void kopya_kur(const IptalBayragi& iptal) {
@@ -259,19 +247,20 @@ struct Belge::Ortak {
       gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
   }
 
-  // One job on the worker: its first stage, the query object when needed, the job, and exactly
-  // one result or error signal (none once the document is closing).
-  void is_calistir(const std::string& ad, const std::function<QVariant(const IptalBayragi&)>& islev,
-                   bool duckdb_gerekli, const IptalBayragi& iptal) {
+  // One job on the worker: its first stage, the query object when needed, the job, and its
+  // one outcome handed to the interface thread (none once the document is closing).
+  void is_calistir(IsTuru tur, const std::function<IsSonucu(const IptalBayragi&)>& islev, bool duckdb_gerekli,
+                   const IptalBayragi& iptal) {
     asama(duckdb_gerekli ? Kaynak::DUCKDB : Kaynak::KENDI, 0, 100);
-    try {
+    auto sonuc = is_sonucu::calistir(is_sonucu::belge_isi(is_adi(tur)), [&] {
       if (duckdb_gerekli && !sorgu_al()) sorgu_kur(iptal);
-      QVariant sonuc = islev(iptal);
-      yay([&](Belge* b) { emit b->is_bitti(no, q(ad), sonuc); });
-    } catch (...) {
-      const IsHatasi h = is_hatasi_esle(ad);
-      hata(ad, h.kod, h.ayrinti);
-    }
+      return islev(iptal);
+    });
+    std::lock_guard k(yayin_kilidi);
+    if (!belge || kapandi()) return;
+    Belge* b = belge;
+    QMetaObject::invokeMethod(
+        b, [b, sonuc = std::move(sonuc), tur]() mutable { b->teslim_et(std::move(sonuc), tur); }, Qt::QueuedConnection);
   }
 };
 
@@ -314,10 +303,6 @@ Belge::Belge(const fs::path& yol, std::optional<QString> gorunen_ad, std::option
   o_->isci = std::make_unique<is_parcacigi::Isci>("isci", o_->kapali, [zayif] {
     if (auto o = zayif.lock()) o->isci_cikisi();
   });
-
-  // Connected before anyone else's slot, so the view number is recorded before the window
-  // switches to that view.
-  connect(this, &Belge::is_bitti, this, &Belge::gorunum_alindi, Qt::QueuedConnection);
 
   nabiz_zamanlayici_ = new QTimer(this);
   nabiz_zamanlayici_->setTimerType(Qt::PreciseTimer);
@@ -397,13 +382,26 @@ bool Belge::dizin_tamam() const { return dizin_->kayit().has_value(); }
 
 void Belge::dizini_iptal_et() { o_->iptal_dizin.kaldir(); }
 
-void Belge::is_ekle(const char* ad, std::function<QVariant(const IptalBayragi&)> islev, bool duckdb_gerekli) {
+void Belge::is_ekle(IsTuru tur, std::function<IsSonucu(const IptalBayragi&)> islev, bool duckdb_gerekli) {
   if (!dizin_tamam()) throw std::runtime_error("dizin bitmeden is yok");
   if (kapatildi_) return;
   auto o = o_;
-  o_->isci->ekle({ad, [o, ad = std::string(ad), islev = std::move(islev), duckdb_gerekli](const IptalBayragi& iptal) {
-                    o->is_calistir(ad, islev, duckdb_gerekli, iptal);
+  o_->isci->ekle({is_adi(tur), [o, tur, islev = std::move(islev), duckdb_gerekli](const IptalBayragi& iptal) {
+                    o->is_calistir(tur, islev, duckdb_gerekli, iptal);
                   }});
+}
+
+void Belge::teslim_et(is_sonucu::Sonuc<IsSonucu> sonuc, IsTuru tur) {
+  // The one place where the outcome of a closed document's job is dropped.
+  if (kapatildi_) return;
+  if (auto* hata = std::get_if<is_sonucu::Hata>(&sonuc)) {
+    emit is_hatasi(no_, tur, *hata);
+    return;
+  }
+  const IsSonucu& s = std::get<IsSonucu>(sonuc);
+  // The view is the one reads use before anyone hears of it.
+  if (const auto* g = std::get_if<GorunumSonucu>(&s)) alinan_gorunum_ = g->gorunum_no;
+  emit is_bitti(no_, s);
 }
 
 void Belge::isi_iptal_et() { o_->isci->iptal_et(); }
@@ -425,12 +423,12 @@ void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu
                          std::string baglac) {
   auto o = o_.get();
   is_ekle(
-      IS_GORUNUM,
+      IsTuru::GORUNUM,
       [o, kosullar = std::move(kosullar), siralama = std::move(siralama),
        baglac = std::move(baglac)](const IptalBayragi& iptal) {
         const auto s = o->sorgu_al();
         const std::int64_t satir = s->gorunum(kosullar, siralama, baglac, Ortak::duckdb_iptali(iptal));
-        return QVariant::fromValue(GorunumSonucu{satir, s->gorunum_no()});
+        return IsSonucu(GorunumSonucu{satir, s->gorunum_no()});
       },
       true);
 }
@@ -438,13 +436,13 @@ void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu
 void Belge::istatistik_iste(std::int64_t sutun) {
   auto o = o_.get();
   is_ekle(
-      IS_ISTATISTIK,
+      IsTuru::ISTATISTIK,
       [o, sutun](const IptalBayragi& iptal) {
         if (sutun < 0 || sutun >= static_cast<std::int64_t>(o->sutun_turleri.size()))
           throw std::out_of_range("sutun disi");
         const auto s = o->sorgu_al();
         auto ist = s->istatistik(sutun, o->sutun_turleri[static_cast<std::size_t>(sutun)], Ortak::duckdb_iptali(iptal));
-        return QVariant::fromValue(IstatistikSonucu{sutun, std::move(ist)});
+        return IsSonucu(IstatistikSonucu{sutun, std::move(ist)});
       },
       true);
 }
@@ -452,18 +450,12 @@ void Belge::istatistik_iste(std::int64_t sutun) {
 void Belge::hazirlik_iste() {
   auto o = o_.get();
   is_ekle(
-      IS_HAZIRLIK,
+      IsTuru::HAZIRLIK,
       [o](const IptalBayragi& iptal) {
         o->kopya_kur(iptal);
-        const auto yol = o->kaynak_yolu();
-        return yol ? QVariant(q(disari::yol_metni(*yol))) : QVariant();
+        return IsSonucu(HazirlikSonucu{o->kaynak_yolu()});
       },
       false);
-}
-
-void Belge::gorunum_alindi(quint64 no, const QString& ad, const QVariant& sonuc) {
-  if (no != no_ || ad != QLatin1String(IS_GORUNUM) || !sonuc.canConvert<GorunumSonucu>()) return;
-  alinan_gorunum_ = sonuc.value<GorunumSonucu>().gorunum_no;
 }
 
 std::vector<std::int64_t> Belge::sayfa(std::int64_t bas, std::int64_t n) {
@@ -527,13 +519,13 @@ std::unique_ptr<disari::Kaynak> kaynak_kur(Kapsam kapsam, const std::shared_ptr<
 void Belge::csv_aktar_iste(Kapsam kapsam, std::string hedef, disari::CsvBicimi bicim) {
   auto o = o_.get();
   is_ekle(
-      IS_DISARI,
+      IsTuru::DISARI,
       [o, kapsam, hedef = std::move(hedef), bicim = std::move(bicim),
        korunan = korunanlar()](const IptalBayragi& iptal) {
         auto asama = [o](double b, double s) { o->asama(Ortak::Kaynak::KENDI, b, s); };
         auto k = kaynak_kur(kapsam, o->dizin, o->baslik_var, o->sorgu_al(), iptal, o->kendi(), asama);
         if (kapsam != Kapsam::SIRALI) asama(0, 100);
-        return QVariant::fromValue(disari::csv_aktar(*k, hedef, bicim, korunan, o->kendi(), iptal.sorgu()));
+        return IsSonucu(disari::csv_aktar(*k, hedef, bicim, korunan, o->kendi(), iptal.sorgu()));
       },
       kapsam != Kapsam::DOSYA);
 }
@@ -541,13 +533,13 @@ void Belge::csv_aktar_iste(Kapsam kapsam, std::string hedef, disari::CsvBicimi b
 void Belge::excel_aktar_iste(Kapsam kapsam, std::string hedef, std::string sayfa_adi) {
   auto o = o_.get();
   is_ekle(
-      IS_DISARI,
+      IsTuru::DISARI,
       [o, kapsam, hedef = std::move(hedef), sayfa_adi = std::move(sayfa_adi), korunan = korunanlar(),
        genislik = sutun_genislikleri()](const IptalBayragi& iptal) {
         auto asama = [o](double b, double s) { o->asama(Ortak::Kaynak::KENDI, b, s); };
         auto k = kaynak_kur(kapsam, o->dizin, o->baslik_var, o->sorgu_al(), iptal, o->kendi(), asama);
         if (kapsam != Kapsam::SIRALI) asama(0, 100);
-        return QVariant::fromValue(
+        return IsSonucu(
             disari::excel_aktar(*k, hedef, sayfa_adi, o->sutun_turleri, korunan, o->kendi(), iptal.sorgu(), genislik));
       },
       kapsam != Kapsam::DOSYA);
@@ -557,16 +549,16 @@ void Belge::bol_iste(std::string klasor, std::string ad, disari::CsvBicimi bicim
                      std::optional<std::int64_t> parca_satir, std::optional<std::int64_t> sutun, std::string bos_adi) {
   auto o = o_.get();
   is_ekle(
-      IS_DISARI,
+      IsTuru::DISARI,
       [o, klasor = std::move(klasor), ad = std::move(ad), bicim = std::move(bicim), parca_satir, sutun,
        bos_adi = std::move(bos_adi), korunan = korunanlar()](const IptalBayragi& iptal) {
         const std::int64_t ilk_veri = o->baslik_var ? 1 : 0;
         if (parca_satir && *parca_satir != 0)
-          return QVariant::fromValue(disari::bol_satir(*o->dizin, klasor, ad, bicim, *parca_satir, ilk_veri, korunan,
-                                                       o->kendi(), iptal.sorgu()));
+          return IsSonucu(disari::bol_satir(*o->dizin, klasor, ad, bicim, *parca_satir, ilk_veri, korunan, o->kendi(),
+                                            iptal.sorgu()));
         if (!sutun) throw std::invalid_argument("bolme olcutu yok");
-        return QVariant::fromValue(disari::bol_sutun(*o->dizin, klasor, ad, bicim, *sutun, ilk_veri, bos_adi, korunan,
-                                                     o->kendi(), iptal.sorgu()));
+        return IsSonucu(disari::bol_sutun(*o->dizin, klasor, ad, bicim, *sutun, ilk_veri, bos_adi, korunan, o->kendi(),
+                                          iptal.sorgu()));
       },
       false);
 }

@@ -24,11 +24,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/is_parcacigi.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/is_sonucu.h"
 #include "orvantis/sistem/sorgu.h"
 
 namespace orvantis::belge {
@@ -92,19 +94,18 @@ struct Asama {
   double oku(double duckdb) const;
 };
 
-// The error signal of a failed job: the code and detail for is_hatasi, after writing the job's
-// log line (never the detail). Call inside a catch block.
-struct IsHatasi {
-  std::string kod;
-  std::string ayrinti;
+// Result of a "hazirlik" job: the file DuckDB reads (the open file or its UTF-8 query copy).
+struct HazirlikSonucu {
+  std::optional<std::filesystem::path> kaynak;
 };
-IsHatasi is_hatasi_esle(const std::string& is_adi);
 
-// Job names as they travel in the signals.
-inline constexpr const char* IS_GORUNUM = "gorunum";
-inline constexpr const char* IS_ISTATISTIK = "istatistik";
-inline constexpr const char* IS_HAZIRLIK = "hazirlik";
-inline constexpr const char* IS_DISARI = "disari";
+// The document's jobs; their names ("gorunum", "istatistik", "hazirlik", "disari") name the
+// running job and open its log lines.
+enum class IsTuru { GORUNUM, ISTATISTIK, HAZIRLIK, DISARI };
+const char* is_adi(IsTuru tur);
+
+// A finished job's typed result; the alternative tells the job.
+using IsSonucu = std::variant<GorunumSonucu, IstatistikSonucu, HazirlikSonucu, disari::Sonuc>;
 
 class Belge : public QObject {
   Q_OBJECT
@@ -192,18 +193,19 @@ class Belge : public QObject {
   void dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut);
   // The pass ended: true complete; false cancelled or failed.
   void dizin_bitti(quint64 no, bool tamam);
-  // A job ended: "gorunum" GorunumSonucu, "istatistik" IstatistikSonucu, "hazirlik" QString
-  // (UTF-8 path) or an invalid QVariant, "disari" disari::Sonuc.
-  void is_bitti(quint64 no, const QString& ad, const QVariant& sonuc);
-  // A job failed: code ("iptal" for a cancel) and detail (empty but for export errors).
-  void is_hatasi(quint64 no, const QString& ad, const QString& kod, const QString& ayrinti);
+  // A job ended with its typed result. A "gorunum" result's view is the one the document's
+  // page and position reads use from then on.
+  void is_bitti(quint64 no, const orvantis::belge::IsSonucu& sonuc);
+  // A job failed or was cancelled (the error's iptal()).
+  void is_hatasi(quint64 no, orvantis::belge::IsTuru tur, const orvantis::is_sonucu::Hata& hata);
   // A search ended uncancelled: the cell, or none (not found or failed).
   void arama_bitti(quint64 no, const std::optional<orvantis::belge::Hucre>& sonuc);
 
  private:
   struct Ortak;
-  void is_ekle(const char* ad, std::function<QVariant(const is_parcacigi::IptalBayragi&)> islev, bool duckdb_gerekli);
-  void gorunum_alindi(quint64 no, const QString& ad, const QVariant& sonuc);
+  void is_ekle(IsTuru tur, std::function<IsSonucu(const is_parcacigi::IptalBayragi&)> islev, bool duckdb_gerekli);
+  // Interface thread: a job's outcome, dropped once the document is closed.
+  void teslim_et(is_sonucu::Sonuc<IsSonucu> sonuc, IsTuru tur);
 
   std::uint64_t no_;
   std::shared_ptr<dizin::Dizin> dizin_;
@@ -230,3 +232,6 @@ Q_DECLARE_METATYPE(orvantis::belge::IstatistikSonucu)
 Q_DECLARE_METATYPE(orvantis::belge::Hucre)
 Q_DECLARE_METATYPE(std::optional<orvantis::belge::Hucre>)
 Q_DECLARE_METATYPE(orvantis::disari::Sonuc)
+Q_DECLARE_METATYPE(orvantis::belge::IsSonucu)
+Q_DECLARE_METATYPE(orvantis::belge::IsTuru)
+Q_DECLARE_METATYPE(orvantis::is_sonucu::Hata)

@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
@@ -35,72 +34,9 @@ using disari_penceresi::metin;
 
 namespace {
 
-// Closes every index the job opened, on every way out of it.
-struct Kapatici {
-  std::vector<std::shared_ptr<dizin::Dizin>>& dizinler;
-  ~Kapatici() {
-    for (auto& d : dizinler) {
-      try {
-        d->kapat();
-      } catch (...) {
-      }
-    }
-  }
-};
-
 std::string dosya_adi(const std::string& yol) { return disari::yol_metni(disari::yol_yap(yol).filename()); }
 
 }  // namespace
-
-BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string hedef, disari::CsvBicimi bicim,
-                                  bool baslik, std::vector<std::string> korunanlar) {
-  return [yollar = std::move(yollar), hedef = std::move(hedef), bicim = std::move(bicim), baslik,
-          korunanlar = std::move(korunanlar)](const IlerlemeYuzde& ilerleme, const IptalSorgusu& iptal) {
-    auto bildir = [&](double yuzde) {
-      if (ilerleme) ilerleme(yuzde);
-    };
-    std::vector<std::shared_ptr<dizin::Dizin>> dizinler;
-    Kapatici kapatici{dizinler};
-
-    // Every size first, so a missing input fails before any work is done.
-    std::int64_t toplam = 0;
-    for (const auto& y : yollar) toplam += static_cast<std::int64_t>(fs::file_size(disari::yol_yap(y)));
-    if (toplam == 0) toplam = 1;
-
-    std::int64_t biten = 0;
-    for (const auto& y : yollar) {
-      std::shared_ptr<dizin::Dizin> d;
-      try {
-        d = std::make_shared<dizin::Dizin>(disari::yol_yap(y));
-      } catch (const dizin::DesteklenmeyenKodlama&) {
-        throw disari::DisariHatasi(disari::HataKodu::utf16, dosya_adi(y));
-      }
-      dizinler.push_back(d);
-      const std::int64_t once = biten;
-      bool tamam = false;
-      try {
-        tamam = d->olustur(
-            [&](std::int64_t okunan, std::int64_t) {
-              bildir(50.0 * static_cast<double>(once + okunan) / static_cast<double>(toplam));
-            },
-            iptal);
-      } catch (const dizin::KaynakDegisti&) {
-        throw disari::DisariHatasi(disari::HataKodu::kaynak_degisti, dosya_adi(y));
-      }
-      if (!tamam) throw disari::DisariHatasi(disari::HataKodu::iptal);
-      biten += d->boyut();
-    }
-
-    std::vector<std::string> korunan = yollar;
-    korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());
-    return disari::birlestir(
-        dizinler, hedef, bicim, baslik, korunan,
-        [&](std::int64_t yazilan, std::int64_t hepsi) {
-          bildir(hepsi == 0 ? 100.0 : 50.0 + 50.0 * static_cast<double>(yazilan) / static_cast<double>(hepsi));
-        },
-        iptal);
-  };
-}
 
 BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget* ebeveyn, Korunanlar korunanlar)
     : QDialog(ebeveyn), korunanlar_(std::move(korunanlar)) {
@@ -222,23 +158,15 @@ void BirlestirPenceresi::_birlestir() {
   try {
     disari::hedef_denetle({hedef.toStdString()}, korunan);
   } catch (const disari::DisariHatasi& e) {
-    _hata(QString::fromStdString(std::string(disari::metin(e.kod()))), QString::fromStdString(e.ayrinti()));
+    _hata({is_sonucu::Hata::Tur::disari, std::string(disari::metin(e.kod())), e.ayrinti()});
     return;
   }
   if (!disari_penceresi::ustune_onayi(this, {hedef.toStdString()}) || !ben || !isVisible() || calisiyor_) return;
 
-  auto islev = birlestirme_isi(girdiler, hedef.toStdString(), bicim->bicim(), baslik->isChecked(), korunan);
-  // The job belongs to no window: it deletes itself once it has reported, so a dialog that
-  // closes first never destroys it while its thread runs.
-  isi = new arka_plan::ArkaPlanIsi(
-      [islev](const arka_plan::Ilerleme& ilerleme, const arka_plan::Iptal& iptal_) {
-        return QVariant::fromValue(islev(ilerleme, iptal_));
-      },
-      "birlestirme");
-  connect(isi, &arka_plan::ArkaPlanIsi::bitti, this, &BirlestirPenceresi::_bitti, Qt::QueuedConnection);
-  connect(isi, &arka_plan::ArkaPlanIsi::hata, this, &BirlestirPenceresi::_hata, Qt::QueuedConnection);
-  connect(isi, &arka_plan::ArkaPlanIsi::bitti, isi, &QObject::deleteLater);
-  connect(isi, &arka_plan::ArkaPlanIsi::hata, isi, &QObject::deleteLater);
+  auto islev = disari::birlestirme_isi(girdiler, hedef.toStdString(), bicim->bicim(), baslik->isChecked(), korunan);
+  isi = std::make_unique<is::Is<disari::Sonuc>>(
+      "birlestirme", [islev](const is::Ilerleme& ilerleme, const is::Iptal& iptal_) { return islev(ilerleme, iptal_); },
+      this, [this](is_sonucu::Sonuc<disari::Sonuc> s) { _bitti(std::move(s)); });
   _calisiyor(true);
   durum->setText(metin("is.birlestir"));
   isi->baslat();
@@ -265,9 +193,15 @@ void BirlestirPenceresi::_iptal() {
   if (isi) isi->iptal_et();
 }
 
-void BirlestirPenceresi::_bitti(const QVariant& deger) {
+void BirlestirPenceresi::_bitti(is_sonucu::Sonuc<disari::Sonuc> s) {
+  // The job has reported: its thread is ending and goes by itself.
+  isi.reset();
+  if (const auto* h = std::get_if<is_sonucu::Hata>(&s)) {
+    _hata(*h);
+    return;
+  }
   _calisiyor(false);
-  const auto sonuc = deger.value<disari::Sonuc>();
+  const auto& sonuc = std::get<disari::Sonuc>(s);
   const std::string ad = sonuc.dosyalar.empty() ? std::string() : dosya_adi(sonuc.dosyalar.front());
   QString yazi = metin("birlestir.tamam", {{"n", disari_penceresi::sayi_metni(sonuc.kayit).toStdString()}, {"ad", ad}});
   if (sonuc.degistirilen_karakter > 0)
@@ -278,24 +212,24 @@ void BirlestirPenceresi::_bitti(const QVariant& deger) {
   gunluk::get().info("birlestirme tamam girdi=%d", liste->count());
 }
 
-void BirlestirPenceresi::_hata(const QString& kod, const QString& ayrinti) {
+void BirlestirPenceresi::_hata(const is_sonucu::Hata& hata) {
   _calisiyor(false);
-  if (kod == QLatin1String("iptal")) {
+  if (hata.iptal()) {
     durum->setText(metin("is.iptal_edildi"));
     return;
   }
   durum->clear();
   QMessageBox::warning(this, metin("disari.hata_baslik"),
-                       metin("disari.hata." + kod.toStdString(), {{"ayrinti", ayrinti.toStdString()}}));
+                       metin("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
 }
 
 void BirlestirPenceresi::reject() {
   if (isi && calisiyor_) {
     isi->iptal_et();
-    isi->bekle(bekleme_suresi);
+    isi->bekle(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(bekleme_suresi)));
     // An outcome already on its way is taken now; a job that still runs reports to nobody.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (calisiyor_ && isi) disconnect(isi, nullptr, this, nullptr);
+    isi.reset();
     _calisiyor(false);
   }
   QDialog::reject();

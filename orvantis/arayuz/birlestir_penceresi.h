@@ -14,10 +14,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "orvantis/arayuz/is.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/is_sonucu.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,29 +29,11 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-namespace orvantis::arka_plan {
-class ArkaPlanIsi;
-}
-
 namespace orvantis::disari_penceresi {
 class BicimSecici;
 }
 
 namespace orvantis::birlestir_penceresi {
-
-// A background job's function: percentage callback and cancel query in, the merge's result out.
-using IlerlemeYuzde = std::function<void(double yuzde)>;
-using IptalSorgusu = std::function<bool()>;
-using BirlestirmeIslevi = std::function<disari::Sonuc(const IlerlemeYuzde& ilerleme, const IptalSorgusu& iptal)>;
-
-// The job function of a merge of `yollar` (in this order, repeats allowed) into `hedef`. It
-// touches nothing until called. Progress 0-50 while indexing (by bytes), 50-100 while writing (by
-// data records). Fails with DisariHatasi "utf16" (the input's file name), "iptal", or the
-// engine's codes; an operating-system error passes out unchanged. The inputs and `korunanlar`
-// (paths that must never be replaced, such as the open document's) are refused as the target.
-// Every index it opened is closed on every way out.
-BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string hedef, disari::CsvBicimi bicim,
-                                  bool baslik, std::vector<std::string> korunanlar = {});
 
 // The paths the merge must never replace, read when Start is pressed (the open document's).
 using Korunanlar = std::function<std::vector<std::string>()>;
@@ -63,7 +48,7 @@ class BirlestirPenceresi : public QDialog {
   // The input paths in merge order.
   QStringList yollar() const;
 
-  QPointer<arka_plan::ArkaPlanIsi> isi;  // the running job; null before the first and once it has reported
+  std::unique_ptr<is::Is<disari::Sonuc>> isi;  // the running job; null before the first and once it has reported
   QListWidget* liste;
   QPushButton* ekle;
   QPushButton* kaldir;
@@ -89,12 +74,12 @@ class BirlestirPenceresi : public QDialog {
   void _birlestir();
   void _calisiyor(bool evet);
   void _iptal();
-  void _bitti(const QVariant& sonuc);
-  void _hata(const QString& kod, const QString& ayrinti);
   void _ilerleme();
   void _yardim();
 
  private:
+  void _bitti(is_sonucu::Sonuc<disari::Sonuc> sonuc);
+  void _hata(const is_sonucu::Hata& hata);
   Korunanlar korunanlar_;
   QTimer* _zamanlayici;
   bool calisiyor_ = false;  // a started job has not reported its outcome yet

@@ -21,7 +21,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/modal.h"
@@ -223,85 +222,45 @@ QVariant SqlModeli::headerData(int bolum, Qt::Orientation yon, int rol) const {
 // ---------------------------------------------------------------------------------------------
 // Query thread
 
-// What the thread and the object share. `sahip` is the object while it lives; the thread
-// emits only through it and only under the lock, which the object's destructor takes too.
-struct SqlIsi::Ortak {
-  std::mutex kilit;
-  SqlIsi* sahip = nullptr;
-  Oturum oturum;
-  std::string metin;
-  sql::IptalJetonu jeton = sql::yeni_iptal();
-  // Set before the signal, read by the window once it has arrived.
-  std::optional<std::optional<sql::SqlSonucu>> yenilenen;
-};
-
-namespace {
-bool sahibi_var(SqlIsi::Ortak& o) {
-  std::lock_guard k(o.kilit);
-  return o.sahip != nullptr;
-}
-}  // namespace
-
-SqlIsi::SqlIsi(Oturum oturum, std::string metin) : ortak_(std::make_shared<Ortak>()) {
-  qRegisterMetaType<sql::SqlSonucu>("orvantis::sql::SqlSonucu");
-  ortak_->sahip = this;
-  ortak_->oturum = std::move(oturum);
-  ortak_->metin = std::move(metin);
-}
-
-SqlIsi::~SqlIsi() {
-  std::lock_guard k(ortak_->kilit);
-  ortak_->sahip = nullptr;
-}
-
-void SqlIsi::baslat() {
-  if (is_) return;
-  is_ = std::make_unique<is_parcacigi::IsParcacigi>("sql", [o = ortak_] {
-    // The session goes with this body, before the thread counts as ended: a window that has
-    // stopped waiting may then be its last owner, or this thread is.
-    Oturum oturum = std::move(o->oturum);
-    std::optional<sql::SqlSonucu> sonuc;
-    QString kod, detay;
-    try {
-      sonuc = oturum->calistir(o->metin, o->jeton);
-    } catch (const sql::SqlHatasi& h) {
-      gunluk::get().warning("sql yapilamadi kod=%s tur=%s", h.kod_metni(), h.tur);
-      kod = q(std::string(h.kod_metni()));
-      detay = q(h.metin);
-    } catch (...) {
-      gunluk::thread_istisnasi();
-      kod = QStringLiteral("diger");
-    }
-    // Anything but a new result may have changed or dropped the result table the window shows.
-    if ((!sonuc || sonuc->komut) && sahibi_var(*o)) {
-      try {
-        auto yeni = oturum->sonucu_yenile();
-        std::lock_guard k(o->kilit);
-        o->yenilenen = std::move(yeni);
-      } catch (const std::exception& e) {
-        gunluk::get().warning("sql sonucu okunamadi tur=%s", gunluk::tur_adi(e));
-      }
-    }
-    oturum.reset();
-    std::lock_guard k(o->kilit);
-    if (!o->sahip) return;
-    if (sonuc)
-      emit o->sahip->bitti(*sonuc);
-    else
-      emit o->sahip->hata(kod, detay);
-  });
+SqlIsi::SqlIsi(Oturum oturum, std::string metin, QObject* alici, std::function<void(SqlCikti)> bitti)
+    : jeton_(sql::yeni_iptal()),
+      sahip_var_(std::make_shared<std::atomic<bool>>(true)),
+      is_(
+          "sql",
+          [oturum = std::make_shared<Oturum>(std::move(oturum)), metin = std::move(metin), jeton = jeton_,
+           sahip_var = sahip_var_](const is::Ilerleme&, const is::Iptal&) {
+            // The session goes with this body, before the thread counts as ended: a window that
+            // has stopped waiting may then be its last owner, or this thread is.
+            Oturum o = std::move(*oturum);
+            // An unexpected failure is a thread error of the program's own, reported as "diger".
+            is_sonucu::Gunluk gunluk = is_sonucu::ayri_is("sql");
+            gunluk.beklenmeyen.clear();
+            SqlCikti c;
+            c.sonuc = is_sonucu::calistir(gunluk, [&] { return o->calistir(metin, jeton); });
+            // Anything but a new result may have changed or dropped the result table shown.
+            const auto* yeni = std::get_if<sql::SqlSonucu>(&c.sonuc);
+            if ((!yeni || yeni->komut) && sahip_var->load()) {
+              try {
+                c.yenilenen = o->sonucu_yenile();
+              } catch (const std::exception& e) {
+                gunluk::get().warning("sql sonucu okunamadi tur=%s", gunluk::tur_adi(e));
+              }
+            }
+            return c;
+          },
+          alici,
+          [bitti = std::move(bitti)](is_sonucu::Sonuc<SqlCikti> s) {
+            if (auto* c = std::get_if<SqlCikti>(&s))
+              bitti(std::move(*c));
+            else
+              bitti({std::get<is_sonucu::Hata>(std::move(s)), std::nullopt});
+          }) {
+  is_.beklenmeyeni_threade_birak();
 }
 
-void SqlIsi::iptal_et() { ortak_->jeton->iptal(); }
+SqlIsi::~SqlIsi() { sahip_var_->store(false); }
 
-std::optional<std::optional<sql::SqlSonucu>> SqlIsi::yenilenen() const {
-  std::lock_guard k(ortak_->kilit);
-  return ortak_->yenilenen;
-}
-
-bool SqlIsi::bekle(std::chrono::milliseconds sure) { return !is_ || is_->katil(sure); }
-
-bool SqlIsi::bitti_mi() const { return !is_ || is_->bitti(); }
+void SqlIsi::iptal_et() { jeton_->iptal(); }
 
 // ---------------------------------------------------------------------------------------------
 // Export
@@ -521,15 +480,14 @@ SqlPenceresi::~SqlPenceresi() {
   if (!kapandi_) kapat_();
 }
 
-bool SqlPenceresi::calisiyor() const { return isi_ != nullptr || disari_isi_ != nullptr; }
+bool SqlPenceresi::calisiyor() const { return isi_ || disari_isi_; }
 
 void SqlPenceresi::calistir() {
   const QString metin = editor_->toPlainText().trimmed();
   if (kapandi_ || calisiyor() || metin.isEmpty()) return;
   const std::int64_t no = ++no_;
-  isi_ = new SqlIsi(oturum_, metin.toStdString());
-  connect(isi_, &SqlIsi::bitti, this, [this, no](const sql::SqlSonucu& s) { bitti_(no, s); });
-  connect(isi_, &SqlIsi::hata, this, [this, no](const QString& kod, const QString& m) { hata_(no, kod, m); });
+  isi_ = std::make_unique<SqlIsi>(oturum_, metin.toStdString(), this,
+                                  [this, no](SqlCikti c) { bitti_(no, std::move(c)); });
   calisiyor_(true);
   durum_->setText(D("sql.calisiyor"));
   isi_->baslat();
@@ -557,13 +515,6 @@ void SqlPenceresi::ilerleme_() {
   cubuk_->setValue(static_cast<int>(std::clamp(deger, 0.0, 100.0)));
 }
 
-void SqlPenceresi::isi_birak_() {
-  if (!isi_) return;
-  isi_->disconnect(this);
-  isi_->deleteLater();
-  isi_ = nullptr;
-}
-
 void SqlPenceresi::model_kur_(std::optional<sql::SqlSonucu> sonuc) {
   SqlModeli* eski = model_;
   model_ = sonuc ? new SqlModeli(oturum_.get(), std::move(*sonuc), this) : nullptr;
@@ -571,32 +522,29 @@ void SqlPenceresi::model_kur_(std::optional<sql::SqlSonucu> sonuc) {
   delete eski;
 }
 
-void SqlPenceresi::bitti_(std::int64_t no, const sql::SqlSonucu& sonuc) {
+void SqlPenceresi::bitti_(std::int64_t no, SqlCikti cikti) {
   if (kapandi_ || no != no_ || !isi_) return;
-  const auto yenilenen = isi_->yenilenen();
-  isi_birak_();
-  if (!sonuc.komut) {
-    model_kur_(sonuc);
+  isi_.reset();
+  const auto* sonuc = std::get_if<sql::SqlSonucu>(&cikti.sonuc);
+  if (sonuc && !sonuc->komut) {
+    model_kur_(*sonuc);
     durum_->setText(
         D("sql.sonuc",
-          {{"n", QLocale(q(diller::aktif_dil())).toString(static_cast<qlonglong>(sonuc.satir)).toStdString()}}));
-  } else {
-    sonucu_yeniden_kur_(yenilenen);
-    durum_->setText(D("sql.komut"));
+          {{"n", QLocale(q(diller::aktif_dil())).toString(static_cast<qlonglong>(sonuc->satir)).toStdString()}}));
+    calisiyor_(false);
+    return;
   }
+  sonucu_yeniden_kur_(cikti.yenilenen);
   calisiyor_(false);
-}
-
-void SqlPenceresi::hata_(std::int64_t no, const QString& kod, const QString& metin) {
-  if (kapandi_ || no != no_ || !isi_) return;
-  const auto yenilenen = isi_->yenilenen();
-  isi_birak_();
-  sonucu_yeniden_kur_(yenilenen);
-  calisiyor_(false);
-  if (kod == QLatin1String("sorgu"))
-    durum_->setText(D("sql.hata.sorgu", {{"metin", metin.toStdString()}}));
+  if (sonuc) {
+    durum_->setText(D("sql.komut"));
+    return;
+  }
+  const auto& hata = std::get<is_sonucu::Hata>(cikti.sonuc);
+  if (hata.tur == is_sonucu::Hata::Tur::sql && hata.kod == "sorgu")
+    durum_->setText(D("sql.hata.sorgu", {{"metin", hata.ayrinti}}));
   else
-    durum_->setText(D("sql.hata." + kod.toStdString()));
+    durum_->setText(D("sql.hata." + hata.kod));
 }
 
 void SqlPenceresi::sonucu_yeniden_kur_(const std::optional<std::optional<sql::SqlSonucu>>& yenilenen) {
@@ -624,14 +572,12 @@ void SqlPenceresi::kapat_() {
   if (isi_) {
     isi_->iptal_et();
     isi_->bekle(bekleme_);
-    isi_birak_();
+    isi_.reset();
   }
   if (disari_isi_) {
     disari_isi_->iptal_et();
-    disari_isi_->bekle(std::chrono::duration<double>(bekleme_).count());
-    disari_isi_->disconnect(this);
-    delete disari_isi_;
-    disari_isi_ = nullptr;
+    disari_isi_->bekle(bekleme_);
+    disari_isi_.reset();
   }
   zamanlayici_->stop();
   tablo_->modeli_kur(nullptr);
@@ -683,33 +629,31 @@ void SqlPenceresi::disari_aktar(const QString& tur_) {
     durum_->setText(D("disari.hata.diger", {{"ayrinti", ""}}));
     return;
   }
-  auto islev = [tasinan, is](const arka_plan::Ilerleme& ilerleme, const arka_plan::Iptal& iptal) -> QVariant {
+  auto islev = [tasinan, is](const is::Ilerleme& ilerleme, const is::Iptal& iptal) {
     Oturum oturum = std::move(tasinan->oturum);
     sql::Imlec imlec = std::move(tasinan->imlec);
-    return QVariant::fromValue(disari_aktar_islevi(std::move(oturum), std::move(imlec), is, ilerleme, iptal));
+    return disari_aktar_islevi(std::move(oturum), std::move(imlec), is, ilerleme, iptal);
   };
   const std::int64_t no = ++no_;
-  disari_isi_ = new arka_plan::ArkaPlanIsi(islev, "sql_disari", this);
-  connect(disari_isi_, &arka_plan::ArkaPlanIsi::bitti, this,
-          [this, no](const QVariant& v) { disari_bitti_(no, v.value<disari::Sonuc>()); });
-  connect(disari_isi_, &arka_plan::ArkaPlanIsi::hata, this,
-          [this, no](const QString& kod, const QString& ayrinti) { disari_hata_(no, kod, ayrinti); });
+  disari_isi_ = std::make_unique<is::Is<disari::Sonuc>>(
+      "sql_disari", islev, this, [this, no](is_sonucu::Sonuc<disari::Sonuc> s) { disari_bitti_(no, std::move(s)); });
   calisiyor_(true);
   durum_->setText(D("is.disari"));
   disari_isi_->baslat();
 }
 
-void SqlPenceresi::disari_isi_birak_() {
-  if (!disari_isi_) return;
-  disari_isi_->disconnect(this);
-  disari_isi_->deleteLater();
-  disari_isi_ = nullptr;
-}
-
-void SqlPenceresi::disari_bitti_(std::int64_t no, const disari::Sonuc& sonuc) {
+void SqlPenceresi::disari_bitti_(std::int64_t no, is_sonucu::Sonuc<disari::Sonuc> s) {
   if (kapandi_ || no != no_ || !disari_isi_) return;
-  disari_isi_birak_();
+  disari_isi_.reset();
   calisiyor_(false);
+  if (const auto* hata = std::get_if<is_sonucu::Hata>(&s)) {
+    if (hata->iptal())
+      durum_->setText(D("is.iptal_edildi"));
+    else
+      durum_->setText(D("disari.hata." + hata->kod, {{"ayrinti", hata->ayrinti}}));
+    return;
+  }
+  const auto& sonuc = std::get<disari::Sonuc>(s);
   QString metin = disari_penceresi::tamam_metni(sonuc);
   const QLocale yerel(q(diller::aktif_dil()));
   if (sonuc.kesilen_hucre > 0)
@@ -719,16 +663,6 @@ void SqlPenceresi::disari_bitti_(std::int64_t no, const disari::Sonuc& sonuc) {
     metin += ' ' + D("disari.uyari.karakter",
                      {{"n", yerel.toString(static_cast<qlonglong>(sonuc.degistirilen_karakter)).toStdString()}});
   durum_->setText(metin);
-}
-
-void SqlPenceresi::disari_hata_(std::int64_t no, const QString& kod, const QString& ayrinti) {
-  if (kapandi_ || no != no_ || !disari_isi_) return;
-  disari_isi_birak_();
-  calisiyor_(false);
-  if (kod == QLatin1String("iptal"))
-    durum_->setText(D("is.iptal_edildi"));
-  else
-    durum_->setText(D("disari.hata." + kod.toStdString(), {{"ayrinti", ayrinti.toStdString()}}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "orvantis/arayuz/is.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/is_sonucu.h"
 #include "orvantis/sistem/sql.h"
 
 class QLabel;
@@ -49,9 +52,6 @@ class IsParcacigi;
 }
 namespace orvantis::tablo_gorunumu {
 class TabloGorunumu;
-}
-namespace orvantis::arka_plan {
-class ArkaPlanIsi;
 }
 
 Q_DECLARE_METATYPE(orvantis::sql::SqlSonucu)
@@ -127,47 +127,46 @@ class SqlModeli : public QAbstractTableModel {
   mutable std::set<std::int64_t> okunamayan_;
 };
 
-// One statement on a thread of its own named "sql", made and started by baslat(). Ends in
-// exactly one of `bitti` and `hata`, emitted on that thread (a failure other than SqlHatasi is
-// logged as a thread error and reported as "diger"). The object lives on the interface thread; destroying it while the
-// thread runs lets the thread finish alone, and nothing it emits afterwards goes anywhere.
-class SqlIsi : public QObject {
-  Q_OBJECT
- public:
-  SqlIsi(Oturum oturum, std::string metin);
-  ~SqlIsi() override;
+// The outcome of one statement: its result or error, and after anything but a new SELECT
+// result the result table as it was read again (none inside when it is gone; none when it was
+// not read, or the statement's owner had gone).
+struct SqlCikti {
+  is_sonucu::Sonuc<sql::SqlSonucu> sonuc;
+  std::optional<std::optional<sql::SqlSonucu>> yenilenen;
+};
 
-  // Starts the thread (once).
-  void baslat();
+// One statement on a thread of its own named "sql", started by baslat(); its outcome reaches
+// `bitti` once on the receiver's thread (an unexpected failure is logged as a thread error and
+// reported as "diger"). Destroying the object while the thread runs lets the thread finish
+// alone with the session, and its outcome goes nowhere.
+class SqlIsi {
+ public:
+  SqlIsi(Oturum oturum, std::string metin, QObject* alici, std::function<void(SqlCikti)> bitti);
+  ~SqlIsi();
+  SqlIsi(const SqlIsi&) = delete;
+  SqlIsi& operator=(const SqlIsi&) = delete;
+
+  void baslat() { is_.baslat(); }
   // Waits at most `sure` for the thread to end; true when it has ended (or never started).
-  bool bekle(std::chrono::milliseconds sure);
-  bool bitti_mi() const;
+  bool bekle(std::chrono::milliseconds sure) { return is_.bekle(sure); }
+  bool bitti_mi() const { return is_.bitti_mi(); }
   // Cancels this statement: stops it while it runs, keeps it from starting before; reaches no
   // other statement.
   void iptal_et();
-  // After a statement that was not a new SELECT result: the result table as it was read again
-  // (none inside when it is gone); none when it was not read. Valid once a signal has come.
-  std::optional<std::optional<sql::SqlSonucu>> yenilenen() const;
-
-  // What the object and its thread share.
-  struct Ortak;
-
- signals:
-  void bitti(orvantis::sql::SqlSonucu sonuc);
-  void hata(QString kod, QString metin);
 
  private:
-  std::shared_ptr<Ortak> ortak_;
-  std::unique_ptr<is_parcacigi::IsParcacigi> is_;
+  sql::IptalJetonu jeton_;
+  std::shared_ptr<std::atomic<bool>> sahip_var_;
+  is::Is<SqlCikti> is_;
 };
 
 // What the window needs of the open document, taken on the interface thread when it opens.
 struct BelgeBilgisi {
   QString gorunen_ad;
-  std::filesystem::path kaynak;         // the file DuckDB reads when there is no index
+  std::filesystem::path kaynak;               // the file DuckDB reads when there is no index
   std::shared_ptr<const dizin::Dizin> dizin;  // the open file's complete index, which the session reads
-  std::string yol;                      // the open file (UTF-8)
-  std::optional<std::string> asil_yol;  // the user's own file behind a converted copy
+  std::string yol;                            // the open file (UTF-8)
+  std::optional<std::string> asil_yol;        // the user's own file behind a converted copy
   std::string ayrac;
   bool baslik_var = true;
   bool cok_satirli = false;
@@ -227,23 +226,19 @@ class SqlPenceresi : public QDialog {
   void kur();
   void calisiyor_(bool evet);
   void ilerleme_();
-  void bitti_(std::int64_t no, const sql::SqlSonucu& sonuc);
-  void hata_(std::int64_t no, const QString& kod, const QString& metin);
+  void bitti_(std::int64_t no, SqlCikti cikti);
   void sonucu_yeniden_kur_(const std::optional<std::optional<sql::SqlSonucu>>& yenilenen);
   void model_kur_(std::optional<sql::SqlSonucu> sonuc);
-  void isi_birak_();
-  void disari_isi_birak_();
   void kapat_();
   void iptal_();
   void yardim_();
-  void disari_bitti_(std::int64_t no, const disari::Sonuc& sonuc);
-  void disari_hata_(std::int64_t no, const QString& kod, const QString& ayrinti);
+  void disari_bitti_(std::int64_t no, is_sonucu::Sonuc<disari::Sonuc> sonuc);
 
   BelgeBilgisi bilgi_;
   std::filesystem::path gecici_;
   Oturum oturum_;
-  SqlIsi* isi_ = nullptr;
-  arka_plan::ArkaPlanIsi* disari_isi_ = nullptr;
+  std::unique_ptr<SqlIsi> isi_;
+  std::unique_ptr<is::Is<disari::Sonuc>> disari_isi_;
   SqlModeli* model_ = nullptr;
   // Numbers the statements and exports; a signal of any but the running one is dropped.
   std::int64_t no_ = 0;

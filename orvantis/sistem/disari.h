@@ -398,6 +398,11 @@ Sonuc bol_satir(const dizin::Dizin& d, const std::string& klasor, std::string_vi
                 std::int64_t parca_satir, std::int64_t ilk_veri, const std::vector<std::string>& korunanlar = {},
                 const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
 
+// True when `klasor` holds an entry a split into parts named after `govde` (already made safe by
+// guvenli_ad) could replace: "<govde>_*.csv" with the base name cut as either split cuts it,
+// letter case ignored. A folder that cannot be read holds none.
+bool bol_parcasi_var(const std::filesystem::path& klasor, const std::string& govde);
+
 // Distributes the data records of `d` over one file per value of column `sutun` (0-based),
 // "<ad>_<guvenli_ad(value, bos_adi)>.csv" in `klasor`; values whose paths differ only in letter
 // case share the file named after the first of them. At most AZAMI_PARCA_DOSYA files (the next
@@ -421,5 +426,18 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
 Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, const std::string& hedef,
                 const CsvBicimi& bicim, bool baslik_var, const std::vector<std::string>& korunanlar = {},
                 const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
+
+// The merge of files by path, as the interface runs it: percentage callback and cancel query
+// in, the merge's result out.
+using BirlestirmeIslevi = std::function<Sonuc(const std::function<void(double yuzde)>& ilerleme, const Iptal& iptal)>;
+
+// The job function of a merge of `yollar` (in this order, repeats allowed) into `hedef`. It
+// touches nothing until called. Progress 0-50 while indexing (by bytes), 50-100 while writing (by
+// data records). Fails with DisariHatasi "utf16" (the input's file name), "iptal", or the
+// engine's codes; an operating-system error passes out unchanged. The inputs and `korunanlar`
+// (paths that must never be replaced, such as the open document's) are refused as the target.
+// Every index it opened is closed on every way out.
+BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string hedef, CsvBicimi bicim, bool baslik,
+                                  std::vector<std::string> korunanlar = {});
 
 }  // namespace orvantis::disari

@@ -95,4 +95,76 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
   return csv_sonucu(gecici, yazilan, ham_hepsi);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The merge job of the interface
+
+namespace {
+
+// Closes every index the job opened, on every way out of it.
+struct Kapatici {
+  std::vector<std::shared_ptr<dizin::Dizin>>& dizinler;
+  ~Kapatici() {
+    for (auto& d : dizinler) {
+      try {
+        d->kapat();
+      } catch (...) {
+      }
+    }
+  }
+};
+
+std::string dosya_adi(const std::string& yol) { return yol_metni(yol_yap(yol).filename()); }
+
+}  // namespace
+
+BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string hedef, CsvBicimi bicim, bool baslik,
+                                  std::vector<std::string> korunanlar) {
+  return [yollar = std::move(yollar), hedef = std::move(hedef), bicim = std::move(bicim), baslik,
+          korunanlar = std::move(korunanlar)](const std::function<void(double)>& ilerleme, const Iptal& iptal) {
+    auto bildir = [&](double yuzde) {
+      if (ilerleme) ilerleme(yuzde);
+    };
+    std::vector<std::shared_ptr<dizin::Dizin>> dizinler;
+    Kapatici kapatici{dizinler};
+
+    // Every size first, so a missing input fails before any work is done.
+    std::int64_t toplam = 0;
+    for (const auto& y : yollar) toplam += static_cast<std::int64_t>(fs::file_size(yol_yap(y)));
+    if (toplam == 0) toplam = 1;
+
+    std::int64_t biten = 0;
+    for (const auto& y : yollar) {
+      std::shared_ptr<dizin::Dizin> d;
+      try {
+        d = std::make_shared<dizin::Dizin>(yol_yap(y));
+      } catch (const dizin::DesteklenmeyenKodlama&) {
+        throw DisariHatasi(HataKodu::utf16, dosya_adi(y));
+      }
+      dizinler.push_back(d);
+      const std::int64_t once = biten;
+      bool tamam = false;
+      try {
+        tamam = d->olustur(
+            [&](std::int64_t okunan, std::int64_t) {
+              bildir(50.0 * static_cast<double>(once + okunan) / static_cast<double>(toplam));
+            },
+            iptal);
+      } catch (const dizin::KaynakDegisti&) {
+        throw DisariHatasi(HataKodu::kaynak_degisti, dosya_adi(y));
+      }
+      if (!tamam) throw DisariHatasi(HataKodu::iptal);
+      biten += d->boyut();
+    }
+
+    std::vector<std::string> korunan = yollar;
+    korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());
+    return birlestir(
+        dizinler, hedef, bicim, baslik, korunan,
+        [&](std::int64_t yazilan, std::int64_t hepsi) {
+          bildir(hepsi == 0 ? 100.0 : 50.0 + 50.0 * static_cast<double>(yazilan) / static_cast<double>(hepsi));
+        },
+        iptal);
+  };
+}
+
 }  // namespace orvantis::disari

@@ -77,6 +77,9 @@ std::u32string guvenli_govde(std::string_view deger) {
 // hold at least as much), less what the temporary name adds around it: "." name "." 8 hex
 // digits ".yaziliyor".
 constexpr std::size_t AZAMI_AD_BAYT = 255 - (1 + 1 + 8 + 10);
+// What a split by value keeps of the base name: at most half of a file name, so that values
+// stay apart in the other half ("_" and ".csv" aside).
+constexpr std::size_t SUTUN_GOVDE_BAYT = (AZAMI_AD_BAYT - 5) / 2;
 
 // `s` cut to at most `sinir` bytes, never inside a UTF-8 sequence.
 std::string bayt_kes(std::string s, std::size_t sinir) {
@@ -109,6 +112,26 @@ std::string guvenli_ad(std::string_view deger, std::string_view bos_adi) {
   if (s.empty()) s = guvenli_govde(bos_adi);
   if (s.empty()) return "_";
   return utf8(s);
+}
+
+bool bol_parcasi_var(const std::filesystem::path& klasor, const std::string& govde) {
+  // Every cut of the base name down to the shortest a split makes: a split by count cuts it
+  // less than a split by value, whatever the count's digits.
+  std::vector<std::string> onekler;
+  for (std::size_t n = govde.size(); n > 0; --n) {
+    if (n < govde.size() && (static_cast<unsigned char>(govde[n]) & 0xC0) == 0x80) continue;
+    onekler.push_back(kucuk_yol(govde.substr(0, n)) + "_");
+    if (n <= SUTUN_GOVDE_BAYT) break;
+  }
+  const std::string uzanti = ".csv";
+  std::error_code e;
+  for (std::filesystem::directory_iterator it(klasor, e), son; !e && it != son; it.increment(e)) {
+    const std::string ad = kucuk_yol(yol_metni(it->path().filename()));
+    if (ad.size() < uzanti.size() || ad.compare(ad.size() - uzanti.size(), uzanti.size(), uzanti) != 0) continue;
+    for (const auto& onek : onekler)
+      if (ad.size() >= onek.size() + uzanti.size() && ad.compare(0, onek.size(), onek) == 0) return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -354,8 +377,8 @@ class DegerOkuyucu {
   const std::int64_t bas_, son_, parti_sayisi_;
   const std::size_t sutun_;
   const bool utf8_;
-  const bool utf8_denetle_;  // the pass found every record valid UTF-8 unless it says otherwise
-  std::int64_t alinan_ = 0;  // batches handed to the writer
+  const bool utf8_denetle_;               // the pass found every record valid UTF-8 unless it says otherwise
+  std::int64_t alinan_ = 0;               // batches handed to the writer
   OnHazirlik<DegerPartisi, 8> hazirlik_;  // last: its threads stop before the members above go
 };
 
@@ -407,8 +430,7 @@ Sonuc bol_sutun(const dizin::Dizin& d, const std::string& klasor, std::string_vi
 
   const YazimKipi kip = yazim_kipi(d, bicim);
   sayaci_sifirla();
-  // The base name keeps at most half of a file name, so that values stay apart in the other half.
-  const std::string govde = bayt_kes(guvenli_ad(ad, "parca"), (AZAMI_AD_BAYT - 5) / 2);
+  const std::string govde = bayt_kes(guvenli_ad(ad, "parca"), SUTUN_GOVDE_BAYT);
   const std::size_t deger_bayt = AZAMI_AD_BAYT - govde.size() - 5;  // "_" and ".csv"
   std::vector<std::string> korunan{d.yol()};
   korunan.insert(korunan.end(), korunanlar.begin(), korunanlar.end());

@@ -27,7 +27,6 @@
 #include "ortak/modal_cevap.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
-#include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/birlestir_penceresi.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/is_gostergesi.h"

@@ -287,7 +287,7 @@ TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
   const QString etiket = p.satir_etiketi->text();
   // Queued signals of the old document, whatever object now carries them.
   emit p.belge()->dizin_bitti(eski, false);
-  emit p.belge()->is_hatasi(eski, "gorunum", "diger", "");
+  emit p.belge()->is_hatasi(eski, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::diger, "diger", ""});
   emit p.belge()->dizin_ilerledi(eski, 1, 2);
   QApplication::processEvents();
   EXPECT_EQ(p.statusBar()->currentMessage(), mesaj);
@@ -562,7 +562,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   p._onceki_gorunumu_sakla();
   p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", "metin"}}, "VE"});
   p._sorgu_basladi(D("is.filtre"));
-  emit p.belge()->is_hatasi(no, "gorunum", "iptal", "");
+  emit p.belge()->is_hatasi(no, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::iptal, "iptal", ""});
   QApplication::processEvents();
   EXPECT_EQ(p.is_durumu(), Is::YOK);
   EXPECT_FALSE(p.filtre().has_value());
@@ -574,13 +574,13 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   Cevapci c;
   c.kur();
   p._sorgu_basladi(D("is.istatistik"));
-  emit p.belge()->is_hatasi(no, "istatistik", "okunamadi", "");
+  emit p.belge()->is_hatasi(no, belge::IsTuru::ISTATISTIK, {is_sonucu::Hata::Tur::sorgu, "okunamadi", ""});
   bekle([&] { return c.goruldu; }, 3000);
   EXPECT_EQ(c.metin, D("sorgu.hata.okunamadi"));
   Cevapci c2;
   c2.kur();
   p._sorgu_basladi(D("is.disari"));
-  emit p.belge()->is_hatasi(no, "disari", "yer", "hedef.csv");
+  emit p.belge()->is_hatasi(no, belge::IsTuru::DISARI, {is_sonucu::Hata::Tur::disari, "yer", "hedef.csv"});
   bekle([&] { return c2.goruldu; }, 3000);
   EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
   EXPECT_EQ(p.is_durumu(), Is::YOK);

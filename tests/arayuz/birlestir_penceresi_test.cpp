@@ -24,19 +24,19 @@
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_cevap.h"
 #include "ortak/yardim_konusu.h"
-#include "orvantis/arayuz/arka_plan.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 #include "orvantis/diller.h"
+#include "orvantis/is_parcacigi.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/yollar.h"
 
 namespace {
 
 using namespace orvantis;
-using birlestir_penceresi::birlestirme_isi;
 using birlestir_penceresi::BirlestirPenceresi;
+using disari::birlestirme_isi;
 using test::GeciciKlasor;
 using test::T;
 namespace fs = std::filesystem;
@@ -89,7 +89,7 @@ struct Kosu {
   bool sistem_hatasi = false;
 };
 
-Kosu kos(const birlestir_penceresi::BirlestirmeIslevi& islev, std::function<bool(const Kosu&)> iptal = {}) {
+Kosu kos(const disari::BirlestirmeIslevi& islev, std::function<bool(const Kosu&)> iptal = {}) {
   Kosu k;
   try {
     k.sonuc = islev([&](double y) { k.yuzdeler.push_back(y); }, [&] { return iptal && iptal(k); });
@@ -491,10 +491,10 @@ TEST_F(Pencere, CalisirkenKapatma) {
     w->bekleme_suresi = 0;
     w->show();
     w->bicim->satir_sonu->setCurrentIndex(2);
+    const int once = is_parcacigi::canli_sayisi();
     baslat(*w, q(k / "t.csv"));
-    QPointer<arka_plan::ArkaPlanIsi> is = w->isi.data();
-    ASSERT_TRUE(is);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return is->yuzde() > 0; }, 20000));
+    ASSERT_NE(w->isi, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isi->yuzde() > 0; }, 20000));
     if (sil) {
       delete w;
     } else {
@@ -502,7 +502,8 @@ TEST_F(Pencere, CalisirkenKapatma) {
       EXPECT_FALSE(w->isVisible());
       delete w;
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return is.isNull(); }, 20000));
+    // The job's thread runs on alone until it stops.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return is_parcacigi::canli_sayisi() == once; }, 20000));
     EXPECT_EQ(icerik(k.yol()), (std::vector<std::string>{"a.csv", "b.csv"}));
   }
 }

@@ -37,26 +37,28 @@ class SqlModeliTest : public ::testing::Test {
   std::filesystem::path dosya_;
 };
 
-// Waits for the thread's one signal; returns (kod, metin) for hata, ("", "") for bitti.
+// Waits for the statement's one outcome; returns (kod, metin) for an error, ("", "") for a result.
 struct Sinyal {
   std::optional<sql::SqlSonucu> sonuc;
   QString kod, metin;
 };
 Sinyal calistir(const sp::Oturum& o, const std::string& metin) {
-  auto* is = new sp::SqlIsi(o, metin);
-  QSignalSpy bitti(is, &sp::SqlIsi::bitti), hata(is, &sp::SqlIsi::hata);
+  QObject alici;
+  std::vector<sp::SqlCikti> gelen;
+  auto is = std::make_unique<sp::SqlIsi>(o, metin, &alici, [&](sp::SqlCikti c) { gelen.push_back(std::move(c)); });
   is->baslat();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return bitti.count() + hata.count() > 0; }, 60000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !gelen.empty(); }, 60000));
   QTest::qWait(20);
-  EXPECT_EQ(bitti.count() + hata.count(), 1);
+  EXPECT_EQ(gelen.size(), 1u);
   Sinyal s;
-  if (bitti.count()) s.sonuc = bitti.at(0).at(0).value<sql::SqlSonucu>();
-  if (hata.count()) {
-    s.kod = hata.at(0).at(0).toString();
-    s.metin = hata.at(0).at(1).toString();
+  if (!gelen.empty()) {
+    if (const auto* r = std::get_if<sql::SqlSonucu>(&gelen[0].sonuc)) s.sonuc = *r;
+    if (const auto* h = std::get_if<orvantis::is_sonucu::Hata>(&gelen[0].sonuc)) {
+      s.kod = QString::fromStdString(h->kod);
+      s.metin = QString::fromStdString(h->ayrinti);
+    }
   }
   EXPECT_TRUE(is->bekle(std::chrono::seconds(10)));
-  delete is;
   return s;
 }
 
@@ -229,27 +231,31 @@ TEST_F(SqlModeliTest, OutOfMemoryIsYer) {
 
 TEST_F(SqlModeliTest, ALongStatementIsCancelled) {
   auto o = oturum();
-  auto* is = new sp::SqlIsi(o, "SELECT count(*) FROM range(100000000000) a");
-  QSignalSpy hata(is, &sp::SqlIsi::hata);
+  QObject alici;
+  std::vector<sp::SqlCikti> gelen;
+  auto is = std::make_unique<sp::SqlIsi>(o, "SELECT count(*) FROM range(100000000000) a", &alici,
+                                         [&](sp::SqlCikti c) { gelen.push_back(std::move(c)); });
   is->baslat();
   QTest::qWait(300);
   EXPECT_FALSE(is->bitti_mi());
   o->iptal();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return hata.count() > 0; }, 20000));
-  EXPECT_EQ(hata.at(0).at(0).toString(), "iptal");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !gelen.empty(); }, 20000));
+  ASSERT_TRUE(std::holds_alternative<orvantis::is_sonucu::Hata>(gelen.at(0).sonuc));
+  EXPECT_EQ(std::get<orvantis::is_sonucu::Hata>(gelen[0].sonuc).kod, "iptal");
+  EXPECT_TRUE(std::get<orvantis::is_sonucu::Hata>(gelen[0].sonuc).iptal());
   EXPECT_TRUE(is->bekle(std::chrono::seconds(10)));
-  delete is;
 }
 
 TEST_F(SqlModeliTest, TheLastOwnerClosesTheSessionAndRemovesItsFolder) {
   auto o = oturum();
   const auto klasor = k_ / "sql";
   ASSERT_TRUE(std::filesystem::exists(klasor));
-  auto* is = new sp::SqlIsi(o, "SELECT count(*) FROM range(100000000000) a");
+  QObject alici;
+  auto is = std::make_unique<sp::SqlIsi>(o, "SELECT count(*) FROM range(100000000000) a", &alici, [](sp::SqlCikti) {});
   is->baslat();
   QTest::qWait(200);
   // The object goes while its statement runs: the thread keeps the session.
-  delete is;
+  is.reset();
   o->iptal();
   o.reset();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(klasor); }, 20000));

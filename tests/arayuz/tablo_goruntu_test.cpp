@@ -91,7 +91,8 @@ TEST(TabloGoruntu, AcikVeKoyu) {
     QSignalSpy is(&b, &orvantis::belge::Belge::is_bitti);
     b.gorunum_iste({}, orvantis::sorgu::Siralama{3, false, b.sutun_turleri()[3]});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !is.isEmpty(); }, 60000));
-    model.gorunum_kur(is.front().at(2).value<orvantis::belge::GorunumSonucu>().satir);
+    model.gorunum_kur(
+        std::get<orvantis::belge::GorunumSonucu>(is.front().at(1).value<orvantis::belge::IsSonucu>()).satir);
     tablo->gecerli_kur(0, 3);
     kaydet(sayfa, "tablo_gorunum", koyu);
     orvantis::bos_durum::BosDurum bos("folder_open", QString::fromUtf8("Açık dosya yok"),

@@ -59,7 +59,7 @@ void sirala(Belge& b, TabloModeli& m, std::int64_t sutun, const std::string& tur
   QSignalSpy bitti(&b, &Belge::is_bitti);
   b.gorunum_iste({}, orvantis::sorgu::Siralama{sutun, true, tur});
   ASSERT_TRUE(bitti.count() > 0 || bitti.wait(60000));
-  const auto s = bitti.front().at(2).value<orvantis::belge::GorunumSonucu>();
+  const auto s = std::get<orvantis::belge::GorunumSonucu>(bitti.front().at(1).value<orvantis::belge::IsSonucu>());
   m.gorunum_kur(s.satir);
 }
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -95,6 +99,43 @@ TEST(IsParcacigi, SahibiGidinceIsSurer) {
 TEST(IsParcacigi, FirlatanGovdeBitisIsaretiniKoyar) {
   IsParcacigi t("hata", [] { throw std::runtime_error("gizli"); });
   EXPECT_TRUE(t.katil(10s));
+}
+
+// Writes a file when destroyed: shows whether the process ran its static destructors.
+struct Isaretci {
+  std::filesystem::path yol;
+  ~Isaretci() { std::ofstream(yol) << "yikildi"; }
+};
+
+TEST(IsParcacigiDeathTest, CikisCanliIsParcacigiVarkenStatikYikicilariAtlar) {
+  // The forked child inherits the count: start from no live thread.
+  for (int i = 0; i < 5000 && canli_sayisi() != 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(canli_sayisi(), 0);
+  const auto klasor = std::filesystem::temp_directory_path();
+  const auto canliyken = klasor / ("orvantis_cikis_canli_" + std::to_string(::getpid()));
+  const auto bosken = klasor / ("orvantis_cikis_bos_" + std::to_string(::getpid()));
+  EXPECT_EXIT(
+      {
+        static Isaretci isaret{canliyken};
+        auto kapi = std::make_shared<Kapi>();
+        new IsParcacigi("gec", [kapi] { kapi->bekle(); });
+        std::exit(cikis(3) + 100);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_FALSE(std::filesystem::exists(canliyken));
+  // With no live thread the code comes back and the normal exit destroys the statics.
+  EXPECT_EXIT(
+      {
+        static Isaretci isaret{bosken};
+        IsParcacigi t("kisa", [] {});
+        t.katil(10s);
+        std::exit(cikis(4));
+      },
+      ::testing::ExitedWithCode(4), "");
+  EXPECT_TRUE(std::filesystem::exists(bosken));
+  std::error_code e;
+  std::filesystem::remove(canliyken, e);
+  std::filesystem::remove(bosken, e);
 }
 
 TEST(Kuyruk, IkiIsParcacigiArasindaSirayiKorur) {
