@@ -386,7 +386,7 @@ void AnaPencere::_son_menuyu_doldur() {
 
 void AnaPencere::_eylemleri_guncelle() {
   const bool acik = belge_ != nullptr;
-  const bool hazir = acik && belge_->dizin_tamam() && _is != Is::SORGU && _veri_var();
+  const bool hazir = _hazir_mi();
   for (QAction* e :
        {kapat_eylemi, kopyala_eylemi, bul_eylemi, sonraki_eylemi, onceki_eylemi, git_eylemi, baslik_eylemi})
     e->setEnabled(acik);
@@ -481,8 +481,7 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, std::optional<std::string> k
   gunluk::get().info("dosya acildi boyut=%s kodlama=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)),
                      belge_->dizin()->kodlama());
   if (!gecici_kopya) ayar::son_dosya_ekle(u8(yol));
-  _is = Is::DIZIN;
-  is_gostergesi->baslat(D("is.dizin"));
+  _is_ayarla(Is::DIZIN, D("is.dizin"));
   belge_->dizini_baslat();
   _durumu_guncelle();
   tablo->setFocus();
@@ -494,9 +493,7 @@ void AnaPencere::dosyayi_kapat() {
   if (!belge_) return;
   belge::Belge* eski = belge_;
   belge_ = nullptr;
-  _is_zamanlayici->stop();
-  is_gostergesi->bitir();
-  _is = Is::YOK;
+  _is_ayarla(Is::YOK);
   eski->kapat();
   eski->deleteLater();
   tablo->modeli_kur(nullptr);
@@ -613,10 +610,7 @@ void AnaPencere::_utf16_sor(const QString& p) {
   const fs::path hedef = klasor / ("utf8_" + platform::uuid_hex() + ".csv");
   const int no = ++_donusum_no;
   _donusum_iptal = std::make_shared<std::atomic<bool>>(false);
-  _is = Is::DONUSUM;
-  is_gostergesi->baslat(D("is.donusum"));
-
-  _is_zamanlayici->start();
+  _is_ayarla(Is::DONUSUM, D("is.donusum"));
 
   // Every conversion reports, also one that was replaced meanwhile: its copy is deleted then.
   const QString kaynak_metni = p;
@@ -662,16 +656,12 @@ void AnaPencere::_donusum_sonucu(int no, const DonusumSonucu& sonuc, const QStri
       if (e) gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
     }
     if (no == _donusum_no && _is == Is::DONUSUM) {
-      _is_zamanlayici->stop();
-      is_gostergesi->bitir();
-      _is = Is::YOK;
+      _is_ayarla(Is::YOK);
       statusBar()->showMessage(D("is.iptal_edildi"));
     }
     return;
   }
-  _is_zamanlayici->stop();
-  is_gostergesi->bitir();
-  _is = Is::YOK;
+  _is_ayarla(Is::YOK);
   if (sonuc.hedef) {
     gunluk::get().info("utf16 donusturuldu");
     if (dosya_ac(metin_of(*sonuc.hedef), std::nullopt, std::nullopt, true, QFileInfo(kaynak).fileName(), *sonuc.hedef,
@@ -699,8 +689,8 @@ void AnaPencere::_dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut) {
 
 void AnaPencere::_dizin_bitti(quint64 no, bool tamam) {
   if (_eski_sinyal(no)) return;
-  is_gostergesi->bitir();
-  _is = Is::YOK;
+  // Only the pass's own state ends here: a job that the pass's end found running keeps its own.
+  if (_is == Is::DIZIN) _is_ayarla(Is::YOK);
   model_->dizini_izle();
   if (model_->rowCount() > 0 && !tablo->gecerli().isValid()) tablo->gecerli_kur(0, 0);
   if (!tamam) statusBar()->showMessage(D("dizin.durdu"));
@@ -724,27 +714,37 @@ int AnaPencere::_sutun() const {
 
 bool AnaPencere::_veri_var() const { return belge_ && belge_->dizin()->bilinen() > belge_->ilk_veri(); }
 
+bool AnaPencere::_hazir_mi() const { return belge_ && belge_->dizin_tamam() && _veri_var() && _is == Is::YOK; }
+
 bool AnaPencere::_hazir() {
-  if (!belge_) return false;
-  if (belge_->dizin_tamam() && !_veri_var()) return false;
-  if (!belge_->dizin_tamam()) {
+  if (_hazir_mi()) return true;
+  if (belge_ && _is == Is::DIZIN) {
+    // The pass's count may be complete before its end has arrived: still scanning till then.
+    statusBar()->showMessage(D("durum.taraniyor_bekle"));
+  } else if (belge_ && !belge_->dizin_tamam()) {
     // A pass that stopped never completes: say so instead of asking the user to wait.
-    statusBar()->showMessage(D(_is == Is::DIZIN ? "durum.taraniyor_bekle" : "dizin.durdu"));
-    return false;
+    statusBar()->showMessage(D("dizin.durdu"));
   }
-  return _is != Is::SORGU;
+  return false;
 }
 
-bool AnaPencere::_belge_hazir(std::uint64_t no) const {
-  return belge_ && belge_->no() == no && belge_->dizin_tamam() && _veri_var() && _is == Is::YOK;
-}
+bool AnaPencere::_belge_hazir(std::uint64_t no) const { return _hazir_mi() && belge_->no() == no; }
 
-void AnaPencere::_sorgu_basladi(const QString& metin) {
-  _is = Is::SORGU;
-  is_gostergesi->baslat(metin);
-  _is_zamanlayici->start();
+void AnaPencere::_is_ayarla(Is yeni, const QString& metin) {
+  _is = yeni;
+  if (yeni == Is::YOK)
+    is_gostergesi->bitir();
+  else
+    is_gostergesi->baslat(metin);
+  // The pass reports its own progress; every other job is polled.
+  if (yeni == Is::SORGU || yeni == Is::DONUSUM)
+    _is_zamanlayici->start();
+  else
+    _is_zamanlayici->stop();
   _eylemleri_guncelle();
 }
+
+void AnaPencere::_sorgu_basladi(const QString& metin) { _is_ayarla(Is::SORGU, metin); }
 
 void AnaPencere::_onceki_gorunumu_sakla() { _onceki_gorunum = {_filtre, _siralama}; }
 
@@ -759,11 +759,7 @@ void AnaPencere::_gorunum_iste(const QString& metin) {
   belge_->gorunum_iste(kosullar, _siralama, baglac);
 }
 
-void AnaPencere::_sorgu_bitti() {
-  _is_zamanlayici->stop();
-  is_gostergesi->bitir();
-  _is = Is::YOK;
-}
+void AnaPencere::_sorgu_bitti() { _is_ayarla(Is::YOK); }
 
 void AnaPencere::_is_bitti(quint64 no, const belge::IsSonucu& sonuc) {
   if (_eski_sinyal(no)) return;
@@ -780,14 +776,7 @@ void AnaPencere::_is_bitti(quint64 no, const belge::IsSonucu& sonuc) {
 void AnaPencere::_gorunum_geldi(const belge::GorunumSonucu& g) {
   const int sutun = _sutun();
   model_->gorunum_kur(g.satir);
-  QHeaderView* baslik = tablo->yatay_baslik();
-  if (_siralama) {
-    baslik->setSortIndicatorShown(true);
-    baslik->setSortIndicator(static_cast<int>(_siralama->sutun),
-                             _siralama->artan ? Qt::AscendingOrder : Qt::DescendingOrder);
-  } else {
-    baslik->setSortIndicatorShown(false);
-  }
+  _siralama_gostergesi();
   if (g.satir > 0) tablo->gecerli_kur(0, sutun);
   const char* anahtar = g.satir == 0             ? "durum.gorunum_bos"
                         : (_filtre && _siralama) ? "durum.gorunum_hazir"
@@ -800,8 +789,10 @@ void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata
   if (_eski_sinyal(no)) return;
   _sorgu_bitti();
   if (tur == belge::IsTuru::GORUNUM) {
+    // The view on screen stays: so do its filter, its sort and the sort's indicator.
     _filtre = _onceki_gorunum.first;
     _siralama = _onceki_gorunum.second;
+    _siralama_gostergesi();
   }
   if (hata.iptal()) {
     statusBar()->showMessage(D("is.iptal_edildi"));
@@ -811,6 +802,17 @@ void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata
     _sorun_baslikli(D("sorgu.baslik"), D("sorgu.hata." + hata.kod));
   }
   _durumu_guncelle();
+}
+
+void AnaPencere::_siralama_gostergesi() {
+  QHeaderView* baslik = tablo->yatay_baslik();
+  if (_siralama) {
+    baslik->setSortIndicatorShown(true);
+    baslik->setSortIndicator(static_cast<int>(_siralama->sutun),
+                             _siralama->artan ? Qt::AscendingOrder : Qt::DescendingOrder);
+  } else {
+    baslik->setSortIndicatorShown(false);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -158,6 +158,9 @@ class AnaPencere : public QMainWindow {
   // A data command may start a document job now (shows "durum.taraniyor_bekle" while the
   // index is incomplete).
   bool _hazir();
+  // The one readiness rule: a document with data, its index complete and its pass's end
+  // arrived, and no job running.
+  bool _hazir_mi() const;
   // After a dialog: the document numbered `no` is still the open one and ready (silent).
   bool _belge_hazir(std::uint64_t no) const;
   bool _veri_var() const;
@@ -240,6 +243,10 @@ class AnaPencere : public QMainWindow {
   void _gorunum_geldi(const belge::GorunumSonucu& g);
   void _is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata& hata);
   bool _eski_sinyal(quint64 no) const;
+  // The one writer of the job state: the indicator, the progress poll and the enabling follow it.
+  void _is_ayarla(Is yeni, const QString& metin = {});
+  // The header's sort indicator shows the sort in force.
+  void _siralama_gostergesi();
   void _isi_iptal_et();
   void _is_tik();
   // Runs `is` now, or after the modal dialogs have closed, in order.

@@ -62,7 +62,7 @@ void AnaPencere::siralamayi_kaldir() {
   if (!_hazir() || !_siralama) return;
   _onceki_gorunumu_sakla();
   _siralama.reset();
-  tablo->yatay_baslik()->setSortIndicatorShown(false);
+  _siralama_gostergesi();
   if (_filtre) {
     _gorunum_iste(D("is.filtre"));
   } else {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 
 #include "ortak/ana_pencere_testi.h"
 #include "ortak/modal_iken.h"
@@ -225,6 +226,60 @@ TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
   EXPECT_EQ(p.model()->rowCount(), satir);
   EXPECT_TRUE(h->isSortIndicatorShown());
   EXPECT_EQ(h->sortIndicatorSection(), 0);
+}
+
+// The pass has set its count but its end has not arrived: a header click must not start a job
+// that the end would then hide, leaving it without indicator or Cancel.
+TEST_F(VeriKomutlari, DizinSonuGelmedenBaslikTiklamasiGizliIsBaslatmaz) {
+  ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("veri.csv", buyuk(200000)).string())));
+  // No events meanwhile: the pass's end stays queued (and the pass gives way to a silent
+  // interface thread, so it is slow).
+  for (int i = 0; i < 60000 && !p.belge()->dizin_tamam(); ++i) QThread::msleep(1);
+  ASSERT_TRUE(p.belge()->dizin_tamam());
+  ASSERT_EQ(p.is_durumu(), Is::DIZIN);
+  baslik_tikla(0);
+  if (p.is_durumu() == Is::SORGU)
+    for (int i = 0; i < 2000 && !p.belge()->calisan_is(); ++i) QThread::msleep(1);
+  // Only the window's own calls: the pass's end, and a view's result if one was asked for.
+  QCoreApplication::sendPostedEvents(&p, QEvent::MetaCall);
+  EXPECT_EQ(p.is_gostergesi->isVisible(), p.is_durumu() != Is::YOK);
+  if (p.belge()->calisan_is()) {
+    EXPECT_EQ(p.is_durumu(), Is::SORGU);
+    EXPECT_TRUE(p.is_gostergesi->isVisible());
+  }
+  ASSERT_TRUE(is_bitti());
+  // Once the end has arrived the click sorts, with its indicator and Cancel while it runs.
+  baslik_tikla(0);
+  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_TRUE(p.is_gostergesi->isVisible());
+  EXPECT_FALSE(p.artan_eylemi->isEnabled());
+  ASSERT_TRUE(is_bitti());
+  ASSERT_TRUE(p.siralama());
+  EXPECT_EQ(p.siralama()->sutun, 0);
+  EXPECT_TRUE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+}
+
+// Remove sort with a filter in force starts a filter job; its cancel keeps the sorted view on
+// screen, and the header shows that sort again.
+TEST_F(VeriKomutlari, SiralamaKaldirmaIptalindeGostergeSiralamayiGosterir) {
+  ac(buyuk(1500000));
+  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
+  p.sirala(false, 0);
+  ASSERT_TRUE(is_bitti());
+  QHeaderView* h = p.tablo->yatay_baslik();
+  ASSERT_TRUE(h->isSortIndicatorShown());
+  p.siralama_kaldir_eylemi->trigger();
+  ASSERT_EQ(p.is_durumu(), Is::SORGU);
+  ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == Is::YOK; }));
+  QTest::mouseClick(p.is_gostergesi->iptal, Qt::LeftButton);
+  ASSERT_TRUE(is_bitti());
+  if (durum() != D("is.iptal_edildi")) GTEST_SKIP() << "the view job ended before the cancel reached it";
+  ASSERT_TRUE(p.siralama());
+  EXPECT_EQ(p.siralama()->sutun, 0);
+  EXPECT_TRUE(h->isSortIndicatorShown());
+  EXPECT_EQ(h->sortIndicatorSection(), 0);
+  EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_TRUE(p.siralama_kaldir_eylemi->isEnabled());
 }
 
 struct Gorulen {
