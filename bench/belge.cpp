@@ -8,7 +8,11 @@
 // to the first rows in hand), "dizin_saniye", "nabiz_p99_ms" and "nabiz_maks_ms" (lateness of
 // the ticks), "bellek_mb" (resident growth from open to the end of the pass), "kapat_is_ms"
 // (close during the sort), "kapat_dizin_ms" (close during the pass), "kapat_sonrasi_sinyal"
-// (signals emitted after a close returned, counted where they are emitted) and "tepe_bellek_mb".
+// (signals emitted after a close returned, counted where they are emitted), "tepe_bellek_mb", and
+// "gorunum_ilerleme_adim" and "istatistik_ilerleme_adim": how many distinct whole percentages
+// strictly between 0 and 100 the document's job progress showed, sampled every 20 ms, while a
+// sort by the second column and then the statistics of that column ran to their end (both
+// before the sort that is closed).
 // --ilk: only the open, the first rows and the close during the pass.
 //
 // orvantis-bench belge FILE --disari TARGET [--excel] [--sirala COLUMN [--azalan]]
@@ -35,11 +39,13 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -157,7 +163,7 @@ int disari_komutu(const std::vector<std::string>& a) {
     t0 = Saat::now();
     b.csv_aktar_iste(belge::Kapsam::DOSYA, hedef, kendi);
   });
-  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const QString&, const QVariant& v) {
+  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const belge::IsSonucu& v) {
     switch (adim) {
       case Adim::kopya: {
         bayt_kopya_saniye = gecen(t0);
@@ -183,16 +189,16 @@ int disari_komutu(const std::vector<std::string>& a) {
         return;
       case Adim::disari:
         saniye = gecen(t0);
-        sonuc = v.value<disari::Sonuc>();
+        if (const auto* d = std::get_if<disari::Sonuc>(&v)) sonuc = *d;
         app.quit();
         return;
       case Adim::dizin:
         return;
     }
   });
-  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, const QString&, const QString& kod, const QString& ek) {
-    hata = kod.toStdString();
-    ayrinti = ek.toStdString();
+  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, belge::IsTuru, const is_sonucu::Hata& h) {
+    hata = h.kod;
+    ayrinti = h.ayrinti;
     app.quit();
   });
   b.dizini_baslat();
@@ -311,6 +317,8 @@ int belge_komutu(const std::vector<std::string>& a) {
   double kurulum_ms = 0, ilk_satir_ms = -1, dizin_saniye = -1, bellek_mb = -1, kapat_is_ms = -1, kapat_dizin_ms = -1;
   std::int64_t kayit = -1;
   std::vector<double> gecikmeler;
+  std::set<int> gorunum_adim, istatistik_adim;
+  std::set<int>* ornekler = nullptr;
 
   // Second document: opened once the first is closed, closed 100 ms into its pass.
   std::unique_ptr<Belge> ikinci;
@@ -371,6 +379,20 @@ int belge_komutu(const std::vector<std::string>& a) {
       return;
     }
     const std::int64_t sutun = std::min<std::int64_t>(1, b->sutun_sayisi() - 1);
+    ornekler = &gorunum_adim;
+    b->gorunum_iste({}, sorgu::Siralama{sutun, false, b->sutun_turleri()[static_cast<std::size_t>(sutun)]});
+  });
+  // The progress as the window's indicator would show it, every 20 ms while a sampled job runs.
+  QTimer ornekleyici;
+  ornekleyici.setTimerType(Qt::PreciseTimer);
+  ornekleyici.setInterval(20);
+  QObject::connect(&ornekleyici, &QTimer::timeout, &app, [&] {
+    const double y = b ? b->is_ilerlemesi() : -1.0;
+    if (ornekler && y > 0 && y < 100) ornekler->insert(static_cast<int>(std::floor(y)));
+  });
+  ornekleyici.start();
+  auto kapanis_sirasi = [&] {
+    const std::int64_t sutun = std::min<std::int64_t>(1, b->sutun_sayisi() - 1);
     b->gorunum_iste({}, sorgu::Siralama{sutun, true, b->sutun_turleri()[static_cast<std::size_t>(sutun)]});
     QTimer::singleShot(300, &app, [&] {
       const auto t = Saat::now();
@@ -379,7 +401,19 @@ int belge_komutu(const std::vector<std::string>& a) {
       gec1.kapandi = true;
       ikinciyi_ac();
     });
-  });
+  };
+  auto sonraki = [&] {
+    if (ornekler == &gorunum_adim) {
+      ornekler = &istatistik_adim;
+      b->istatistik_iste(std::min<std::int64_t>(1, b->sutun_sayisi() - 1));
+    } else if (ornekler == &istatistik_adim) {
+      ornekler = nullptr;
+      ornekleyici.stop();
+      kapanis_sirasi();
+    }
+  };
+  QObject::connect(b.get(), &Belge::is_bitti, &app, [&] { sonraki(); });
+  QObject::connect(b.get(), &Belge::is_hatasi, &app, [&] { sonraki(); });
   dizin_bas = Saat::now();
   b->dizini_baslat();
   app.exec();
@@ -389,12 +423,14 @@ int belge_komutu(const std::vector<std::string>& a) {
   std::printf(
       "{\"komut\": \"belge\", \"kayit\": %lld, \"kurulum_ms\": %s, \"ilk_satir_ms\": %s, \"dizin_saniye\": %s, "
       "\"nabiz_p99_ms\": %s, \"nabiz_maks_ms\": %s, \"bellek_mb\": %s, \"kapat_is_ms\": %s, \"kapat_dizin_ms\": %s, "
-      "\"kapat_sonrasi_sinyal\": %d, \"tepe_bellek_mb\": %s}\n",
+      "\"kapat_sonrasi_sinyal\": %d, \"tepe_bellek_mb\": %s, \"gorunum_ilerleme_adim\": %d, "
+      "\"istatistik_ilerleme_adim\": %d}\n",
       static_cast<long long>(kayit), ondalik(kurulum_ms, 1).c_str(), ondalik(ilk_satir_ms, 1).c_str(),
       ondalik(dizin_saniye).c_str(), ondalik(yuzdelik(gecikmeler, 0.99), 2).c_str(),
       ondalik(gecikmeler.empty() ? 0 : *std::max_element(gecikmeler.begin(), gecikmeler.end()), 2).c_str(),
       ondalik(bellek_mb, 1).c_str(), ondalik(kapat_is_ms, 1).c_str(), ondalik(kapat_dizin_ms, 1).c_str(),
-      gec1.sayi.load() + gec2.sayi.load(), ondalik(tepe_bellek_mb(), 1).c_str());
+      gec1.sayi.load() + gec2.sayi.load(), ondalik(tepe_bellek_mb(), 1).c_str(), static_cast<int>(gorunum_adim.size()),
+      static_cast<int>(istatistik_adim.size()));
   return 0;
 }
 

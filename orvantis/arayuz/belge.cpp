@@ -252,6 +252,7 @@ struct Belge::Ortak {
   void is_calistir(IsTuru tur, const std::function<IsSonucu(const IptalBayragi&)>& islev, bool duckdb_gerekli,
                    const IptalBayragi& iptal) {
     asama(duckdb_gerekli ? Kaynak::DUCKDB : Kaynak::KENDI, 0, 100);
+    if (const auto s = sorgu_al()) s->tarama_sifirla();
     auto sonuc = is_sonucu::calistir(is_sonucu::belge_isi(is_adi(tur)), [&] {
       if (duckdb_gerekli && !sorgu_al()) sorgu_kur(iptal);
       return islev(iptal);
@@ -416,7 +417,9 @@ double Belge::is_ilerlemesi() const {
   const Asama a = o_->asama_al();
   if (a.kaynak == Asama::Kaynak::KENDI) return a.oku(-1.0);
   const auto s = o_->sorgu_al();
-  return a.oku(s ? s->ilerleme() : -1.0);
+  // DuckDB tells nothing of a scan of its records through the index, which is most of a view
+  // or statistics job: the scan's own count stands in until DuckDB's figure passes it.
+  return a.oku(s ? std::max(s->ilerleme(), s->tarama_ilerlemesi()) : -1.0);
 }
 
 void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu::Siralama> siralama,

@@ -388,7 +388,7 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
       throw std::runtime_error("duckdb kurulamadi: " + h->mesaj);
   }
   if (okuyucu_tur_ == Okuyucu::dizin) {
-    kayit_islevi_kaydet(ana_.baglanti(), d_, baslik_, n_, is_sayisi_);
+    kayit_islevi_kaydet(ana_.baglanti(), d_, baslik_, n_, is_sayisi_, tarama_);
     dogrulandi_ = true;
   }
   okuyucu_ = std::make_unique<Imlec>(db_);
@@ -448,6 +448,8 @@ struct Sorgu::IsKapsami {
     if (s.is_derinligi_++ == 0) {
       std::lock_guard kilit(s.is_kilidi_);
       s.is_jetonu_ = jeton ? std::move(jeton) : yeni_iptal();
+      // A new job has scanned nothing yet, whatever the last one reached.
+      s.tarama_->store(0, std::memory_order_relaxed);
     }
     if (sor && *sor) s.is_iptal_ = sor;
   }
@@ -906,6 +908,14 @@ void Sorgu::iptal() {
 double Sorgu::ilerleme() const {
   if (!ana_.acik()) return -1.0;
   return duckdb_query_progress(ana_.baglanti()).percentage;
+}
+
+double Sorgu::tarama_ilerlemesi() const {
+  if (okuyucu_tur_ != Okuyucu::dizin) return -1.0;
+  const std::int64_t toplam = d_->kayit().value_or(0) - ilk_veri_;
+  if (toplam <= 0) return 100.0;
+  const std::int64_t sunulan = std::min(tarama_->load(std::memory_order_relaxed), toplam);
+  return 100.0 * static_cast<double>(sunulan) / static_cast<double>(toplam);
 }
 
 void Sorgu::kapat() {

@@ -146,10 +146,15 @@ std::string kaynak_metni(const std::filesystem::path& yol, std::string_view ayra
 // for each listed field i: the value of turlu_deger under a number tag (DOUBLE) or a date tag
 // (TIMESTAMP), NULL where the cell is none. The rows come in no particular order.
 inline constexpr std::string_view KAYIT_ISLEVI = "orvantis_kayitlar";
+// Records the table function has handed to DuckDB since the scan under way began (a scan's start
+// sets it to 0): the progress of a statement over the records, which DuckDB does not report for
+// a table function of its own.
+using Tarama = std::shared_ptr<std::atomic<std::int64_t>>;
 // Registers KAYIT_ISLEVI on `con`'s database over the complete index `d`, read by up to
-// `is_sayisi` of DuckDB's threads; std::runtime_error "duckdb kayit islevi kaydedilemedi".
+// `is_sayisi` of DuckDB's threads, counting its records into `tarama` when given;
+// std::runtime_error "duckdb kayit islevi kaydedilemedi".
 void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
-                         std::int64_t sutun_sayisi, int is_sayisi);
+                         std::int64_t sutun_sayisi, int is_sayisi, Tarama tarama = nullptr);
 // The same records as a table function named `ad`, without the row number (the SQL session's
 // `veri` and `veri_metin`): one column per entry of `adlar` (unique names, at least one), under
 // that name; VARCHAR, or under its type tag in `turler` (shorter: text) the value of
@@ -346,6 +351,11 @@ class Sorgu {
   void iptal();
   // Progress of the main connection's statement, 0..100, or -1.0 when none.
   double ilerleme() const;
+  // Progress of the job's scan of the records through the index, 0..100: records handed to
+  // DuckDB against the records to read; -1.0 when the records are not read through the index.
+  double tarama_ilerlemesi() const;
+  // Forgets the last scan's figure, for a job that may or may not scan (any thread).
+  void tarama_sifirla() { tarama_->store(0, std::memory_order_relaxed); }
   // Closes the reader cursor, then the connection.
   void kapat();
   // DuckDB's memory limit as configured.
@@ -380,6 +390,7 @@ class Sorgu {
   std::string tablo_adi(std::optional<std::int64_t> gorunum) const;
 
   std::shared_ptr<const dizin::Dizin> d_;
+  Tarama tarama_ = std::make_shared<std::atomic<std::int64_t>>(0);
   std::filesystem::path yol_;
   bool baslik_;
   std::int64_t n_;

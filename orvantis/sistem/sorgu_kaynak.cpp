@@ -39,6 +39,7 @@ struct Kaynak {
   std::int64_t ilk_veri = 0;
   std::int64_t kayit = 0;
   std::vector<std::int64_t> bos;  // blank records that give no row, ascending
+  Tarama tarama;                  // records handed out in the scan under way, when counted
   int is_sayisi = 1;
   std::int64_t bellek = 0;  // the database's memory limit in bytes; 0: unknown
   bool utf8_denetle = true;  // the indexing pass found some record not valid UTF-8
@@ -195,6 +196,7 @@ void kur(duckdb_init_info info) {
   const auto* b = static_cast<const Baglam*>(duckdb_init_get_bind_data(info));
   auto g = std::make_unique<Genel>();
   g->sonraki.store(k->ilk_veri);
+  if (k->tarama) k->tarama->store(0, std::memory_order_relaxed);
   const idx_t say = duckdb_init_get_column_count(info);
   for (idx_t i = 0; i < say; ++i) {
     const idx_t s = duckdb_init_get_column_index(info, i);
@@ -233,6 +235,7 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
       if (bas >= k.kayit) break;
       const std::int64_t adet = std::min(PARCA, k.kayit - bas);
       if (k.d->kayitlar(bas, adet, y.dilim) != adet) throw KisaOkuma();
+      if (k.tarama) k.tarama->fetch_add(adet, std::memory_order_relaxed);
       y.bas = bas;
       continue;
     }
@@ -320,7 +323,8 @@ void oku(duckdb_function_info info, duckdb_data_chunk cikti) {
 }
 
 void kaydet(duckdb_connection con, std::string_view ad, std::unique_ptr<Kaynak> k,
-            std::shared_ptr<const dizin::Dizin> d, bool baslik, int is_sayisi) {
+            std::shared_ptr<const dizin::Dizin> d, bool baslik, int is_sayisi, Tarama tarama = nullptr) {
+  k->tarama = std::move(tarama);
   k->ilk_veri = baslik ? 1 : 0;
   k->kayit = d->kayit().value_or(0);
   // DuckDB's reader skips blank records only when the file has more than one column; the view
@@ -362,10 +366,10 @@ std::optional<std::string_view> dizin_hatasi(std::string_view mesaj) {
 }
 
 void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Dizin> d, bool baslik,
-                         std::int64_t sutun_sayisi, int is_sayisi) {
+                         std::int64_t sutun_sayisi, int is_sayisi, Tarama tarama) {
   auto k = std::make_unique<Kaynak>();
   k->n = std::max<std::int64_t>(1, sutun_sayisi);
-  kaydet(con, KAYIT_ISLEVI, std::move(k), std::move(d), baslik, is_sayisi);
+  kaydet(con, KAYIT_ISLEVI, std::move(k), std::move(d), baslik, is_sayisi, std::move(tarama));
 }
 
 void adli_kayit_islevi_kaydet(duckdb_connection con, std::string_view ad, std::shared_ptr<const dizin::Dizin> d,

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -376,6 +377,38 @@ TEST(BelgeIs, GorunumIstatistikHazirlikVeOkumalar) {
   EXPECT_EQ(b->gorunum_konumu(5), std::optional<std::int64_t>(1));
   EXPECT_EQ(b->gorunum_konumu(0), std::nullopt);
   EXPECT_EQ(b->gorunum_konumu(2), std::nullopt);
+  b->kapat();
+}
+
+// A view and statistics over the records report how far their scan has come: the figure moves
+// between 0 and 100 and never goes back within the job.
+TEST(BelgeIs, GorunumVeIstatistikIlerlemesiIlerler) {
+  Alici* a = nullptr;
+  auto b = ac(buyuk_dosya(), a, "cp1254");
+  std::unique_ptr<Alici> sil(a);
+  for (int tur = 0; tur < 2; ++tur) {
+    SCOPED_TRACE(tur == 0 ? "gorunum" : "istatistik");
+    const std::size_t once = a->is_sayisi();
+    if (tur == 0)
+      b->gorunum_iste({}, sorgu::Siralama{1, false, "metin"});
+    else
+      b->istatistik_iste(1);
+    std::set<int> gorulen;
+    double son = 0;
+    bool geri = false;
+    while (a->is_sayisi() == once) {
+      const double y = b->is_ilerlemesi();
+      if (y > 0 && y < 100) {
+        gorulen.insert(static_cast<int>(y));
+        geri = geri || y < son;
+        son = y;
+      }
+      olaylari_isle(1);
+    }
+    ASSERT_EQ(a->hatalar.size(), 0u);
+    EXPECT_GE(gorulen.size(), 3u);
+    EXPECT_FALSE(geri);
+  }
   b->kapat();
 }
 
