@@ -157,6 +157,23 @@ std::string D(std::string_view anahtar, const Alanlar& alanlar) {
   return *metin;
 }
 
+std::string D_sayili(std::string_view anahtar, std::int64_t n, const Alanlar& alanlar) {
+  if (n != 1) return D(anahtar, alanlar);
+  const std::string tek = std::string(anahtar) + ".tek";
+  bool tekil = false;
+  {
+    Durum& d = durum();
+    std::lock_guard k(d.kilit);
+    for (const std::string& dil : {d.aktif, std::string(YEDEK_DIL)}) {
+      const Harita* h = yukle(d, dil);
+      if (!h || !h->contains(std::string(anahtar))) continue;
+      tekil = h->contains(tek);
+      break;
+    }
+  }
+  return D(tekil ? std::string_view(tek) : anahtar, alanlar);
+}
+
 std::string aktif_dil() {
   Durum& d = durum();
   std::lock_guard k(d.kilit);

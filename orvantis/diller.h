@@ -43,6 +43,12 @@ using Alanlar = std::map<std::string, Alan, std::less<>>;
 // "["), or a brace is unmatched, the text comes back unfilled as a whole.
 std::string D(std::string_view anahtar, const Alanlar& alanlar = {});
 
+// The text for a count `n` (the number of what the text's noun counts, not a field): for 1,
+// the key's singular form `anahtar` + ".tek" when the language that holds `anahtar` has one,
+// else `anahtar`; fields as in D. The singular form is taken only from the language that gives
+// the text, so a language whose nouns do not change after a number needs none of its own.
+std::string D_sayili(std::string_view anahtar, std::int64_t n, const Alanlar& alanlar = {});
+
 // The active language code; "en" until ayarla_dil first runs.
 std::string aktif_dil();
 // Makes `dil` active when a language file exists for it (exact text), else "en".

@@ -217,15 +217,18 @@ void AnaPencere::_durumu_guncelle() {
   const auto& d = *belge_->dizin();
   const std::int64_t dosya_satir = std::max<std::int64_t>(0, d.bilinen() - belge_->ilk_veri());
   if (model_ && model_->gorunum_var() && _filtre) {
-    satir_etiketi->setText(D("durum.gorunum", {{"n", u8(_sayi(static_cast<double>(model_->rowCount())))},
-                                               {"toplam", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+    // "n of total rows": the noun counts the total.
+    satir_etiketi->setText(QString::fromStdString(
+        diller::D_sayili("durum.gorunum", dosya_satir,
+                         {{"n", u8(_sayi(static_cast<double>(model_->rowCount())))},
+                          {"toplam", u8(_sayi(static_cast<double>(dosya_satir)))}})));
   } else if (belge_->dizin_tamam()) {
-    satir_etiketi->setText(D("durum.satir", {{"n", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+    satir_etiketi->setText(disari_penceresi::sayili_metin("durum.satir", dosya_satir));
   } else if (_is != Is::DIZIN) {
     // The pass stopped (cancelled or a read error): the count is final, not "scanning".
-    satir_etiketi->setText(D("durum.satir_durdu", {{"n", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+    satir_etiketi->setText(disari_penceresi::sayili_metin("durum.satir_durdu", dosya_satir));
   } else {
-    satir_etiketi->setText(D("durum.satir_taraniyor", {{"n", u8(_sayi(static_cast<double>(dosya_satir)))}}));
+    satir_etiketi->setText(disari_penceresi::sayili_metin("durum.satir_taraniyor", dosya_satir));
   }
   const std::string ayrac = "ayrac.ad." + ayrac_adi(d.ayrac()).value_or("virgul");
   kodlama_etiketi->setText(
@@ -920,9 +923,8 @@ void AnaPencere::_disari_bitti(const disari::Sonuc& sonuc) {
   statusBar()->showMessage(disari_penceresi::tamam_metni(sonuc));
   QStringList uyarilar;
   if (sonuc.degistirilen_karakter != 0)
-    uyarilar << D("disari.uyari.karakter", {{"n", u8(_sayi(static_cast<double>(sonuc.degistirilen_karakter)))}});
-  if (sonuc.kesilen_hucre != 0)
-    uyarilar << D("disari.uyari.hucre", {{"n", u8(_sayi(static_cast<double>(sonuc.kesilen_hucre)))}});
+    uyarilar << disari_penceresi::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
+  if (sonuc.kesilen_hucre != 0) uyarilar << disari_penceresi::sayili_metin("disari.uyari.hucre", sonuc.kesilen_hucre);
   if (!uyarilar.isEmpty())
     QMessageBox::information(this, D("disari.uyari_baslik"), uyarilar.join(QStringLiteral("\n\n")));
   gunluk::get().info("disari tamam dosya=%d ham=%s", static_cast<std::int64_t>(sonuc.dosyalar.size()),

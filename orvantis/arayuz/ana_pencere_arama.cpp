@@ -16,6 +16,7 @@
 
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arama_cubugu.h"
+#include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
 #include "orvantis/cekirdek/arama.h"
@@ -187,7 +188,8 @@ void AnaPencere::kopyala() {
     metin += (satir.isEmpty() ? QStringLiteral("\"\"") : satir) + QStringLiteral("\r\n");
   }
   QGuiApplication::clipboard()->setText(metin);
-  statusBar()->showMessage(D("durum.kopyalandi", {{"n", _sayi(static_cast<double>(hucreler.size())).toStdString()}}));
+  statusBar()->showMessage(
+      disari_penceresi::sayili_metin("durum.kopyalandi", static_cast<std::int64_t>(hucreler.size())));
 }
 
 }  // namespace orvantis::ana_pencere

@@ -203,11 +203,10 @@ void BirlestirPenceresi::_bitti(is_sonucu::Sonuc<disari::Sonuc> s) {
   _calisiyor(false);
   const auto& sonuc = std::get<disari::Sonuc>(s);
   const std::string ad = sonuc.dosyalar.empty() ? std::string() : dosya_adi(sonuc.dosyalar.front());
-  QString yazi = metin("birlestir.tamam", {{"n", disari_penceresi::sayi_metni(sonuc.kayit).toStdString()}, {"ad", ad}});
+  QString yazi = disari_penceresi::sayili_metin("birlestir.tamam", sonuc.kayit, {{"ad", ad}});
   if (sonuc.degistirilen_karakter > 0)
     yazi += QStringLiteral("\n\n") +
-            metin("disari.uyari.karakter",
-                  {{"n", disari_penceresi::sayi_metni(sonuc.degistirilen_karakter).toStdString()}});
+            disari_penceresi::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
   durum->setText(yazi);
   gunluk::get().info("birlestirme tamam girdi=%d", liste->count());
 }

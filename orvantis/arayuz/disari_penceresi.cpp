@@ -95,6 +95,11 @@ QString sayi_metni(std::int64_t n) {
   return QLocale(QString::fromStdString(diller::aktif_dil())).toString(static_cast<qlonglong>(n));
 }
 
+QString sayili_metin(std::string_view anahtar, std::int64_t n, diller::Alanlar alanlar) {
+  alanlar.insert_or_assign("n", sayi_metni(n).toStdString());
+  return q(diller::D_sayili(anahtar, n, alanlar));
+}
+
 BicimSecici::BicimSecici(const QString& ayrac_, QWidget* ebeveyn) : QWidget(ebeveyn) {
   auto* form = new QFormLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
@@ -173,8 +178,12 @@ DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QStrin
 
   kapsam_grubu = new QButtonGroup(this);
   const QString n = gorunum_satir && !gorunum_satir->isEmpty() ? *gorunum_satir : QStringLiteral("0");
-  gorunum = new QRadioButton(metin("disari.kapsam.gorunum", {{"n", n.toStdString()}}), this);
-  dosya = new QRadioButton(metin("disari.kapsam.dosya", {{"n", dosya_satir.toStdString()}}), this);
+  // The counts come formatted; only one of them takes the singular.
+  const auto kapsam_metni = [](std::string_view anahtar, const QString& sayi) {
+    return q(diller::D_sayili(anahtar, sayi == sayi_metni(1) ? 1 : 2, {{"n", sayi.toStdString()}}));
+  };
+  gorunum = new QRadioButton(kapsam_metni("disari.kapsam.gorunum", n), this);
+  dosya = new QRadioButton(kapsam_metni("disari.kapsam.dosya", dosya_satir), this);
   kapsam_grubu->addButton(gorunum, 0);
   kapsam_grubu->addButton(dosya, 1);
   if (donustur) {
@@ -233,11 +242,10 @@ bool ustune_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar) {
       var.push_back(ad);
   }
   if (var.empty()) return true;
-  const QString soru =
-      adlar.size() == 1
-          ? metin("disari.ustune_tek", {{"ad", dosya_adi(var.front()).toStdString()}})
-          : metin("disari.ustune_parca", {{"n", sayi_metni(static_cast<std::int64_t>(var.size())).toStdString()},
-                                          {"ad", dosya_adi(var.front()).toStdString()}});
+  const QString soru = adlar.size() == 1
+                           ? metin("disari.ustune_tek", {{"ad", dosya_adi(var.front()).toStdString()}})
+                           : sayili_metin("disari.ustune_parca", static_cast<std::int64_t>(var.size()),
+                                          {{"ad", dosya_adi(var.front()).toStdString()}});
   const auto cevap = QMessageBox::question(ebeveyn, metin("disari.ustune_baslik"), soru,
                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   return cevap == QMessageBox::Yes;
@@ -250,7 +258,7 @@ QString tamam_metni(const disari::Sonuc& sonuc) {
     return metin(
         "disari.tamam_parcali",
         {{"n", n}, {"dosya", sayi_metni(static_cast<std::int64_t>(sonuc.dosyalar.size())).toStdString()}, {"ad", ad}});
-  return metin("disari.tamam", {{"n", n}, {"ad", ad}});
+  return sayili_metin("disari.tamam", sonuc.kayit, {{"ad", ad}});
 }
 
 BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, const QString& ayrac,

@@ -528,9 +528,7 @@ void SqlPenceresi::bitti_(std::int64_t no, SqlCikti cikti) {
   const auto* sonuc = std::get_if<sql::SqlSonucu>(&cikti.sonuc);
   if (sonuc && !sonuc->komut) {
     model_kur_(*sonuc);
-    durum_->setText(
-        D("sql.sonuc",
-          {{"n", QLocale(q(diller::aktif_dil())).toString(static_cast<qlonglong>(sonuc->satir)).toStdString()}}));
+    durum_->setText(disari_penceresi::sayili_metin("sql.sonuc", sonuc->satir));
     calisiyor_(false);
     return;
   }
@@ -655,13 +653,9 @@ void SqlPenceresi::disari_bitti_(std::int64_t no, is_sonucu::Sonuc<disari::Sonuc
   }
   const auto& sonuc = std::get<disari::Sonuc>(s);
   QString metin = disari_penceresi::tamam_metni(sonuc);
-  const QLocale yerel(q(diller::aktif_dil()));
-  if (sonuc.kesilen_hucre > 0)
-    metin += ' ' + D("disari.uyari.hucre",
-                     {{"n", yerel.toString(static_cast<qlonglong>(sonuc.kesilen_hucre)).toStdString()}});
+  if (sonuc.kesilen_hucre > 0) metin += ' ' + disari_penceresi::sayili_metin("disari.uyari.hucre", sonuc.kesilen_hucre);
   if (sonuc.degistirilen_karakter > 0)
-    metin += ' ' + D("disari.uyari.karakter",
-                     {{"n", yerel.toString(static_cast<qlonglong>(sonuc.degistirilen_karakter)).toStdString()}});
+    metin += ' ' + disari_penceresi::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
   durum_->setText(metin);
 }
 

@@ -367,4 +367,33 @@ TEST_F(Arama, TumDosyaSecimiReddedilir) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "önce");
 }
 
+// Counts in the status bar take the singular for one in English and keep the noun in Turkish.
+TEST_F(Arama, SayilarTekilVeCogul) {
+  const struct {
+    const char* dil;
+    const char* icerik;
+    int hucre;
+    const char* satirlar;
+    const char* kopya;
+  } durumlar[] = {
+      {"en", "a;b\n1;2\n", 1, "1 row", "1 cell copied."},
+      {"en", "a;b\n1;2\n3;4\n", 2, "2 rows", "2 cells copied."},
+      {"en", "a;b\n", 0, "0 rows", nullptr},
+      {"tr", "a;b\n1;2\n", 1, "1 satır", "1 hücre kopyalandı."},
+      {"tr", "a;b\n1;2\n3;4\n", 2, "2 satır", "2 hücre kopyalandı."},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.dil) + " " + d.icerik);
+    diller::ayarla_dil(d.dil);
+    ac(d.icerik);
+    EXPECT_EQ(p.satir_etiketi->text(), QString::fromUtf8(d.satirlar));
+    if (!d.kopya) continue;
+    auto* s = p.tablo->secim_modeli();
+    s->clearSelection();
+    for (int c = 0; c < d.hucre; ++c) s->select(p.model()->index(0, c), QItemSelectionModel::Select);
+    p.kopyala();
+    EXPECT_EQ(durum(), QString::fromUtf8(d.kopya));
+  }
+}
+
 }  // namespace

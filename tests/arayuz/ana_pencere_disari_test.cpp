@@ -302,7 +302,7 @@ TEST_F(AnaPencereDisari, WorkbookPartsQuestionNo) {
   QString soru;
   test::kutu_cevapla(QMessageBox::No, &soru);
   p_.disari_excel_eylemi->trigger();
-  EXPECT_EQ(soru, T("disari.ustune_parca", {{"n", "1"}, {"ad", "cikti_2.xlsx"}}));
+  EXPECT_EQ(soru, T("disari.ustune_parca.tek", {{"ad", "cikti_2.xlsx"}}));
   hicbir_sey_olmadi({"buyuk.csv", "cikti.xlsx", "cikti_2.xlsx"});
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "cikti_2.xlsx"), "eski");
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "cikti.xlsx"), "eski");

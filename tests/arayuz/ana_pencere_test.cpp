@@ -468,7 +468,7 @@ TEST_F(AnaPencereTest, Utf16FileIsConvertedAndOpenedUnderItsName) {
   EXPECT_TRUE(fs::exists(kopya));
   EXPECT_EQ(p.windowTitle(), D("pencere.baslik_dosya", {{"ad", "genis.csv"}, {"urun", "Orvantis"}}));
   EXPECT_EQ(ayar::liste("son_dosyalar").front(), f.string());
-  EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "1"}}));
+  EXPECT_EQ(p.satir_etiketi->text(), QString("1 row"));
 
   // A reopen keeps the copy and asks nothing.
   p.ayrac_grubu->actions()[1]->trigger();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "orvantis/arayuz/yardim_penceresi.h"
 
@@ -57,6 +58,30 @@ TEST(Metinler, AnahtarlarIkiDildeVeAlanlariyla) {
     for (const auto& k : orvantis::yardim_penceresi::KONULAR)
       EXPECT_TRUE(j.contains(std::string(k.baslik_anahtari))) << dil << " " << k.baslik_anahtari;
   }
+}
+
+// A singular form stands beside its text and fills no field the text lacks.
+TEST(Metinler, TekilBicimlerinMetniVar) {
+  const auto alanlar = [](const std::string& metin) {
+    std::set<std::string> o;
+    for (std::size_t i = metin.find('{'); i != std::string::npos; i = metin.find('{', i + 1))
+      o.insert(metin.substr(i, metin.find('}', i) - i + 1));
+    return o;
+  };
+  int tekil = 0;
+  for (const char* dil : {"en", "tr"}) {
+    const auto j = dil_dosyasi(dil);
+    for (const auto& [anahtar, deger] : j.items()) {
+      if (!anahtar.ends_with(".tek")) continue;
+      ++tekil;
+      const std::string taban = anahtar.substr(0, anahtar.size() - 4);
+      ASSERT_TRUE(j.contains(taban)) << dil << " " << anahtar;
+      const auto fazla = alanlar(deger.get<std::string>());
+      const auto var = alanlar(j[taban].get<std::string>());
+      for (const auto& a : fazla) EXPECT_TRUE(var.count(a)) << dil << " " << anahtar << " " << a;
+    }
+  }
+  EXPECT_GT(tekil, 0);
 }
 
 TEST(Metinler, HerKonununIkiDildeSayfasiVar) {

@@ -203,7 +203,7 @@ TEST_F(SqlDisari, WorkbookReadBackWithACutCellReported) {
   s.dosyalar = {(k_ / "kitap.xlsx").string()};
   s.kayit = 1;
   s.kesilen_hucre = 1;
-  EXPECT_EQ(durum(*p), orvantis::disari_penceresi::tamam_metni(s) + ' ' + T("disari.uyari.hucre", {{"n", "1"}}));
+  EXPECT_EQ(durum(*p), orvantis::disari_penceresi::tamam_metni(s) + ' ' + T("disari.uyari.hucre.tek", {{"n", "1"}}));
   if (python.empty()) GTEST_SKIP() << "python3-openpyxl is not installed";
   const auto betik = k_.yaz("oku.py",
                             "import sys, openpyxl\n"
@@ -299,9 +299,9 @@ TEST_F(SqlDisari, ACancelAfterAStatementEndedDoesNotStopTheNext) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   p->findChild<QPushButton*>("iptal")->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !p->calisiyor(); }, 20000));
-  EXPECT_EQ(durum(*p), T("sql.sonuc", {{"n", "1"}}));
+  EXPECT_EQ(durum(*p), T("sql.sonuc.tek", {{"n", "1"}}));
   calistir(*p, "SELECT 2 AS b");
-  EXPECT_EQ(durum(*p), T("sql.sonuc", {{"n", "1"}}));
+  EXPECT_EQ(durum(*p), T("sql.sonuc.tek", {{"n", "1"}}));
   ASSERT_NE(p->model(), nullptr);
   EXPECT_EQ(p->model()->data(p->model()->index(0, 0)).toString(), "2");
 }

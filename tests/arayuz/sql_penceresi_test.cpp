@@ -250,6 +250,30 @@ TEST(SqlPenceresi, RowCountIsGroupedInTheInterfaceLanguage) {
   orvantis::diller::ayarla_dil("en");
 }
 
+TEST(SqlPenceresi, RowCountTakesTheSingularForOne) {
+  auto b = belge_ac("tekil.csv", ORNEK);
+  const struct {
+    const char* dil;
+    const char* sql;
+    const char* durum;
+  } durumlar[] = {
+      {"en", "SELECT 1", "1 row."},
+      {"en", "SELECT * FROM range(2)", "2 rows."},
+      {"en", "SELECT 1 WHERE false", "0 rows."},
+      {"tr", "SELECT 1", "1 satır."},
+      {"tr", "SELECT * FROM range(2)", "2 satır."},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.sql);
+    orvantis::diller::ayarla_dil(d.dil);
+    auto p = pencere(*b);
+    calistir(*p, d.sql);
+    EXPECT_EQ(durum(*p), QString::fromUtf8(d.durum));
+    p->reject();
+  }
+  orvantis::diller::ayarla_dil("en");
+}
+
 TEST(SqlPenceresi, CancelStopsALongStatementAndKeepsTheResult) {
   auto b = belge_ac("iptal.csv", ORNEK);
   auto p = pencere(*b);

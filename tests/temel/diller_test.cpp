@@ -80,6 +80,30 @@ TEST_F(DillerTest, Doldurma) {
   for (const auto& d : durumlar) EXPECT_EQ(D(d.anahtar, d.alanlar), d.beklenen) << d.anahtar;
 }
 
+// The singular form comes only from the language that gives the text.
+TEST_F(DillerTest, SayiliMetinTekilBicimi) {
+  k.yaz("en.json", R"({"satir": "{n} rows", "satir.tek": "{n} row", "kayit": "{n} records in {ad}",
+      "kayit.tek": "one record in {ad}"})");
+  k.yaz("tr.json", R"({"satir": "{n} satır"})");
+  const struct {
+    const char* dil;
+    const char* anahtar;
+    std::int64_t n;
+    const char* beklenen;
+  } durumlar[] = {
+      {"en", "satir", 1, "1 row"},           {"en", "satir", 0, "0 rows"},
+      {"en", "satir", 2, "2 rows"},          {"en", "satir", -1, "-1 rows"},
+      {"en", "kayit", 1, "one record in a"}, {"en", "kayit", 11, "11 records in a"},
+      {"tr", "satir", 1, "1 satır"},         {"tr", "satir", 3, "3 satır"},
+      {"tr", "kayit", 1, "one record in a"},  // English gives the text, so its singular too
+      {"en", "hic.yok", 1, "hic.yok"},
+  };
+  for (const auto& d : durumlar) {
+    ayarla_dil(d.dil);
+    EXPECT_EQ(D_sayili(d.anahtar, d.n, {{"n", d.n}, {"ad", "a"}}), d.beklenen) << d.dil << " " << d.n;
+  }
+}
+
 TEST_F(DillerTest, AyarlaDil) {
   for (const char* dil : {"de", "TR", "Tr", "", "tr "}) {
     ayarla_dil("tr");
