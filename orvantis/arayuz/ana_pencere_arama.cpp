@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
 #include <climits>
@@ -17,8 +18,10 @@
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/arama.h"
 
 namespace orvantis::ana_pencere {
@@ -134,9 +137,18 @@ void AnaPencere::satira_git() {
   const QModelIndex idx = tablo->gecerli();
   const int varsayilan = idx.isValid() ? static_cast<int>(std::clamp<std::int64_t>(dosya_satiri(idx.row()), 1, en)) : 1;
   const int sutun = idx.isValid() ? idx.column() : 0;
-  bool tamam = false;
-  const int n = QInputDialog::getInt(this, D("git.baslik"), D("git.etiket", {{"en", _sayi(toplam).toStdString()}}),
-                                     varsayilan, 1, en, 1, &tamam);
+  // The toolkit's integer input, built here so that F1 can open the help over it.
+  auto* giris = new QInputDialog(this);
+  giris->setWindowTitle(D("git.baslik"));
+  giris->setLabelText(D("git.etiket", {{"en", _sayi(toplam).toStdString()}}));
+  giris->setInputMode(QInputDialog::IntInput);
+  giris->setIntRange(1, en);
+  giris->setIntStep(1);
+  giris->setIntValue(varsayilan);
+  connect(new QShortcut(QKeySequence::HelpContents, giris), &QShortcut::activated, giris,
+          [giris] { yardim_penceresi::yardim_ac(QStringLiteral("gezinme"), giris); });
+  const bool tamam = modal::ac(giris) == QDialog::Accepted;
+  const int n = giris->intValue();
   // The document may have been replaced or closed in the dialog's loop.
   if (!tamam || !belge_ || belge_->no() != no || !model_) return;
   std::int64_t satir = n - 1;

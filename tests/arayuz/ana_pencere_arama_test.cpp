@@ -18,6 +18,7 @@
 #include "ortak/ana_pencere_testi.h"
 #include "ortak/modal_iken.h"
 #include "ortak/pencere_yardimci.h"
+#include "ortak/yardim_konusu.h"
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/is_gostergesi.h"
@@ -241,6 +242,23 @@ GitSonucu git(AnaPencere& p, int n) {
   });
   p.satira_git();
   return s;
+}
+
+TEST_F(Arama, SatiraGitteF1YardimAcar) {
+  ac(on_iki());
+  QString konu;
+  bool acik_kaldi = false;
+  test::modal_iken([&](QDialog* d) {
+    ASSERT_TRUE(qobject_cast<QInputDialog*>(d));
+    test::yardim_konusunu_al(konu, d);
+    QTest::keyClick(d, Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000));
+    acik_kaldi = d->isVisible();
+    d->reject();
+  });
+  p.satira_git();
+  EXPECT_EQ(konu, "gezinme");
+  EXPECT_TRUE(acik_kaldi);
 }
 
 TEST_F(Arama, SatiraGit) {

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -375,6 +376,47 @@ TEST_F(AnaPencereTest, NoTwoEntriesOfAMenuShareAnAccessKey) {
         EXPECT_TRUE(gorulen.insert(harf).second) << dil << ": " << metin.toStdString();
       }
     }
+  }
+  diller::ayarla_dil("en");
+}
+
+// Every menu path the help names in bold ("**View > Encoding**") is one the window has: the
+// entries' texts without their access-key marker and closing ellipsis, joined by " > ".
+TEST_F(AnaPencereTest, EveryMenuPathInTheHelpExists) {
+  const auto duz = [](QString t) {
+    t.remove(QLatin1Char('&'));
+    if (t.endsWith(QChar(0x2026))) t.chop(1);
+    return t.trimmed();
+  };
+  for (const char* dil : {"tr", "en"}) {
+    diller::ayarla_dil(dil);
+    AnaPencere p;
+    std::set<QString> yollar;
+    std::function<void(QMenu*, const QString&)> gez = [&](QMenu* m, const QString& ust) {
+      for (QAction* e : m->actions()) {
+        if (e->isSeparator()) continue;
+        const QString yol = ust + QStringLiteral(" > ") + duz(e->text());
+        yollar.insert(yol);
+        if (e->menu()) gez(e->menu(), yol);
+      }
+    };
+    for (QAction* e : p.menuBar()->actions())
+      if (e->menu()) gez(e->menu(), duz(e->text()));
+    int adet = 0;
+    for (const auto& sayfa : fs::directory_iterator(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "yardim" / dil)) {
+      std::ifstream f(sayfa.path());
+      std::stringstream metin;
+      metin << f.rdbuf();
+      const QString icerik = QString::fromStdString(metin.str());
+      static const QRegularExpression kalin(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
+      for (auto it = kalin.globalMatch(icerik); it.hasNext();) {
+        const QString yol = it.next().captured(1).simplified();
+        if (!yol.contains(QStringLiteral(" > "))) continue;
+        ++adet;
+        EXPECT_TRUE(yollar.count(yol)) << dil << " " << sayfa.path().filename() << ": " << yol.toStdString();
+      }
+    }
+    EXPECT_GT(adet, 10) << dil;
   }
   diller::ayarla_dil("en");
 }
