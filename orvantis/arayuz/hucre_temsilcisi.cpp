@@ -22,10 +22,12 @@ void HizliTemsilci::paint(QPainter* p, const QStyleOptionViewItem& secenek, cons
     p->drawText(r, hiza, secenek.fontMetrics.elidedText(metin, Qt::ElideRight, r.width()));
   }
   if (secenek.state & QStyle::State_HasFocus) {
+    // The selection is filled with the accent itself: on a selected cell the frame takes the
+    // selection's text colour.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    QPen kalem(palet.color(QPalette::Accent));
+    QPen kalem(palet.color(secili ? QPalette::HighlightedText : QPalette::Accent));
 #else
-    QPen kalem(palet.color(QPalette::Link));
+    QPen kalem(palet.color(secili ? QPalette::HighlightedText : QPalette::Link));
 #endif
     kalem.setWidth(1);
     p->setPen(kalem);

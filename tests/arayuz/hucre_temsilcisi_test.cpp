@@ -115,10 +115,19 @@ TEST(HizliTemsilci, OdakCercevesiBosSeciliHucrede) {
   ASSERT_TRUE(t.t.hasFocus());
   const QImage im = t.resim();
   const QRect h = t.hucre(2, 1);
-  EXPECT_EQ(im.pixelColor(h.left(), h.top()), VURGU);
-  EXPECT_EQ(im.pixelColor(h.right(), h.bottom()), VURGU);
+  // On a selected cell the frame takes the selection's text colour, as the fill may be the
+  // accent itself.
+  EXPECT_EQ(im.pixelColor(h.left(), h.top()), SECILI_METIN);
+  EXPECT_EQ(im.pixelColor(h.right(), h.bottom()), SECILI_METIN);
   EXPECT_EQ(im.pixelColor(h.center()), SECIM);
   // An empty cell neither selected nor focused: nothing drawn.
   const QRect bos = t.hucre(0, 2);
   for (int x = bos.left(); x <= bos.right(); x += 7) EXPECT_EQ(im.pixelColor(x, bos.center().y()), TABAN);
+  // The current cell unselected: the accent frame on the plain cell.
+  t.t.selectionModel()->setCurrentIndex(t.model.index(1, 2), QItemSelectionModel::Clear);
+  const QImage im2 = t.resim();
+  const QRect g = t.hucre(1, 2);
+  EXPECT_EQ(im2.pixelColor(g.left(), g.top()), VURGU);
+  EXPECT_EQ(im2.pixelColor(g.right(), g.bottom()), VURGU);
+  EXPECT_EQ(im2.pixelColor(g.center()), TABAN);
 }

@@ -5,12 +5,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,8 +98,8 @@ TEST(Palet, IkiTabloDevreDisiSatirlarDahil) {
       {QPalette::BrightText, "#B4232A", "#B4232A", "#FF7B80", "#FF7B80"},
       {QPalette::Link, "#2B62D9", "#2B62D9", "#8AB4FF", "#8AB4FF"},
       {QPalette::LinkVisited, "#2B62D9", "#2B62D9", "#8AB4FF", "#8AB4FF"},
-      {QPalette::Highlight, "#EAF1FF", "#F5F7FA", "#16233A", "#121923"},
-      {QPalette::HighlightedText, "#0F141B", "#566171", "#EEF2F7", "#9AA7B6"},
+      {QPalette::Highlight, "#2B62D9", "#F5F7FA", "#8AB4FF", "#121923"},
+      {QPalette::HighlightedText, "#FFFFFF", "#566171", "#0B1017", "#9AA7B6"},
   };
   const QPalette acik = tema::_palet_kur(Sema::Acik);
   const QPalette koyu = tema::_palet_kur(Sema::Koyu);
@@ -178,7 +186,8 @@ TEST(GostergeCercevesi, SolukMetinRengindeKapalidaAlfa110) {
 }
 
 TEST(GostergeCercevesi, BaskaOgelerDokunulmaz) {
-  for (auto oge : {QStyle::PE_PanelButtonCommand, QStyle::PE_FrameFocusRect, QStyle::PE_FrameLineEdit}) {
+  // PE_Frame without a widget: the frame of a view, not of a text field.
+  for (auto oge : {QStyle::PE_PanelButtonCommand, QStyle::PE_FrameFocusRect, QStyle::PE_Frame}) {
     const Gosterge g = ciz(oge, true);
     EXPECT_EQ(g.tema, g.fusion) << oge;
   }
@@ -197,8 +206,168 @@ TEST(GostergeCercevesi, IlerlemeCubuguVurguDolgusuyla) {
   const QColor vurgu(0x2B, 0x62, 0xD9);
   EXPECT_LE(std::abs(dolu.red() - vurgu.red()) + std::abs(dolu.green() - vurgu.green()) +
                 std::abs(dolu.blue() - vurgu.blue()),
-            60)  // Fusion shades the fill slightly; the pale Highlight would be far off
+            60)  // Fusion shades the fill slightly
       << dolu.name().toStdString();
+}
+
+// A header text wider than its label area: the theme draws what Fusion draws for the text cut
+// with an ellipsis, where Fusion alone would cut the centred text at both ends. A text that
+// fits is left to Fusion.
+TEST(Baslik, UzunMetinUcNoktayla) {
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  tema::TessarwindStili vekil(QStyleFactory::create("Fusion"));
+  const QString uzun = QString::fromUtf8("Müşteri adı ve soyadı, fatura adresiyle birlikte");
+  const auto ciz = [](const QStyle& stil, const QString& metin) {
+    QStyleOptionHeaderV2 secenek;
+    secenek.rect = QRect(0, 0, 80, 22);
+    secenek.state = QStyle::State_Enabled;
+    secenek.text = metin;
+    secenek.textAlignment = Qt::AlignCenter;
+    secenek.palette = tema::_palet_kur(Sema::Acik);
+    QImage resim(80, 22, QImage::Format_ARGB32_Premultiplied);
+    resim.fill(Qt::white);
+    QPainter p(&resim);
+    stil.drawControl(QStyle::CE_HeaderLabel, &secenek, &p);
+    return resim;
+  };
+  const QString kesik = QFontMetrics(QFont()).elidedText(uzun, Qt::ElideRight, 80);
+  ASSERT_TRUE(kesik.endsWith(QChar(0x2026)));
+  EXPECT_EQ(ciz(vekil, uzun), ciz(*fusion, kesik));
+  EXPECT_NE(ciz(*fusion, uzun), ciz(*fusion, kesik));
+  EXPECT_EQ(ciz(vekil, QStringLiteral("ad")), ciz(*fusion, QStringLiteral("ad")));
+}
+
+// WCAG 2 relative luminance and contrast ratio, written out from the definition.
+double parlaklik(const QColor& c) {
+  const auto kanal = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * kanal(c.red()) + 0.7152 * kanal(c.green()) + 0.0722 * kanal(c.blue());
+}
+double karsitlik(const QColor& a, const QColor& b) {
+  const double x = parlaklik(a), y = parlaklik(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(Karsitlik, SecimHucrelerdenAyrilir) {
+  const struct {
+    QPalette::ColorRole on, arka;
+    double en_az;
+  } ciftler[] = {
+      {QPalette::Highlight, QPalette::Base, 3.0},
+      {QPalette::Highlight, QPalette::AlternateBase, 3.0},
+      {QPalette::Highlight, QPalette::Window, 3.0},
+      {QPalette::HighlightedText, QPalette::Highlight, 4.5},
+  };
+  for (Sema sema : {Sema::Acik, Sema::Koyu}) {
+    const QPalette p = tema::_palet_kur(sema);
+    for (const auto& c : ciftler)
+      for (auto grup : {QPalette::Active, QPalette::Inactive})
+        EXPECT_GE(karsitlik(p.color(grup, c.on), p.color(grup, c.arka)), c.en_az)
+            << (sema == Sema::Koyu ? "koyu " : "acik ") << c.on << " " << c.arka;
+  }
+}
+
+// Every kind of text field drawn on the window colour: the outline's strongest pixel on a line
+// across its left edge stands out 3:1 from the window and from the field.
+TEST(Karsitlik, YaziAlaniCercevesiGorunur) {
+  tema::TessarwindStili vekil(QStyleFactory::create("Fusion"));
+  const std::vector<std::pair<const char*, std::function<QWidget*(QWidget*)>>> alanlar = {
+      {"QLineEdit", [](QWidget* e) { return new QLineEdit(e); }},
+      {"QSpinBox", [](QWidget* e) { return new QSpinBox(e); }},
+      {"QComboBox duzenlenir",
+       [](QWidget* e) {
+         auto* k = new QComboBox(e);
+         k->setEditable(true);
+         return k;
+       }},
+      {"QPlainTextEdit", [](QWidget* e) { return new QPlainTextEdit(e); }},
+  };
+  for (Sema sema : {Sema::Acik, Sema::Koyu}) {
+    const QPalette palet = tema::_palet_kur(sema);
+    for (const auto& [ad, yap] : alanlar) {
+      SCOPED_TRACE(std::string(ad) + (sema == Sema::Koyu ? " koyu" : " acik"));
+      QWidget zemin;
+      zemin.setAutoFillBackground(true);
+      zemin.resize(200, 60);
+      QWidget* alan = yap(&zemin);
+      alan->setGeometry(10, 10, 180, 40);
+      for (QWidget* w : zemin.findChildren<QWidget*>()) w->setStyle(&vekil);
+      zemin.setStyle(&vekil);
+      zemin.setPalette(palet);
+      const QImage resim = zemin.grab().toImage();
+      double en_iyi = 0;
+      QColor cerceve;
+      for (int x = 4; x <= 16; ++x) {
+        const QColor c = resim.pixelColor(x, 30);
+        const double k = karsitlik(c, palet.color(QPalette::Window));
+        if (k > en_iyi) en_iyi = k, cerceve = c;
+      }
+      EXPECT_GE(en_iyi, 3.0) << cerceve.name().toStdString();
+      EXPECT_GE(karsitlik(cerceve, palet.color(QPalette::Base)), 3.0) << cerceve.name().toStdString();
+    }
+  }
+}
+
+// A focused field is outlined in the accent, also 3:1 from the field and the window.
+TEST(Karsitlik, OdakliAlanVurguyla) {
+  tema::TessarwindStili vekil(QStyleFactory::create("Fusion"));
+  for (Sema sema : {Sema::Acik, Sema::Koyu}) {
+    const QPalette palet = tema::_palet_kur(sema);
+    QStyleOptionFrame secenek;
+    secenek.rect = QRect(0, 0, 40, 20);
+    secenek.state = QStyle::State_Enabled | QStyle::State_HasFocus;
+    secenek.palette = palet;
+    secenek.lineWidth = 1;
+    QImage resim(40, 20, QImage::Format_ARGB32_Premultiplied);
+    resim.fill(palet.color(QPalette::Base));
+    {
+      QPainter p(&resim);
+      vekil.drawPrimitive(QStyle::PE_FrameLineEdit, &secenek, &p);
+    }
+    const QColor kenar = resim.pixelColor(0, 10);
+    EXPECT_GE(karsitlik(kenar, palet.color(QPalette::Base)), 3.0) << kenar.name().toStdString();
+    EXPECT_GE(karsitlik(kenar, palet.color(QPalette::Window)), 3.0) << kenar.name().toStdString();
+  }
+}
+
+// A disabled menu entry is drawn flat in the muted colour: dimmer than an enabled one, and no
+// pixel of it brighter than that colour (an etched copy in the palette's white would be).
+TEST(Karsitlik, KapaliMenuGirdisiDuzVeSoluk) {
+  tema::TessarwindStili vekil(QStyleFactory::create("Fusion"));
+  for (Sema sema : {Sema::Acik, Sema::Koyu}) {
+    SCOPED_TRACE(sema == Sema::Koyu ? "koyu" : "acik");
+    const QPalette palet = tema::_palet_kur(sema);
+    QMenu menu;
+    menu.setStyle(&vekil);
+    menu.setPalette(palet);
+    QAction* acik = menu.addAction(QStringLiteral("Sütun istatistikleri"));
+    QAction* kapali = menu.addAction(QStringLiteral("Sütun istatistikleri"));
+    kapali->setEnabled(false);
+    menu.resize(menu.sizeHint());
+    const QImage resim = menu.grab().toImage();
+    const auto olc = [&](QAction* a, double& en_cok_karsitlik, double& en_parlak) {
+      const QRect r = menu.actionGeometry(a);
+      const QColor arka = resim.pixelColor(r.right() - 2, r.center().y());
+      en_cok_karsitlik = 0;
+      en_parlak = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+          const QColor c = resim.pixelColor(x, y);
+          en_cok_karsitlik = std::max(en_cok_karsitlik, karsitlik(c, arka));
+          en_parlak = std::max(en_parlak, parlaklik(c));
+        }
+    };
+    double etkin_k, etkin_p, kapali_k, kapali_p;
+    olc(acik, etkin_k, etkin_p);
+    olc(kapali, kapali_k, kapali_p);
+    EXPECT_LT(kapali_k, etkin_k);
+    if (sema == Sema::Koyu)
+      EXPECT_LE(kapali_p, parlaklik(palet.color(QPalette::Disabled, QPalette::Text)) + 1e-6);
+    else
+      EXPECT_GE(kapali_k, 3.0);  // dimmer, still readable on the light menu
+  }
 }
 
 // Follows the whole run: start light, the system goes dark, then the user's choices.

@@ -20,7 +20,7 @@ struct Belirtecler {
   std::string_view vurgu;              // accent (palette Accent)
   std::string_view vurgu_dolgu;        // accent fill: Link, LinkVisited, primary button
   std::string_view vurgu_dolgu_metin;  // text on the accent fill
-  std::string_view vurgu_acik;         // light accent: selection background (Highlight)
+  std::string_view vurgu_acik;         // light accent (too close to the cells for the selection)
   std::string_view metin;              // text; colour of the single-colour icons
   std::string_view metin_soluk;        // muted text: placeholders, disabled text, indicator frames
   std::string_view zemin;              // background

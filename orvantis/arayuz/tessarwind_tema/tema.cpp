@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QOperatingSystemVersion>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QPen>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QStyleOption>
 #include <QSysInfo>
+#include <QTextEdit>
+#include <algorithm>
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 #ifdef _WIN32
@@ -216,9 +220,24 @@ Sema kaynaktan_oku() {
 
 TessarwindStili::TessarwindStili(QStyle* taban) : QProxyStyle(taban) {}
 
+namespace {
+
+// A text field takes typing: a line edit, or a plain or rich text editor that is not read-only.
+bool yazi_alani_mi(const QWidget* w) {
+  if (const auto* d = qobject_cast<const QPlainTextEdit*>(w)) return !d->isReadOnly();
+  if (const auto* d = qobject_cast<const QTextEdit*>(w)) return !d->isReadOnly();
+  return false;
+}
+
+}  // namespace
+
 void TessarwindStili::drawPrimitive(PrimitiveElement oge, const QStyleOption* secenek, QPainter* boyaci,
                                     const QWidget* widget) const {
   QProxyStyle::drawPrimitive(oge, secenek, boyaci, widget);
+  if (oge == PE_FrameLineEdit || (oge == PE_Frame && yazi_alani_mi(widget))) {
+    alan_cercevesi(secenek, boyaci, oge == PE_FrameLineEdit);
+    return;
+  }
   if (oge != PE_IndicatorCheckBox && oge != PE_IndicatorItemViewItemCheck && oge != PE_IndicatorRadioButton) return;
   QColor renk = belirtecler::renk(etkin_belirtecler().metin_soluk);
   if (!(secenek->state & State_Enabled)) renk.setAlpha(110);
@@ -236,18 +255,63 @@ void TessarwindStili::drawPrimitive(PrimitiveElement oge, const QStyleOption* se
   boyaci->restore();
 }
 
+void TessarwindStili::drawComplexControl(ComplexControl oge, const QStyleOptionComplex* secenek, QPainter* boyaci,
+                                         const QWidget* widget) const {
+  QProxyStyle::drawComplexControl(oge, secenek, boyaci, widget);
+  // Fusion draws a spin box's frame itself, not through the line edit's.
+  if (const auto* kutu = qstyleoption_cast<const QStyleOptionSpinBox*>(secenek); oge == CC_SpinBox && kutu && kutu->frame)
+    alan_cercevesi(secenek, boyaci, true);
+}
+
+void TessarwindStili::alan_cercevesi(const QStyleOption* secenek, QPainter* boyaci, bool yuvarlak) {
+  // Fusion outlines a field in the window colour darkened, next to invisible on the dark
+  // background. The outline goes over it in the muted text colour (the palette's placeholder
+  // text), in the accent fill (its link colour) while the field has the focus.
+  QColor renk =
+      secenek->palette.color(secenek->state & State_HasFocus ? QPalette::Link : QPalette::PlaceholderText);
+  if (!(secenek->state & State_Enabled)) renk.setAlpha(110);
+  boyaci->save();
+  boyaci->setPen(QPen(renk, 1, Qt::SolidLine));
+  boyaci->setBrush(Qt::NoBrush);
+  if (yuvarlak) {
+    // Fusion's own rounded outline, on the same half-pixel grid, so that it is covered.
+    boyaci->setRenderHint(QPainter::Antialiasing, true);
+    boyaci->translate(0.5, 0.5);
+    boyaci->drawRoundedRect(secenek->rect.adjusted(0, 0, -1, -1), 2, 2);
+  } else {
+    boyaci->drawRect(secenek->rect.adjusted(0, 0, -1, -1));
+  }
+  boyaci->restore();
+}
+
 void TessarwindStili::drawControl(ControlElement oge, const QStyleOption* secenek, QPainter* boyaci,
                                   const QWidget* widget) const {
-  const auto* cubuk = qstyleoption_cast<const QStyleOptionProgressBar*>(secenek);
-  if (oge != CE_ProgressBarContents || !cubuk) {
+  const auto* baslik = qstyleoption_cast<const QStyleOptionHeader*>(secenek);
+  if (oge != CE_HeaderLabel || !baslik) {
     QProxyStyle::drawControl(oge, secenek, boyaci, widget);
     return;
   }
-  QStyleOptionProgressBar kopya(*cubuk);
-  const QColor dolgu = belirtecler::renk(etkin_belirtecler().vurgu_dolgu);
-  kopya.palette.setColor(QPalette::Active, QPalette::Highlight, dolgu);
-  kopya.palette.setColor(QPalette::Inactive, QPalette::Highlight, dolgu);
-  QProxyStyle::drawControl(oge, &kopya, boyaci, widget);
+  // Fusion (Qt 6.4) clips a header text wider than its section at both ends of the centred
+  // text: it is cut to the width with an ellipsis at its end.
+  const auto kisalt = [&](auto kopya) {
+    int genislik = kopya.rect.width();
+    if (!kopya.icon.isNull()) genislik -= proxy()->pixelMetric(PM_SmallIconSize, &kopya, widget) + 2;
+    kopya.text = QFontMetrics(boyaci->font()).elidedText(kopya.text, Qt::ElideRight, std::max(0, genislik));
+    QProxyStyle::drawControl(oge, &kopya, boyaci, widget);
+  };
+  if (const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(secenek))
+    kisalt(QStyleOptionHeaderV2(*v2));
+  else
+    kisalt(QStyleOptionHeader(*baslik));
+}
+
+int TessarwindStili::styleHint(StyleHint ipucu, const QStyleOption* secenek, const QWidget* widget,
+                               QStyleHintReturn* donus) const {
+  // Etched disabled text is drawn twice, once in the palette's Light role, which the palette
+  // leaves at the toolkit's white: in the dark scheme a disabled menu entry would stand out
+  // brighter than the enabled ones. Disabled text is drawn flat in its muted colour.
+  if (ipucu == SH_EtchDisabledText) return 0;
+  return QProxyStyle::styleHint(ipucu, secenek, widget, donus);
 }
 
 QString _stil_adi(int derleme, const QString& sistem, const QStringList& mevcut_stiller) {
@@ -291,8 +355,10 @@ QPalette _palet_kur(Sema sema) {
   hepsi(QPalette::BrightText, b.olumsuz);
   hepsi(QPalette::Link, b.vurgu_dolgu);
   hepsi(QPalette::LinkVisited, b.vurgu_dolgu);
-  hepsi(QPalette::Highlight, b.vurgu_acik);
-  hepsi(QPalette::HighlightedText, b.metin);
+  // The selection is the accent fill with its own text colour: the light accent lies within
+  // about 1.1:1 of the cells, too close to see which cells are selected.
+  hepsi(QPalette::Highlight, b.vurgu_dolgu);
+  hepsi(QPalette::HighlightedText, b.vurgu_dolgu_metin);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
   hepsi(QPalette::Accent, b.vurgu);
 #endif

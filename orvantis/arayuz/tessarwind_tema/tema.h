@@ -42,10 +42,15 @@ class TemaSinyalleri : public QObject {
   void degisti();
 };
 
-// Fusion with the frame of check boxes, item-view checks and radio buttons drawn again in
-// `metin_soluk` (alpha 110 when disabled): Fusion's own frame is nearly invisible in the dark
-// scheme. Fusion also fills a progress bar with Highlight, which here is the pale selection
-// background and next to invisible on the groove: enabled bars are filled with `vurgu_dolgu`.
+// Fusion with the boundaries of controls made visible, at least 3:1 against what surrounds
+// them (WCAG 1.4.11); Fusion's own, derived from the window colour, is nearly invisible in the
+// dark scheme:
+//   - the frame of check boxes, item-view checks and radio buttons drawn again in `metin_soluk`;
+//   - the outline of text fields (line edits, spin boxes, editable combo boxes, editable text
+//     editors) drawn again in `metin_soluk`, in `vurgu_dolgu` while focused, both taken from
+//     the widget's palette;
+// both at alpha 110 when disabled. Disabled text is drawn flat, never etched; a header text
+// wider than its section ends in an ellipsis.
 // Owns the base style it wraps.
 class TessarwindStili : public QProxyStyle {
   Q_OBJECT
@@ -53,8 +58,16 @@ class TessarwindStili : public QProxyStyle {
   explicit TessarwindStili(QStyle* taban);
   void drawPrimitive(PrimitiveElement oge, const QStyleOption* secenek, QPainter* boyaci,
                      const QWidget* widget = nullptr) const override;
+  void drawComplexControl(ComplexControl oge, const QStyleOptionComplex* secenek, QPainter* boyaci,
+                          const QWidget* widget = nullptr) const override;
   void drawControl(ControlElement oge, const QStyleOption* secenek, QPainter* boyaci,
                    const QWidget* widget = nullptr) const override;
+  int styleHint(StyleHint ipucu, const QStyleOption* secenek = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* donus = nullptr) const override;
+
+ private:
+  // The outline of a text field over `secenek->rect`: Fusion's rounded one or a plain rectangle.
+  static void alan_cercevesi(const QStyleOption* secenek, QPainter* boyaci, bool yuvarlak);
 };
 
 // One-time set-up: style, first palette, signal, scheme tracking. A second call chooses the
