@@ -28,20 +28,27 @@ QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
 }
 
 constexpr std::array<std::string_view, 5> SAYIMLAR{"satir", "dolu", "bos", "benzersiz", "sayi_olmayan"};
+// The values of a number column, shown in one number layout.
+constexpr std::array<std::string_view, 4> DEGERLER{"en_kucuk", "en_buyuk", "toplam", "ortalama"};
+
+bool tam_sayi_gibi(double v) { return std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 1e15; }
 
 }  // namespace
 
-QString bicimle(const sorgu::Deger& deger, const QLocale& yerel) {
+QString bicimle(const sorgu::Deger& deger, const QLocale& yerel, bool iki_ondalik) {
   return std::visit(
-      [&yerel](const auto& v) -> QString {
+      [&yerel, iki_ondalik](const auto& v) -> QString {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           return QStringLiteral("\u2014");
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          if (iki_ondalik) return yerel.toString(static_cast<double>(v), 'f', 2);
           return yerel.toString(static_cast<qlonglong>(v));
         } else if constexpr (std::is_same_v<T, double>) {
-          if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 1e15)
+          if (tam_sayi_gibi(v)) {
+            if (iki_ondalik) return yerel.toString(v, 'f', 2);
             return yerel.toString(static_cast<qlonglong>(v));
+          }
           if (std::fabs(v) >= 1) return yerel.toString(v, 'f', 2);
           return yerel.toString(v, 'g', 6);
         } else if constexpr (std::is_same_v<T, turler::Tarih>) {
@@ -79,10 +86,18 @@ IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, const std::st
   form->setHorizontalSpacing(24);
   const bool sayi_sutunu =
       std::find(turler::SAYI_TURLERI.begin(), turler::SAYI_TURLERI.end(), tur) != turler::SAYI_TURLERI.end();
+  const auto deger_mi = [](std::string_view a) { return std::find(DEGERLER.begin(), DEGERLER.end(), a) != DEGERLER.end(); };
+  // One layout for the values of a number column: once one of them has decimals, a whole one
+  // shows two as well ("0,00" above "99.999,99", not "0").
+  bool iki_ondalik = false;
+  if (sayi_sutunu)
+    for (std::string_view anahtar : DEGERLER)
+      if (const sorgu::Deger* d = sorgu::bul(sonuc, anahtar); d && std::holds_alternative<double>(*d))
+        iki_ondalik = iki_ondalik || !tam_sayi_gibi(std::get<double>(*d));
   for (std::string_view anahtar : _SIRA) {
     const sorgu::Deger* d = sorgu::bul(sonuc, anahtar);
     if (!d) continue;
-    auto* deger = new QLabel(bicimle(*d, yerel), this);
+    auto* deger = new QLabel(bicimle(*d, yerel, iki_ondalik && deger_mi(anahtar)), this);
     deger->setTextFormat(Qt::PlainText);
     deger->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (sayi_sutunu || std::find(SAYIMLAR.begin(), SAYIMLAR.end(), anahtar) != SAYIMLAR.end())

@@ -22,8 +22,9 @@ inline constexpr std::array<std::string_view, 9> _SIRA{"satir",    "dolu",   "bo
 // The display text of one value: none "—"; integers with the locale's grouping; a whole
 // double below 1e15 as that integer, |x| >= 1 with two decimals, else 'g' with six digits; a
 // date-time in the locale's short form, as the wall-clock value the column holds (no time zone
-// is applied); text unchanged.
-QString bicimle(const sorgu::Deger& deger, const QLocale& yerel);
+// is applied); text unchanged. With `iki_ondalik` a whole number, too, shows two decimals, so
+// that it lines up with the fractional values of its column.
+QString bicimle(const sorgu::Deger& deger, const QLocale& yerel, bool iki_ondalik = false);
 
 class IstatistikPenceresi : public QDialog {
   Q_OBJECT

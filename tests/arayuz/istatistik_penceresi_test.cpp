@@ -132,6 +132,8 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
       sorgu::Istatistik sonuc;
       std::vector<const char*> anahtarlar;
       std::vector<bool> sagda;
+      // The shown values where they are not each value's own layout (a number column's).
+      std::vector<const char*> degerler = {};
     } durumlar[] = {
         {"metin",
          metin_sonucu(),
@@ -149,7 +151,12 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
         {"sayi_tr",
          sayi_sonucu(),
          {"satir", "dolu", "bos", "benzersiz", "en_kucuk", "en_buyuk", "toplam", "ortalama", "sayi_olmayan"},
-         std::vector<bool>(9, true)},
+         std::vector<bool>(9, true),
+         dil == std::string("tr")
+             ? std::vector<const char*>{"12.000", "11.990", "10", "9.000", "-3,25", "98.765,50", "12.345.678,00", "2,50",
+                                        "3"}
+             : std::vector<const char*>{"12,000", "11,990", "10", "9,000", "-3.25", "98,765.50", "12,345,678.00", "2.50",
+                                        "3"}},
     };
     for (const auto& d : durumlar) {
       SCOPED_TRACE(std::string(dil) + " " + d.tur);
@@ -159,7 +166,8 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
       QStringList beklenen;
       for (std::size_t i = 0; i < v.size(); ++i) {
         const QString etiket = D(std::string("istatistik.") + d.anahtarlar[i]);
-        const QString deger = bicimle(*sorgu::bul(d.sonuc, d.anahtarlar[i]), yerel);
+        const QString deger = d.degerler.empty() ? bicimle(*sorgu::bul(d.sonuc, d.anahtarlar[i]), yerel)
+                                                 : QString::fromUtf8(d.degerler[i]);
         EXPECT_EQ(v[i].etiket, etiket);
         EXPECT_EQ(v[i].deger, deger);
         EXPECT_EQ(v[i].sagda, d.sagda[i]) << i;
@@ -179,6 +187,35 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
   bos[5].second = std::monostate{};
   IstatistikPenceresi p("il", "metin", bos);
   EXPECT_TRUE(p.satirlar[4].second == "\u2014" && p.satirlar[5].second == "\u2014");
+}
+
+// A number column's smallest, largest, sum and mean share one layout: whole values take two
+// decimals once one of them has decimals; a mean below 1 keeps its significant digits.
+TEST_F(Istatistik, SayiSutunuTekBicimde) {
+  diller::ayarla_dil("tr");
+  const auto sonuc = [](Deger kucuk, Deger buyuk, Deger toplam, Deger ortalama) {
+    return sorgu::Istatistik{{"satir", std::int64_t{3}},  {"dolu", std::int64_t{3}},   {"bos", std::int64_t{0}},
+                             {"benzersiz", std::int64_t{3}}, {"en_kucuk", kucuk},       {"en_buyuk", buyuk},
+                             {"toplam", toplam},          {"ortalama", ortalama},    {"sayi_olmayan", std::int64_t{0}}};
+  };
+  const struct {
+    sorgu::Istatistik sonuc;
+    std::vector<const char*> degerler;  // en_kucuk, en_buyuk, toplam, ortalama
+  } durumlar[] = {
+      {sonuc(0.0, 99999.99, 100000.0, 33333.33), {"0,00", "99.999,99", "100.000,00", "33.333,33"}},
+      {sonuc(0.0, 100.0, 300.0, 150.0), {"0", "100", "300", "150"}},
+      {sonuc(-2.0, 1.0, 0.0, 0.125), {"-2,00", "1,00", "0,00", "0,125"}},
+      {sonuc(std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}),
+       {"\u2014", "\u2014", "\u2014", "\u2014"}},
+  };
+  for (const auto& d : durumlar) {
+    IstatistikPenceresi p("tutar", "sayi_tr", d.sonuc);
+    const auto v = gorunen(p);
+    ASSERT_EQ(v.size(), 9u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(v[4 + i].deger, QString::fromUtf8(d.degerler[i])) << i;
+    // The counts stay whole numbers.
+    EXPECT_EQ(v[2].deger, "0");
+  }
 }
 
 TEST_F(Istatistik, BaslikDugmelerVeYardim) {
