@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -235,6 +236,19 @@ TEST(Baslik, UzunMetinUcNoktayla) {
   EXPECT_EQ(ciz(vekil, uzun), ciz(*fusion, kesik));
   EXPECT_NE(ciz(*fusion, uzun), ciz(*fusion, kesik));
   EXPECT_EQ(ciz(vekil, QStringLiteral("ad")), ciz(*fusion, QStringLiteral("ad")));
+}
+
+// A push button's text keeps at least 12 px to each edge, however long; a short text keeps
+// Fusion's minimum width.
+TEST(Dugme, MetinKenaraDegmez) {
+  tema::TessarwindStili vekil(QStyleFactory::create("Fusion"));
+  for (const char* metin : {"Open log folder", "Günlük klasörünü aç", "Dosyaları birleştir…", "OK"}) {
+    QPushButton d(QString::fromUtf8(metin));
+    d.setStyle(&vekil);
+    const int yazi = d.fontMetrics().size(Qt::TextShowMnemonic, d.text()).width();
+    EXPECT_GE(d.sizeHint().width() - yazi, 24) << metin;
+    EXPECT_GE(d.sizeHint().width(), 80) << metin;
+  }
 }
 
 // WCAG 2 relative luminance and contrast ratio, written out from the definition.

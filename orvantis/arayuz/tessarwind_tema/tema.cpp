@@ -305,6 +305,15 @@ void TessarwindStili::drawControl(ControlElement oge, const QStyleOption* secene
     kisalt(QStyleOptionHeader(*baslik));
 }
 
+QSize TessarwindStili::sizeFromContents(ContentsType tur, const QStyleOption* secenek, const QSize& icerik,
+                                        const QWidget* widget) const {
+  QSize boyut = QProxyStyle::sizeFromContents(tur, secenek, icerik, widget);
+  // Fusion leaves about three pixels between a push button's text and its edge, so a text
+  // longer than its 80-pixel minimum touches the frame: at least 12 a side.
+  if (tur == CT_PushButton) boyut.setWidth(std::max(boyut.width(), icerik.width() + 2 * belirtecler::BOSLUK_12));
+  return boyut;
+}
+
 int TessarwindStili::styleHint(StyleHint ipucu, const QStyleOption* secenek, const QWidget* widget,
                                QStyleHintReturn* donus) const {
   // Etched disabled text is drawn twice, once in the palette's Light role, which the palette

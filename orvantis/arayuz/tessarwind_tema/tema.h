@@ -50,7 +50,7 @@ class TemaSinyalleri : public QObject {
 //     editors) drawn again in `metin_soluk`, in `vurgu_dolgu` while focused, both taken from
 //     the widget's palette;
 // both at alpha 110 when disabled. Disabled text is drawn flat, never etched; a header text
-// wider than its section ends in an ellipsis.
+// wider than its section ends in an ellipsis; a push button keeps 12 px beside its text.
 // Owns the base style it wraps.
 class TessarwindStili : public QProxyStyle {
   Q_OBJECT
@@ -62,6 +62,8 @@ class TessarwindStili : public QProxyStyle {
                           const QWidget* widget = nullptr) const override;
   void drawControl(ControlElement oge, const QStyleOption* secenek, QPainter* boyaci,
                    const QWidget* widget = nullptr) const override;
+  QSize sizeFromContents(ContentsType tur, const QStyleOption* secenek, const QSize& icerik,
+                         const QWidget* widget = nullptr) const override;
   int styleHint(StyleHint ipucu, const QStyleOption* secenek = nullptr, const QWidget* widget = nullptr,
                 QStyleHintReturn* donus = nullptr) const override;
 
