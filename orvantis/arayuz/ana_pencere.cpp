@@ -521,19 +521,32 @@ void AnaPencere::ilk_dosyayi_ac(const QString& yol) {
 void AnaPencere::_sutun_genislikleri() {
   const QFontMetrics olcu(tablo->font());
   const auto& ornek = belge_->ornek();
+  const auto& sag = model_->sag_hizali();
+  // A numeric column may hold a counter whose first values are short: it gets room for as many
+  // digits as the file is estimated to have records (its size over the sample's mean record).
+  std::int64_t ornek_bayt = 0;
+  for (const auto& satir : ornek)
+    for (const auto& alan : satir) ornek_bayt += static_cast<std::int64_t>(alan.size()) + 1;
+  const std::int64_t tahmini_kayit =
+      ornek_bayt > 0 ? belge_->dizin()->boyut() / std::max<std::int64_t>(1, ornek_bayt / static_cast<std::int64_t>(ornek.size()))
+                     : 0;
+  const int sayi_genisligi = tablo_gorunumu::hucre_genisligi(
+      olcu, QString(static_cast<int>(std::to_string(tahmini_kayit).size()), QLatin1Char('9')));
+  std::vector<int> genislikler;
+  genislikler.reserve(static_cast<std::size_t>(belge_->sutun_sayisi()));
   for (std::int64_t s = 0; s < belge_->sutun_sayisi(); ++s) {
-    int w = olcu.horizontalAdvance(sutun_adi(static_cast<int>(s))) + 32;
+    int w = olcu.horizontalAdvance(sutun_adi(static_cast<int>(s))) + tablo_gorunumu::AD_PAYI;
+    bool dolu = false;
     for (const auto& satir : ornek) {
       if (static_cast<std::size_t>(s) >= satir.size()) continue;
-      QString t = tablo_modeli::tek_satir(QString::fromStdString(satir[static_cast<std::size_t>(s)]));
-      // The first 60 code points, never half of a surrogate pair.
-      qsizetype kes = 0;
-      for (int n = 0; n < 60 && kes < t.size(); ++n) kes += (t[kes].isHighSurrogate() && kes + 1 < t.size()) ? 2 : 1;
-      t.truncate(kes);
-      w = std::max(w, olcu.horizontalAdvance(t) + 16);
+      dolu = true;
+      w = std::max(w, tablo_gorunumu::hucre_genisligi(
+                          olcu, tablo_modeli::tek_satir(QString::fromStdString(satir[static_cast<std::size_t>(s)]))));
     }
-    tablo->yatay_baslik()->resizeSection(static_cast<int>(s), std::max(64, std::min(360, w)));
+    if (dolu && static_cast<std::size_t>(s) < sag.size() && sag[static_cast<std::size_t>(s)]) w = std::max(w, sayi_genisligi);
+    genislikler.push_back(tablo_gorunumu::genislik_siniri(w));
   }
+  tablo->genislikleri_kur(genislikler);
 }
 
 QString AnaPencere::sutun_adi(int s) const {

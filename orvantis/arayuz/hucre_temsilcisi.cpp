@@ -14,7 +14,7 @@ void HizliTemsilci::paint(QPainter* p, const QStyleOptionViewItem& secenek, cons
   if (secili) p->fillRect(secenek.rect, palet.color(QPalette::Highlight));
   const QString metin = idx.data(Qt::DisplayRole).toString();
   if (!metin.isEmpty()) {
-    const QRect r = secenek.rect.adjusted(4, 0, -4, 0);
+    const QRect r = secenek.rect.adjusted(KENAR, 0, -KENAR, 0);
     const int sutun = idx.column();
     const bool sag = sutun >= 0 && static_cast<std::size_t>(sutun) < sag_hizali_.size() && sag_hizali_[sutun];
     const int hiza = (sag ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -33,6 +33,13 @@ void HizliTemsilci::paint(QPainter* p, const QStyleOptionViewItem& secenek, cons
     p->setPen(kalem);
     p->drawRect(secenek.rect.adjusted(0, 0, -1, -1));
   }
+}
+
+QSize HizliTemsilci::sizeHint(const QStyleOptionViewItem& secenek, const QModelIndex& idx) const {
+  // As wide as paint() needs to draw the text whole: fitting a column to its contents uses it.
+  QSize boyut = QStyledItemDelegate::sizeHint(secenek, idx);
+  boyut.setWidth(secenek.fontMetrics.horizontalAdvance(idx.data(Qt::DisplayRole).toString()) + 2 * KENAR);
+  return boyut;
 }
 
 }  // namespace orvantis::hucre_temsilcisi

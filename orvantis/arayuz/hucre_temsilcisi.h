@@ -12,7 +12,11 @@ class HizliTemsilci : public QStyledItemDelegate {
  public:
   explicit HizliTemsilci(std::vector<bool> sag_hizali, QObject* ebeveyn = nullptr);
 
+  // Pixels left free on each side of a cell's text.
+  static constexpr int KENAR = 4;
+
   void paint(QPainter* p, const QStyleOptionViewItem& secenek, const QModelIndex& idx) const override;
+  QSize sizeHint(const QStyleOptionViewItem& secenek, const QModelIndex& idx) const override;
 
   const std::vector<bool>& sag_hizali() const { return sag_hizali_; }
 

@@ -8,11 +8,21 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "orvantis/arayuz/satir_basligi.h"
 
 namespace orvantis::tablo_gorunumu {
+
+int hucre_genisligi(const QFontMetrics& olcu, QString metin) {
+  // The first 60 code points, never half of a surrogate pair.
+  qsizetype kes = 0;
+  for (int n = 0; n < 60 && kes < metin.size(); ++n)
+    kes += (metin[kes].isHighSurrogate() && kes + 1 < metin.size()) ? 2 : 1;
+  metin.truncate(kes);
+  return olcu.horizontalAdvance(metin) + HUCRE_PAYI;
+}
 
 PencereModeli::PencereModeli(QObject* ebeveyn) : QAbstractTableModel(ebeveyn) {}
 
@@ -184,6 +194,16 @@ void TabloGorunumu::modeli_kur(QAbstractItemModel* model) {
 void TabloGorunumu::temsilci_kur(QAbstractItemDelegate* temsilci) { ic_->setItemDelegate(temsilci); }
 
 QHeaderView* TabloGorunumu::yatay_baslik() const { return ic_->horizontalHeader(); }
+
+void TabloGorunumu::genislikleri_kur(const std::vector<int>& genislikler) {
+  QHeaderView* b = ic_->horizontalHeader();
+  // With updates off a resize only records the size; the view lays out once afterwards.
+  const bool acik = b->updatesEnabled();
+  b->setUpdatesEnabled(false);
+  const int n = std::min(b->count(), static_cast<int>(std::min<std::size_t>(genislikler.size(), INT_MAX)));
+  for (int i = 0; i < n; ++i) b->resizeSection(i, genislikler[static_cast<std::size_t>(i)]);
+  b->setUpdatesEnabled(acik);
+}
 
 int TabloGorunumu::satir_yuksekligi() const { return std::max(1, baslik_->defaultSectionSize()); }
 

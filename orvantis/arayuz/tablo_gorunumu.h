@@ -8,10 +8,13 @@
 // pixels. Keys, mouse, wheel, selection and the current cell work in table rows of the full
 // model through `secim_modeli()`; the inner view mirrors the part that is on screen.
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 class QScrollBar;
 class QAbstractItemDelegate;
@@ -57,6 +60,16 @@ class PencereModeli : public QAbstractTableModel {
 
 class TabloGorunumu;
 
+// Column widths of a new table in pixels: a column fits its name (its advance plus AD_PAYI) and
+// its sample cells (the advance of a one-line text's first 60 code points plus HUCRE_PAYI),
+// never narrower than EN_DAR nor wider than EN_GENIS.
+inline constexpr int AD_PAYI = 32;
+inline constexpr int HUCRE_PAYI = 16;
+inline constexpr int EN_DAR = 64;
+inline constexpr int EN_GENIS = 360;
+int hucre_genisligi(const QFontMetrics& olcu, QString metin);
+inline int genislik_siniri(int w) { return std::max(EN_DAR, std::min(EN_GENIS, w)); }
+
 // The inner view: hands keys, mouse and wheel to the table view, paints as a QTableView.
 class IcTablo : public QTableView {
   Q_OBJECT
@@ -96,6 +109,9 @@ class TabloGorunumu : public QWidget {
   void temsilci_kur(QAbstractItemDelegate* temsilci);
 
   QHeaderView* yatay_baslik() const;
+  // Sets the width of columns 0 .. size - 1 at once. Each resize with the header's updates on
+  // makes it recompute every section's position, which over many columns freezes the window.
+  void genislikleri_kur(const std::vector<int>& genislikler);
   satir_basligi::SatirBasligi* satir_basligi() const { return baslik_; }
   QScrollBar* dikey_kaydirma() const { return kaydirma_; }
   QTableView* ic_tablo() const { return ic_; }

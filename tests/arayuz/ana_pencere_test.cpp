@@ -11,6 +11,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,6 +275,75 @@ TEST_F(AnaPencereTest, ColumnWidthsStayBetween64And360) {
   EXPECT_EQ(h->sectionSize(1), 360);
   const int altmis = QFontMetrics(p.tablo->font()).horizontalAdvance(QString(60, 'y')) + 16;
   EXPECT_EQ(h->sectionSize(2), std::max(64, std::min(360, altmis)));
+}
+
+TEST_F(AnaPencereTest, ManyColumnsGetTheirWidthsWithoutALayoutPerColumn) {
+  // Each resize with the header's updates on recomputes every column's position: over 100,000
+  // columns that froze the window for seconds.
+  constexpr int N = 3000;
+  std::string kayit[2];
+  for (int i = 0; i < N; ++i) {
+    kayit[0] += (i ? ";" : "") + std::string("s") + std::to_string(i);
+    kayit[1] += (i ? ";" : "") + (i % 2 ? std::string(40, 'w') : std::to_string(i));
+  }
+  const auto f = csv("genis.csv", kayit[0] + "\n" + kayit[1] + "\n");
+  AnaPencere p;
+  p.show();
+  QHeaderView* h = p.tablo->yatay_baslik();
+  int acikken = 0, toplam = 0;
+  QObject::connect(h, &QHeaderView::sectionResized, [&] {
+    ++toplam;
+    if (h->updatesEnabled()) ++acikken;
+  });
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  EXPECT_GE(toplam, N / 2);
+  EXPECT_EQ(acikken, 0);
+  EXPECT_TRUE(h->updatesEnabled());
+  const int kirk = QFontMetrics(p.tablo->font()).horizontalAdvance(QString(40, 'w')) + 16;
+  EXPECT_EQ(h->sectionSize(N - 1), std::max(64, std::min(360, kirk)));
+  EXPECT_EQ(h->sectionViewportPosition(N - 1) + h->offset(), h->length() - h->sectionSize(N - 1));
+  ASSERT_TRUE(tamam(p));
+}
+
+TEST_F(AnaPencereTest, ACounterColumnFitsTheNumbersAtTheEndOfTheFile) {
+  // The sample holds the first numbers only ("1" to "50"); the last record's "100000" must show
+  // whole, not "100…".
+  std::string icerik = "no;ad\n";
+  for (int i = 1; i <= 100000; ++i) icerik += std::to_string(i) + ";x\n";
+  const auto f = csv("sayac.csv", icerik);
+  AnaPencere p;
+  QFont yazi = p.tablo->font();
+  yazi.setPixelSize(20);
+  p.tablo->setFont(yazi);
+  p.resize(900, 600);
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  ASSERT_TRUE(tamam(p));
+  const int gereken = QFontMetrics(yazi).horizontalAdvance(QStringLiteral("100000")) + 8;
+  EXPECT_GE(p.tablo->yatay_baslik()->sectionSize(0), gereken);
+  // A text column keeps the width of its sample.
+  EXPECT_EQ(p.tablo->yatay_baslik()->sectionSize(1), 64);
+}
+
+TEST_F(AnaPencereTest, DoubleClickingAHeaderEdgeFitsTheColumnToTheRowsShown) {
+  const std::string uzun = "bir oldukca uzun metin";
+  const auto f = csv("sigdir.csv", "a;b\nx;1\n" + uzun + ";2\ny;3\n");
+  AnaPencere p;
+  p.resize(900, 600);
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  ASSERT_TRUE(tamam(p));
+  QHeaderView* h = p.tablo->yatay_baslik();
+  h->resizeSection(0, 30);
+  QApplication::processEvents();
+  const QPoint kenar(h->sectionViewportPosition(0) + h->sectionSize(0) - 1, h->height() / 2);
+  QTest::mouseDClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, kenar);
+  QApplication::processEvents();
+  // The cell painter keeps 4 px free on each side and elides what does not fit.
+  const QFontMetrics olcu(p.tablo->font());
+  const QString metin = QString::fromStdString(uzun);
+  EXPECT_EQ(olcu.elidedText(metin, Qt::ElideRight, h->sectionSize(0) - 8), metin);
+  EXPECT_LT(h->sectionSize(0), olcu.horizontalAdvance(metin) + 64);
 }
 
 TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
