@@ -6,6 +6,9 @@
 //   statement, then exports its result through the window's job function and row source; for
 //   CSV also times DuckDB's own COPY of the same stored result in a plain database with the
 //   same limits. With --iptal-yuzde the export is cancelled once it reports P percent.
+// orvantis-bench sql-pencere FILE: opens the document over FILE, indexes it, then opens the SQL
+//   window over it offscreen as the main window's command does and times it to shown and laid
+//   out (`acilis_ms`), then one resize of the window with its repaint (`boyut_ms`).
 #include "orvantis/arayuz/sql_penceresi.h"
 
 #include <duckdb.h>
@@ -20,7 +23,13 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QElapsedTimer>
+
 #include "alt_komut.h"
+#include "orvantis/arayuz/belge.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
+#include "orvantis/diller.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/duckdb_arac.h"
@@ -212,7 +221,51 @@ int sql_disari(const std::vector<std::string>& a) {
 
 }  // namespace
 
+int sql_pencere(const std::vector<std::string>& a) {
+  if (a.size() != 1) throw std::invalid_argument("FILE");
+  const fs::path veri = fs::temp_directory_path() / ("orvantis_bench_sql_pencere_" + platform::uuid_hex());
+  fs::create_directories(veri);
+  setenv("LOCALAPPDATA", veri.c_str(), 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char ad[] = "orvantis-bench";
+  char* argv[] = {ad, nullptr};
+  QApplication app(argc, argv);
+  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QStringLiteral(ORVANTIS_BIN "/arayuz/tessarwind_tema/simgeler"));
+  diller::klasor_ayarla(fs::path(ORVANTIS_BIN) / "diller");
+
+  double acilis = 0, boyut = 0;
+  {
+    belge::Belge b(disari::yol_yap(a[0]), QString("b"));
+    bool bitti = false;
+    QObject::connect(&b, &belge::Belge::dizin_bitti, &app, [&](quint64, bool) { bitti = true; });
+    b.dizini_baslat();
+    while (!bitti) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    if (!b.dizin_tamam()) throw std::runtime_error("dizin kesildi");
+
+    // As the main window's command: the window is built over the document, then shown.
+    const auto bas = Saat::now();
+    sql_penceresi::SqlPenceresi p(b);
+    p.show();
+    QApplication::processEvents();
+    p.repaint();
+    acilis = gecen(bas) * 1000;
+
+    const auto boyut_bas = Saat::now();
+    p.resize(p.width() + 240, p.height() + 120);
+    QApplication::processEvents();
+    p.repaint();
+    boyut = gecen(boyut_bas) * 1000;
+  }
+  std::printf("{\"komut\": \"sql-pencere\", \"boyut\": %lld, \"acilis_ms\": %s, \"boyut_ms\": %s}\n",
+              static_cast<long long>(fs::file_size(a[0])), ondalik(acilis, 1).c_str(), ondalik(boyut, 1).c_str());
+  std::error_code e;
+  fs::remove_all(veri, e);
+  return 0;
+}
+
 ALT_KOMUT("sql-kaydir", "FILE STATEMENT", sql_kaydir);
+ALT_KOMUT("sql-pencere", "FILE", sql_pencere);
 ALT_KOMUT("sql-disari", "FILE STATEMENT TARGET [--excel] [--iptal-yuzde P]", sql_disari);
 
 }  // namespace orvantis::bench

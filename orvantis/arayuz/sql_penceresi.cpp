@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -12,9 +13,11 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <system_error>
@@ -60,6 +63,33 @@ QString gruplu(const QLocale& yerel, std::string_view rakamlar) {
     if (i && (rakamlar.size() - i) % 3 == 0) o += ayirici;
     o += QChar(rakamlar[i]);
   }
+  return o;
+}
+
+// A double with every digit it needs to read back as the same value: fixed notation from 1e-6 to
+// below 1e21 (a large integer keeps its digits rather than "5.75246E+15"), exponent form beyond.
+QString kayan_metni(const QLocale& yerel, double x) {
+  const double m = std::fabs(x);
+  if (!std::isfinite(x) || m == 0 || (m >= 1e-6 && m < 1e21))
+    return yerel.toString(x, 'f', QLocale::FloatingPointShortest);
+  return yerel.toString(x, 'E', QLocale::FloatingPointShortest);
+}
+
+// A decimal's exact digits ("-1234.5600" -> "-1.234,56" in Turkish): the integer part grouped,
+// trailing zeros of the fraction dropped. Null when the text is not plain digits.
+std::optional<QString> ondalik_metni(const QLocale& yerel, std::string_view t) {
+  const std::size_t nokta = t.find('.');
+  std::string_view tam = t.substr(0, nokta);
+  std::string_view kesir = nokta == std::string_view::npos ? std::string_view() : t.substr(nokta + 1);
+  const std::size_t isaret = !tam.empty() && (tam[0] == '-' || tam[0] == '+') ? 1 : 0;
+  auto rakam_mi = [](std::string_view r) { return std::all_of(r.begin(), r.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  if (tam.size() == isaret || !rakam_mi(tam.substr(isaret)) || !rakam_mi(kesir)) return std::nullopt;
+  while (!kesir.empty() && kesir.back() == '0') kesir.remove_suffix(1);
+  QString o = gruplu(yerel, tam);
+  if (!kesir.empty()) o += yerel.decimalPoint() + QString::fromLatin1(kesir.data(), static_cast<qsizetype>(kesir.size()));
+  // "-0.00" is zero.
+  if (kesir.empty() && std::all_of(tam.begin() + static_cast<std::ptrdiff_t>(isaret), tam.end(), [](char c) { return c == '0'; }))
+    return yerel.toString(0);
   return o;
 }
 
@@ -163,6 +193,12 @@ const sql::Deger* SqlModeli::deger(std::int64_t satir, std::int64_t sutun) const
   return &s[static_cast<std::size_t>(sutun)];
 }
 
+void SqlModeli::yenile() {
+  sayfalar_.clear();
+  okunamayan_.clear();
+  if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 QString SqlModeli::metin(const sql::Deger& d) const {
   return std::visit(
       [&](const auto& v) -> QString {
@@ -174,12 +210,13 @@ QString SqlModeli::metin(const sql::Deger& d) const {
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
           return yerel_.toString(static_cast<qlonglong>(v));
         } else if constexpr (std::is_same_v<T, double>) {
-          return yerel_.toString(v, 'g', 15);
+          return kayan_metni(yerel_, v);
         } else if constexpr (std::is_same_v<T, turler::Ondalik>) {
+          if (auto m = ondalik_metni(yerel_, v.metin)) return *m;
           double x = 0;
           const auto* son = v.metin.data() + v.metin.size();
           if (std::from_chars(v.metin.data(), son, x).ec != std::errc{}) return q(v.metin);
-          return yerel_.toString(x, 'g', 15);
+          return kayan_metni(yerel_, x);
         } else if constexpr (std::is_same_v<T, turler::BuyukTamsayi>) {
           return gruplu(yerel_, v.metin);
         } else if constexpr (std::is_same_v<T, turler::TarihSaat>) {
@@ -237,9 +274,14 @@ SqlIsi::SqlIsi(Oturum oturum, std::string metin, QObject* alici, std::function<v
             gunluk.beklenmeyen.clear();
             SqlCikti c;
             c.sonuc = is_sonucu::calistir(gunluk, [&] { return o->calistir(metin, jeton); });
-            // Anything but a new result may have changed or dropped the result table shown.
+            // A statement that ran other than as a new result may have changed or dropped the
+            // result table the window shows, and so may any failure but the session's own: a
+            // refused, failed or cancelled statement leaves that table as it was.
             const auto* yeni = std::get_if<sql::SqlSonucu>(&c.sonuc);
-            if ((!yeni || yeni->komut) && sahip_var->load()) {
+            const auto* hata = std::get_if<is_sonucu::Hata>(&c.sonuc);
+            const bool degismis_olabilir =
+                yeni ? yeni->komut : hata->tur != is_sonucu::Hata::Tur::sql && !hata->iptal();
+            if (degismis_olabilir && sahip_var->load()) {
               try {
                 c.yenilenen = o->sonucu_yenile();
               } catch (const std::exception& e) {
@@ -374,19 +416,49 @@ SqlPenceresi::SqlPenceresi(BelgeBilgisi bilgi, QWidget* ebeveyn) : QDialog(ebeve
 
 void SqlPenceresi::kur() {
   const auto& adlar = oturum_->adlar();
+  // The column list, also as lines of a few names each, which together are the same text.
+  constexpr std::size_t SATIRDA_AD = 16;
   std::string sutunlar;
-  for (std::size_t i = 0; i < adlar.size(); ++i) sutunlar += (i ? ", " : "") + sql::kimlik(adlar[i]);
+  QStringList liste_satirlari;
+  std::string satir;
+  for (std::size_t i = 0; i < adlar.size(); ++i) {
+    const std::string parca = (i ? ", " : "") + sql::kimlik(adlar[i]);
+    sutunlar += parca;
+    if (i && i % SATIRDA_AD == 0) {
+      liste_satirlari << q(satir + ", ");
+      satir = sql::kimlik(adlar[i]);
+    } else {
+      satir += parca;
+    }
+  }
+  liste_satirlari << q(satir);
   const std::string ornek = sql::kimlik(adlar[std::min<std::size_t>(1, adlar.size() - 1)]);
 
   auto* ana = new QVBoxLayout(this);
   ana->setContentsMargins(16, 16, 16, 16);
   ana->setSpacing(8);
 
-  auto* bilgi = new QLabel(D("sql.bilgi", {{"sutunlar", sutunlar}}), this);
+  // The information with the column list: a few lines high and scrolled, so that a file of
+  // many columns leaves the editor and the table their room. It is laid out a line of names at a
+  // time (only the lines shown), where one wrapped text of every name would be laid out whole on
+  // each resize.
+  const QString bilgi_metni = D("sql.bilgi", {{"sutunlar", sutunlar}});
+  const qsizetype liste_yeri = bilgi_metni.lastIndexOf(q(sutunlar));
+  QString bolunmus = bilgi_metni;
+  if (liste_yeri >= 0) {
+    liste_satirlari.last() += bilgi_metni.mid(liste_yeri + static_cast<qsizetype>(q(sutunlar).size()));
+    bolunmus = bilgi_metni.left(liste_yeri) + QLatin1Char('\n') + liste_satirlari.join(QLatin1Char('\n'));
+  }
+  auto* bilgi = new QPlainTextEdit(this);
   bilgi->setObjectName("bilgi");
-  bilgi->setWordWrap(true);
-  bilgi->setTextFormat(Qt::PlainText);
+  bilgi->setReadOnly(true);
+  bilgi->setFocusPolicy(Qt::NoFocus);
   bilgi->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  bilgi->setFrameShape(QFrame::NoFrame);
+  bilgi->viewport()->setAutoFillBackground(false);
+  bilgi->setPlainText(bolunmus);
+  bilgi->setFixedHeight(bilgi->fontMetrics().lineSpacing() * 4 +
+                        static_cast<int>(2 * bilgi->document()->documentMargin()) + 2 * bilgi->frameWidth());
   ana->addWidget(bilgi);
 
   auto* bolucu = new QSplitter(Qt::Vertical, this);
@@ -501,6 +573,8 @@ void SqlPenceresi::calisiyor_(bool evet) {
   cubuk_->setVisible(evet);
   // The statement may replace the result table under the model's feet.
   if (model_) model_->okumayi_tut(evet && isi_);
+  // Cells left empty while reading was held are read now.
+  if (!evet) tablo_->ic_tablo()->viewport()->update();
   if (evet)
     zamanlayici_->start();
   else
@@ -520,6 +594,24 @@ void SqlPenceresi::model_kur_(std::optional<sql::SqlSonucu> sonuc) {
   model_ = sonuc ? new SqlModeli(oturum_.get(), std::move(*sonuc), this) : nullptr;
   tablo_->modeli_kur(model_);
   delete eski;
+  if (model_) genislikleri_kur_();
+}
+
+void SqlPenceresi::genislikleri_kur_() {
+  // As the main table: each column fits its name and its first rows' texts. A wide result
+  // measures fewer rows, so that its first screen comes at once.
+  constexpr int EN_COK_HUCRE = 200'000;
+  const int sutun = model_->columnCount();
+  const int satir = std::min({model_->rowCount(), 50, std::max(1, EN_COK_HUCRE / std::max(1, sutun))});
+  const QFontMetrics olcu(tablo_->ic_tablo()->font());
+  std::vector<int> genislikler(static_cast<std::size_t>(sutun));
+  for (int s = 0; s < sutun; ++s) {
+    int w = olcu.horizontalAdvance(model_->headerData(s, Qt::Horizontal).toString()) + tablo_gorunumu::AD_PAYI;
+    for (int r = 0; r < satir; ++r)
+      w = std::max(w, tablo_gorunumu::hucre_genisligi(olcu, model_->data(model_->index(r, s)).toString()));
+    genislikler[static_cast<std::size_t>(s)] = tablo_gorunumu::genislik_siniri(w);
+  }
+  tablo_->genislikleri_kur(genislikler);
 }
 
 void SqlPenceresi::bitti_(std::int64_t no, SqlCikti cikti) {
@@ -548,7 +640,12 @@ void SqlPenceresi::bitti_(std::int64_t no, SqlCikti cikti) {
 void SqlPenceresi::sonucu_yeniden_kur_(const std::optional<std::optional<sql::SqlSonucu>>& yenilenen) {
   // Only a result on screen can have been changed under it.
   if (!model_ || !yenilenen) return;
-  model_kur_(*yenilenen);
+  const auto& yeni = *yenilenen;
+  if (yeni && yeni->sutunlar == model_->sonuc().sutunlar && yeni->satir == model_->sonuc().satir) {
+    model_->yenile();
+    return;
+  }
+  model_kur_(yeni);
 }
 
 void SqlPenceresi::iptal_() {

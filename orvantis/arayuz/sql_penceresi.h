@@ -11,9 +11,12 @@
 //
 // States of the window (calisiyor_): idle, or running exactly one of a statement (isi_) and an
 // export (disari_isi_). The table keeps the last SELECT result; while a statement runs the
-// model reads no page it has not cached (the statement may be replacing the result table), and
-// after any outcome but a new SELECT result the result table is read again (it may have been
-// dropped or replaced by the statement) and the model rebuilt or removed.
+// model reads no page it has not cached (the statement may be replacing the result table). After
+// a statement that ran but gave no new SELECT result the result table is read again (it may have
+// been dropped, replaced or changed by the statement): the model is rebuilt or removed when its
+// columns or row count changed, else kept with its pages read again, so the table stays where
+// it was. A refused, failed or cancelled statement leaves the result table and the table as they
+// were.
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QLocale>
@@ -110,6 +113,9 @@ class SqlModeli : public QAbstractTableModel {
   const sql::Deger* deger(std::int64_t satir, std::int64_t sutun) const;
   // The display text of a value in the interface language.
   QString metin(const sql::Deger& d) const;
+
+  // Reads every page again when next shown (the result table's rows may have changed in place).
+  void yenile();
 
   // While held, a page not yet cached is not read (its cells are empty).
   void okumayi_tut(bool tut) { tutuluyor_ = tut; }
@@ -229,6 +235,7 @@ class SqlPenceresi : public QDialog {
   void bitti_(std::int64_t no, SqlCikti cikti);
   void sonucu_yeniden_kur_(const std::optional<std::optional<sql::SqlSonucu>>& yenilenen);
   void model_kur_(std::optional<sql::SqlSonucu> sonuc);
+  void genislikleri_kur_();
   void kapat_();
   void iptal_();
   void yardim_();

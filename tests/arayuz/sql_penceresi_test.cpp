@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 #include <filesystem>
 
@@ -133,7 +135,7 @@ TEST(SqlPenceresi, OpensIdleWithTheColumnsOfTheSession) {
     EXPECT_EQ(p->size(), QSize(960, 680));
     EXPECT_TRUE(p->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(p->windowFlags() & Qt::WindowContextHelpButtonHint);
-    EXPECT_EQ(bul<QLabel>(*p, "bilgi")->text(), D("sql.bilgi", {{"sutunlar", d.bilgi}}));
+    EXPECT_EQ(bul<QPlainTextEdit>(*p, "bilgi")->toPlainText().remove('\n'), D("sql.bilgi", {{"sutunlar", d.bilgi}}));
     auto* e = bul<QPlainTextEdit>(*p, "editor");
     EXPECT_EQ(e->placeholderText(), D("sql.ornek", {{"sutun", d.ornek}}));
     EXPECT_EQ(e->accessibleName(), D("sql.editor"));
@@ -294,6 +296,99 @@ TEST(SqlPenceresi, CancelStopsALongStatementAndKeepsTheResult) {
   // The session is ready for the next statement.
   calistir(*p, "SELECT 42 AS x");
   EXPECT_EQ(p->model()->data(p->model()->index(0, 0)).toString(), "42");
+}
+
+TEST(SqlPenceresi, TheColumnListOfAWideFileIsWholeAndLeavesTheEditorAndTableTheirRoom) {
+  constexpr int N = 3000;
+  std::string baslik, kayit;
+  QStringList adlar;
+  for (int i = 0; i < N; ++i) {
+    const std::string ad = "sutun_" + std::to_string(i);
+    baslik += (i ? ";" : "") + ad;
+    kayit += (i ? ";" : "") + std::to_string(i);
+    adlar << QString::fromStdString("\"" + ad + "\"");
+  }
+  auto b = belge_ac("genis.csv", baslik + "\n" + kayit + "\n");
+  auto p = pencere(*b);
+  auto* bilgi = bul<QPlainTextEdit>(*p, "bilgi");
+  EXPECT_EQ(bilgi->toPlainText().remove('\n'), D("sql.bilgi", {{"sutunlar", adlar.join(", ").toStdString()}}));
+  EXPECT_TRUE(bilgi->isReadOnly());
+  EXPECT_LE(bilgi->height(), bilgi->fontMetrics().lineSpacing() * 6);
+  EXPECT_GE(bul<QPlainTextEdit>(*p, "editor")->height(), 120);
+  EXPECT_GE(bul<QWidget>(*p, "tablo")->height(), 240);
+  // It scrolls to its last name.
+  EXPECT_GT(bilgi->verticalScrollBar()->maximum(), 0);
+  // Focus goes from the editor to the buttons, not into the list.
+  EXPECT_EQ(bilgi->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(SqlPenceresi, TheTableStaysWhereItWasWhenTheResultDidNotChange) {
+  auto b = belge_ac("yerinde.csv", ORNEK);
+  auto p = pencere(*b);
+  calistir(*p, "SELECT range AS n, range * 2 AS m FROM range(5000)");
+  auto* t = p->findChild<orvantis::tablo_gorunumu::TabloGorunumu*>("tablo");
+  ASSERT_NE(t, nullptr);
+  t->gecerli_kur(3000, 1, orvantis::tablo_gorunumu::TabloGorunumu::Konum::Ortala);
+  const int ust = t->ust_satir();
+  ASSERT_GT(ust, 0);
+  const sp::SqlModeli* model = p->model();
+
+  struct Durum {
+    const char* metin;
+    bool iptal;
+    const char* hucre;  // the current cell's text afterwards
+  };
+  const Durum durumlar[] = {
+      {"SELECT nope FROM veri", false, "6,000"},                                       // an error
+      {"COPY veri TO 'x.csv'", false, "6,000"},                                        // a refusal
+      {"SELECT 1; SELECT 2", false, "6,000"},                                          // more than one statement
+      {"SELECT count(*) FROM range(100000000000) a, range(10) b", true, "6,000"},     // a cancel
+      {"CREATE TABLE t (a INTEGER)", false, "6,000"},                                  // a command beside it
+      {"UPDATE _sonuc SET m = m + 1", false, "6,001"},                                 // the same rows changed in place
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.metin);
+    bul<QPlainTextEdit>(*p, "editor")->setPlainText(d.metin);
+    QTest::mouseClick(calistir_dugmesi(*p), Qt::LeftButton);
+    if (d.iptal) {
+      QTest::qWait(300);
+      QTest::mouseClick(bul<QPushButton>(*p, "iptal"), Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->calisiyor(); }, 60000));
+    QApplication::processEvents();
+    EXPECT_EQ(p->model(), model);
+    EXPECT_EQ(t->ust_satir(), ust);
+    EXPECT_EQ(t->gecerli().row(), 3000);
+    EXPECT_EQ(t->gecerli().column(), 1);
+    EXPECT_EQ(t->model()->data(t->gecerli()).toString(), d.hucre);
+  }
+  // A statement that changes the rows' count gives a new table.
+  calistir(*p, "DELETE FROM _sonuc WHERE n > 10");
+  EXPECT_NE(p->model(), nullptr);
+  EXPECT_EQ(p->model()->rowCount(), 11);
+}
+
+TEST(SqlPenceresi, ResultColumnsFitTheirValuesAsTheMainTableDoes) {
+  orvantis::diller::ayarla_dil("tr");
+  auto b = belge_ac("sigdir.csv", ORNEK);
+  auto p = pencere(*b);
+  calistir(*p,
+           "SELECT 48382261.8123::DOUBLE AS a, 49996.9637::DECIMAL(18,4) AS b, TIMESTAMP '2024-03-05 06:07:08' AS c, "
+           "5752460000000000::DOUBLE AS d, 7 AS e");
+  orvantis::diller::ayarla_dil("en");
+  auto* t = p->findChild<orvantis::tablo_gorunumu::TabloGorunumu*>("tablo");
+  ASSERT_NE(t, nullptr);
+  const QFontMetrics olcu(t->ic_tablo()->font());
+  const char* const beklenen[] = {"48.382.261,8123", "49.996,9637", "2024-03-05 06:07:08", "5.752.460.000.000.000",
+                                  "7"};
+  for (int s = 0; s < 5; ++s) {
+    SCOPED_TRACE(s);
+    const QString m = p->model()->data(p->model()->index(0, s)).toString();
+    EXPECT_EQ(m, QString::fromUtf8(beklenen[s]));
+    // The painter elides a text wider than the cell less 8 pixels.
+    EXPECT_GE(t->yatay_baslik()->sectionSize(s), olcu.horizontalAdvance(m) + 8);
+    EXPECT_GE(t->yatay_baslik()->sectionSize(s), 64);
+  }
 }
 
 TEST(SqlPenceresi, ClosingWhileAStatementRunsRemovesTheFolderOnceTheThreadEnds) {
