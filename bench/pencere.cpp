@@ -9,14 +9,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 #include "alt_komut.h"
+#include "pencere_ortami.h"
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
-#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
-#include "orvantis/diller.h"
 
 namespace orvantis::bench {
 namespace {
@@ -38,17 +36,7 @@ double ms(Saat::time_point bas) { return gecen(bas) * 1000.0; }
 
 int pencere_komutu(const std::vector<std::string>& a) {
   if (a.size() != 1) throw std::invalid_argument("FILE");
-  const std::filesystem::path veri =
-      std::filesystem::temp_directory_path() / ("orvantis_bench_pencere_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(veri);
-  setenv("LOCALAPPDATA", veri.c_str(), 1);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char ad[] = "orvantis-bench";
-  char* argv[] = {ad, nullptr};
-  QApplication app(argc, argv);
-  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QStringLiteral(ORVANTIS_BIN "/arayuz/tessarwind_tema/simgeler"));
-  diller::klasor_ayarla(std::filesystem::path(ORVANTIS_BIN) / "diller");
+  const PencereOrtami ortam("pencere");
   const QString yol = QString::fromStdString(a[0]);
 
   ana_pencere::AnaPencere p;
@@ -101,8 +89,6 @@ int pencere_komutu(const std::vector<std::string>& a) {
       static_cast<long long>(std::filesystem::file_size(a[0])), static_cast<long long>(kayit), tamam ? "true" : "false",
       ondalik(acilis, 1).c_str(), ondalik(ilk_ekran, 1).c_str(), ondalik(en_uzun, 1).c_str(),
       ondalik(dizin_saniye, 3).c_str(), ondalik(kapat, 1).c_str(), ondalik(tepe_bellek_mb(), 1).c_str());
-  std::error_code e;
-  std::filesystem::remove_all(veri, e);
   return 0;
 }
 

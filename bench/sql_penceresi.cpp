@@ -24,12 +24,10 @@
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include "alt_komut.h"
 #include "orvantis/arayuz/belge.h"
-#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
-#include "orvantis/diller.h"
+#include "pencere_ortami.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/duckdb_arac.h"
@@ -223,22 +221,13 @@ int sql_disari(const std::vector<std::string>& a) {
 
 int sql_pencere(const std::vector<std::string>& a) {
   if (a.size() != 1) throw std::invalid_argument("FILE");
-  const fs::path veri = fs::temp_directory_path() / ("orvantis_bench_sql_pencere_" + platform::uuid_hex());
-  fs::create_directories(veri);
-  setenv("LOCALAPPDATA", veri.c_str(), 1);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char ad[] = "orvantis-bench";
-  char* argv[] = {ad, nullptr};
-  QApplication app(argc, argv);
-  tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QStringLiteral(ORVANTIS_BIN "/arayuz/tessarwind_tema/simgeler"));
-  diller::klasor_ayarla(fs::path(ORVANTIS_BIN) / "diller");
+  const PencereOrtami ortam("sql_pencere");
 
   double acilis = 0, boyut = 0;
   {
     belge::Belge b(disari::yol_yap(a[0]), QString("b"));
     bool bitti = false;
-    QObject::connect(&b, &belge::Belge::dizin_bitti, &app, [&](quint64, bool) { bitti = true; });
+    QObject::connect(&b, &belge::Belge::dizin_bitti, &b, [&](quint64, bool) { bitti = true; });
     b.dizini_baslat();
     while (!bitti) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     if (!b.dizin_tamam()) throw std::runtime_error("dizin kesildi");
@@ -259,8 +248,6 @@ int sql_pencere(const std::vector<std::string>& a) {
   }
   std::printf("{\"komut\": \"sql-pencere\", \"boyut\": %lld, \"acilis_ms\": %s, \"boyut_ms\": %s}\n",
               static_cast<long long>(fs::file_size(a[0])), ondalik(acilis, 1).c_str(), ondalik(boyut, 1).c_str());
-  std::error_code e;
-  fs::remove_all(veri, e);
   return 0;
 }
 
