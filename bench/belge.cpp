@@ -264,12 +264,12 @@ int arama_komutu(const std::vector<std::string>& a) {
     }
     b.gorunum_iste(kosullar, siralama);
   });
-  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, const QString&, const QString& kod, const QString&) {
-    hata = kod.toStdString();
+  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, belge::IsTuru, const is_sonucu::Hata& h) {
+    hata = h.kod;
     app.quit();
   });
-  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const QString&, const QVariant& v) {
-    gorunum_satir = v.value<belge::GorunumSonucu>().satir;
+  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const belge::IsSonucu& v) {
+    if (const auto* g = std::get_if<belge::GorunumSonucu>(&v)) gorunum_satir = g->satir;
     t0 = Saat::now();
     b.ara(QString::fromStdString(ifade), false, true, b.ilk_veri() - 1, arama::SUTUN_BASI, true);
   });
