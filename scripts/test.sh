@@ -22,10 +22,10 @@ cmake --build "$kok/build/asan" -j "$is"
 # their two test programs (and what they link) are built here, which keeps the run short.
 cmake -S "$kok" -B "$kok/build/asan-arayuz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DORVANTIS_SANITIZE=ON -DORVANTIS_ARAYUZ=ON >/dev/null
-cmake --build "$kok/build/asan-arayuz" -j "$is" --target belge_test arka_plan_test
+cmake --build "$kok/build/asan-arayuz" -j "$is" --target belge_test is_test
 (cd "$kok/build/asan-arayuz" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -R '^(belge|arka_plan)_test$')
+  ctest --output-on-failure -R '^(belge|is)_test$')
 
 # The Windows program and its tests: cross-built with MinGW-w64 against the libraries that
 # scripts/setup_windows.sh keeps built outside the clone, then run under Wine (offscreen, in a
