@@ -137,6 +137,16 @@ Veritabani::~Veritabani() {
   if (db_) duckdb_close(&db_);
 }
 
+void baglantiyi_kes(duckdb_connection* con) {
+  // The interrupt stops the open statement's threads at their next step; preparing a statement
+  // then ends that statement (nothing runs).
+  duckdb_interrupt(*con);
+  duckdb_prepared_statement bos = nullptr;
+  duckdb_prepare(*con, "SELECT 1", &bos);
+  duckdb_destroy_prepare(&bos);
+  duckdb_disconnect(con);
+}
+
 Baglanti Veritabani::baglan() {
   Baglanti con;
   if (duckdb_connect(db_, con.yaz()) == DuckDBError) throw std::runtime_error("duckdb baglantisi kurulamadi");

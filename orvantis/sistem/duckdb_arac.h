@@ -60,7 +60,12 @@ using Bekleyen = Tutamak<duckdb_pending_result, duckdb_destroy_pending>;
 using Cikarilan = Tutamak<duckdb_extracted_statements, duckdb_destroy_extracted>;
 using Parca = Tutamak<duckdb_data_chunk, duckdb_destroy_data_chunk>;
 using MantiksalTur = Tutamak<duckdb_logical_type, duckdb_destroy_logical_type>;
-using Baglanti = Tutamak<duckdb_connection, duckdb_disconnect>;
+
+// Ends the statement still open on the connection (a stream read part way), then disconnects.
+// DuckDB ends it itself only when the connection goes while no exception propagates; closed
+// during an unwind, the connection is freed while DuckDB's threads still run the statement.
+void baglantiyi_kes(duckdb_connection* con);
+using Baglanti = Tutamak<duckdb_connection, baglantiyi_kes>;
 
 // A result, freed once it was handed to DuckDB (which fills it even on failure).
 class Sonuc {
