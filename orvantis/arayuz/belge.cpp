@@ -417,9 +417,12 @@ double Belge::is_ilerlemesi() const {
   const Asama a = o_->asama_al();
   if (a.kaynak == Asama::Kaynak::KENDI) return a.oku(-1.0);
   const auto s = o_->sorgu_al();
+  if (!s) return a.oku(-1.0);
   // DuckDB tells nothing of a scan of its records through the index, which is most of a view
-  // or statistics job: the scan's own count stands in until DuckDB's figure passes it.
-  return a.oku(s ? std::max(s->ilerleme(), s->tarama_ilerlemesi()) : -1.0);
+  // or statistics job: the scan's own count stands in until DuckDB's figure passes it. Other
+  // jobs scan nothing, and the count a finished view left behind must not stand for them.
+  const bool tarar = *calisan == is_adi(IsTuru::GORUNUM) || *calisan == is_adi(IsTuru::ISTATISTIK);
+  return a.oku(tarar ? std::max(s->ilerleme(), s->tarama_ilerlemesi()) : s->ilerleme());
 }
 
 void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu::Siralama> siralama,
