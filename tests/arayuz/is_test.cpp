@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ortak/engel.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/is_parcacigi.h"
@@ -54,22 +55,7 @@ struct Alici {
   std::size_t sayi() const { return bitenler.size() + hatalar.size(); }
 };
 
-struct Engel {
-  std::mutex m;
-  std::condition_variable cv;
-  bool acik = false;
-  void ac() {
-    {
-      std::lock_guard k(m);
-      acik = true;
-    }
-    cv.notify_all();
-  }
-  void bekle() {
-    std::unique_lock k(m);
-    cv.wait(k, [&] { return acik; });
-  }
-};
+using test::Engel;
 
 TEST(Is, YuzdeHicGeriGitmezTekSonuc) {
   std::vector<double> gorulen;

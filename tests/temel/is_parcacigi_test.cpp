@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ortak/engel.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
 
@@ -31,23 +32,7 @@ class GunlukOrtami : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const gunluk_ortami = ::testing::AddGlobalTestEnvironment(new GunlukOrtami);
 
-// A latch the test opens to let a body go on.
-struct Kapi {
-  std::mutex m;
-  std::condition_variable cv;
-  bool acik = false;
-  void ac() {
-    {
-      std::lock_guard k(m);
-      acik = true;
-    }
-    cv.notify_all();
-  }
-  void bekle() {
-    std::unique_lock k(m);
-    cv.wait(k, [&] { return acik; });
-  }
-};
+using Kapi = test::Engel;
 
 TEST(IsParcacigi, KatilBitinceBirlesirAdiniTasir) {
   std::string ad;
