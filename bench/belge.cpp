@@ -104,6 +104,20 @@ double yuzdelik(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+// The view the options ask for, its columns typed as the document typed them.
+struct Gorunum {
+  std::vector<sorgu::Kosul> kosullar;
+  std::optional<sorgu::Siralama> siralama;
+};
+Gorunum gorunum(const Belge& b, const GorunumSecenekleri& s) {
+  const auto& turler = b.sutun_turleri();
+  auto tur = [&](std::int64_t sutun) { return turler.at(static_cast<std::size_t>(sutun)); };
+  Gorunum g{s.kosullar, std::nullopt};
+  for (auto& k : g.kosullar) k.tur = tur(k.sutun);
+  if (s.sirala) g.siralama = sorgu::Siralama{*s.sirala, !s.azalan, tur(*s.sirala)};
+  return g;
+}
+
 // The export of a document as the window's command starts it, each step once the one before ended.
 int disari_komutu(const std::vector<std::string>& a) {
   std::string hedef;
@@ -172,15 +186,10 @@ int disari_komutu(const std::vector<std::string>& a) {
           disari_baslat();
           return;
         }
-        const auto& turler = b.sutun_turleri();
-        auto tur = [&](std::int64_t sutun) { return turler.at(static_cast<std::size_t>(sutun)); };
-        std::vector<sorgu::Kosul> kosullar = kosullar_;
-        for (auto& k : kosullar) k.tur = tur(k.sutun);
-        std::optional<sorgu::Siralama> siralama;
-        if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, tur(*sirala)};
+        auto g = gorunum(b, secenek);
         adim = Adim::gorunum;
         t0 = Saat::now();
-        b.gorunum_iste(std::move(kosullar), siralama);
+        b.gorunum_iste(std::move(g.kosullar), g.siralama);
         return;
       }
       case Adim::gorunum:
@@ -221,19 +230,12 @@ int disari_komutu(const std::vector<std::string>& a) {
 // The search inside a view as Find next starts it, then one full pass over the file.
 int arama_komutu(const std::vector<std::string>& a) {
   std::string ifade;
-  std::vector<sorgu::Kosul> kosullar;
-  std::optional<std::int64_t> sirala;
-  bool azalan = false;
+  GorunumSecenekleri secenek;
   for (std::size_t i = 1; i < a.size(); ++i) {
+    if (a[i] != "--kodlama" && a[i] != "--ayrac" && a[i] != "--satir-sonu" && gorunum_secenegi(a, i, secenek))
+      continue;
     if (a[i] == "--ara" && i + 1 < a.size()) {
       ifade = a[++i];
-    } else if (a[i] == "--filtre" && i + 3 < a.size()) {
-      kosullar.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3], {}});
-      i += 3;
-    } else if (a[i] == "--sirala" && i + 1 < a.size()) {
-      sirala = tamsayi(a[++i]);
-    } else if (a[i] == "--azalan") {
-      azalan = true;
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);
     }
@@ -245,11 +247,6 @@ int arama_komutu(const std::vector<std::string>& a) {
   char* argv[] = {ad, nullptr};
   QCoreApplication app(argc, argv);
   Belge b(disari::yol_yap(a[0]), QString("b"));
-  const auto& turler = b.sutun_turleri();
-  auto tur = [&](std::int64_t sutun) { return turler.at(static_cast<std::size_t>(sutun)); };
-  for (auto& k : kosullar) k.tur = tur(k.sutun);
-  std::optional<sorgu::Siralama> siralama;
-  if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, tur(*sirala)};
 
   double arama_saniye = -1, tarama_saniye = -1;
   std::int64_t bulunan = -1, gorunum_satir = -1;
@@ -262,7 +259,8 @@ int arama_komutu(const std::vector<std::string>& a) {
       app.quit();
       return;
     }
-    b.gorunum_iste(kosullar, siralama);
+    auto g = gorunum(b, secenek);
+    b.gorunum_iste(std::move(g.kosullar), g.siralama);
   });
   QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, belge::IsTuru, const is_sonucu::Hata& h) {
     hata = h.kod;
