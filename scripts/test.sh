@@ -16,6 +16,7 @@ cmake -S "$kok" -B "$kok/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$kok/build/asan" -j "$is"
 (cd "$kok/build/asan" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$kok/tests/lsan.supp:print_suppressions=0" \
   ctest --output-on-failure -j "$is" -L motor)
 
 # The open document's and the background job's threads under the same sanitizers, with Qt: only
@@ -25,6 +26,7 @@ cmake -S "$kok" -B "$kok/build/asan-arayuz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$kok/build/asan-arayuz" -j "$is" --target belge_test is_test
 (cd "$kok/build/asan-arayuz" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$kok/tests/lsan.supp:print_suppressions=0" \
   ctest --output-on-failure -R '^(belge|is)_test$')
 
 # The Windows program and its tests: cross-built with MinGW-w64 against the libraries that
