@@ -80,8 +80,8 @@ double rss_mb() {
 
 double ms(Saat::time_point bas) { return gecen(bas) * 1000.0; }
 
-// Counts the signals a document emits once its close has returned (direct connections run on
-// the emitting thread, so late threads are counted as they emit).
+// Counts the signals a document emits once its close has returned (the document emits on the
+// interface thread, so what a late thread posted is counted when it would be emitted).
 struct GecSayaci {
   std::atomic<bool> kapandi{false};
   std::atomic<int> sayi{0};

@@ -19,8 +19,6 @@
 namespace orvantis::belge {
 
 namespace fs = std::filesystem;
-using is_parcacigi::IptalBayragi;
-using is_parcacigi::IsParcacigi;
 
 namespace {
 
@@ -112,17 +110,6 @@ struct Belge::Ortak {
   std::vector<std::string> sutun_turleri;
   std::shared_ptr<std::atomic<bool>> kapali = std::make_shared<std::atomic<bool>>(false);
   is_parcacigi::Nabiz nabiz;
-  IptalBayragi iptal_dizin;
-
-  // Interface thread only: the threads and the current search's flag.
-  std::unique_ptr<IsParcacigi> dizin_is;
-  std::unique_ptr<IsParcacigi> arama_is;
-  IptalBayragi arama_iptal;
-  std::unique_ptr<is_parcacigi::Isci> isci;
-
-  // Signal guard: emission happens under the lock and only while the document lives.
-  std::mutex yayin_kilidi;
-  Belge* belge = nullptr;
 
   // The query object, its copy and spill folder; who closes the query object (fault-free
   // whichever of kapat() and the leaving worker comes second).
@@ -144,12 +131,6 @@ struct Belge::Ortak {
   }
 
   bool kapandi() const { return kapali->load(std::memory_order_acquire); }
-
-  template <class F>
-  void yay(F&& f, bool kapaliya_bak = true) {
-    std::lock_guard k(yayin_kilidi);
-    if (belge && !(kapaliya_bak && kapandi())) f(belge);
-  }
 
   std::shared_ptr<sorgu::Sorgu> sorgu_al() const {
     std::lock_guard k(sorgu_kilidi);
@@ -173,7 +154,7 @@ struct Belge::Ortak {
   }
 
   // The one place where a job's cancel reaches DuckDB.
-  static std::function<bool()> duckdb_iptali(const IptalBayragi& iptal) { return iptal.sorgu(); }
+  static std::function<bool()> duckdb_iptali(const is::Iptal& iptal) { return iptal; }
 
   std::optional<fs::path> kaynak_yolu() const {
     if (sorgu::kopya_gerekli(*dizin)) return kopya_al();
@@ -182,11 +163,11 @@ struct Belge::Ortak {
 
   // Worker thread: the UTF-8 query copy, made once, when DuckDB's CSV reader cannot read the file
   // (the SQL session reads through it).
-  void kopya_kur(const IptalBayragi& iptal) {
+  void kopya_kur(const is::Iptal& iptal) {
     if (!sorgu::kopya_gerekli(*dizin) || kopya_al()) return;
     const fs::path yol = yollar::hazirla(yollar::gecici_klasoru()) / ("sorgu_" + platform::uuid_hex() + ".csv");
     asama(Kaynak::KENDI, 0, 100);
-    if (!donustur::sorgu_kopyasi(*dizin, yol, kendi(), iptal.sorgu())) throw sorgu::SorguHatasi("iptal", "kopya");
+    if (!donustur::sorgu_kopyasi(*dizin, yol, kendi(), iptal)) throw sorgu::SorguHatasi("iptal", "kopya");
     {
       std::lock_guard k(sorgu_kilidi);
       sorgu_kopyasi = yol;
@@ -196,7 +177,7 @@ struct Belge::Ortak {
 
   // Worker thread: the query object. It reads the records through the index, in any encoding,
   // so views and statistics need no copy.
-  void sorgu_kur(const IptalBayragi&) {
+  void sorgu_kur() {
     fs::path tasma;
     {
       std::lock_guard k(sorgu_kilidi);
@@ -247,21 +228,13 @@ struct Belge::Ortak {
       gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
   }
 
-  // One job on the worker: its first stage, the query object when needed, the job, and its
-  // one outcome handed to the interface thread (none once the document is closing).
-  void is_calistir(IsTuru tur, const std::function<IsSonucu(const IptalBayragi&)>& islev, bool duckdb_gerekli,
-                   const IptalBayragi& iptal) {
+  // Worker thread: one job after its first stage and, when it needs one, the query object.
+  IsSonucu is_calistir(const std::function<IsSonucu(const is::Iptal&)>& islev, bool duckdb_gerekli,
+                       const is::Iptal& iptal) {
     asama(duckdb_gerekli ? Kaynak::DUCKDB : Kaynak::KENDI, 0, 100);
     if (const auto s = sorgu_al()) s->tarama_sifirla();
-    auto sonuc = is_sonucu::calistir(is_sonucu::belge_isi(is_adi(tur)), [&] {
-      if (duckdb_gerekli && !sorgu_al()) sorgu_kur(iptal);
-      return islev(iptal);
-    });
-    std::lock_guard k(yayin_kilidi);
-    if (!belge || kapandi()) return;
-    Belge* b = belge;
-    QMetaObject::invokeMethod(
-        b, [b, sonuc = std::move(sonuc), tur]() mutable { b->teslim_et(std::move(sonuc), tur); }, Qt::QueuedConnection);
+    if (duckdb_gerekli && !sorgu_al()) sorgu_kur();
+    return islev(iptal);
   }
 };
 
@@ -299,9 +272,9 @@ Belge::Belge(const fs::path& yol, std::optional<QString> gorunen_ad, std::option
   o_->baslik_var = baslik_var_;
   o_->sutun_sayisi = sutun_sayisi_;
   o_->sutun_turleri = sutun_turleri_;
-  o_->belge = this;
+  kapi_ = std::make_shared<is::Kapi>(this);
   std::weak_ptr<Ortak> zayif = o_;
-  o_->isci = std::make_unique<is_parcacigi::Isci>("isci", o_->kapali, [zayif] {
+  isci_ = std::make_unique<is::Sira<IsSonucu>>("isci", kapi_, o_->kapali, [zayif] {
     if (auto o = zayif.lock()) o->isci_cikisi();
   });
 
@@ -313,37 +286,35 @@ Belge::Belge(const fs::path& yol, std::optional<QString> gorunen_ad, std::option
 }
 
 Belge::~Belge() {
-  {
-    std::lock_guard k(o_->yayin_kilidi);
-    o_->belge = nullptr;
-  }
   if (!kapatildi_) kapat();
 }
 
 bool Belge::kapali() const { return o_->kapandi(); }
 
-std::optional<std::string> Belge::calisan_is() const { return o_->isci->calisan(); }
+std::optional<std::string> Belge::calisan_is() const { return isci_->calisan(); }
 
 void Belge::kapat() {
   if (kapatildi_) return;
   kapatildi_ = true;
   o_->kapali->store(true, std::memory_order_release);
+  // Nothing any thread sends reaches the document from here on, also what is already on its way.
+  kapi_->kapat();
   nabiz_zamanlayici_->stop();
-  o_->iptal_dizin.kaldir();
-  o_->arama_iptal.kaldir();
+  dizini_iptal_et();
+  aramayi_iptal_et();
   isi_iptal_et();
   const Sinirlar s = sinirlar();
-  if (o_->dizin_is) o_->dizin_is->katil(s.dizin);
-  if (o_->arama_is) o_->arama_is->katil(s.arama);
-  if (o_->isci->basladi()) {
-    o_->isci->durdur();
-    o_->isci->katil(s.isci);
+  if (dizin_is_) dizin_is_->bekle(s.dizin);
+  if (arama_is_) arama_is_->bekle(s.arama);
+  if (isci_->basladi()) {
+    isci_->durdur();
+    isci_->bekle(s.isci);
   }
   {
     // A worker still running past its limit closes the query object itself as it leaves.
     std::lock_guard k(o_->sorgu_kilidi);
     o_->kapatma_istendi = true;
-    if (o_->isci_bitti || !o_->isci->basladi()) o_->sorgu_kapat_kilitli();
+    if (o_->isci_bitti || !isci_->basladi()) o_->sorgu_kapat_kilitli();
   }
   dizin_->kapat();
   if (gecici_kopya_) Ortak::kopya_sil(*gecici_kopya_);
@@ -351,50 +322,64 @@ void Belge::kapat() {
 }
 
 void Belge::dizini_baslat() {
-  if (o_->dizin_is || kapatildi_) return;
-  auto o = o_;
-  o_->dizin_is = std::make_unique<IsParcacigi>("dizin", [o] {
-    bool tamam = false;
-    try {
-      is_parcacigi::Seyreltici seyrek;
-      auto ilerleme = [&](std::int64_t okunan, std::int64_t boyut) {
-        o->nabiz.nefes(*o->kapali);
-        if (seyrek.gecsin_mi(okunan, boyut))
-          o->yay([&](Belge* b) { emit b->dizin_ilerledi(o->no, okunan, boyut); }, false);
-      };
-      tamam = o->dizin->olustur(ilerleme, o->iptal_dizin.sorgu());
-      if (tamam)
-        gunluk::get().info("dizin bitti kayit=%d cok_satirli=%s", o->dizin->kayit().value_or(0),
-                           o->dizin->cok_satirli() ? "True" : "False");
-    } catch (const std::system_error& e) {
-      gunluk::get().warning("dizin okunamadi errno=%s", e.code().value());
-    } catch (const dizin::KaynakDegisti&) {
-      gunluk::get().warning("dizin durdu kaynak_degisti");
-    } catch (...) {
-      // The main window waits for the end signal: an unexpected error still ends the pass.
-      gunluk::thread_istisnasi();
-      tamam = false;
-    }
-    o->yay([&](Belge* b) { emit b->dizin_bitti(o->no, tamam); });
-  });
+  if (dizin_is_ || kapatildi_) return;
+  // The thread dereferences the document only in what it posts through the gate, which runs
+  // on the interface thread while the document is open.
+  Belge* b = this;
+  dizin_is_ = std::make_unique<is::Is<bool>>(
+      "dizin",
+      [o = o_, kapi = kapi_, b](const is::Ilerleme&, const is::Iptal& iptal) {
+        is_parcacigi::Seyreltici seyrek;
+        auto ilerleme = [&](std::int64_t okunan, std::int64_t boyut) {
+          o->nabiz.nefes(*o->kapali);
+          if (seyrek.gecsin_mi(okunan, boyut))
+            kapi->gonder([b, no = o->no, okunan, boyut] { emit b->dizin_ilerledi(no, okunan, boyut); });
+        };
+        try {
+          const bool tamam = o->dizin->olustur(ilerleme, iptal);
+          if (tamam)
+            gunluk::get().info("dizin bitti kayit=%d cok_satirli=%s", o->dizin->kayit().value_or(0),
+                               o->dizin->cok_satirli() ? "True" : "False");
+          return tamam;
+        } catch (const std::system_error& e) {
+          gunluk::get().warning("dizin okunamadi errno=%s", e.code().value());
+        } catch (const dizin::KaynakDegisti&) {
+          gunluk::get().warning("dizin durdu kaynak_degisti");
+        }
+        return false;
+      },
+      kapi_,
+      [this](is_sonucu::Sonuc<bool> sonuc) {
+        // The main window waits for the end signal: an unexpected error, logged by the handler
+        // of thread errors, still ends the pass.
+        const bool* tamam = std::get_if<bool>(&sonuc);
+        emit dizin_bitti(no_, tamam && *tamam);
+      });
+  dizin_is_->beklenmeyeni_threade_birak();
+  if (dizin_iptal_) dizin_is_->iptal_et();
+  dizin_is_->baslat();
 }
 
 bool Belge::dizin_tamam() const { return dizin_->kayit().has_value(); }
 
-void Belge::dizini_iptal_et() { o_->iptal_dizin.kaldir(); }
+void Belge::dizini_iptal_et() {
+  // A cancel before the start still counts: the pass then stops before its first chunk.
+  dizin_iptal_ = true;
+  if (dizin_is_) dizin_is_->iptal_et();
+}
 
-void Belge::is_ekle(IsTuru tur, std::function<IsSonucu(const IptalBayragi&)> islev, bool duckdb_gerekli) {
+void Belge::is_ekle(IsTuru tur, std::function<IsSonucu(const is::Iptal&)> islev, bool duckdb_gerekli) {
   if (!dizin_tamam()) throw std::runtime_error("dizin bitmeden is yok");
   if (kapatildi_) return;
-  auto o = o_;
-  o_->isci->ekle({is_adi(tur), [o, tur, islev = std::move(islev), duckdb_gerekli](const IptalBayragi& iptal) {
-                    o->is_calistir(tur, islev, duckdb_gerekli, iptal);
-                  }});
+  isci_->ekle(
+      is_adi(tur),
+      [o = o_, islev = std::move(islev), duckdb_gerekli](const is::Iptal& iptal) {
+        return o->is_calistir(islev, duckdb_gerekli, iptal);
+      },
+      [this, tur](is_sonucu::Sonuc<IsSonucu> sonuc) { teslim_et(std::move(sonuc), tur); });
 }
 
 void Belge::teslim_et(is_sonucu::Sonuc<IsSonucu> sonuc, IsTuru tur) {
-  // The one place where the outcome of a closed document's job is dropped.
-  if (kapatildi_) return;
   if (auto* hata = std::get_if<is_sonucu::Hata>(&sonuc)) {
     emit is_hatasi(no_, tur, *hata);
     return;
@@ -405,14 +390,14 @@ void Belge::teslim_et(is_sonucu::Sonuc<IsSonucu> sonuc, IsTuru tur) {
   emit is_bitti(no_, s);
 }
 
-void Belge::isi_iptal_et() { o_->isci->iptal_et(); }
+void Belge::isi_iptal_et() { isci_->iptal_et(); }
 
 std::optional<fs::path> Belge::sorgu_kaynagi() const { return o_->kaynak_yolu(); }
 
 double Belge::is_ilerlemesi() const {
   // After kapat a late worker may be closing the query object: its progress is not asked then.
   if (kapatildi_) return -1.0;
-  const auto calisan = o_->isci->calisan();
+  const auto calisan = isci_->calisan();
   if (!calisan || calisan->empty()) return -1.0;
   const Asama a = o_->asama_al();
   if (a.kaynak == Asama::Kaynak::KENDI) return a.oku(-1.0);
@@ -431,7 +416,7 @@ void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu
   is_ekle(
       IsTuru::GORUNUM,
       [o, kosullar = std::move(kosullar), siralama = std::move(siralama),
-       baglac = std::move(baglac)](const IptalBayragi& iptal) {
+       baglac = std::move(baglac)](const is::Iptal& iptal) {
         const auto s = o->sorgu_al();
         const std::int64_t satir = s->gorunum(kosullar, siralama, baglac, Ortak::duckdb_iptali(iptal));
         return IsSonucu(GorunumSonucu{satir, s->gorunum_no()});
@@ -443,7 +428,7 @@ void Belge::istatistik_iste(std::int64_t sutun) {
   auto o = o_.get();
   is_ekle(
       IsTuru::ISTATISTIK,
-      [o, sutun](const IptalBayragi& iptal) {
+      [o, sutun](const is::Iptal& iptal) {
         if (sutun < 0 || sutun >= static_cast<std::int64_t>(o->sutun_turleri.size()))
           throw std::out_of_range("sutun disi");
         const auto s = o->sorgu_al();
@@ -457,7 +442,7 @@ void Belge::hazirlik_iste() {
   auto o = o_.get();
   is_ekle(
       IsTuru::HAZIRLIK,
-      [o](const IptalBayragi& iptal) {
+      [o](const is::Iptal& iptal) {
         o->kopya_kur(iptal);
         return IsSonucu(HazirlikSonucu{o->kaynak_yolu()});
       },
@@ -509,14 +494,14 @@ namespace {
 // The record source of a scope, built on the worker when the job runs. View pages come through
 // page cursors of the source's own, closed when the pages end, on a failure and with the source.
 std::unique_ptr<disari::Kaynak> kaynak_kur(Kapsam kapsam, const std::shared_ptr<dizin::Dizin>& d, bool baslik_var,
-                                           const std::shared_ptr<sorgu::Sorgu>& s, const IptalBayragi& iptal,
+                                           const std::shared_ptr<sorgu::Sorgu>& s, const is::Iptal& iptal,
                                            const disari::Ilerleme& ilerleme1,
                                            const std::function<void(double, double)>& asama) {
   const std::int64_t ilk_veri = baslik_var ? 1 : 0;
   if (kapsam == Kapsam::DOSYA) return disari::dosya_kaynagi(d, ilk_veri);
   if (kapsam == Kapsam::GORUNUM) return disari::gorunum_kaynagi(d, s.get(), ilk_veri, false);
   asama(0, 50);
-  return disari::gorunum_kaynagi(d, s.get(), ilk_veri, true, yollar::hazirla(yollar::gecici_klasoru()), iptal.sorgu(),
+  return disari::gorunum_kaynagi(d, s.get(), ilk_veri, true, yollar::hazirla(yollar::gecici_klasoru()), iptal,
                                  ilerleme1, [asama] { asama(50, 100); });
 }
 
@@ -526,12 +511,11 @@ void Belge::csv_aktar_iste(Kapsam kapsam, std::string hedef, disari::CsvBicimi b
   auto o = o_.get();
   is_ekle(
       IsTuru::DISARI,
-      [o, kapsam, hedef = std::move(hedef), bicim = std::move(bicim),
-       korunan = korunanlar()](const IptalBayragi& iptal) {
+      [o, kapsam, hedef = std::move(hedef), bicim = std::move(bicim), korunan = korunanlar()](const is::Iptal& iptal) {
         auto asama = [o](double b, double s) { o->asama(Ortak::Kaynak::KENDI, b, s); };
         auto k = kaynak_kur(kapsam, o->dizin, o->baslik_var, o->sorgu_al(), iptal, o->kendi(), asama);
         if (kapsam != Kapsam::SIRALI) asama(0, 100);
-        return IsSonucu(disari::csv_aktar(*k, hedef, bicim, korunan, o->kendi(), iptal.sorgu()));
+        return IsSonucu(disari::csv_aktar(*k, hedef, bicim, korunan, o->kendi(), iptal));
       },
       kapsam != Kapsam::DOSYA);
 }
@@ -541,12 +525,12 @@ void Belge::excel_aktar_iste(Kapsam kapsam, std::string hedef, std::string sayfa
   is_ekle(
       IsTuru::DISARI,
       [o, kapsam, hedef = std::move(hedef), sayfa_adi = std::move(sayfa_adi), korunan = korunanlar(),
-       genislik = sutun_genislikleri()](const IptalBayragi& iptal) {
+       genislik = sutun_genislikleri()](const is::Iptal& iptal) {
         auto asama = [o](double b, double s) { o->asama(Ortak::Kaynak::KENDI, b, s); };
         auto k = kaynak_kur(kapsam, o->dizin, o->baslik_var, o->sorgu_al(), iptal, o->kendi(), asama);
         if (kapsam != Kapsam::SIRALI) asama(0, 100);
         return IsSonucu(
-            disari::excel_aktar(*k, hedef, sayfa_adi, o->sutun_turleri, korunan, o->kendi(), iptal.sorgu(), genislik));
+            disari::excel_aktar(*k, hedef, sayfa_adi, o->sutun_turleri, korunan, o->kendi(), iptal, genislik));
       },
       kapsam != Kapsam::DOSYA);
 }
@@ -557,40 +541,41 @@ void Belge::bol_iste(std::string klasor, std::string ad, disari::CsvBicimi bicim
   is_ekle(
       IsTuru::DISARI,
       [o, klasor = std::move(klasor), ad = std::move(ad), bicim = std::move(bicim), parca_satir, sutun,
-       bos_adi = std::move(bos_adi), korunan = korunanlar()](const IptalBayragi& iptal) {
+       bos_adi = std::move(bos_adi), korunan = korunanlar()](const is::Iptal& iptal) {
         const std::int64_t ilk_veri = o->baslik_var ? 1 : 0;
         if (parca_satir && *parca_satir != 0)
-          return IsSonucu(disari::bol_satir(*o->dizin, klasor, ad, bicim, *parca_satir, ilk_veri, korunan, o->kendi(),
-                                            iptal.sorgu()));
+          return IsSonucu(
+              disari::bol_satir(*o->dizin, klasor, ad, bicim, *parca_satir, ilk_veri, korunan, o->kendi(), iptal));
         if (!sutun) throw std::invalid_argument("bolme olcutu yok");
-        return IsSonucu(disari::bol_sutun(*o->dizin, klasor, ad, bicim, *sutun, ilk_veri, bos_adi, korunan, o->kendi(),
-                                          iptal.sorgu()));
+        return IsSonucu(
+            disari::bol_sutun(*o->dizin, klasor, ad, bicim, *sutun, ilk_veri, bos_adi, korunan, o->kendi(), iptal));
       },
       false);
 }
 
-void Belge::aramayi_iptal_et() { o_->arama_iptal.kaldir(); }
+void Belge::aramayi_iptal_et() {
+  if (arama_is_) arama_is_->iptal_et();
+}
 
 void Belge::ara(const QString& ifade, bool duyarli, bool ileri, std::int64_t kayit, std::int64_t sutun,
                 bool gorunum_var) {
   if (kapatildi_) return;
   aramayi_iptal_et();
-  const IptalBayragi bayrak;
-  o_->arama_iptal = bayrak;
   const std::optional<std::int64_t> gorunum = gorunum_var ? alinan_gorunum_ : std::nullopt;
-  auto o = o_;
-  o_->arama_is = std::make_unique<IsParcacigi>(
-      "arama", [o, bayrak, metin = ifade.toStdString(), duyarli, ileri, kayit, sutun, gorunum_var, gorunum] {
+  // Replacing the running search closes its gate: its result never arrives.
+  arama_is_ = std::make_unique<is::Is<std::optional<Hucre>>>(
+      "arama",
+      [o = o_, metin = ifade.toStdString(), duyarli, ileri, kayit, sutun, gorunum_var, gorunum](
+          const is::Ilerleme&, const is::Iptal& iptal) {
         std::optional<Hucre> sonuc;
-        std::unique_ptr<sorgu::Imlec> imlec;
         const std::int64_t ilk_veri = o->baslik_var ? 1 : 0;
         try {
           const auto s = gorunum_var ? o->sorgu_al() : nullptr;
-          if (s) imlec = s->imlec();
+          const std::unique_ptr<sorgu::Imlec> imlec = s ? s->imlec() : nullptr;
           const arama::Arama a(o->dizin, metin, duyarli);
-          auto iptal_mi = [&o, &bayrak] {
+          auto iptal_mi = [&] {
             o->nabiz.nefes(*o->kapali);
-            return bayrak.kalkti();
+            return iptal();
           };
           if (!imlec) {
             if (const auto m = a.ara(kayit, sutun, ileri, ilk_veri, iptal_mi))
@@ -605,14 +590,19 @@ void Belge::ara(const QString& ifade, bool duyarli, bool ileri, std::int64_t kay
         } catch (const sorgu::SorguHatasi& e) {
           gunluk::get().warning("arama yapilamadi tur=%s", gunluk::tur_adi(e));
           sonuc.reset();
-        } catch (...) {
-          // The search bar waits for the end signal: an unexpected error still ends the search.
-          gunluk::thread_istisnasi();
-          sonuc.reset();
         }
-        if (imlec) imlec->kapat();
-        if (!bayrak.kalkti()) o->yay([&](Belge* b) { emit b->arama_bitti(o->no, sonuc); });
+        return sonuc;
+      },
+      kapi_,
+      [this](is_sonucu::Sonuc<std::optional<Hucre>> sonuc) {
+        // A cancelled search reports nothing. The search bar waits for the end signal: an
+        // unexpected error, logged by the handler of thread errors, still ends the search.
+        if (arama_is_->iptal_istendi()) return;
+        const auto* hucre = std::get_if<std::optional<Hucre>>(&sonuc);
+        emit arama_bitti(no_, hucre ? *hucre : std::nullopt);
       });
+  arama_is_->beklenmeyeni_threade_birak();
+  arama_is_->baslat();
 }
 
 }  // namespace orvantis::belge

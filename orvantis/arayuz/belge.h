@@ -3,16 +3,17 @@
 // that runs on it in the background: the index pass (thread "dizin"), the jobs of its worker
 // (thread "isci": view, statistics, preparation for SQL, export, conversion, split, one at a
 // time in queue order over the document's one DuckDB connection) and its searches (one thread
-// "arama" each). Results come back only as signals queued to the interface thread.
+// "arama" each), all started through is.h. Results come back only as signals emitted on the
+// interface thread.
 //
 // Stale signals: every signal carries the document's number no(), unique in the process;
 // receivers compare it with their current document's, never the sender's address (a new
-// document can take a closed one's freed address). Once kapat() has set the closed flag no
-// signal but a last dizin_ilerledi is emitted.
+// document can take a closed one's freed address). Once kapat() has begun no signal is
+// emitted.
 //
 // Lifetime: the threads co-own everything they use (index, query object, flags, heartbeat);
-// a thread that outlives kapat()'s limits runs on without touching the document, and its
-// signals pass a guard that the destructor turns off.
+// a thread that outlives kapat()'s limits runs on without touching the document. All they send
+// to the interface thread passes the document's one gate (is::Kapi), which kapat() closes.
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -27,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "orvantis/arayuz/is.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/is_parcacigi.h"
 #include "orvantis/sistem/disari.h"
@@ -118,7 +120,7 @@ class Belge : public QObject {
                  std::optional<std::string> kodlama = std::nullopt, std::optional<char> ayrac = std::nullopt,
                  bool baslik = true, std::optional<std::filesystem::path> gecici_kopya = std::nullopt,
                  std::optional<std::filesystem::path> asil_yol = std::nullopt);
-  // Closes the document when kapat() was not called, and turns the signal guard off.
+  // Closes the document when kapat() was not called.
   ~Belge() override;
 
   // The document's number, unique in the process; every signal carries it.
@@ -203,8 +205,8 @@ class Belge : public QObject {
 
  private:
   struct Ortak;
-  void is_ekle(IsTuru tur, std::function<IsSonucu(const is_parcacigi::IptalBayragi&)> islev, bool duckdb_gerekli);
-  // Interface thread: a job's outcome, dropped once the document is closed.
+  void is_ekle(IsTuru tur, std::function<IsSonucu(const is::Iptal&)> islev, bool duckdb_gerekli);
+  // Interface thread: a job's outcome (the gate has dropped those of a closed document).
   void teslim_et(is_sonucu::Sonuc<IsSonucu> sonuc, IsTuru tur);
 
   std::uint64_t no_;
@@ -220,6 +222,12 @@ class Belge : public QObject {
   std::vector<std::string> sutun_turleri_;
   std::vector<dizin::Satir> ornek_;
   std::shared_ptr<Ortak> o_;
+  // The threads and the gate all they send passes; interface thread only.
+  std::shared_ptr<is::Kapi> kapi_;
+  std::unique_ptr<is::Sira<IsSonucu>> isci_;
+  std::unique_ptr<is::Is<bool>> dizin_is_;
+  std::unique_ptr<is::Is<std::optional<Hucre>>> arama_is_;
+  bool dizin_iptal_ = false;
   QTimer* nabiz_zamanlayici_ = nullptr;
   std::optional<std::int64_t> alinan_gorunum_;  // the view number last delivered here
   bool kapatildi_ = false;

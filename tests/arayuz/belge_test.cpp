@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
-#include "ortak/pencere_yardimci.h"
 #include "ortak/ortam.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/cekirdek/arama.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"
@@ -335,6 +335,28 @@ TEST(BelgeKapat, SinirAsilincaIsciSorguyuKendiKapatir) {
   EXPECT_TRUE(a->bitenler.empty());
   EXPECT_TRUE(a->hatalar.empty());
   EXPECT_TRUE(gecici_girdiler("duckdb_").empty());
+}
+
+// What the threads posted before kapat() and the interface thread has not yet run never
+// arrives: the index pass's progress and end, and a search's result.
+TEST(BelgeKapat, YoldakiSinyallerKapanincaGelmez) {
+  veri_klasoru();
+  const int once = is_parcacigi::canli_sayisi();
+  // Waits for the threads without running the interface thread's events.
+  auto bitene_dek = [&] {
+    for (int i = 0; i < 20000 && is_parcacigi::canli_sayisi() > once; ++i) QThread::msleep(1);
+    return is_parcacigi::canli_sayisi() <= once;
+  };
+  Belge b(klasor().yaz("yolda.csv", "id;ad\n1;elma\n2;armut\n"), QString("b"));
+  Alici a(b);
+  b.dizini_baslat();
+  ASSERT_TRUE(bitene_dek());
+  ASSERT_TRUE(b.dizin_tamam());
+  b.ara("armut", false, true, 0, 0, false);
+  ASSERT_TRUE(bitene_dek());
+  b.kapat();
+  olaylari_isle(100);
+  EXPECT_EQ(a.toplam, 0);
 }
 
 // --- Jobs --------------------------------------------------------------------------------------

@@ -198,5 +198,128 @@ TEST(Is, BitenIsteBekleHemenDoner) {
   EXPECT_FALSE(a.bitenler[0].has_value());
 }
 
+// What went through a gate before it closed and has not yet run is dropped on arrival; a gate
+// behind another closes with it, and closing the inner one leaves the outer one open.
+TEST(Kapi, KapaninGonderilmisiDusurulurIcKapiDisiylaKapanir) {
+  QObject alici;
+  std::vector<int> gelen;
+  auto dis = std::make_shared<Kapi>(&alici);
+  Kapi ic1(dis), ic2(dis);
+  dis->gonder([&] { gelen.push_back(1); });
+  ic1.gonder([&] { gelen.push_back(2); });
+  ic2.gonder([&] { gelen.push_back(3); });
+  olaylari_isle(20);
+  EXPECT_EQ(gelen, (std::vector<int>{1, 2, 3}));
+
+  ic1.gonder([&] { gelen.push_back(4); });
+  ic2.gonder([&] { gelen.push_back(5); });
+  ic1.kapat();  // posted already, not yet run
+  ic1.gonder([&] { gelen.push_back(6); });
+  dis->gonder([&] { gelen.push_back(7); });
+  olaylari_isle(20);
+  EXPECT_EQ(gelen, (std::vector<int>{1, 2, 3, 5, 7}));
+
+  ic2.gonder([&] { gelen.push_back(8); });
+  dis->kapat();
+  ic2.gonder([&] { gelen.push_back(9); });
+  dis->gonder([&] { gelen.push_back(10); });
+  olaylari_isle(20);
+  EXPECT_EQ(gelen, (std::vector<int>{1, 2, 3, 5, 7}));
+}
+
+// A job whose outcome waits in the receiver's queue when its owner destroys it never reports.
+TEST(Is, SahipGiderkenYoldakiSonucDusurulur) {
+  Alici<int> a;
+  auto is = std::make_unique<Is<int>>(
+      "deneme", [](const Ilerleme&, const Iptal&) { return 3; }, &a.baglam, a.geri());
+  is->baslat();
+  ASSERT_TRUE(is->bekle(std::chrono::seconds(10)));  // the outcome is posted, not yet run
+  is.reset();
+  olaylari_isle(50);
+  EXPECT_EQ(a.sayi(), 0u);
+}
+
+// The serial queue: jobs run one at a time in queue order; each outcome, typed result or typed
+// error, reaches its own callback on the receiver's thread; a cancel reaches the running job only.
+TEST(Sira, SiraylaTurluSonuclarIptalYalnizCalisana) {
+  QObject alici;
+  auto kapi = std::make_shared<Kapi>(&alici);
+  auto kapali = std::make_shared<std::atomic<bool>>(false);
+  auto cikti = std::make_shared<std::atomic<bool>>(false);
+  std::vector<std::string> sira;
+  std::vector<is_sonucu::Sonuc<int>> sonuclar;
+  auto engel = std::make_shared<Engel>();
+  std::optional<std::string> calisan_iken;
+  {
+    Sira<int> s("isci", kapi, kapali, [cikti] { cikti->store(true); });
+    EXPECT_FALSE(s.basladi());
+    auto geri = [&](const char* ad) {
+      return [&, ad](is_sonucu::Sonuc<int> r) {
+        sira.emplace_back(ad);
+        sonuclar.push_back(std::move(r));
+      };
+    };
+    s.ekle(
+        "bekleyen",
+        [engel](const Iptal& iptal) {
+          engel->bekle();
+          return iptal() ? -1 : 1;
+        },
+        geri("bekleyen"));
+    s.ekle(
+        "firlatan", [](const Iptal&) -> int { throw disari::DisariHatasi(disari::HataKodu::yer, "x"); },
+        geri("firlatan"));
+    s.ekle(
+        "iptalsiz", [](const Iptal& iptal) { return iptal() ? -1 : 2; }, geri("iptalsiz"));
+    ASSERT_TRUE(bekle([&] { return s.calisan().has_value(); }));
+    calisan_iken = s.calisan();
+    s.iptal_et();  // the first job sees it; the later ones start uncancelled
+    engel->ac();
+    ASSERT_TRUE(bekle([&] { return sonuclar.size() == 3; }));
+    EXPECT_TRUE(bekle([&] { return !s.calisan().has_value(); }));
+    s.durdur();
+    EXPECT_TRUE(s.bekle(std::chrono::seconds(10)));
+  }
+  EXPECT_TRUE(cikti->load());
+  EXPECT_EQ(calisan_iken, std::optional<std::string>("bekleyen"));
+  EXPECT_EQ(sira, (std::vector<std::string>{"bekleyen", "firlatan", "iptalsiz"}));
+  EXPECT_EQ(std::get<int>(sonuclar[0]), -1);
+  EXPECT_EQ(std::get<is_sonucu::Hata>(sonuclar[1]), (is_sonucu::Hata{is_sonucu::Hata::Tur::disari, "yer", "x"}));
+  EXPECT_EQ(std::get<int>(sonuclar[2]), 2);
+}
+
+// Closing the owner while a job runs: the running job's outcome never arrives and the queued
+// jobs never run, even when the thread is left to end alone.
+TEST(Sira, KapaninCalisaniDusurulurKuyruktakilerCalismaz) {
+  QObject alici;
+  auto kapi = std::make_shared<Kapi>(&alici);
+  auto kapali = std::make_shared<std::atomic<bool>>(false);
+  auto engel = std::make_shared<Engel>();
+  auto calisti = std::make_shared<std::atomic<int>>(0);
+  int gelen = 0;
+  const int once = is_parcacigi::canli_sayisi();
+  {
+    Sira<int> s("isci", kapi, kapali);
+    for (int i = 0; i < 3; ++i)
+      s.ekle(
+          "is",
+          [engel, calisti](const Iptal&) {
+            engel->bekle();
+            return ++*calisti;
+          },
+          [&](is_sonucu::Sonuc<int>) { ++gelen; });
+    ASSERT_TRUE(bekle([&] { return s.calisan().has_value(); }));
+    kapali->store(true);
+    kapi->kapat();
+    s.durdur();
+    EXPECT_FALSE(s.bekle(std::chrono::milliseconds(20)));
+  }
+  engel->ac();
+  ASSERT_TRUE(bekle([&] { return is_parcacigi::canli_sayisi() == once; }));
+  olaylari_isle(50);
+  EXPECT_EQ(calisti->load(), 1);
+  EXPECT_EQ(gelen, 0);
+}
+
 }  // namespace
 }  // namespace orvantis::is
