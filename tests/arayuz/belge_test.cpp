@@ -320,10 +320,11 @@ TEST(BelgeKapat, GorunumIsiSirasindaKopyalarVeTasmaKlasoruSilinir) {
 }
 
 TEST(BelgeKapat, SinirAsilincaIsciSorguyuKendiKapatir) {
+  // Counted before the document: its index thread may still be ending after its last signal.
+  const int once = is_parcacigi::canli_sayisi();
   Alici* a = nullptr;
   auto b = ac(buyuk_dosya(), a);
   std::unique_ptr<Alici> sil(a);
-  const int once = is_parcacigi::canli_sayisi();
   b->gorunum_iste({}, sorgu::Siralama{1, true, "metin"});
   ASSERT_TRUE(bekle([&] { return b->calisan_is().has_value(); }));
   sinirlari_sabitle(Sinirlar{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
