@@ -30,6 +30,7 @@
 #include "pencere_ortami.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
+#include "orvantis/sistem/disari_sql.h"
 #include "orvantis/sistem/duckdb_arac.h"
 #include "orvantis/sistem/donustur.h"
 #include "orvantis/sistem/sorgu.h"
@@ -173,7 +174,7 @@ int sql_disari(const std::vector<std::string>& a) {
   const sql::SqlSonucu sonuc = acik.oturum->calistir(k[1]);
   if (sonuc.komut) throw std::invalid_argument("sorgu degil");
 
-  sql_penceresi::DisariIsi is;
+  disari::SqlAktarimi is;
   is.tur = excel ? "excel" : "csv";
   is.hedef = k[2];
   is.sonuc = sonuc;
@@ -188,8 +189,8 @@ int sql_disari(const std::vector<std::string>& a) {
                       "\", \"satir\": " + std::to_string(sonuc.satir);
   const auto bas = Saat::now();
   try {
-    const disari::Sonuc s = sql_penceresi::disari_aktar_islevi(acik.oturum, acik.oturum->imlec(), is, ilerleme,
-                                                               [&] { return iptal.load(); });
+    const disari::Sonuc s =
+        disari::sql_aktar(acik.oturum, acik.oturum->imlec(), is, ilerleme, [&] { return iptal.load(); });
     const double saniye = gecen(bas);
     satir += ", \"yazilan\": " + std::to_string(s.kayit) + ", \"dosya_sayisi\": " + std::to_string(s.dosyalar.size()) +
              ", \"saniye\": " + ondalik(saniye) +

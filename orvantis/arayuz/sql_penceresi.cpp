@@ -32,7 +32,6 @@
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
-#include "orvantis/is_parcacigi.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/yollar.h"
 
@@ -311,59 +310,6 @@ std::string onerilen_hedef(const std::string& kullanici_dosyasi, const std::stri
   const std::filesystem::path p = disari::yol_yap(kullanici_dosyasi);
   const std::string uzanti = tur == "excel" ? "_sql.xlsx" : "_sql.csv";
   return disari::yol_metni(p.parent_path() / disari::yol_yap(disari::yol_metni(p.stem()) + uzanti));
-}
-
-std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec imlec, const sql::SqlSonucu& sonuc) {
-  struct Durum {
-    Oturum oturum;
-    sql::Imlec imlec;
-    std::int64_t toplam = 0;
-    std::int64_t bas = 0;            // the next row read from the session
-    std::vector<sql::Satir> okunan;  // rows read ahead, handed out PARTI at a time
-    std::size_t verilen = 0;
-    ~Durum() { imlec.kapat(); }
-  };
-  auto durum = std::make_shared<Durum>();
-  durum->oturum = std::move(oturum);
-  durum->imlec = std::move(imlec);
-  durum->toplam = sonuc.satir;
-  disari::Dizi<disari::SatirPartisi> partiler = [durum]() -> std::optional<disari::SatirPartisi> {
-    Durum& d = *durum;
-    if (d.verilen >= d.okunan.size()) {
-      d.okunan.clear();
-      d.verilen = 0;
-      if (d.imlec.acik() && d.bas < d.toplam) {
-        d.okunan = d.oturum->sayfa(d.bas, OKUMA, &d.imlec);
-        d.bas += OKUMA;
-      }
-      if (d.okunan.empty()) {
-        d.imlec.kapat();
-        return std::nullopt;
-      }
-    }
-    const std::size_t n = std::min<std::size_t>(disari::PARTI, d.okunan.size() - d.verilen);
-    const auto ilk = d.okunan.begin() + static_cast<std::ptrdiff_t>(d.verilen);
-    disari::SatirPartisi parti(std::make_move_iterator(ilk),
-                               std::make_move_iterator(ilk + static_cast<std::ptrdiff_t>(n)));
-    d.verilen += n;
-    return parti;
-  };
-  return std::make_unique<disari::SatirKaynagi>(std::move(partiler), sonuc.satir, sonuc.sutunlar, 0);
-}
-
-disari::Sonuc disari_aktar_islevi(Oturum oturum, sql::Imlec imlec, const DisariIsi& is,
-                                  const std::function<void(double)>& ilerleme, const std::function<bool()>& iptal) {
-  auto kaynak = satir_kaynagi(std::move(oturum), std::move(imlec), is.sonuc);
-  const disari::Ilerleme uyarlayici = [&](std::int64_t yapilan, std::int64_t toplam) {
-    if (ilerleme) ilerleme(toplam > 0 ? 100.0 * static_cast<double>(yapilan) / static_cast<double>(toplam) : 100.0);
-  };
-  const disari::Iptal iptal_ = [&] { return iptal && iptal(); };
-  if (is.tur == "excel") return disari::excel_aktar(*kaynak, is.hedef, "SQL", {}, is.korunanlar, uyarlayici, iptal_);
-  disari::CsvBicimi bicim;
-  bicim.kodlama = "utf-8-sig";
-  bicim.ayrac = is.ayrac;
-  bicim.satir_sonu = "\r\n";
-  return disari::csv_aktar(*kaynak, is.hedef, bicim, is.korunanlar, uyarlayici, iptal_);
 }
 
 }  // namespace orvantis::sql_penceresi
@@ -692,7 +638,7 @@ void SqlPenceresi::disari_aktar(const QString& tur_) {
   const std::string kullanici = bilgi_.asil_yol.value_or(bilgi_.yol);
   const QString hedef = disari_penceresi::hedef_sec(this, tur_, q(onerilen_hedef(kullanici, tur)));
   if (hedef.isEmpty()) return;
-  DisariIsi is;
+  disari::SqlAktarimi is;
   is.tur = tur;
   is.hedef = hedef.toStdString();
   is.sonuc = model_->sonuc();
@@ -727,7 +673,7 @@ void SqlPenceresi::disari_aktar(const QString& tur_) {
   auto islev = [tasinan, is](const is::Ilerleme& ilerleme, const is::Iptal& iptal) {
     Oturum oturum = std::move(tasinan->oturum);
     sql::Imlec imlec = std::move(tasinan->imlec);
-    return disari_aktar_islevi(std::move(oturum), std::move(imlec), is, ilerleme, iptal);
+    return disari::sql_aktar(std::move(oturum), std::move(imlec), is, ilerleme, iptal);
   };
   const std::int64_t no = ++no_;
   disari_isi_ = std::make_unique<is::Is<disari::Sonuc>>(

@@ -38,6 +38,7 @@
 
 #include "orvantis/arayuz/is.h"
 #include "orvantis/sistem/disari.h"
+#include "orvantis/sistem/disari_sql.h"
 #include "orvantis/sistem/is_sonucu.h"
 #include "orvantis/sistem/sql.h"
 
@@ -49,9 +50,6 @@ class QTimer;
 
 namespace orvantis::belge {
 class Belge;
-}
-namespace orvantis::is_parcacigi {
-class IsParcacigi;
 }
 namespace orvantis::tablo_gorunumu {
 class TabloGorunumu;
@@ -181,29 +179,6 @@ struct BelgeBilgisi {
   std::vector<std::string> korunanlar;
 };
 BelgeBilgisi belge_bilgisi(const belge::Belge& belge);
-
-// The export of a result: what the job is given when it starts.
-struct DisariIsi {
-  std::string tur;  // "csv" or "excel"
-  std::string hedef;
-  sql::SqlSonucu sonuc;
-  std::string ayrac;  // the open file's delimiter
-  std::vector<std::string> korunanlar;
-};
-
-// Rows an export reads from the session at once: each read of the result table costs a
-// statement of its own (about 2.5 ms), so four batches are read together and handed out one by
-// one.
-inline constexpr std::int64_t OKUMA = 4 * disari::PARTI;
-
-// The rows of `sonuc` (the stored result) read on `imlec`, handed out in batches of
-// disari::PARTI in result order; the header a copy of its column names, no size estimate. The
-// cursor is the source's: it is closed when the batches end or the source is dropped.
-std::unique_ptr<disari::SatirKaynagi> satir_kaynagi(Oturum oturum, sql::Imlec imlec, const sql::SqlSonucu& sonuc);
-
-// The export job's function: writes the result to the target, progress as a percentage.
-disari::Sonuc disari_aktar_islevi(Oturum oturum, sql::Imlec imlec, const DisariIsi& is,
-                                  const std::function<void(double)>& ilerleme, const std::function<bool()>& iptal);
 
 // The proposed target beside the user's file: its stem and "_sql.csv" or "_sql.xlsx".
 std::string onerilen_hedef(const std::string& kullanici_dosyasi, const std::string& tur);

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/sql_turleri.h"
 #include "ortak/yardim_konusu.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
@@ -42,17 +43,8 @@ const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
 
 const char* const ORNEK = "no;ad\n1;a\n2;b\n";
 
-// The fixture statement of every value kind the CSV table of the export names.
-const char* const TURLER =
-    "SELECT * FROM (VALUES "
-    "(1, 'a;b', TRUE, 1e16::DOUBLE, 12.50::DECIMAL(6,2), DATE '2024-03-05', TIMESTAMP '2024-03-05 06:07:08', "
-    "'say \"hi\"'), "
-    "(2, 'iki' || chr(10) || 'satır', FALSE, 0.1::DOUBLE, -0.05::DECIMAL(6,2), DATE '1899-12-31', "
-    "TIMESTAMP '2024-03-05 06:07:08.5', NULL)) t(n, metin, b, d, o, g, z, q) ORDER BY n";
-const char* const TURLER_CSV =
-    "\xEF\xBB\xBFn;metin;b;d;o;g;z;q\r\n"
-    "1;\"a;b\";True;1e+16;12.50;2024-03-05;2024-03-05 06:07:08;\"say \"\"hi\"\"\"\r\n"
-    "2;\"iki\nsatır\";False;0.1;-0.05;1899-12-31;2024-03-05 06:07:08.500000;\r\n";
+using orvantis::test::SQL_TURLERI;
+using orvantis::test::SQL_TURLERI_CSV;
 
 class SqlDisari : public ::testing::Test {
  protected:
@@ -92,47 +84,16 @@ class SqlDisari : public ::testing::Test {
   GeciciKlasor k_;
 };
 
-TEST_F(SqlDisari, CsvBytesOfEachValueKindThroughTheJobFunction) {
-  const auto kaynak = k_.yaz("k.csv", ORNEK);
-  auto o = sp::oturum_ac(kaynak, ";", true, false, {"no", "ad"}, {"sayi_en", "metin"}, k_ / "sql");
-  struct Durum {
-    const char* ifade;
-    std::string bayt;
-  };
-  const Durum durumlar[] = {
-      {TURLER, TURLER_CSV},
-      {"SELECT x FROM (VALUES (1, 'y'), (2, NULL)) t(i, x) ORDER BY i", "\xEF\xBB\xBFx\r\ny\r\n\"\"\r\n"},
-      {"SELECT * FROM veri WHERE no > 5", "\xEF\xBB\xBFno;ad\r\n"},
-  };
-  for (const Durum& d : durumlar) {
-    SCOPED_TRACE(d.ifade);
-    sp::DisariIsi is;
-    is.tur = "csv";
-    is.hedef = (k_ / "cikti.csv").string();
-    is.sonuc = o->calistir(d.ifade);
-    is.ayrac = ";";
-    std::vector<double> yuzdeler;
-    const auto s = sp::disari_aktar_islevi(
-        o, o->imlec(), is, [&](double y) { yuzdeler.push_back(y); }, [] { return false; });
-    EXPECT_EQ(GeciciKlasor::oku(k_ / "cikti.csv"), d.bayt);
-    EXPECT_EQ(s.kayit, is.sonuc.satir);
-    if (is.sonuc.satir > 0) {
-      ASSERT_FALSE(yuzdeler.empty());
-      EXPECT_EQ(yuzdeler.back(), 100.0);
-    }
-  }
-}
-
 TEST_F(SqlDisari, CsvThroughTheWindowProposesTheStemBesideTheUsersFile) {
   auto b = belge_ac("satis.2024.csv", ORNEK);
   auto p = pencere(*b);
-  calistir(*p, TURLER);
+  calistir(*p, SQL_TURLERI);
   orvantis::test::DosyaDialogu gorulen;
   disari(*p, "disari_csv", k_ / "sonuc.csv", &gorulen);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !p->calisiyor() && durum(*p) != T("is.disari"); }, 20000));
   EXPECT_EQ(gorulen.klasor.toStdString(), k_.yol().string());
   EXPECT_EQ(fs::path(gorulen.secili.toStdString()).filename(), "satis.2024_sql.csv");
-  EXPECT_EQ(GeciciKlasor::oku(k_ / "sonuc.csv"), TURLER_CSV);
+  EXPECT_EQ(GeciciKlasor::oku(k_ / "sonuc.csv"), SQL_TURLERI_CSV);
   orvantis::disari::Sonuc s;
   s.dosyalar = {(k_ / "sonuc.csv").string()};
   s.kayit = 2;
