@@ -78,11 +78,7 @@ QString metin_of(const fs::path& p) {
 }
 QString urun_adi() { return QString::fromUtf8(urun::URUN_ADI.data(), static_cast<qsizetype>(urun::URUN_ADI.size())); }
 
-std::atomic<int> donusum_sayaci{0};
-
 }  // namespace
-
-int calisan_donusum() { return donusum_sayaci.load(); }
 
 std::optional<std::string> ayrac_adi(char ayrac) {
   switch (ayrac) {
@@ -632,7 +628,6 @@ void AnaPencere::_utf16_sor(const QString& p) {
   const QString kaynak_metni = p;
   auto islev = [iptal = _donusum_iptal, kaynak = yol_of(p), hedef](const is::Ilerleme& ilerle, const is::Iptal&) {
     DonusumSonucu sonuc;
-    ++donusum_sayaci;
     try {
       const bool tamam = donustur::utf8_kopya(
           kaynak, hedef,
@@ -645,7 +640,6 @@ void AnaPencere::_utf16_sor(const QString& p) {
       gunluk::get().warning("utf16 donusturulemedi tur=%s", gunluk::tur_adi(e));
       sonuc.basarisiz = true;
     }
-    --donusum_sayaci;
     return sonuc;
   };
   auto& is = _donusumler[no];

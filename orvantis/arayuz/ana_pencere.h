@@ -82,9 +82,6 @@ QString kodlama_adi(const QString& kod);
 // Size class for the log: "<1MB", "<100MB", "<1GB", "<10GB", ">=10GB".
 std::string boyut_sinifi(std::uint64_t bayt);
 
-// Conversions whose work is still running.
-int calisan_donusum();
-
 enum class Is { YOK, DIZIN, SORGU, DONUSUM };
 
 // A filter in force: conditions and "VE" or "VEYA".
@@ -110,6 +107,8 @@ class AnaPencere : public QMainWindow {
   belge::Belge* belge() const { return belge_; }
   tablo_modeli::TabloModeli* model() const { return model_; }
   Is is_durumu() const { return _is; }
+  // Conversions started whose outcome has not come back yet, replaced ones included.
+  std::size_t donusum_sayisi() const { return _donusumler.size(); }
   const std::optional<Filtre>& filtre() const { return _filtre; }
   const std::optional<sorgu::Siralama>& siralama() const { return _siralama; }
 

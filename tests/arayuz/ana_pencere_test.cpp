@@ -623,7 +623,7 @@ TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
   ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
   EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
   EXPECT_EQ(p.belge(), nullptr);
-  ASSERT_TRUE(bekle([&] { return ana_pencere::calisan_donusum() == 0; }));
+  ASSERT_TRUE(bekle([&] { return p.donusum_sayisi() == 0; }));
   EXPECT_EQ(kopyalar(), 0);
 
   // Opening another file while converting: the conversion's copy is never opened.
@@ -632,7 +632,7 @@ TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
   p.dosya_ac(q(f));
   ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
   ASSERT_TRUE(p.dosya_ac(q(utf8)));
-  ASSERT_TRUE(bekle([&] { return ana_pencere::calisan_donusum() == 0; }));
+  ASSERT_TRUE(bekle([&] { return p.donusum_sayisi() == 0; }));
   bekle([] { return false; }, 200);
   EXPECT_EQ(p.belge()->gorunen_ad(), QString("duz.csv"));
   EXPECT_EQ(kopyalar(), 0);
@@ -759,7 +759,7 @@ TEST_F(AnaPencereTest, SecondConversionOvertakesTheFirst) {
   p.dosya_ac(q(ikinci));
   ASSERT_TRUE(tamam(p));
   EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
-  ASSERT_TRUE(bekle([] { return ana_pencere::calisan_donusum() == 0; }));
+  ASSERT_TRUE(bekle([&] { return p.donusum_sayisi() == 0; }));
   bekle([] { return false; }, 200);
   EXPECT_EQ(p.belge()->gorunen_ad(), QString("ikinci16.csv"));
   int kopya = 0;
