@@ -38,6 +38,7 @@
 #include "orvantis/arayuz/hakkinda.h"
 #include "orvantis/arayuz/hucre_temsilcisi.h"
 #include "orvantis/arayuz/is_gostergesi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/arayuz/sql_penceresi.h"
@@ -57,16 +58,12 @@
 
 namespace orvantis::ana_pencere {
 
+using metinler::D;
+
 namespace fs = std::filesystem;
 
 namespace {
 
-QString D(const char* anahtar, const diller::Alanlar& alanlar = {}) {
-  return QString::fromStdString(diller::D(anahtar, alanlar));
-}
-QString D(const std::string& anahtar, const diller::Alanlar& alanlar = {}) {
-  return QString::fromStdString(diller::D(anahtar, alanlar));
-}
 std::string u8(const QString& s) { return s.toStdString(); }
 fs::path yol_of(const QString& s) {
   const QByteArray b = s.toUtf8();
@@ -201,7 +198,7 @@ void AnaPencere::_is_tik() {
 // ---------------------------------------------------------------------------------------------
 // Status bar
 
-QString AnaPencere::_sayi(double n) const { return disari_penceresi::sayi_metni(static_cast<std::int64_t>(n)); }
+QString AnaPencere::_sayi(double n) const { return metinler::sayi_metni(static_cast<std::int64_t>(n)); }
 
 void AnaPencere::_durumu_guncelle() {
   if (!belge_) {
@@ -219,12 +216,12 @@ void AnaPencere::_durumu_guncelle() {
                          {{"n", u8(_sayi(static_cast<double>(model_->rowCount())))},
                           {"toplam", u8(_sayi(static_cast<double>(dosya_satir)))}})));
   } else if (belge_->dizin_tamam()) {
-    satir_etiketi->setText(disari_penceresi::sayili_metin("durum.satir", dosya_satir));
+    satir_etiketi->setText(metinler::sayili_metin("durum.satir", dosya_satir));
   } else if (_is != Is::DIZIN) {
     // The pass stopped (cancelled or a read error): the count is final, not "scanning".
-    satir_etiketi->setText(disari_penceresi::sayili_metin("durum.satir_durdu", dosya_satir));
+    satir_etiketi->setText(metinler::sayili_metin("durum.satir_durdu", dosya_satir));
   } else {
-    satir_etiketi->setText(disari_penceresi::sayili_metin("durum.satir_taraniyor", dosya_satir));
+    satir_etiketi->setText(metinler::sayili_metin("durum.satir_taraniyor", dosya_satir));
   }
   const std::string ayrac = "ayrac.ad." + ayrac_adi(d.ayrac()).value_or("virgul");
   kodlama_etiketi->setText(
@@ -930,8 +927,8 @@ void AnaPencere::_disari_bitti(const disari::Sonuc& sonuc) {
   statusBar()->showMessage(disari_penceresi::tamam_metni(sonuc));
   QStringList uyarilar;
   if (sonuc.degistirilen_karakter != 0)
-    uyarilar << disari_penceresi::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
-  if (sonuc.kesilen_hucre != 0) uyarilar << disari_penceresi::sayili_metin("disari.uyari.hucre", sonuc.kesilen_hucre);
+    uyarilar << metinler::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
+  if (sonuc.kesilen_hucre != 0) uyarilar << metinler::sayili_metin("disari.uyari.hucre", sonuc.kesilen_hucre);
   if (!uyarilar.isEmpty())
     QMessageBox::information(this, D("disari.uyari_baslik"), uyarilar.join(QStringLiteral("\n\n")));
   gunluk::get().info("disari tamam dosya=%d ham=%s", static_cast<std::int64_t>(sonuc.dosyalar.size()),

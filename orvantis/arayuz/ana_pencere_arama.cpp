@@ -18,6 +18,7 @@
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
@@ -26,11 +27,9 @@
 
 namespace orvantis::ana_pencere {
 
-namespace {
+using metinler::D;
 
-QString D(const char* anahtar, const diller::Alanlar& alanlar = {}) {
-  return QString::fromStdString(diller::D(anahtar, alanlar));
-}
+namespace {
 
 // One clipboard field: quoted when it holds a tab, a double quote, a CR or an LF.
 QString alan(const QString& metin) {
@@ -201,7 +200,7 @@ void AnaPencere::kopyala() {
   }
   QGuiApplication::clipboard()->setText(metin);
   statusBar()->showMessage(
-      disari_penceresi::sayili_metin("durum.kopyalandi", static_cast<std::int64_t>(hucreler.size())));
+      metinler::sayili_metin("durum.kopyalandi", static_cast<std::int64_t>(hucreler.size())));
 }
 
 }  // namespace orvantis::ana_pencere

@@ -9,17 +9,14 @@
 #include "orvantis/arayuz/coklu_filtre_penceresi.h"
 #include "orvantis/arayuz/filtre_penceresi.h"
 #include "orvantis/arayuz/istatistik_penceresi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
 
 namespace orvantis::ana_pencere {
 
-namespace {
-
-QString D(const char* anahtar) { return QString::fromStdString(diller::D(anahtar)); }
-
-}  // namespace
+using metinler::D;
 
 QStringList AnaPencere::_sutun_adlari() const {
   QStringList adlar;

@@ -8,14 +8,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/diller.h"
 
 namespace orvantis::arama_cubugu {
 
-namespace {
-QString D(const char* anahtar) { return QString::fromStdString(diller::D(anahtar)); }
-}  // namespace
+using metinler::D;
 
 AramaCubugu::AramaCubugu(QWidget* ebeveyn) : QWidget(ebeveyn) {
   auto* yerlesim = new QHBoxLayout(this);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "orvantis/arayuz/gorunum.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
@@ -22,9 +23,9 @@
 
 namespace orvantis::ayarlar_penceresi {
 
-namespace {
+using metinler::D;
 
-QString D(std::string_view anahtar) { return QString::fromStdString(diller::D(anahtar)); }
+namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> TEMA_SECENEKLERI = {{
     {"sistem", "ayarlar.tema_sistem"},

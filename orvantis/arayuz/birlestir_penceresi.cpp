@@ -21,6 +21,7 @@
 
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/dizin.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace orvantis::birlestir_penceresi {
 
-using disari_penceresi::metin;
+using metinler::D;
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string dosya_adi(const std::string& yol) { return disari::yol_metni(disari:
 
 BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget* ebeveyn, Korunanlar korunanlar)
     : QDialog(ebeveyn), korunanlar_(std::move(korunanlar)) {
-  setWindowTitle(metin("birlestir.baslik"));
+  setWindowTitle(D("birlestir.baslik"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setMinimumSize(560, 480);
   auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
@@ -52,7 +53,7 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
 
   liste = new QListWidget(this);
   for (const auto& y : ilk_dosyalar) liste->addItem(y);
-  const QString liste_adi = metin("birlestir.dosyalar");
+  const QString liste_adi = D("birlestir.dosyalar");
   auto* etiket = new QLabel(liste_adi, this);
   etiket->setBuddy(liste);
   liste->setAccessibleName(QString(liste_adi).remove(QLatin1Char('&')));
@@ -61,21 +62,21 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
   auto* orta = new QHBoxLayout;
   orta->addWidget(liste, 1);
   auto* sutun = new QVBoxLayout;
-  ekle = new QPushButton(metin("birlestir.ekle"), this);
-  kaldir = new QPushButton(metin("birlestir.kaldir"), this);
-  yukari = new QPushButton(metin("birlestir.yukari"), this);
-  asagi = new QPushButton(metin("birlestir.asagi"), this);
+  ekle = new QPushButton(D("birlestir.ekle"), this);
+  kaldir = new QPushButton(D("birlestir.kaldir"), this);
+  yukari = new QPushButton(D("birlestir.yukari"), this);
+  asagi = new QPushButton(D("birlestir.asagi"), this);
   for (auto* b : {ekle, kaldir, yukari, asagi}) sutun->addWidget(b);
   sutun->addStretch(1);
   orta->addLayout(sutun);
   d->addLayout(orta, 1);
 
-  baslik = new QCheckBox(metin("birlestir.baslik_var"), this);
+  baslik = new QCheckBox(D("birlestir.baslik_var"), this);
   baslik->setChecked(true);
   d->addWidget(baslik);
   bicim = new disari_penceresi::BicimSecici(QStringLiteral(";"), this);
   d->addWidget(bicim);
-  d->addWidget(disari_penceresi::ipucu(metin("birlestir.ipucu")));
+  d->addWidget(disari_penceresi::ipucu(D("birlestir.ipucu")));
 
   cubuk = new QProgressBar(this);
   cubuk->setRange(0, 100);
@@ -88,11 +89,11 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
 
   auto* dugmeler = new QHBoxLayout;
   dugmeler->addStretch(1);
-  baslat = new tessarwind_tema::bilesenler::BirincilDugme(metin("birlestir.baslat"), this);
+  baslat = new tessarwind_tema::bilesenler::BirincilDugme(D("birlestir.baslat"), this);
   baslat->setDefault(true);
-  iptal = new QPushButton(metin("is.iptal"), this);
+  iptal = new QPushButton(D("is.iptal"), this);
   iptal->hide();
-  kapat_dugmesi = new QPushButton(metin("dugme.kapat"), this);
+  kapat_dugmesi = new QPushButton(D("dugme.kapat"), this);
   for (auto* b : {baslat, iptal, kapat_dugmesi}) dugmeler->addWidget(b);
   d->addLayout(dugmeler);
 
@@ -122,7 +123,7 @@ QStringList BirlestirPenceresi::yollar() const {
 
 void BirlestirPenceresi::_ekle() {
   const QStringList secilen =
-      QFileDialog::getOpenFileNames(this, metin("birlestir.ekle_baslik"), QString(), metin("ac.filtre"));
+      QFileDialog::getOpenFileNames(this, D("birlestir.ekle_baslik"), QString(), D("ac.filtre"));
   for (const auto& y : secilen) liste->addItem(y);
 }
 
@@ -142,10 +143,10 @@ void BirlestirPenceresi::_birlestir() {
   if (calisiyor_) return;
   const QStringList y = yollar();
   if (y.size() < 2) {
-    QMessageBox::warning(this, metin("disari.hata_baslik"), metin("birlestir.az"));
+    QMessageBox::warning(this, D("disari.hata_baslik"), D("birlestir.az"));
     return;
   }
-  const QString oneri = QFileInfo(y.front()).dir().filePath(metin("birlestir.varsayilan_ad"));
+  const QString oneri = QFileInfo(y.front()).dir().filePath(D("birlestir.varsayilan_ad"));
   QPointer<BirlestirPenceresi> ben(this);
   const QString hedef = disari_penceresi::hedef_sec(this, QStringLiteral("csv"), oneri);
   // The save dialog runs a nested loop in which this window may have been closed or destroyed.
@@ -168,7 +169,7 @@ void BirlestirPenceresi::_birlestir() {
       "birlestirme", [islev](const is::Ilerleme& ilerleme, const is::Iptal& iptal_) { return islev(ilerleme, iptal_); },
       this, [this](is_sonucu::Sonuc<disari::Sonuc> s) { _bitti(std::move(s)); });
   _calisiyor(true);
-  durum->setText(metin("is.birlestir"));
+  durum->setText(D("is.birlestir"));
   isi->baslat();
 }
 
@@ -203,10 +204,10 @@ void BirlestirPenceresi::_bitti(is_sonucu::Sonuc<disari::Sonuc> s) {
   _calisiyor(false);
   const auto& sonuc = std::get<disari::Sonuc>(s);
   const std::string ad = sonuc.dosyalar.empty() ? std::string() : dosya_adi(sonuc.dosyalar.front());
-  QString yazi = disari_penceresi::sayili_metin("birlestir.tamam", sonuc.kayit, {{"ad", ad}});
+  QString yazi = metinler::sayili_metin("birlestir.tamam", sonuc.kayit, {{"ad", ad}});
   if (sonuc.degistirilen_karakter > 0)
     yazi += QStringLiteral("\n\n") +
-            disari_penceresi::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
+            metinler::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
   durum->setText(yazi);
   gunluk::get().info("birlestirme tamam girdi=%d", liste->count());
 }
@@ -214,12 +215,12 @@ void BirlestirPenceresi::_bitti(is_sonucu::Sonuc<disari::Sonuc> s) {
 void BirlestirPenceresi::_hata(const is_sonucu::Hata& hata) {
   _calisiyor(false);
   if (hata.iptal()) {
-    durum->setText(metin("is.iptal_edildi"));
+    durum->setText(D("is.iptal_edildi"));
     return;
   }
   durum->clear();
-  QMessageBox::warning(this, metin("disari.hata_baslik"),
-                       metin("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
+  QMessageBox::warning(this, D("disari.hata_baslik"),
+                       D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
 }
 
 void BirlestirPenceresi::reject() {

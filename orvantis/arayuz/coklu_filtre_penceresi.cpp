@@ -15,6 +15,7 @@
 
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/filtre_penceresi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
@@ -22,9 +23,10 @@
 
 namespace orvantis::coklu_filtre_penceresi {
 
+using metinler::D;
+
 namespace {
 
-QString D(std::string_view anahtar) { return QString::fromStdString(diller::D(anahtar)); }
 QString D_yalin(std::string_view anahtar) { return D(anahtar).remove(QLatin1Char('&')); }
 
 }  // namespace
@@ -94,7 +96,7 @@ void CokluFiltrePenceresi::_satir_ekle(std::int64_t sutun_no, const std::string&
 
   s.islem = new QComboBox(this);
   for (std::string_view kod : sorgu::ISLEMLER)
-    s.islem->addItem(QString::fromStdString(diller::D("filtre.islem." + std::string(kod))),
+    s.islem->addItem(D("filtre.islem." + std::string(kod)),
                      QString::fromUtf8(kod.data(), static_cast<qsizetype>(kod.size())));
   s.islem->setCurrentIndex(std::max(0, s.islem->findData(QString::fromStdString(islem_kodu))));
   s.islem->setAccessibleName(D_yalin("filtre.kosul"));

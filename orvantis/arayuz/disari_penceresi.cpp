@@ -23,11 +23,17 @@
 #include <optional>
 #include <system_error>
 
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/turler.h"
 
 namespace orvantis::disari_penceresi {
+
+using metinler::D;
+using metinler::menu_metni;
+using metinler::sayi_metni;
+using metinler::sayili_metin;
 
 namespace {
 
@@ -87,19 +93,6 @@ class ParcaKutusu : public QSpinBox {
 
 }  // namespace
 
-QString metin(std::string_view anahtar, const diller::Alanlar& alanlar) { return q(diller::D(anahtar, alanlar)); }
-
-QString _menu_metni(std::string_view anahtar) { return metin(anahtar).remove(QLatin1Char('&')); }
-
-QString sayi_metni(std::int64_t n) {
-  return QLocale(QString::fromStdString(diller::aktif_dil())).toString(static_cast<qlonglong>(n));
-}
-
-QString sayili_metin(std::string_view anahtar, std::int64_t n, diller::Alanlar alanlar) {
-  alanlar.insert_or_assign("n", sayi_metni(n).toStdString());
-  return q(diller::D_sayili(anahtar, n, alanlar));
-}
-
 BicimSecici::BicimSecici(const QString& ayrac_, QWidget* ebeveyn) : QWidget(ebeveyn) {
   auto* form = new QFormLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
@@ -107,20 +100,20 @@ BicimSecici::BicimSecici(const QString& ayrac_, QWidget* ebeveyn) : QWidget(ebev
   form->setVerticalSpacing(8);
 
   kodlama = new QComboBox(this);
-  for (const auto& s : KODLAMA_ADLARI) kodlama->addItem(metin(s.anahtar), q(*s.deger));
+  for (const auto& s : KODLAMA_ADLARI) kodlama->addItem(D(s.anahtar), q(*s.deger));
 
   ayrac = new QComboBox(this);
-  for (const auto& s : AYRACLAR) ayrac->addItem(_menu_metni(s.anahtar), q(*s.deger));
+  for (const auto& s : AYRACLAR) ayrac->addItem(menu_metni(s.anahtar), q(*s.deger));
   ayrac->setCurrentIndex(std::max(0, ayrac->findData(ayrac_, Qt::UserRole, Qt::MatchExactly)));
 
   satir_sonu = new QComboBox(this);
   for (const auto& s : SATIR_SONLARI)
-    satir_sonu->addItem(metin(s.anahtar), s.deger ? QVariant(q(*s.deger)) : QVariant());
+    satir_sonu->addItem(D(s.anahtar), s.deger ? QVariant(q(*s.deger)) : QVariant());
 
   const std::pair<std::string_view, QComboBox*> satirlar[] = {
       {"disari.kodlama", kodlama}, {"disari.ayrac", ayrac}, {"disari.satir_sonu", satir_sonu}};
   for (const auto& [anahtar, kutu] : satirlar) {
-    auto* etiket = new QLabel(metin(anahtar), this);
+    auto* etiket = new QLabel(D(anahtar), this);
     etiket->setBuddy(kutu);
     form->addRow(etiket, kutu);
   }
@@ -150,11 +143,11 @@ void _yardim(QDialog* dlg, const QString& konu) { yardim_penceresi::yardim_ac(ko
 QPushButton* _dugmeler(QDialog* dlg, QBoxLayout* d, std::string_view birincil_anahtar) {
   auto* satir = new QHBoxLayout;
   satir->addStretch(1);
-  auto* birincil = new tessarwind_tema::bilesenler::BirincilDugme(metin(birincil_anahtar), dlg);
+  auto* birincil = new tessarwind_tema::bilesenler::BirincilDugme(D(birincil_anahtar), dlg);
   birincil->setDefault(true);
   QObject::connect(birincil, &QPushButton::clicked, dlg, &QDialog::accept);
   satir->addWidget(birincil);
-  auto* iptal = new QPushButton(metin("dugme.iptal"), dlg);
+  auto* iptal = new QPushButton(D("dugme.iptal"), dlg);
   QObject::connect(iptal, &QPushButton::clicked, dlg, &QDialog::reject);
   satir->addWidget(iptal);
   d->addLayout(satir);
@@ -174,7 +167,7 @@ DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QStrin
     : QDialog(ebeveyn), tur(tur_) {
   const bool donustur = tur == QLatin1String("donustur");
   const bool excel = tur == QLatin1String("excel");
-  auto* d = _pencere_kur(this, metin("disari.baslik." + tur.toStdString()), QStringLiteral("disari_aktarma"));
+  auto* d = _pencere_kur(this, D("disari.baslik." + tur.toStdString()), QStringLiteral("disari_aktarma"));
 
   kapsam_grubu = new QButtonGroup(this);
   const QString n = gorunum_satir && !gorunum_satir->isEmpty() ? *gorunum_satir : QStringLiteral("0");
@@ -191,7 +184,7 @@ DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QStrin
     gorunum->hide();
     dosya->hide();
   } else {
-    d->addWidget(new QLabel(metin("disari.kapsam"), this));
+    d->addWidget(new QLabel(D("disari.kapsam"), this));
     d->addWidget(gorunum);
     d->addWidget(dosya);
   }
@@ -199,11 +192,11 @@ DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QStrin
   (gorunum_satir && !donustur ? gorunum : dosya)->setChecked(true);
 
   if (excel) {
-    d->addWidget(ipucu(metin("disari.ipucu.excel")));
+    d->addWidget(ipucu(D("disari.ipucu.excel")));
   } else {
     bicim = new BicimSecici(ayrac, this);
     d->addWidget(bicim);
-    d->addWidget(ipucu(metin("disari.ipucu.ham")));
+    d->addWidget(ipucu(D("disari.ipucu.ham")));
   }
   d->addStretch(1);
   _dugmeler(this, d, "disari.kaydet");
@@ -217,8 +210,8 @@ QString DisariPenceresi::kapsam() const {
 QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan) {
   const bool excel = tur == QLatin1String("excel");
   const QString uzanti = excel ? QStringLiteral("xlsx") : QStringLiteral("csv");
-  QFileDialog dlg(ebeveyn, metin("disari.kaydet_baslik"), QString(),
-                  metin(excel ? "disari.suzgec.excel" : "disari.suzgec.csv"));
+  QFileDialog dlg(ebeveyn, D("disari.kaydet_baslik"), QString(),
+                  D(excel ? "disari.suzgec.excel" : "disari.suzgec.csv"));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   // The caller asks about replacing, once the names that will be written are known.
   dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -243,10 +236,10 @@ bool ustune_onayi(QWidget* ebeveyn, const std::vector<std::string>& adlar) {
   }
   if (var.empty()) return true;
   const QString soru = adlar.size() == 1
-                           ? metin("disari.ustune_tek", {{"ad", dosya_adi(var.front()).toStdString()}})
+                           ? D("disari.ustune_tek", {{"ad", dosya_adi(var.front()).toStdString()}})
                            : sayili_metin("disari.ustune_parca", static_cast<std::int64_t>(var.size()),
                                           {{"ad", dosya_adi(var.front()).toStdString()}});
-  const auto cevap = QMessageBox::question(ebeveyn, metin("disari.ustune_baslik"), soru,
+  const auto cevap = QMessageBox::question(ebeveyn, D("disari.ustune_baslik"), soru,
                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   return cevap == QMessageBox::Yes;
 }
@@ -255,7 +248,7 @@ QString tamam_metni(const disari::Sonuc& sonuc) {
   const std::string ad = sonuc.dosyalar.empty() ? std::string() : dosya_adi(sonuc.dosyalar.front()).toStdString();
   const std::string n = sayi_metni(sonuc.kayit).toStdString();
   if (sonuc.dosyalar.size() > 1)
-    return metin(
+    return D(
         "disari.tamam_parcali",
         {{"n", n}, {"dosya", sayi_metni(static_cast<std::int64_t>(sonuc.dosyalar.size())).toStdString()}, {"ad", ad}});
   return sayili_metin("disari.tamam", sonuc.kayit, {{"ad", ad}});
@@ -264,11 +257,11 @@ QString tamam_metni(const disari::Sonuc& sonuc) {
 BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, const QString& ayrac,
                            const QString& klasor_, const QString& ad_, QWidget* ebeveyn)
     : QDialog(ebeveyn) {
-  auto* d = _pencere_kur(this, metin("bol.baslik"), QStringLiteral("bol_birlestir"));
+  auto* d = _pencere_kur(this, D("bol.baslik"), QStringLiteral("bol_birlestir"));
 
   kip_grubu = new QButtonGroup(this);
-  satir = new QRadioButton(metin("bol.kip.satir"), this);
-  sutun_kip = new QRadioButton(metin("bol.kip.sutun"), this);
+  satir = new QRadioButton(D("bol.kip.satir"), this);
+  sutun_kip = new QRadioButton(D("bol.kip.sutun"), this);
   parca = new ParcaKutusu(this);
   parca->setRange(1, AZAMI_PARCA_SATIR);
   parca->setValue(1'000'000);
@@ -290,23 +283,23 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(16);
   klasor = new QLineEdit(QDir::toNativeSeparators(klasor_), this);
-  auto* sec = new QPushButton(metin("bol.klasor_sec"), this);
+  auto* sec = new QPushButton(D("bol.klasor_sec"), this);
   connect(sec, &QPushButton::clicked, this, &BolPenceresi::_klasor_sec);
   auto* klasor_satiri = new QHBoxLayout;
   klasor_satiri->addWidget(klasor, 1);
   klasor_satiri->addWidget(sec);
-  auto* klasor_etiketi = new QLabel(metin("bol.klasor"), this);
+  auto* klasor_etiketi = new QLabel(D("bol.klasor"), this);
   klasor_etiketi->setBuddy(klasor);
   form->addRow(klasor_etiketi, klasor_satiri);
   ad = new QLineEdit(ad_, this);
-  auto* ad_etiketi = new QLabel(metin("bol.ad"), this);
+  auto* ad_etiketi = new QLabel(D("bol.ad"), this);
   ad_etiketi->setBuddy(ad);
   form->addRow(ad_etiketi, ad);
   d->addLayout(form);
 
   bicim = new BicimSecici(ayrac, this);
   d->addWidget(bicim);
-  d->addWidget(ipucu(metin("bol.ipucu")));
+  d->addWidget(ipucu(D("bol.ipucu")));
   d->addStretch(1);
   _dugmeler(this, d, "bol.baslat");
   _guncelle();
@@ -315,8 +308,8 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
 void BolPenceresi::accept() {
   if (satir->isChecked()) {
     if (const auto n = static_cast<const ParcaKutusu*>(parca)->asiri()) {
-      QMessageBox::warning(this, metin("bol.baslik"),
-                           metin("bol.parca_siniri", {{"n", sayi_metni(*n).toStdString()},
+      QMessageBox::warning(this, D("bol.baslik"),
+                           D("bol.parca_siniri", {{"n", sayi_metni(*n).toStdString()},
                                                       {"azami", sayi_metni(AZAMI_PARCA_SATIR).toStdString()}}));
       parca->setFocus();
       return;
@@ -331,7 +324,7 @@ void BolPenceresi::_guncelle() {
 }
 
 void BolPenceresi::_klasor_sec() {
-  const QString secilen = QFileDialog::getExistingDirectory(this, metin("bol.klasor"), klasor->text());
+  const QString secilen = QFileDialog::getExistingDirectory(this, D("bol.klasor"), klasor->text());
   if (!secilen.isEmpty()) klasor->setText(QDir::toNativeSeparators(secilen));
 }
 

@@ -57,16 +57,6 @@ inline constexpr std::array<Secenek, 3> SATIR_SONLARI{{
     {"\n", "disari.satir_sonu.lf"},
 }};
 
-// The interface text of a key.
-QString metin(std::string_view anahtar, const diller::Alanlar& alanlar = {});
-// The text of a key with every mnemonic marker "&" removed ("&&" loses both).
-QString _menu_metni(std::string_view anahtar);
-// A whole number in the number format of the interface language (digit groups).
-QString sayi_metni(std::int64_t n);
-// The text of a key that counts `n` things: {n} is `n` as sayi_metni writes it, and the key's
-// singular form is chosen for 1 (diller::D_sayili).
-QString sayili_metin(std::string_view anahtar, std::int64_t n, diller::Alanlar alanlar = {});
-
 // Three combo boxes (encoding, delimiter, line end) that yield a CSV target format. The current
 // entries are the choice; the widget keeps nothing else.
 class BicimSecici : public QWidget {

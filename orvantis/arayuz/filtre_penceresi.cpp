@@ -11,17 +11,14 @@
 #include <algorithm>
 
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 
 namespace orvantis::filtre_penceresi {
 
-namespace {
-
-QString D(std::string_view anahtar) { return QString::fromStdString(diller::D(anahtar)); }
-
-}  // namespace
+using metinler::D;
 
 bool _degersiz(std::string_view islem) {
   return std::find(_DEGERSIZ.begin(), _DEGERSIZ.end(), islem) != _DEGERSIZ.end();
@@ -52,7 +49,7 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
 
   islem = new QComboBox(this);
   for (std::string_view kod : sorgu::ISLEMLER)
-    islem->addItem(QString::fromStdString(diller::D("filtre.islem." + std::string(kod))),
+    islem->addItem(D("filtre.islem." + std::string(kod)),
                    QString::fromUtf8(kod.data(), static_cast<qsizetype>(kod.size())));
   islem->setCurrentIndex(0);
 

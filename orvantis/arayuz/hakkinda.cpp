@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
@@ -18,11 +19,9 @@
 
 namespace orvantis::hakkinda {
 
-namespace {
+using metinler::D;
 
-QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
-  return QString::fromStdString(diller::D(anahtar, alanlar));
-}
+namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 

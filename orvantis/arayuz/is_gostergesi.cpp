@@ -3,9 +3,12 @@
 #include <QHBoxLayout>
 #include <cmath>
 
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/diller.h"
 
 namespace orvantis::is_gostergesi {
+
+using metinler::D;
 
 IsGostergesi::IsGostergesi(QWidget* ebeveyn) : QWidget(ebeveyn) {
   etiket = new QLabel(this);
@@ -13,7 +16,7 @@ IsGostergesi::IsGostergesi(QWidget* ebeveyn) : QWidget(ebeveyn) {
   cubuk = new QProgressBar(this);
   cubuk->setFixedWidth(160);
   cubuk->setTextVisible(false);
-  iptal = new QPushButton(QString::fromStdString(diller::D("is.iptal")), this);
+  iptal = new QPushButton(D("is.iptal"), this);
   auto* duzen = new QHBoxLayout(this);
   duzen->setContentsMargins(0, 0, 0, 0);
   duzen->setSpacing(8);

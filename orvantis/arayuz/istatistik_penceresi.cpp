@@ -13,6 +13,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/yardim_penceresi.h"
@@ -21,11 +22,9 @@
 
 namespace orvantis::istatistik_penceresi {
 
-namespace {
+using metinler::D;
 
-QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
-  return QString::fromStdString(diller::D(anahtar, alanlar));
-}
+namespace {
 
 constexpr std::array<std::string_view, 5> SAYIMLAR{"satir", "dolu", "bos", "benzersiz", "sayi_olmayan"};
 // The values of a number column, shown in one number layout.

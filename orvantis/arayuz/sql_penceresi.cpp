@@ -26,6 +26,7 @@
 
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
@@ -36,6 +37,8 @@
 #include "orvantis/yollar.h"
 
 namespace orvantis::sql_penceresi {
+
+using metinler::D;
 
 namespace {
 
@@ -319,14 +322,6 @@ std::string onerilen_hedef(const std::string& kullanici_dosyasi, const std::stri
 
 namespace orvantis::sql_penceresi {
 
-namespace {
-
-QString D(std::string_view anahtar, const diller::Alanlar& alanlar = {}) {
-  return QString::fromStdString(diller::D(anahtar, alanlar));
-}
-
-}  // namespace
-
 BelgeBilgisi belge_bilgisi(const belge::Belge& belge) {
   const auto& d = *belge.dizin();
   BelgeBilgisi b;
@@ -566,7 +561,7 @@ void SqlPenceresi::bitti_(std::int64_t no, SqlCikti cikti) {
   const auto* sonuc = std::get_if<sql::SqlSonucu>(&cikti.sonuc);
   if (sonuc && !sonuc->komut) {
     model_kur_(*sonuc);
-    durum_->setText(disari_penceresi::sayili_metin("sql.sonuc", sonuc->satir));
+    durum_->setText(metinler::sayili_metin("sql.sonuc", sonuc->satir));
     calisiyor_(false);
     return;
   }
@@ -696,9 +691,9 @@ void SqlPenceresi::disari_bitti_(std::int64_t no, is_sonucu::Sonuc<disari::Sonuc
   }
   const auto& sonuc = std::get<disari::Sonuc>(s);
   QString metin = disari_penceresi::tamam_metni(sonuc);
-  if (sonuc.kesilen_hucre > 0) metin += ' ' + disari_penceresi::sayili_metin("disari.uyari.hucre", sonuc.kesilen_hucre);
+  if (sonuc.kesilen_hucre > 0) metin += ' ' + metinler::sayili_metin("disari.uyari.hucre", sonuc.kesilen_hucre);
   if (sonuc.degistirilen_karakter > 0)
-    metin += ' ' + disari_penceresi::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
+    metin += ' ' + metinler::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
   durum_->setText(metin);
 }
 

@@ -4,12 +4,15 @@
 #include <exception>
 
 #include "orvantis/arayuz/belge.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/cekirdek/utf8.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 
 namespace orvantis::tablo_modeli {
+
+using metinler::D;
 
 namespace {
 
@@ -293,10 +296,10 @@ QVariant TabloModeli::headerData(int bolum, Qt::Orientation yon, int rol) const 
       const auto& adlar = b_->basliklar();
       const std::string ad = i < adlar.size() ? adlar[i] : std::string();
       if (!bosluk_mu(ad)) return ui(tek_satir(ad));
-      return QString::fromStdString(diller::D("tablo.sutun", {{"n", bolum + 1}}));
+      return D("tablo.sutun", {{"n", bolum + 1}});
     }
     if (rol == Qt::ToolTipRole && i < b_->sutun_turleri().size()) {
-      return QString::fromStdString(diller::D("tur." + b_->sutun_turleri()[i]));
+      return D("tur." + b_->sutun_turleri()[i]);
     }
     return {};
   }

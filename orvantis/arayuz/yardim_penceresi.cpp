@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/belirtecler.h"
 #include "orvantis/diller.h"
@@ -15,6 +16,8 @@
 #include "orvantis/urun.h"
 
 namespace orvantis::yardim_penceresi {
+
+using metinler::D;
 
 namespace fs = std::filesystem;
 
@@ -76,7 +79,7 @@ fs::path konu_yolu(std::string_view konu, std::string_view dil) {
 }
 
 YardimPenceresi::YardimPenceresi(const QString& konu, QWidget* ebeveyn) : QDialog(ebeveyn) {
-  setWindowTitle(QString::fromStdString(diller::D("yardim.baslik", {{"ad", urun::URUN_ADI}})));
+  setWindowTitle(D("yardim.baslik", {{"ad", urun::URUN_ADI}}));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   resize(820, 580);
   auto* duzen = new QHBoxLayout(this);
@@ -88,15 +91,15 @@ YardimPenceresi::YardimPenceresi(const QString& konu, QWidget* ebeveyn) : QDialo
   liste->setWordWrap(true);
   liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   liste->setSpacing(2);
-  liste->setAccessibleName(QString::fromStdString(diller::D("yardim.konular")));
-  for (const Konu& k : KONULAR) liste->addItem(QString::fromStdString(diller::D(k.baslik_anahtari)));
+  liste->setAccessibleName(D("yardim.konular"));
+  for (const Konu& k : KONULAR) liste->addItem(D(k.baslik_anahtari));
   duzen->addWidget(liste);
 
   govde = new QTextBrowser(this);
   govde->setReadOnly(true);
   govde->setOpenExternalLinks(true);
   govde->document()->setDocumentMargin(16);
-  govde->setAccessibleName(QString::fromStdString(diller::D("yardim.icerik")));
+  govde->setAccessibleName(D("yardim.icerik"));
   duzen->addWidget(govde, 1);
 
   connect(liste, &QListWidget::currentRowChanged, this, &YardimPenceresi::_sec);

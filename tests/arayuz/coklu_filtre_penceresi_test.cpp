@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include "ortak/modal_iken.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
@@ -35,7 +36,7 @@ using coklu_filtre_penceresi::Filtre;
 const QStringList ADLAR{"musteri_no", "ad_soyad", "il", "kayit_tarihi", "bakiye"};
 const std::vector<std::string> TURLER{"sayi_tr", "metin", "metin", "tarih_tr", "sayi_tr"};
 
-QString D(const std::string& k) { return QString::fromStdString(diller::D(k)); }
+using orvantis::test::D;
 
 class CokluFiltre : public ::testing::Test {
  protected:

@@ -25,6 +25,7 @@
 #include "ortak/modal_cevap.h"
 #include "ortak/yardim_konusu.h"
 #include "orvantis/arayuz/gorunum.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/diller.h"
@@ -96,7 +97,7 @@ TEST_F(Dil, MenuMetniVeEksikAnahtar) {
   diller::klasor_ayarla(k.yol());
   BicimSecici s(",");
   EXPECT_EQ(s.ayrac->itemText(1), "Comma");
-  EXPECT_EQ(_menu_metni("ayrac.secim.virgul"), "Comma");
+  EXPECT_EQ(metinler::menu_metni("ayrac.secim.virgul"), "Comma");
   EXPECT_EQ(s.kodlama->itemText(1), "UTF-&8");
   EXPECT_EQ(s.ayrac->itemText(0), "ayrac.secim.noktali_virgul");
   EXPECT_EQ(s.satir_sonu->itemText(2), "disari.satir_sonu.lf");

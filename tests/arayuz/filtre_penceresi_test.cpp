@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "ortak/modal_iken.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
@@ -33,7 +34,7 @@ using filtre_penceresi::FiltrePenceresi;
 const QStringList ADLAR{"musteri_no", "ad_soyad", "il", "kayit_tarihi", "bakiye"};
 const std::vector<std::string> TURLER{"sayi_tr", "metin", "metin", "tarih_tr", "sayi_tr"};
 
-QString D(const std::string& k) { return QString::fromStdString(diller::D(k)); }
+using orvantis::test::D;
 
 class Filtre : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "ortak/modal_iken.h"
+#include "ortak/pencere_yardimci.h"
 #include "ortak/ortam.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/modal.h"
@@ -33,7 +34,7 @@ using istatistik_penceresi::bicimle;
 using istatistik_penceresi::IstatistikPenceresi;
 using sorgu::Deger;
 
-QString D(const std::string& k) { return QString::fromStdString(diller::D(k)); }
+using orvantis::test::D;
 
 class Istatistik : public ::testing::Test {
  protected:

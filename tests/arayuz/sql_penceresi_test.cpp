@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
@@ -83,9 +84,7 @@ QPushButton* calistir_dugmesi(QWidget& p) {
 }
 
 QString durum(QWidget& p) { return bul<QLabel>(p, "durum")->text(); }
-QString D(std::string_view k, const orvantis::diller::Alanlar& a = {}) {
-  return QString::fromStdString(orvantis::diller::D(k, a));
-}
+using orvantis::test::D;
 
 // Types the statement, presses Ctrl+Return and waits until the window is idle again.
 void calistir(sp::SqlPenceresi& p, const QString& metin) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <ostream>
+#include <string_view>
 
 #include "orvantis/diller.h"
 
@@ -30,8 +31,12 @@ inline void olaylari_isle(int ms) {
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-inline QString D(const char* anahtar, const diller::Alanlar& a = {}) {
-  return QString::fromStdString(diller::D(anahtar, a));
-}
+// An object, so that a call with a named field list does not also find diller::D.
+struct Metin {
+  QString operator()(std::string_view anahtar, const diller::Alanlar& a = {}) const {
+    return QString::fromStdString(diller::D(anahtar, a));
+  }
+};
+inline constexpr Metin D{};
 
 }  // namespace orvantis::test

@@ -1,0 +1,27 @@
+#pragma once
+// The interface texts as the windows show them: the language module's lookups as QStrings, and
+// whole numbers in the number format of the interface language. Every window takes its texts
+// from here.
+#include <QString>
+#include <cstdint>
+#include <string_view>
+
+#include "orvantis/diller.h"
+
+namespace orvantis::metinler {
+
+// The interface text of a key (diller::D). An object rather than a function, so that a call with
+// a named field list does not also find diller::D through the list's type.
+struct Metin {
+  QString operator()(std::string_view anahtar, const diller::Alanlar& alanlar = {}) const;
+};
+inline constexpr Metin D{};
+// The text of a key that counts `n` things: {n} is `n` as sayi_metni writes it, and the key's
+// singular form is chosen for 1 (diller::D_sayili).
+QString sayili_metin(std::string_view anahtar, std::int64_t n, diller::Alanlar alanlar = {});
+// A whole number in the number format of the interface language (digit groups).
+QString sayi_metni(std::int64_t n);
+// The text of a key with every mnemonic marker "&" removed ("&&" loses both).
+QString menu_metni(std::string_view anahtar);
+
+}  // namespace orvantis::metinler
