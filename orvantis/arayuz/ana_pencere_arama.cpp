@@ -8,7 +8,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
 #include <climits>
@@ -17,12 +16,12 @@
 
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/arama_cubugu.h"
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/arama.h"
 
 namespace orvantis::ana_pencere {
@@ -138,14 +137,12 @@ void AnaPencere::satira_git() {
   const int sutun = idx.isValid() ? idx.column() : 0;
   // The toolkit's integer input, built here so that F1 can open the help over it.
   auto* giris = new QInputDialog(this);
-  giris->setWindowTitle(D("git.baslik"));
+  cerceve::basligi_kur(giris, D("git.baslik"), QStringLiteral("gezinme"));
   giris->setLabelText(D("git.etiket", {{"en", _sayi(toplam).toStdString()}}));
   giris->setInputMode(QInputDialog::IntInput);
   giris->setIntRange(1, en);
   giris->setIntStep(1);
   giris->setIntValue(varsayilan);
-  connect(new QShortcut(QKeySequence::HelpContents, giris), &QShortcut::activated, giris,
-          [giris] { yardim_penceresi::yardim_ac(QStringLiteral("gezinme"), giris); });
   const bool tamam = modal::ac(giris) == QDialog::Accepted;
   const int n = giris->intValue();
   // The document may have been replaced or closed in the dialog's loop.

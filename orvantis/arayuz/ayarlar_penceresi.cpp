@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
@@ -12,11 +11,10 @@
 #include <string_view>
 #include <utility>
 
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/gorunum.h"
 #include "orvantis/arayuz/metinler.h"
-#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/ayar.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
@@ -50,12 +48,7 @@ QVariant kayitli_dil() {
 }  // namespace
 
 AyarlarPenceresi::AyarlarPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
-  setWindowTitle(D("ayarlar.baslik"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setMinimumWidth(480);
-  auto* duzen = new QVBoxLayout(this);
-  duzen->setContentsMargins(24, 24, 24, 24);
-  duzen->setSpacing(8);
+  auto* duzen = cerceve::kur(this, D("ayarlar.baslik"), QStringLiteral("ayarlar"), {.aralik = 8});
 
   auto* baslik = new QLabel(D("ayarlar.gorunum"), this);
   baslik->setTextFormat(Qt::PlainText);
@@ -97,10 +90,8 @@ AyarlarPenceresi::AyarlarPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
   duzen->addLayout(form);
   duzen->addStretch(1);
   duzen->addSpacing(16);
-  modal::kapat_satiri(this, duzen);
+  cerceve::kapat_satiri(this, duzen);
 
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  connect(f1, &QShortcut::activated, this, &AyarlarPenceresi::_yardim);
   dil->setFocus();
 }
 
@@ -124,7 +115,5 @@ void AyarlarPenceresi::_tema_degisti(int) {
   ayar::ayarla("tema", deger);
   gorunum::renk_semasi_uygula(*qApp, deger);
 }
-
-void AyarlarPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("ayarlar"), this); }
 
 }  // namespace orvantis::ayarlar_penceresi

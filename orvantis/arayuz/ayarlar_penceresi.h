@@ -25,7 +25,6 @@ class AyarlarPenceresi : public QDialog {
  private slots:
   void _dil_degisti(int _sira);
   void _tema_degisti(int _sira);
-  void _yardim();
 };
 
 }  // namespace orvantis::ayarlar_penceresi

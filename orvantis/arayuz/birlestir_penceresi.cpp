@@ -13,17 +13,16 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
 
 #include "orvantis/arayuz/belge.h"
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"
 
@@ -41,15 +40,8 @@ std::string dosya_adi(const std::string& yol) { return disari::yol_metni(disari:
 
 BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget* ebeveyn, Korunanlar korunanlar)
     : QDialog(ebeveyn), korunanlar_(std::move(korunanlar)) {
-  setWindowTitle(D("birlestir.baslik"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setMinimumSize(560, 480);
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  connect(f1, &QShortcut::activated, this, &BirlestirPenceresi::_yardim);
-
-  auto* d = new QVBoxLayout(this);
-  d->setContentsMargins(24, 24, 24, 24);
-  d->setSpacing(12);
+  auto* d = cerceve::kur(this, D("birlestir.baslik"), QStringLiteral("bol_birlestir"),
+                         {.en_az_genislik = 560, .en_az_yukseklik = 480});
 
   liste = new QListWidget(this);
   for (const auto& y : ilk_dosyalar) liste->addItem(y);
@@ -76,7 +68,7 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
   d->addWidget(baslik);
   bicim = new disari_penceresi::BicimSecici(QStringLiteral(";"), this);
   d->addWidget(bicim);
-  d->addWidget(disari_penceresi::ipucu(D("birlestir.ipucu")));
+  d->addWidget(cerceve::ipucu(D("birlestir.ipucu")));
 
   cubuk = new QProgressBar(this);
   cubuk->setRange(0, 100);
@@ -234,7 +226,5 @@ void BirlestirPenceresi::reject() {
   }
   QDialog::reject();
 }
-
-void BirlestirPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("bol_birlestir"), this); }
 
 }  // namespace orvantis::birlestir_penceresi

@@ -75,7 +75,6 @@ class BirlestirPenceresi : public QDialog {
   void _calisiyor(bool evet);
   void _iptal();
   void _ilerleme();
-  void _yardim();
 
  private:
   void _bitti(is_sonucu::Sonuc<disari::Sonuc> sonuc);

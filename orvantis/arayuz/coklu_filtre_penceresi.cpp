@@ -8,17 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/filtre_penceresi.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 
 namespace orvantis::coklu_filtre_penceresi {
@@ -35,13 +33,7 @@ CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
                                            const std::vector<std::string>& sutun_turleri, int secili_sutun,
                                            const std::optional<Filtre>& onceki, QWidget* ebeveyn)
     : QDialog(ebeveyn), _adlar(sutun_adlari), _turler(sutun_turleri), _secili_sutun(secili_sutun) {
-  setWindowTitle(D("cfiltre.baslik"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setMinimumWidth(620);
-
-  auto* duzen = new QVBoxLayout(this);
-  duzen->setContentsMargins(24, 24, 24, 24);
-  duzen->setSpacing(12);
+  auto* duzen = cerceve::kur(this, D("cfiltre.baslik"), QStringLiteral("siralama_filtre"), {.en_az_genislik = 620});
 
   baglac_grubu = new QButtonGroup(this);
   baglac_grubu->setExclusive(true);
@@ -66,10 +58,10 @@ CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
   ekle_satiri->addStretch(1);
   duzen->addLayout(ekle_satiri);
 
-  duzen->addWidget(disari_penceresi::ipucu(D("cfiltre.ipucu")));
+  duzen->addWidget(cerceve::ipucu(D("cfiltre.ipucu")));
   duzen->addStretch(1);
 
-  uygula = disari_penceresi::_dugmeler(this, duzen, "filtre.uygula");
+  uygula = cerceve::dugmeler(this, duzen, "filtre.uygula");
 
   const Filtre ilk = onceki.value_or(Filtre{});
   (ilk.baglac == "VEYA" ? veya : ve)->setChecked(true);
@@ -81,9 +73,6 @@ CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
     _satir_ekle(_secili_sutun);
     _satir_ekle(_secili_sutun);
   }
-
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  connect(f1, &QShortcut::activated, this, &CokluFiltrePenceresi::_yardim);
 }
 
 void CokluFiltrePenceresi::_satir_ekle(std::int64_t sutun_no, const std::string& islem_kodu, const QString& metin) {
@@ -179,7 +168,5 @@ Filtre CokluFiltrePenceresi::sonuc() const {
   f.baglac = veya->isChecked() ? "VEYA" : "VE";
   return f;
 }
-
-void CokluFiltrePenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("siralama_filtre"), this); }
 
 }  // namespace orvantis::coklu_filtre_penceresi

@@ -64,7 +64,6 @@ class CokluFiltrePenceresi : public QDialog {
 
  private:
   void _yerlestir();
-  void _yardim();
 
   QStringList _adlar;
   std::vector<std::string> _turler;

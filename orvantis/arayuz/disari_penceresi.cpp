@@ -9,23 +9,20 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/metinler.h"
-#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/turler.h"
 
 namespace orvantis::disari_penceresi {
@@ -126,48 +123,12 @@ disari::CsvBicimi BicimSecici::bicim() const {
                            son.isValid() ? std::optional(son.toString().toStdString()) : std::nullopt};
 }
 
-QVBoxLayout* _pencere_kur(QDialog* dlg, const QString& baslik, const QString& yardim) {
-  dlg->setWindowTitle(baslik);
-  dlg->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  dlg->setMinimumWidth(480);
-  auto* d = new QVBoxLayout(dlg);
-  d->setContentsMargins(24, 24, 24, 24);
-  d->setSpacing(12);
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, dlg);
-  QObject::connect(f1, &QShortcut::activated, dlg, [dlg, yardim] { _yardim(dlg, yardim); });
-  return d;
-}
-
-void _yardim(QDialog* dlg, const QString& konu) { yardim_penceresi::yardim_ac(konu, dlg); }
-
-QPushButton* _dugmeler(QDialog* dlg, QBoxLayout* d, std::string_view birincil_anahtar) {
-  auto* satir = new QHBoxLayout;
-  satir->addStretch(1);
-  auto* birincil = new tessarwind_tema::bilesenler::BirincilDugme(D(birincil_anahtar), dlg);
-  birincil->setDefault(true);
-  QObject::connect(birincil, &QPushButton::clicked, dlg, &QDialog::accept);
-  satir->addWidget(birincil);
-  auto* iptal = new QPushButton(D("dugme.iptal"), dlg);
-  QObject::connect(iptal, &QPushButton::clicked, dlg, &QDialog::reject);
-  satir->addWidget(iptal);
-  d->addLayout(satir);
-  return birincil;
-}
-
-QLabel* ipucu(const QString& metin_) {
-  auto* etiket = new QLabel(metin_);
-  etiket->setTextFormat(Qt::PlainText);
-  etiket->setWordWrap(true);
-  etiket->setForegroundRole(QPalette::PlaceholderText);
-  return etiket;
-}
-
 DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QString>& gorunum_satir,
                                  const QString& dosya_satir, const QString& ayrac, QWidget* ebeveyn)
     : QDialog(ebeveyn), tur(tur_) {
   const bool donustur = tur == QLatin1String("donustur");
   const bool excel = tur == QLatin1String("excel");
-  auto* d = _pencere_kur(this, D("disari.baslik." + tur.toStdString()), QStringLiteral("disari_aktarma"));
+  auto* d = cerceve::kur(this, D("disari.baslik." + tur.toStdString()), QStringLiteral("disari_aktarma"));
 
   kapsam_grubu = new QButtonGroup(this);
   const QString n = gorunum_satir && !gorunum_satir->isEmpty() ? *gorunum_satir : QStringLiteral("0");
@@ -192,14 +153,14 @@ DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QStrin
   (gorunum_satir && !donustur ? gorunum : dosya)->setChecked(true);
 
   if (excel) {
-    d->addWidget(ipucu(D("disari.ipucu.excel")));
+    d->addWidget(cerceve::ipucu(D("disari.ipucu.excel")));
   } else {
     bicim = new BicimSecici(ayrac, this);
     d->addWidget(bicim);
-    d->addWidget(ipucu(D("disari.ipucu.ham")));
+    d->addWidget(cerceve::ipucu(D("disari.ipucu.ham")));
   }
   d->addStretch(1);
-  _dugmeler(this, d, "disari.kaydet");
+  cerceve::dugmeler(this, d, "disari.kaydet");
 }
 
 QString DisariPenceresi::kapsam() const {
@@ -257,7 +218,7 @@ QString tamam_metni(const disari::Sonuc& sonuc) {
 BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, const QString& ayrac,
                            const QString& klasor_, const QString& ad_, QWidget* ebeveyn)
     : QDialog(ebeveyn) {
-  auto* d = _pencere_kur(this, D("bol.baslik"), QStringLiteral("bol_birlestir"));
+  auto* d = cerceve::kur(this, D("bol.baslik"), QStringLiteral("bol_birlestir"));
 
   kip_grubu = new QButtonGroup(this);
   satir = new QRadioButton(D("bol.kip.satir"), this);
@@ -299,9 +260,9 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
 
   bicim = new BicimSecici(ayrac, this);
   d->addWidget(bicim);
-  d->addWidget(ipucu(D("bol.ipucu")));
+  d->addWidget(cerceve::ipucu(D("bol.ipucu")));
   d->addStretch(1);
-  _dugmeler(this, d, "bol.baslat");
+  cerceve::dugmeler(this, d, "bol.baslat");
   _guncelle();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The dialogs that collect the choices of an export, conversion or split, and the pieces they
-// share: the CSV target-format picker, the dialog frame (title, no "?" button, margins, F1 help,
-// button row), hint labels, the save dialog of a target, the question before extra workbook
-// parts replace files, and the completion text of a finished job. Nothing here writes a file:
-// the callers read the choices right after the dialog returns and start the work themselves.
+// share: the CSV target-format picker, the save dialog of a target, the question before extra
+// workbook parts replace files, and the completion text of a finished job. Nothing here writes a
+// file: the callers read the choices right after the dialog returns and start the work
+// themselves.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -15,18 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "orvantis/diller.h"
 #include "orvantis/sistem/disari.h"
 
-class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QVBoxLayout;
 
 namespace orvantis::disari_penceresi {
 
@@ -72,17 +67,6 @@ class BicimSecici : public QWidget {
   QComboBox* ayrac;
   QComboBox* satir_sonu;
 };
-
-// Sets up a dialog of this module: title, no title-bar help button, minimum width 480 px, a
-// vertical layout with 24 px margins and 12 px spacing (returned), F1 opening help at `yardim`.
-QVBoxLayout* _pencere_kur(QDialog* dlg, const QString& baslik, const QString& yardim);
-// Opens the help window at `konu`, modal over `dlg`.
-void _yardim(QDialog* dlg, const QString& konu);
-// Appends the button row (stretch, primary default button that accepts, Cancel that rejects)
-// and returns the primary button.
-QPushButton* _dugmeler(QDialog* dlg, QBoxLayout* d, std::string_view birincil_anahtar);
-// A word-wrapped hint label in the palette's placeholder colour; the layout it joins parents it.
-QLabel* ipucu(const QString& metin);
 
 // The export and convert dialog. Kinds: "csv", "excel", "donustur" (whole file, no scope).
 class DisariPenceresi : public QDialog {

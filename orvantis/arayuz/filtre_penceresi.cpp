@@ -6,14 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 
 namespace orvantis::filtre_penceresi {
@@ -31,13 +29,7 @@ int _sutun_sinirla(std::int64_t sutun, int sayi) {
 FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vector<std::string>& sutun_turleri,
                                  int secili_sutun, const std::optional<sorgu::Kosul>& onceki, QWidget* ebeveyn)
     : QDialog(ebeveyn), _turler(sutun_turleri) {
-  setWindowTitle(D("filtre.baslik"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setMinimumWidth(460);
-
-  auto* duzen = new QVBoxLayout(this);
-  duzen->setContentsMargins(24, 24, 24, 24);
-  duzen->setSpacing(12);
+  auto* duzen = cerceve::kur(this, D("filtre.baslik"), QStringLiteral("siralama_filtre"), {.en_az_genislik = 460});
 
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(16);
@@ -64,11 +56,11 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
   }
   duzen->addLayout(form);
 
-  ipucu = disari_penceresi::ipucu(QString());
+  ipucu = cerceve::ipucu(QString());
   duzen->addWidget(ipucu);
   duzen->addStretch(1);
 
-  uygula = disari_penceresi::_dugmeler(this, duzen, "filtre.uygula");
+  uygula = cerceve::dugmeler(this, duzen, "filtre.uygula");
 
   if (onceki) {
     // Clamped like secili_sutun: a condition of another column list must not index past it.
@@ -80,9 +72,6 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
   connect(sutun, &QComboBox::currentIndexChanged, this, &FiltrePenceresi::_guncelle);
   connect(islem, &QComboBox::currentIndexChanged, this, &FiltrePenceresi::_guncelle);
   _guncelle();
-
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  connect(f1, &QShortcut::activated, this, &FiltrePenceresi::_yardim);
 
   deger->setFocus();
 }
@@ -102,7 +91,5 @@ sorgu::Kosul FiltrePenceresi::sonuc() const {
   if (k.sutun >= 0 && static_cast<std::size_t>(k.sutun) < _turler.size()) k.tur = _turler[k.sutun];
   return k;
 }
-
-void FiltrePenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("siralama_filtre"), this); }
 
 }  // namespace orvantis::filtre_penceresi

@@ -48,7 +48,6 @@ class FiltrePenceresi : public QDialog {
 
  private:
   void _guncelle();
-  void _yardim();
 
   std::vector<std::string> _turler;
 };

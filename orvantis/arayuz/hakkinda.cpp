@@ -4,16 +4,14 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <string>
 #include <string_view>
 
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/metinler.h"
-#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/simge.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 #include "orvantis/urun.h"
 
@@ -42,12 +40,8 @@ QString baglanti(const QString& adres, const QString& metin) {
 
 HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
   const QString urun_adi = q(urun::URUN_ADI);
-  setWindowTitle(D("hakkinda.baslik", {{"ad", urun::URUN_ADI}}));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setMinimumWidth(440);
-  auto* duzen = new QVBoxLayout(this);
-  duzen->setContentsMargins(24, 24, 24, 24);
-  duzen->setSpacing(8);
+  auto* duzen = cerceve::kur(this, D("hakkinda.baslik", {{"ad", urun::URUN_ADI}}), QStringLiteral("gizlilik"),
+                             {.en_az_genislik = 440, .aralik = 8});
 
   auto* ust = new QHBoxLayout;
   ust->setSpacing(16);
@@ -93,10 +87,8 @@ HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
 
   auto* log = new QPushButton(D("hakkinda.log_ac"), this);
   connect(log, &QPushButton::clicked, this, &HakkindaPenceresi::_log_ac);
-  auto* kapat = modal::kapat_satiri(this, duzen, log);
+  auto* kapat = cerceve::kapat_satiri(this, duzen, log);
 
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  connect(f1, &QShortcut::activated, this, &HakkindaPenceresi::_yardim);
   kapat->setFocus();
 }
 
@@ -105,7 +97,5 @@ void HakkindaPenceresi::_log_ac() {
   if (!ebeveyn || ebeveyn->metaObject()->indexOfMethod("log_klasoru_ac()") < 0) return;
   QMetaObject::invokeMethod(ebeveyn, "log_klasoru_ac", Qt::DirectConnection);
 }
-
-void HakkindaPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("gizlilik"), this); }
 
 }  // namespace orvantis::hakkinda

@@ -18,7 +18,6 @@ class HakkindaPenceresi : public QDialog {
  private slots:
   // Calls the parent's `log_klasoru_ac()` slot or invokable when it has one; otherwise nothing.
   void _log_ac();
-  void _yardim();
 };
 
 }  // namespace orvantis::hakkinda

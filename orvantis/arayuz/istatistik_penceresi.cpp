@@ -7,16 +7,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/metinler.h"
-#include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/diller.h"
 
@@ -65,14 +63,8 @@ QString bicimle(const sorgu::Deger& deger, const QLocale& yerel, bool iki_ondali
 IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, const std::string& tur,
                                          const sorgu::Istatistik& sonuc, QWidget* ebeveyn)
     : QDialog(ebeveyn) {
-  setWindowTitle(D("istatistik.baslik"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setMinimumWidth(380);
+  auto* duzen = cerceve::kur(this, D("istatistik.baslik"), QStringLiteral("istatistik"), {.en_az_genislik = 380});
   const QLocale yerel(QString::fromStdString(diller::aktif_dil()));
-
-  auto* duzen = new QVBoxLayout(this);
-  duzen->setContentsMargins(24, 24, 24, 24);
-  duzen->setSpacing(12);
 
   auto* baslik =
       new QLabel(D("istatistik.sutun", {{"sutun", sutun_adi.toStdString()}, {"tur", diller::D("tur." + tur)}}), this);
@@ -110,10 +102,7 @@ IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, const std::st
   auto* kopyala = new QPushButton(D("istatistik.kopyala"), this);
   kopyala->setAutoDefault(false);
   connect(kopyala, &QPushButton::clicked, this, &IstatistikPenceresi::_kopyala);
-  modal::kapat_satiri(this, duzen, kopyala);
-
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  connect(f1, &QShortcut::activated, this, &IstatistikPenceresi::_yardim);
+  cerceve::kapat_satiri(this, duzen, kopyala);
 }
 
 void IstatistikPenceresi::_kopyala() {
@@ -121,7 +110,5 @@ void IstatistikPenceresi::_kopyala() {
   for (const auto& [etiket, deger] : satirlar) satir << etiket + QLatin1Char('\t') + deger;
   QGuiApplication::clipboard()->setText(satir.join(QStringLiteral("\r\n")));
 }
-
-void IstatistikPenceresi::_yardim() { yardim_penceresi::yardim_ac(QStringLiteral("istatistik"), this); }
 
 }  // namespace orvantis::istatistik_penceresi

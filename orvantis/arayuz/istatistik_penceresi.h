@@ -38,7 +38,6 @@ class IstatistikPenceresi : public QDialog {
 
  private:
   void _kopyala();
-  void _yardim();
 };
 
 }  // namespace orvantis::istatistik_penceresi

@@ -3,10 +3,7 @@
 // on the heap with a parent, then schedules its deletion in every case, so no hidden dialog is
 // left behind reacting to long-lived signals. The caller tests the result, reads the dialog's
 // state in the same function, and never deletes the dialog itself. Interface thread only.
-class QBoxLayout;
 class QDialog;
-class QPushButton;
-class QWidget;
 
 namespace orvantis::modal {
 
@@ -14,9 +11,5 @@ namespace orvantis::modal {
 // given to done()). The dialog is deleted when control returns to the event loop that called;
 // an error out of exec() passes on after the deletion is scheduled.
 int ac(QDialog* pencere);
-
-// Appends the last row of a dialog that only informs: `sol` at the left when given, then Close
-// at the right, the default button, which accepts the dialog. Returns Close.
-QPushButton* kapat_satiri(QDialog* pencere, QBoxLayout* duzen, QWidget* sol = nullptr);
 
 }  // namespace orvantis::modal

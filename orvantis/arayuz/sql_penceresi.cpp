@@ -25,12 +25,12 @@
 #include <utility>
 
 #include "orvantis/arayuz/belge.h"
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
-#include "orvantis/arayuz/yardim_penceresi.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
@@ -344,8 +344,7 @@ BelgeBilgisi belge_bilgisi(const belge::Belge& belge) {
 SqlPenceresi::SqlPenceresi(const belge::Belge& belge, QWidget* ebeveyn) : SqlPenceresi(belge_bilgisi(belge), ebeveyn) {}
 
 SqlPenceresi::SqlPenceresi(BelgeBilgisi bilgi, QWidget* ebeveyn) : QDialog(ebeveyn), bilgi_(std::move(bilgi)) {
-  setWindowTitle(D("sql.baslik", {{"ad", bilgi_.gorunen_ad.toStdString()}}));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  cerceve::basligi_kur(this, D("sql.baslik", {{"ad", bilgi_.gorunen_ad.toStdString()}}), QStringLiteral("sql"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   resize(960, 680);
   gecici_ = yeni_gecici_klasor();
@@ -482,9 +481,6 @@ void SqlPenceresi::kur() {
     k->setContext(Qt::WindowShortcut);
     connect(k, &QShortcut::activated, this, [this] { calistir(); });
   }
-  auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-  f1->setContext(Qt::WindowShortcut);
-  connect(f1, &QShortcut::activated, this, [this] { yardim_(); });
   editor_->setFocus();
 }
 
@@ -595,8 +591,6 @@ void SqlPenceresi::iptal_() {
   else if (isi_)
     isi_->iptal_et();
 }
-
-void SqlPenceresi::yardim_() { yardim_penceresi::yardim_ac(QStringLiteral("sql"), this); }
 
 void SqlPenceresi::done(int r) {
   if (!kapandi_) kapat_();

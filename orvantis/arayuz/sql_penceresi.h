@@ -213,7 +213,6 @@ class SqlPenceresi : public QDialog {
   void genislikleri_kur_();
   void kapat_();
   void iptal_();
-  void yardim_();
   void disari_bitti_(std::int64_t no, is_sonucu::Sonuc<disari::Sonuc> sonuc);
 
   BelgeBilgisi bilgi_;

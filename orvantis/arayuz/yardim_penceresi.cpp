@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "orvantis/arayuz/cerceve.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tessarwind_tema/belirtecler.h"
@@ -79,8 +80,7 @@ fs::path konu_yolu(std::string_view konu, std::string_view dil) {
 }
 
 YardimPenceresi::YardimPenceresi(const QString& konu, QWidget* ebeveyn) : QDialog(ebeveyn) {
-  setWindowTitle(D("yardim.baslik", {{"ad", urun::URUN_ADI}}));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  cerceve::basligi_kur(this, D("yardim.baslik", {{"ad", urun::URUN_ADI}}), QString());
   resize(820, 580);
   auto* duzen = new QHBoxLayout(this);
   duzen->setContentsMargins(8, 8, 8, 8);

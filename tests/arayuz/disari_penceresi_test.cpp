@@ -103,41 +103,6 @@ TEST_F(Dil, MenuMetniVeEksikAnahtar) {
   EXPECT_EQ(s.satir_sonu->itemText(2), "disari.satir_sonu.lf");
 }
 
-TEST_F(Dil, PencereCercevesiVeDugmeler) {
-  QDialog dlg;
-  auto* d = _pencere_kur(&dlg, "Başlık", "bol_birlestir");
-  auto* birincil = _dugmeler(&dlg, d, "disari.kaydet");
-  EXPECT_EQ(dlg.windowTitle(), "Başlık");
-  EXPECT_FALSE(dlg.windowFlags() & Qt::WindowContextHelpButtonHint);
-  EXPECT_EQ(d->contentsMargins(), QMargins(24, 24, 24, 24));
-  EXPECT_EQ(d->spacing(), 12);
-  EXPECT_EQ(birincil->text(), T("disari.kaydet"));
-  EXPECT_TRUE(birincil->isDefault());
-  EXPECT_TRUE(birincil->inherits("tessarwind_tema::bilesenler::BirincilDugme"));
-  dlg.show();
-  dlg.resize(300, 200);
-  QTest::qWait(10);
-  EXPECT_GE(dlg.width(), 480);
-
-  // Enter accepts through the primary button; Cancel rejects.
-  dlg.open();
-  QTest::keyClick(&dlg, Qt::Key_Return);
-  EXPECT_EQ(dlg.result(), QDialog::Accepted);
-  dlg.open();
-  QPushButton* iptal = nullptr;
-  for (auto* b : dlg.findChildren<QPushButton*>())
-    if (b->text() == T("dugme.iptal")) iptal = b;
-  ASSERT_NE(iptal, nullptr);
-  iptal->click();
-  EXPECT_EQ(dlg.result(), QDialog::Rejected);
-  EXPECT_FALSE(dlg.isVisible());
-
-  auto* ip = ipucu("bir ipucu");
-  EXPECT_TRUE(ip->wordWrap());
-  EXPECT_EQ(ip->foregroundRole(), QPalette::PlaceholderText);
-  delete ip;
-}
-
 TEST_F(Dil, F1YardimAcar) {
   DisariPenceresi dlg("csv", std::nullopt, "3", ";");
   dlg.show();

@@ -1,0 +1,204 @@
+// The dialog frame: the kit itself (title, no "?" button, sizes, F1, the button rows, hint
+// labels), and every dialog of the program framed as before, each F1 opening its own topic.
+#include "orvantis/arayuz/cerceve.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "ortak/modal_cevap.h"
+#include "ortak/yardim_konusu.h"
+#include "orvantis/arayuz/ayarlar_penceresi.h"
+#include "orvantis/arayuz/birlestir_penceresi.h"
+#include "orvantis/arayuz/coklu_filtre_penceresi.h"
+#include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/filtre_penceresi.h"
+#include "orvantis/arayuz/hakkinda.h"
+#include "orvantis/arayuz/istatistik_penceresi.h"
+#include "orvantis/arayuz/tessarwind_tema/simgeler.h"
+#include "orvantis/arayuz/yardim_penceresi.h"
+#include "orvantis/diller.h"
+
+namespace {
+
+using namespace orvantis;
+using test::T;
+namespace fs = std::filesystem;
+
+class Cerceve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tessarwind_tema::simgeler::simgeler_klasoru_ayarla(QString(ORVANTIS_BIN) + "/arayuz/tessarwind_tema/simgeler");
+    diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
+    diller::ayarla_dil("en");
+  }
+  void TearDown() override {
+    diller::klasor_ayarla(std::nullopt);
+    diller::sifirla();
+  }
+};
+
+// The topic F1 opens over `dlg`, or an empty text when no help window came within a second.
+QString f1_konusu(QDialog* dlg) {
+  QString konu;
+  auto* zamanlayici = test::modal_cevapla(
+      [&konu](QWidget* w) {
+        auto* y = qobject_cast<yardim_penceresi::YardimPenceresi*>(w);
+        if (!y) return false;
+        konu = QString::fromUtf8(yardim_penceresi::KONULAR.at(static_cast<std::size_t>(y->liste->currentRow())).kok);
+        y->close();
+        return true;
+      },
+      dlg);
+  if (!test::etkinlestir(dlg)) return {};
+  QTest::keyClick(dlg, Qt::Key_F1);
+  if (!QTest::qWaitFor([&] { return !konu.isEmpty(); }, 1000)) delete zamanlayici;
+  return konu;
+}
+
+TEST_F(Cerceve, KurOlculerVeF1) {
+  const struct {
+    cerceve::Olculer olculer;
+    int genislik, yukseklik, kenar, aralik;
+  } durumlar[] = {
+      {{}, 480, 0, 24, 12},
+      {{.en_az_genislik = 620}, 620, 0, 24, 12},
+      {{.aralik = 8}, 480, 0, 24, 8},
+      {{.en_az_genislik = 560, .en_az_yukseklik = 480}, 560, 480, 24, 12},
+      {{.en_az_genislik = 0, .kenar = 16, .aralik = 8}, 0, 0, 16, 8},
+  };
+  for (const auto& d : durumlar) {
+    QDialog dlg;
+    auto* duzen = cerceve::kur(&dlg, "Başlık", "bol_birlestir", d.olculer);
+    EXPECT_EQ(dlg.windowTitle(), "Başlık");
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(dlg.layout(), duzen);
+    EXPECT_EQ(duzen->direction(), QBoxLayout::TopToBottom);
+    EXPECT_EQ(dlg.minimumSize(), QSize(d.genislik, d.yukseklik));
+    EXPECT_EQ(duzen->contentsMargins(), QMargins(d.kenar, d.kenar, d.kenar, d.kenar));
+    EXPECT_EQ(duzen->spacing(), d.aralik);
+  }
+
+  // F1 opens the topic, again and again; without a topic F1 opens nothing.
+  QDialog dlg;
+  cerceve::kur(&dlg, "Başlık", "bol_birlestir");
+  dlg.show();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(f1_konusu(&dlg), "bol_birlestir");
+    EXPECT_TRUE(dlg.isVisible());
+  }
+  QDialog konusuz;
+  cerceve::basligi_kur(&konusuz, "Yardım", QString());
+  EXPECT_EQ(konusuz.windowTitle(), "Yardım");
+  EXPECT_FALSE(konusuz.windowFlags() & Qt::WindowContextHelpButtonHint);
+  EXPECT_EQ(konusuz.layout(), nullptr);
+  konusuz.show();
+  EXPECT_EQ(f1_konusu(&konusuz), "");
+}
+
+TEST_F(Cerceve, DugmelerKapatSatiriVeIpucu) {
+  QDialog dlg;
+  auto* d = cerceve::kur(&dlg, "Başlık", "bol_birlestir");
+  auto* birincil = cerceve::dugmeler(&dlg, d, "disari.kaydet");
+  EXPECT_EQ(birincil->text(), T("disari.kaydet"));
+  EXPECT_TRUE(birincil->isDefault());
+  EXPECT_TRUE(birincil->inherits("tessarwind_tema::bilesenler::BirincilDugme"));
+  dlg.show();
+  dlg.resize(300, 200);
+  QTest::qWait(10);
+  EXPECT_GE(dlg.width(), 480);
+
+  // Enter accepts through the primary button; Cancel rejects.
+  dlg.open();
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  dlg.open();
+  QPushButton* iptal = nullptr;
+  for (auto* b : dlg.findChildren<QPushButton*>())
+    if (b->text() == T("dugme.iptal")) iptal = b;
+  ASSERT_NE(iptal, nullptr);
+  iptal->click();
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_FALSE(dlg.isVisible());
+
+  // The Close row: the extra button at the left, Close at the right as the default button.
+  QDialog bilgi;
+  auto* bd = cerceve::kur(&bilgi, "Bilgi", "istatistik");
+  auto* sol = new QPushButton("Kopyala", &bilgi);
+  auto* kapat = cerceve::kapat_satiri(&bilgi, bd, sol);
+  EXPECT_EQ(kapat->text(), T("dugme.kapat"));
+  EXPECT_TRUE(kapat->isDefault());
+  auto* satir = qobject_cast<QHBoxLayout*>(bd->itemAt(bd->count() - 1)->layout());
+  ASSERT_NE(satir, nullptr);
+  EXPECT_EQ(satir->indexOf(sol), 0);
+  EXPECT_EQ(satir->indexOf(kapat), satir->count() - 1);
+  bilgi.open();
+  QTest::keyClick(&bilgi, Qt::Key_Return);
+  EXPECT_EQ(bilgi.result(), QDialog::Accepted);
+
+  auto* ip = cerceve::ipucu("bir <b>ipucu</b>");
+  EXPECT_TRUE(ip->wordWrap());
+  EXPECT_EQ(ip->textFormat(), Qt::PlainText);
+  EXPECT_EQ(ip->foregroundRole(), QPalette::PlaceholderText);
+  delete ip;
+}
+
+// Every dialog keeps the frame it had: title, sizes, margins, spacing and its help topic.
+TEST_F(Cerceve, HerPencere) {
+  const QStringList adlar{"a", "b"};
+  const std::vector<std::string> turler{"metin", "sayi_tr"};
+  const struct {
+    const char* ad;
+    std::function<QDialog*()> yap;
+    QString baslik;
+    int genislik, yukseklik, kenar, aralik;
+    const char* konu;
+  } durumlar[] = {
+      {"disari", [] { return new disari_penceresi::DisariPenceresi("csv", std::nullopt, "3", ";"); },
+       T("disari.baslik.csv"), 480, 0, 24, 12, "disari_aktarma"},
+      {"donustur", [] { return new disari_penceresi::DisariPenceresi("donustur", std::nullopt, "3", ";"); },
+       T("disari.baslik.donustur"), 480, 0, 24, 12, "disari_aktarma"},
+      {"bol", [&] { return new disari_penceresi::BolPenceresi(adlar, 0, ";", "/tmp", "parca"); }, T("bol.baslik"), 480,
+       0, 24, 12, "bol_birlestir"},
+      {"filtre", [&] { return new filtre_penceresi::FiltrePenceresi(adlar, turler, 0, std::nullopt); },
+       T("filtre.baslik"), 460, 0, 24, 12, "siralama_filtre"},
+      {"coklu_filtre", [&] { return new coklu_filtre_penceresi::CokluFiltrePenceresi(adlar, turler, 0, std::nullopt); },
+       T("cfiltre.baslik"), 620, 0, 24, 12, "siralama_filtre"},
+      {"istatistik", [] { return new istatistik_penceresi::IstatistikPenceresi("a", "metin", {}); },
+       T("istatistik.baslik"), 380, 0, 24, 12, "istatistik"},
+      {"ayarlar", [] { return new ayarlar_penceresi::AyarlarPenceresi; }, T("ayarlar.baslik"), 480, 0, 24, 8,
+       "ayarlar"},
+      {"hakkinda", [] { return new hakkinda::HakkindaPenceresi; }, T("hakkinda.baslik", {{"ad", "Orvantis"}}), 440, 0,
+       24, 8, "gizlilik"},
+      {"birlestir", [] { return new birlestir_penceresi::BirlestirPenceresi; }, T("birlestir.baslik"), 560, 480, 24, 12,
+       "bol_birlestir"},
+  };
+  for (const auto& d : durumlar) {
+    std::unique_ptr<QDialog> dlg(d.yap());
+    EXPECT_EQ(dlg->windowTitle(), d.baslik) << d.ad;
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowContextHelpButtonHint) << d.ad;
+    EXPECT_EQ(dlg->minimumSize(), QSize(d.genislik, d.yukseklik)) << d.ad;
+    ASSERT_NE(dlg->layout(), nullptr) << d.ad;
+    EXPECT_EQ(dlg->layout()->contentsMargins(), QMargins(d.kenar, d.kenar, d.kenar, d.kenar)) << d.ad;
+    EXPECT_EQ(dlg->layout()->spacing(), d.aralik) << d.ad;
+    dlg->show();
+    EXPECT_EQ(f1_konusu(dlg.get()), d.konu) << d.ad;
+  }
+
+  // The help window frames itself without a topic: F1 there opens no second help window.
+  yardim_penceresi::YardimPenceresi yardim("sql");
+  EXPECT_EQ(yardim.windowTitle(), T("yardim.baslik", {{"ad", "Orvantis"}}));
+  EXPECT_FALSE(yardim.windowFlags() & Qt::WindowContextHelpButtonHint);
+  yardim.show();
+  EXPECT_EQ(f1_konusu(&yardim), "");
+}
+
+}  // namespace
