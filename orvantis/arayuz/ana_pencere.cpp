@@ -272,8 +272,8 @@ void AnaPencere::_menu_kur() {
   son_menu = dosya->addMenu(D("menu.son"));
   connect(son_menu, &QMenu::aboutToShow, this, [this] { _son_menuyu_doldur(); });
   disari_menu = dosya->addMenu(D("menu.disari"));
-  disari_csv_eylemi = _eylem(disari_menu, "menu.disari_csv", [this] { disari_ac(QStringLiteral("csv")); });
-  disari_excel_eylemi = _eylem(disari_menu, "menu.disari_excel", [this] { disari_ac(QStringLiteral("excel")); });
+  disari_csv_eylemi = _eylem(disari_menu, "menu.disari_csv", [this] { disari_ac(disari_penceresi::Tur::csv); });
+  disari_excel_eylemi = _eylem(disari_menu, "menu.disari_excel", [this] { disari_ac(disari_penceresi::Tur::excel); });
   kapat_eylemi = _eylem(dosya, "menu.kapat", [this] { dosyayi_kapat(); },
                         {QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+F4"))});
   dosya->addSeparator();
@@ -335,7 +335,7 @@ void AnaPencere::_menu_kur() {
   istatistik_eylemi = _eylem(veri, "menu.istatistik", [this] { istatistik_ac(); });
 
   QMenu* araclar = menuBar()->addMenu(D("menu.araclar"));
-  donustur_eylemi = _eylem(araclar, "menu.donustur", [this] { disari_ac(QStringLiteral("donustur")); });
+  donustur_eylemi = _eylem(araclar, "menu.donustur", [this] { disari_ac(disari_penceresi::Tur::donustur); });
   bol_eylemi = _eylem(araclar, "menu.bol", [this] { bol_ac(); });
   birlestir_eylemi = _eylem(araclar, "menu.birlestir", [this] { birlestir_ac(); });
   sql_eylemi = _eylem(araclar, "menu.sql", [this] { sql_ac(); });
@@ -758,12 +758,12 @@ void AnaPencere::_onceki_gorunumu_sakla() { _onceki_gorunum = {_filtre, _siralam
 void AnaPencere::_gorunum_iste(const QString& metin) {
   _sorgu_basladi(metin);
   std::vector<sorgu::Kosul> kosullar;
-  std::string baglac = "VE";
+  sorgu::Baglac baglac = sorgu::Baglac::ve;
   if (_filtre) {
     kosullar = _filtre->kosullar;
     baglac = _filtre->baglac;
   }
-  belge_->gorunum_iste(kosullar, _siralama, baglac);
+  belge_->gorunum_iste(kosullar, _siralama, std::string(sorgu::baglac_metni(baglac)));
 }
 
 void AnaPencere::_sorgu_bitti() { _is_ayarla(Is::YOK); }
@@ -844,7 +844,7 @@ QString AnaPencere::_kok_ad() const {
   return nokta > bas ? ad.left(nokta) : ad;
 }
 
-void AnaPencere::disari_ac(const QString& tur) {
+void AnaPencere::disari_ac(disari_penceresi::Tur tur) {
   if (!_hazir()) return;
   const std::uint64_t no = belge_->no();
   const std::int64_t dosya_satir = std::max<std::int64_t>(0, belge_->dizin()->kayit().value_or(0) - belge_->ilk_veri());
@@ -855,25 +855,22 @@ void AnaPencere::disari_ac(const QString& tur) {
       tur, gorunum ? std::optional<QString>(_sayi(static_cast<double>(*gorunum))) : std::nullopt,
       _sayi(static_cast<double>(dosya_satir)), QString(QChar::fromLatin1(belge_->dizin()->ayrac())), this);
   if (modal::ac(dlg) != QDialog::Accepted) return;
-  QString kapsam = dlg->kapsam();
+  belge::Kapsam kapsam = dlg->kapsam();
   const disari::CsvBicimi bicim = dlg->bicim ? dlg->bicim->bicim() : disari::CsvBicimi{};
   // The dialog's loop may have handled a second instance's open or close.
   if (!_belge_hazir(no)) return;
-  if (kapsam == QLatin1String("gorunum") && _siralama) kapsam = QStringLiteral("sirali");
+  if (kapsam == belge::Kapsam::GORUNUM && _siralama) kapsam = belge::Kapsam::SIRALI;
 
-  const bool excel = tur == QLatin1String("excel");
-  const char* ek = excel                              ? ".xlsx"
-                   : tur == QLatin1String("donustur") ? "_donusturulmus.csv"
-                   : kapsam == QLatin1String("dosya") ? "_kopya.csv"
-                                                      : "_gorunum.csv";
+  const bool excel = tur == disari_penceresi::Tur::excel;
+  const char* ek = excel                                    ? ".xlsx"
+                   : tur == disari_penceresi::Tur::donustur ? "_donusturulmus.csv"
+                   : kapsam == belge::Kapsam::DOSYA         ? "_kopya.csv"
+                                                            : "_gorunum.csv";
   const QString oneri = QDir(_varsayilan_klasor()).filePath(_kok_ad() + QLatin1String(ek));
   const QString hedef = disari_penceresi::hedef_sec(this, tur, oneri);
   if (hedef.isEmpty() || !_belge_hazir(no)) return;
 
-  const belge::Kapsam k = kapsam == QLatin1String("dosya")     ? belge::Kapsam::DOSYA
-                          : kapsam == QLatin1String("gorunum") ? belge::Kapsam::GORUNUM
-                                                               : belge::Kapsam::SIRALI;
-  const std::int64_t toplam = k == belge::Kapsam::DOSYA ? dosya_satir : gorunum.value_or(0);
+  const std::int64_t toplam = kapsam == belge::Kapsam::DOSYA ? dosya_satir : gorunum.value_or(0);
   const std::vector<std::string> adlar =
       excel ? disari::excel_parca_adlari(u8(hedef), toplam, belge_->baslik_var()) : std::vector<std::string>{u8(hedef)};
   // A protected target is refused before the user is asked whether to replace it.
@@ -886,11 +883,11 @@ void AnaPencere::disari_ac(const QString& tur) {
   if (!disari_penceresi::ustune_onayi(this, adlar) || !_belge_hazir(no)) return;
   if (excel) {
     _sorgu_basladi(D("is.disari"));
-    belge_->excel_aktar_iste(k, u8(hedef), u8(_kok_ad()));
+    belge_->excel_aktar_iste(kapsam, u8(hedef), u8(_kok_ad()));
     return;
   }
   _sorgu_basladi(D("is.disari"));
-  belge_->csv_aktar_iste(k, u8(hedef), bicim);
+  belge_->csv_aktar_iste(kapsam, u8(hedef), bicim);
 }
 
 void AnaPencere::bol_ac() {

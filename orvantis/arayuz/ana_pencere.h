@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "orvantis/arayuz/belge.h"
+#include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/is.h"
 #include "orvantis/diller.h"
 #include "orvantis/sistem/sorgu.h"
@@ -84,10 +85,10 @@ std::string boyut_sinifi(std::uint64_t bayt);
 
 enum class Is { YOK, DIZIN, SORGU, DONUSUM };
 
-// A filter in force: conditions and "VE" or "VEYA".
+// A filter in force: conditions and their joiner.
 struct Filtre {
   std::vector<sorgu::Kosul> kosullar;
-  std::string baglac = "VE";
+  sorgu::Baglac baglac = sorgu::Baglac::ve;
 };
 
 // How a conversion ended: the UTF-8 copy, or none (cancelled, or failed when `basarisiz`).
@@ -192,7 +193,7 @@ class AnaPencere : public QMainWindow {
   void filtreyi_kaldir();
   void istatistik_ac();
   void _istatistik_goster(const belge::IstatistikSonucu& sonuc);
-  void disari_ac(const QString& tur);
+  void disari_ac(disari_penceresi::Tur tur);
   void bol_ac();
   void _disari_bitti(const disari::Sonuc& sonuc);
   // Where an export or split is suggested: the folder of the user's file (never a temporary

@@ -80,7 +80,7 @@ void AnaPencere::filtre_ac() {
   // document, or started a job.
   if (!_belge_hazir(no)) return;
   _onceki_gorunumu_sakla();
-  _filtre = Filtre{{kosul}, "VE"};
+  _filtre = Filtre{{kosul}, sorgu::Baglac::ve};
   _gorunum_iste(D("is.filtre"));
 }
 
@@ -95,7 +95,7 @@ void AnaPencere::coklu_filtre_ac() {
   coklu_filtre_penceresi::Filtre sonuc = p->sonuc();
   if (!_belge_hazir(no)) return;
   _onceki_gorunumu_sakla();
-  _filtre = Filtre{std::move(sonuc.kosullar), std::move(sonuc.baglac)};
+  _filtre = Filtre{std::move(sonuc.kosullar), sonuc.baglac};
   _gorunum_iste(D("is.filtre"));
 }
 

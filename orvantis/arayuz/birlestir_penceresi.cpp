@@ -140,7 +140,7 @@ void BirlestirPenceresi::_birlestir() {
   }
   const QString oneri = QFileInfo(y.front()).dir().filePath(D("birlestir.varsayilan_ad"));
   QPointer<BirlestirPenceresi> ben(this);
-  const QString hedef = disari_penceresi::hedef_sec(this, QStringLiteral("csv"), oneri);
+  const QString hedef = disari_penceresi::hedef_sec(this, disari_penceresi::Tur::csv, oneri);
   // The save dialog runs a nested loop in which this window may have been closed or destroyed.
   if (!ben || !isVisible() || calisiyor_ || hedef.isEmpty()) return;
 

@@ -64,10 +64,10 @@ CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
   uygula = cerceve::dugmeler(this, duzen, "filtre.uygula");
 
   const Filtre ilk = onceki.value_or(Filtre{});
-  (ilk.baglac == "VEYA" ? veya : ve)->setChecked(true);
+  (ilk.baglac == sorgu::Baglac::veya ? veya : ve)->setChecked(true);
   for (const sorgu::Kosul& k : ilk.kosullar) {
     if (static_cast<int>(satirlar.size()) >= AZAMI_KOSUL) break;
-    _satir_ekle(k.sutun, std::string(sorgu::islem_metni(k.islem)), QString::fromStdString(k.deger));
+    _satir_ekle(k.sutun, k.islem, QString::fromStdString(k.deger));
   }
   if (satirlar.empty()) {
     _satir_ekle(_secili_sutun);
@@ -75,7 +75,7 @@ CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
   }
 }
 
-void CokluFiltrePenceresi::_satir_ekle(std::int64_t sutun_no, const std::string& islem_kodu, const QString& metin) {
+void CokluFiltrePenceresi::_satir_ekle(std::int64_t sutun_no, sorgu::Islem islem, const QString& metin) {
   if (static_cast<int>(satirlar.size()) >= AZAMI_KOSUL) return;
   Satir s;
   s.sutun = new QComboBox(this);
@@ -84,10 +84,8 @@ void CokluFiltrePenceresi::_satir_ekle(std::int64_t sutun_no, const std::string&
   s.sutun->setAccessibleName(D_yalin("filtre.sutun"));
 
   s.islem = new QComboBox(this);
-  for (std::string_view kod : sorgu::ISLEMLER)
-    s.islem->addItem(D("filtre.islem." + std::string(kod)),
-                     QString::fromUtf8(kod.data(), static_cast<qsizetype>(kod.size())));
-  s.islem->setCurrentIndex(std::max(0, s.islem->findData(QString::fromStdString(islem_kodu))));
+  filtre_penceresi::_islemleri_doldur(s.islem);
+  s.islem->setCurrentIndex(std::max(0, s.islem->findData(static_cast<int>(islem))));
   s.islem->setAccessibleName(D_yalin("filtre.kosul"));
 
   s.deger = new QLineEdit(metin, this);
@@ -103,11 +101,9 @@ void CokluFiltrePenceresi::_satir_ekle(std::int64_t sutun_no, const std::string&
   QLineEdit* alan = s.deger;
   QComboBox* kutu = s.islem;
   connect(kaldir, &QToolButton::clicked, this, [this, kaldir] { _satir_kaldir(kaldir); });
-  connect(kutu, &QComboBox::currentIndexChanged, this, [kutu, alan] {
-    alan->setEnabled(!filtre_penceresi::_degersiz(kutu->currentData().toString().toStdString()));
-  });
-  // An unknown code shows "icerir", which takes a value.
-  alan->setEnabled(!filtre_penceresi::_degersiz(kutu->currentData().toString().toStdString()));
+  connect(kutu, &QComboBox::currentIndexChanged, this,
+          [kutu, alan] { alan->setEnabled(!sorgu::degersiz(filtre_penceresi::_islem(kutu))); });
+  alan->setEnabled(!sorgu::degersiz(filtre_penceresi::_islem(kutu)));
 
   satirlar.push_back(s);
   _yerlestir();
@@ -160,12 +156,12 @@ Filtre CokluFiltrePenceresi::sonuc() const {
   for (const Satir& s : satirlar) {
     sorgu::Kosul k;
     k.sutun = s.sutun->currentIndex();
-    k.islem = sorgu::islem_oku(s.islem->currentData().toString().toStdString()).value_or(sorgu::Islem::icerir);
-    k.deger = filtre_penceresi::_degersiz(sorgu::islem_metni(k.islem)) ? std::string() : s.deger->text().toStdString();
+    k.islem = filtre_penceresi::_islem(s.islem);
+    k.deger = sorgu::degersiz(k.islem) ? std::string() : s.deger->text().toStdString();
     if (k.sutun >= 0 && static_cast<std::size_t>(k.sutun) < _turler.size()) k.tur = _turler[k.sutun];
     f.kosullar.push_back(std::move(k));
   }
-  f.baglac = veya->isChecked() ? "VEYA" : "VE";
+  f.baglac = veya->isChecked() ? sorgu::Baglac::veya : sorgu::Baglac::ve;
   return f;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The multi-condition filter dialog: one to AZAMI_KOSUL condition rows (column, operation,
-// value, remove button) joined by AND ("VE") or OR ("VEYA"). It only collects the filter; the
+// value, remove button) joined by AND or OR. It only collects the filter; the
 // main window reads sonuc() right after modal::ac returns.
 #include <QDialog>
 #include <QString>
@@ -23,10 +23,10 @@ namespace orvantis::coklu_filtre_penceresi {
 
 inline constexpr int AZAMI_KOSUL = 8;
 
-// A filter: conditions and the joiner "VE" or "VEYA".
+// A filter: conditions and their joiner.
 struct Filtre {
   std::vector<sorgu::Kosul> kosullar;
-  std::string baglac = "VE";
+  sorgu::Baglac baglac = sorgu::Baglac::ve;
 };
 
 class CokluFiltrePenceresi : public QDialog {
@@ -59,7 +59,7 @@ class CokluFiltrePenceresi : public QDialog {
   QPushButton* ekle;
   QPushButton* uygula;
 
-  void _satir_ekle(std::int64_t sutun = 0, const std::string& islem = "icerir", const QString& deger = {});
+  void _satir_ekle(std::int64_t sutun = 0, sorgu::Islem islem = sorgu::Islem::icerir, const QString& deger = {});
   void _satir_kaldir(QToolButton* kaldir);
 
  private:

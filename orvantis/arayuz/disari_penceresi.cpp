@@ -123,12 +123,24 @@ disari::CsvBicimi BicimSecici::bicim() const {
                            son.isValid() ? std::optional(son.toString().toStdString()) : std::nullopt};
 }
 
-DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QString>& gorunum_satir,
-                                 const QString& dosya_satir, const QString& ayrac, QWidget* ebeveyn)
+std::string_view tur_metni(Tur tur) {
+  switch (tur) {
+    case Tur::csv:
+      return "csv";
+    case Tur::excel:
+      return "excel";
+    case Tur::donustur:
+      return "donustur";
+  }
+  return "csv";
+}
+
+DisariPenceresi::DisariPenceresi(Tur tur_, const std::optional<QString>& gorunum_satir, const QString& dosya_satir,
+                                 const QString& ayrac, QWidget* ebeveyn)
     : QDialog(ebeveyn), tur(tur_) {
-  const bool donustur = tur == QLatin1String("donustur");
-  const bool excel = tur == QLatin1String("excel");
-  auto* d = cerceve::kur(this, D("disari.baslik." + tur.toStdString()), QStringLiteral("disari_aktarma"));
+  const bool donustur = tur == Tur::donustur;
+  const bool excel = tur == Tur::excel;
+  auto* d = cerceve::kur(this, D("disari.baslik." + std::string(tur_metni(tur))), QStringLiteral("disari_aktarma"));
 
   kapsam_grubu = new QButtonGroup(this);
   const QString n = gorunum_satir && !gorunum_satir->isEmpty() ? *gorunum_satir : QStringLiteral("0");
@@ -163,13 +175,13 @@ DisariPenceresi::DisariPenceresi(const QString& tur_, const std::optional<QStrin
   cerceve::dugmeler(this, d, "disari.kaydet");
 }
 
-QString DisariPenceresi::kapsam() const {
-  if (tur == QLatin1String("donustur")) return QStringLiteral("dosya");
-  return gorunum->isChecked() ? QStringLiteral("gorunum") : QStringLiteral("dosya");
+belge::Kapsam DisariPenceresi::kapsam() const {
+  if (tur == Tur::donustur) return belge::Kapsam::DOSYA;
+  return gorunum->isChecked() ? belge::Kapsam::GORUNUM : belge::Kapsam::DOSYA;
 }
 
-QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan) {
-  const bool excel = tur == QLatin1String("excel");
+QString hedef_sec(QWidget* ebeveyn, Tur tur, const QString& varsayilan) {
+  const bool excel = tur == Tur::excel;
   const QString uzanti = excel ? QStringLiteral("xlsx") : QStringLiteral("csv");
   QFileDialog dlg(ebeveyn, D("disari.kaydet_baslik"), QString(),
                   D(excel ? "disari.suzgec.excel" : "disari.suzgec.csv"));

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvantis/arayuz/belge.h"
 #include "orvantis/sistem/disari.h"
 
 class QButtonGroup;
@@ -68,31 +69,38 @@ class BicimSecici : public QWidget {
   QComboBox* satir_sonu;
 };
 
-// The export and convert dialog. Kinds: "csv", "excel", "donustur" (whole file, no scope).
+// What a target is written as: a CSV export, a workbook export, or the conversion of the whole
+// file to CSV.
+enum class Tur { csv, excel, donustur };
+// The kind's name in the texts' keys: "csv", "excel", "donustur".
+std::string_view tur_metni(Tur tur);
+
+// The export and convert dialog; the conversion has no scope.
 class DisariPenceresi : public QDialog {
   Q_OBJECT
  public:
   // `gorunum_satir`: the current view's row count, formatted, or none without a view;
   // `dosya_satir`: the file's data records, formatted; `ayrac`: the source's delimiter.
-  DisariPenceresi(const QString& tur, const std::optional<QString>& gorunum_satir, const QString& dosya_satir,
+  DisariPenceresi(Tur tur, const std::optional<QString>& gorunum_satir, const QString& dosya_satir,
                   const QString& ayrac, QWidget* ebeveyn = nullptr);
 
-  // "gorunum" (current view) or "dosya" (whole file; always for "donustur").
-  QString kapsam() const;
+  // GORUNUM (the current view, in file order) or DOSYA (the whole file; always for the
+  // conversion). The caller makes a view in force sorted SIRALI.
+  belge::Kapsam kapsam() const;
 
-  const QString tur;
+  const Tur tur;
   QButtonGroup* kapsam_grubu;
   QRadioButton* gorunum;
   QRadioButton* dosya;
-  BicimSecici* bicim = nullptr;  // null for "excel"
+  BicimSecici* bicim = nullptr;  // null for a workbook
 };
 
-// The save dialog of an export target: the workbook filter for "excel", else the CSV one,
+// The save dialog of an export target: the workbook filter for a workbook, else the CSV one,
 // opening at `varsayilan`. The chosen extension (".csv" or ".xlsx") is added to a typed name that
 // does not already end in it ("satis.2024" too). The dialog asks nothing about an existing file:
 // its caller refuses protected targets first, then asks with ustune_onayi. Returns the chosen
 // path, or an empty text when cancelled.
-QString hedef_sec(QWidget* ebeveyn, const QString& tur, const QString& varsayilan);
+QString hedef_sec(QWidget* ebeveyn, Tur tur, const QString& varsayilan);
 
 // True when an export that writes the files `adlar` (its target, or the workbook parts from
 // disari::excel_parca_adlari) may go ahead: at once when none of them exists, else after the user

@@ -18,8 +18,14 @@ namespace orvantis::filtre_penceresi {
 
 using metinler::D;
 
-bool _degersiz(std::string_view islem) {
-  return std::find(_DEGERSIZ.begin(), _DEGERSIZ.end(), islem) != _DEGERSIZ.end();
+sorgu::Islem _islem(const QComboBox* kutu) {
+  const QVariant v = kutu->currentData();
+  return v.isValid() ? static_cast<sorgu::Islem>(v.toInt()) : sorgu::Islem::icerir;
+}
+
+void _islemleri_doldur(QComboBox* kutu) {
+  for (std::size_t i = 0; i < sorgu::ISLEMLER.size(); ++i)
+    kutu->addItem(D("filtre.islem." + std::string(sorgu::ISLEMLER[i])), static_cast<int>(i));
 }
 
 int _sutun_sinirla(std::int64_t sutun, int sayi) {
@@ -40,9 +46,7 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
   sutun->setCurrentIndex(_sutun_sinirla(secili_sutun, sutun->count()));
 
   islem = new QComboBox(this);
-  for (std::string_view kod : sorgu::ISLEMLER)
-    islem->addItem(D("filtre.islem." + std::string(kod)),
-                   QString::fromUtf8(kod.data(), static_cast<qsizetype>(kod.size())));
+  _islemleri_doldur(islem);
   islem->setCurrentIndex(0);
 
   deger = new QLineEdit(this);
@@ -65,7 +69,7 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
   if (onceki) {
     // Clamped like secili_sutun: a condition of another column list must not index past it.
     sutun->setCurrentIndex(_sutun_sinirla(onceki->sutun, sutun->count()));
-    islem->setCurrentIndex(std::max(0, islem->findData(QString::fromStdString(std::string(sorgu::islem_metni(onceki->islem))))));
+    islem->setCurrentIndex(std::max(0, islem->findData(static_cast<int>(onceki->islem))));
     deger->setText(QString::fromStdString(onceki->deger));
   }
 
@@ -77,7 +81,7 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
 }
 
 void FiltrePenceresi::_guncelle() {
-  deger->setEnabled(!_degersiz(islem->currentData().toString().toStdString()));
+  deger->setEnabled(!sorgu::degersiz(_islem(islem)));
   const int i = sutun->currentIndex();
   const std::string tur = i >= 0 && static_cast<std::size_t>(i) < _turler.size() ? _turler[i] : std::string();
   ipucu->setText(D("filtre.ipucu." + tur));
@@ -86,8 +90,8 @@ void FiltrePenceresi::_guncelle() {
 sorgu::Kosul FiltrePenceresi::sonuc() const {
   sorgu::Kosul k;
   k.sutun = sutun->currentIndex();
-  k.islem = sorgu::islem_oku(islem->currentData().toString().toStdString()).value_or(sorgu::Islem::icerir);
-  k.deger = _degersiz(sorgu::islem_metni(k.islem)) ? std::string() : deger->text().toStdString();
+  k.islem = _islem(islem);
+  k.deger = sorgu::degersiz(k.islem) ? std::string() : deger->text().toStdString();
   if (k.sutun >= 0 && static_cast<std::size_t>(k.sutun) < _turler.size()) k.tur = _turler[k.sutun];
   return k;
 }

@@ -20,9 +20,11 @@ class QPushButton;
 
 namespace orvantis::filtre_penceresi {
 
-// Operations that take no value.
-inline constexpr std::array<std::string_view, 2> _DEGERSIZ{"bos", "bos_degil"};
-bool _degersiz(std::string_view islem);
+// The operation an entry of an operation box stands for (its data is the operation's number),
+// "icerir" for none.
+sorgu::Islem _islem(const QComboBox* kutu);
+// Fills an operation box with the operations in the order of sorgu::ISLEMLER.
+void _islemleri_doldur(QComboBox* kutu);
 
 // max(0, min(sutun, sayi - 1)): the column a given index stands for among `sayi` columns.
 int _sutun_sinirla(std::int64_t sutun, int sayi);

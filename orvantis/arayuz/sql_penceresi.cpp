@@ -469,8 +469,8 @@ void SqlPenceresi::kur() {
 
   connect(calistir_dugmesi_, &QPushButton::clicked, this, [this] { calistir(); });
   connect(iptal_dugmesi_, &QPushButton::clicked, this, [this] { iptal_(); });
-  connect(csv, &QAction::triggered, this, [this] { disari_aktar(QStringLiteral("csv")); });
-  connect(excel, &QAction::triggered, this, [this] { disari_aktar(QStringLiteral("excel")); });
+  connect(csv, &QAction::triggered, this, [this] { disari_aktar(disari_penceresi::Tur::csv); });
+  connect(excel, &QAction::triggered, this, [this] { disari_aktar(disari_penceresi::Tur::excel); });
   connect(kapat, &QPushButton::clicked, this, &QDialog::reject);
 
   zamanlayici_ = new QTimer(this);
@@ -621,9 +621,9 @@ void SqlPenceresi::kapat_() {
 // ---------------------------------------------------------------------------------------------
 // Export of a result
 
-void SqlPenceresi::disari_aktar(const QString& tur_) {
+void SqlPenceresi::disari_aktar(disari_penceresi::Tur tur_) {
   if (kapandi_ || !model_ || calisiyor()) return;
-  const std::string tur = tur_.toStdString();
+  const std::string tur(disari_penceresi::tur_metni(tur_));
   const std::string kullanici = bilgi_.asil_yol.value_or(bilgi_.yol);
   const QString hedef = disari_penceresi::hedef_sec(this, tur_, q(onerilen_hedef(kullanici, tur)));
   if (hedef.isEmpty()) return;
@@ -633,8 +633,8 @@ void SqlPenceresi::disari_aktar(const QString& tur_) {
   is.sonuc = model_->sonuc();
   is.ayrac = bilgi_.ayrac;
   is.korunanlar = bilgi_.korunanlar;
-  const auto adlar =
-      tur == "excel" ? disari::excel_parca_adlari(is.hedef, is.sonuc.satir) : std::vector<std::string>{is.hedef};
+  const auto adlar = tur_ == disari_penceresi::Tur::excel ? disari::excel_parca_adlari(is.hedef, is.sonuc.satir)
+                                                          : std::vector<std::string>{is.hedef};
   // A protected target is refused before the user is asked whether to replace it.
   try {
     disari::hedef_denetle(adlar, is.korunanlar);

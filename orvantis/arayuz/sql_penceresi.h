@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/is.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_sql.h"
@@ -192,8 +193,8 @@ class SqlPenceresi : public QDialog {
 
   // Runs the editor's statement.
   void calistir();
-  // Exports the result shown: "csv" or "excel".
-  void disari_aktar(const QString& tur);
+  // Exports the result shown as CSV or as a workbook.
+  void disari_aktar(disari_penceresi::Tur tur);
   void done(int r) override;
 
   // For tests: the wait limit of closing (BEKLEME unless set).

@@ -46,6 +46,13 @@ enum class Islem { icerir, icermez, esit, esit_degil, bos, bos_degil, buyuk, kuc
 // unknown).
 std::string_view islem_metni(Islem islem);
 std::optional<Islem> islem_oku(std::string_view metin);
+// The operations that take no value.
+constexpr bool degersiz(Islem islem) { return islem == Islem::bos || islem == Islem::bos_degil; }
+
+// How a view's conditions are joined: all of them (AND) or any (OR). gorunum takes the texts,
+// "VE" and "VEYA".
+enum class Baglac { ve, veya };
+constexpr std::string_view baglac_metni(Baglac baglac) { return baglac == Baglac::ve ? "VE" : "VEYA"; }
 
 // The cancel token of one job: the caller makes it (yeni_iptal()), hands it to the job and
 // sets it (iptal()) from any thread. See duckdb_arac.h.

@@ -173,10 +173,11 @@ TEST_F(AnaPencereDisari, CsvOfFileFilteredAndSortedView) {
   };
   const Durum durumlar[] = {
       {"dosya", std::nullopt, std::nullopt, "veri_kopya.csv", BOM + VERI},
-      {"filtre", ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", "sayi_tr"}}, "VE"}, std::nullopt,
-       "veri_gorunum.csv", BOM + "ad;yas\nc;3\na;1\n"},
+      {"filtre", ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", "sayi_tr"}}, sorgu::Baglac::ve},
+       std::nullopt, "veri_gorunum.csv", BOM + "ad;yas\nc;3\na;1\n"},
       {"sirali", std::nullopt, sorgu::Siralama{0, true, "metin"}, "veri_gorunum.csv", BOM + "ad;yas\na;1\nb;2\nc;3\n"},
-      {"filtre_sirali", ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", "sayi_tr"}}, "VE"},
+      {"filtre_sirali",
+       ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", "sayi_tr"}}, sorgu::Baglac::ve},
        sorgu::Siralama{1, false, "sayi_tr"}, "veri_gorunum.csv", BOM + "ad;yas\nc;3\na;1\n"},
   };
   for (const auto& d : durumlar) {
@@ -214,7 +215,7 @@ TEST_F(AnaPencereDisari, CsvOfFileFilteredAndSortedView) {
 TEST_F(AnaPencereDisari, ConversionToCp1254TabLf) {
   const auto f = k_.yaz("kisi.csv", "ad;sehir\r\nAli;\xC4\xB0zmir\r\n\xD0\x96\xD0\xBE;Mu\xC4\x9Fla\r\n");
   ac(f);
-  gorunum(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "Ali", "metin"}}, "VE"}, std::nullopt);
+  gorunum(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "Ali", "metin"}}, sorgu::Baglac::ve}, std::nullopt);
   dialog_cevapla<DisariPenceresi>([](DisariPenceresi* dlg) {
     EXPECT_TRUE(dlg->gorunum->isHidden());
     ASSERT_NE(dlg->bicim, nullptr);

@@ -673,7 +673,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
 
   // A failed view puts the filter and sort back; a cancel says only that.
   p._onceki_gorunumu_sakla();
-  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", "metin"}}, "VE"});
+  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", "metin"}}, sorgu::Baglac::ve});
   p._sorgu_basladi(D("is.filtre"));
   emit p.belge()->is_hatasi(no, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::iptal, "iptal", ""});
   QApplication::processEvents();

@@ -85,7 +85,7 @@ TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
   EXPECT_EQ(sutun(0), QStringList({"Mehmet", "İbrahim"}));
   EXPECT_EQ(durum(), D("durum.filtrelendi"));
   ASSERT_TRUE(p.filtre());
-  EXPECT_EQ(p.filtre()->baglac, "VE");
+  EXPECT_EQ(p.filtre()->baglac, sorgu::Baglac::ve);
   ASSERT_EQ(p.filtre()->kosullar.size(), 1u);
   EXPECT_EQ(p.filtre()->kosullar[0].tur, "metin");
 
@@ -106,7 +106,7 @@ TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
   p.coklu_filtre_eylemi->trigger();
   ASSERT_TRUE(is_bitti());
   EXPECT_EQ(sutun(0), QStringList({"Mehmet", "İbrahim", "Zeynep"}));
-  EXPECT_EQ(p.filtre()->baglac, "VEYA");
+  EXPECT_EQ(p.filtre()->baglac, sorgu::Baglac::veya);
 
   // A multi-condition filter is not offered to the single-condition dialog.
   test::modal_iken([](QDialog* d) {
@@ -170,7 +170,7 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   EXPECT_EQ(p.model()->hucre(0, 0), "Ayşe");
 
   // With a filter in force the sort's removal is a view job with the filter alone.
-  p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::icerir, "a", "metin"}}, "VE"});
+  p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::icerir, "a", "metin"}}, sorgu::Baglac::ve});
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
   p.siralamayi_kaldir();
@@ -202,7 +202,7 @@ std::string buyuk(int satir) {
 
 TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
   ac(buyuk(1500000));
-  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
+  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, sorgu::Baglac::ve});
   p.sirala(true, 0);
   ASSERT_TRUE(is_bitti());
   const int satir = p.model()->rowCount();
@@ -263,7 +263,7 @@ TEST_F(VeriKomutlari, DizinSonuGelmedenBaslikTiklamasiGizliIsBaslatmaz) {
 // screen, and the header shows that sort again.
 TEST_F(VeriKomutlari, SiralamaKaldirmaIptalindeGostergeSiralamayiGosterir) {
   ac(buyuk(1500000));
-  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
+  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, sorgu::Baglac::ve});
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
   QHeaderView* h = p.tablo->yatay_baslik();
@@ -324,7 +324,7 @@ TEST_F(VeriKomutlari, MetinSayiVeTarihIstatistikleriIkiDilde) {
     diller::ayarla_dil(d.dil);
     ac(KUCUK, d.dil);
     // A filter in force does not narrow the statistics.
-    p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::esit, "Bursa", "metin"}}, "VE"});
+    p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::esit, "Bursa", "metin"}}, sorgu::Baglac::ve});
     p.sirala(true, 0);
     ASSERT_TRUE(is_bitti());
     const int sutunlar[] = {0, 2, 3};

@@ -162,9 +162,11 @@ TEST_F(Cerceve, HerPencere) {
     int genislik, yukseklik, kenar, aralik;
     const char* konu;
   } durumlar[] = {
-      {"disari", [] { return new disari_penceresi::DisariPenceresi("csv", std::nullopt, "3", ";"); },
+      {"disari",
+       [] { return new disari_penceresi::DisariPenceresi(disari_penceresi::Tur::csv, std::nullopt, "3", ";"); },
        T("disari.baslik.csv"), 480, 0, 24, 12, "disari_aktarma"},
-      {"donustur", [] { return new disari_penceresi::DisariPenceresi("donustur", std::nullopt, "3", ";"); },
+      {"donustur",
+       [] { return new disari_penceresi::DisariPenceresi(disari_penceresi::Tur::donustur, std::nullopt, "3", ";"); },
        T("disari.baslik.donustur"), 480, 0, 24, 12, "disari_aktarma"},
       {"bol", [&] { return new disari_penceresi::BolPenceresi(adlar, 0, ";", "/tmp", "parca"); }, T("bol.baslik"), 480,
        0, 24, 12, "bol_birlestir"},

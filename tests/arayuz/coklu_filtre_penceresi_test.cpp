@@ -63,7 +63,7 @@ void satirlar_beklenen(const CokluFiltrePenceresi& p, const std::vector<Satir>& 
     SCOPED_TRACE(i);
     const auto& s = p.satirlar[i];
     EXPECT_EQ(s.sutun->currentIndex(), beklenen[i].sutun);
-    EXPECT_EQ(s.islem->currentData().toString(), beklenen[i].islem);
+    EXPECT_EQ(s.islem->currentText(), D(std::string("filtre.islem.") + beklenen[i].islem));
     EXPECT_EQ(s.deger->text(), beklenen[i].deger);
     EXPECT_EQ(s.deger->isEnabled(), beklenen[i].etkin);
     EXPECT_EQ(p.izgara->itemAtPosition(static_cast<int>(i) + 1, 2)->widget(), s.deger);
@@ -79,16 +79,16 @@ sorgu::Kosul k(std::int64_t sutun, std::string islem, std::string deger) {
 TEST_F(CokluFiltre, OncekiFiltredenSatirlar) {
   Filtre on;
   for (int i = 0; i < 10; ++i) on.kosullar.push_back(k(i % 5, "esit", "d" + std::to_string(i)));
-  on.baglac = "VEYA";
+  on.baglac = sorgu::Baglac::veya;
   const struct {
     std::optional<Filtre> onceki;
     bool veya;
     std::vector<Satir> satirlar;
   } durumlar[] = {
       {std::nullopt, false, {{3, "icerir", "", true}, {3, "icerir", "", true}}},
-      {Filtre{{}, "VEYA"}, true, {{3, "icerir", "", true}, {3, "icerir", "", true}}},
-      {Filtre{{k(2, "bos", "x")}, "VE"}, false, {{2, "bos", "x", false}}},
-      {Filtre{{k(12, "buyuk", "5"), k(-1, "icermez", "y")}, "veya"},
+      {Filtre{{}, sorgu::Baglac::veya}, true, {{3, "icerir", "", true}, {3, "icerir", "", true}}},
+      {Filtre{{k(2, "bos", "x")}, sorgu::Baglac::ve}, false, {{2, "bos", "x", false}}},
+      {Filtre{{k(12, "buyuk", "5"), k(-1, "icermez", "y")}, sorgu::Baglac::ve},
        false,
        {{4, "buyuk", "5", true}, {0, "icermez", "y", true}}},
       {on,
@@ -109,7 +109,7 @@ TEST_F(CokluFiltre, OncekiFiltredenSatirlar) {
     EXPECT_EQ(p.ve->isChecked(), !d.veya);
     satirlar_beklenen(p, d.satirlar);
     const Filtre s = p.sonuc();
-    EXPECT_EQ(s.baglac, d.veya ? "VEYA" : "VE");
+    EXPECT_EQ(s.baglac, d.veya ? sorgu::Baglac::veya : sorgu::Baglac::ve);
     ASSERT_EQ(s.kosullar.size(), d.satirlar.size());
     for (std::size_t i = 0; i < s.kosullar.size(); ++i) {
       EXPECT_EQ(s.kosullar[i].sutun, d.satirlar[i].sutun);
@@ -147,7 +147,7 @@ TEST_F(CokluFiltre, EkleKaldirSinirlar) {
   EXPECT_EQ(QApplication::focusWidget(), p.satirlar[1].deger);
   p.satirlar[0].sutun->setCurrentIndex(4);
   p.satirlar[0].deger->setText(" a ");
-  p.satirlar[1].islem->setCurrentIndex(p.satirlar[1].islem->findData("esit"));
+  p.satirlar[1].islem->setCurrentIndex(p.satirlar[1].islem->findText(D("filtre.islem.esit")));
   p.satirlar[1].deger->setText("b");
   QTest::mouseClick(p.ekle, Qt::LeftButton);
   p.satirlar[2].deger->setText("c");
@@ -175,10 +175,10 @@ TEST_F(CokluFiltre, EkleKaldirSinirlar) {
   satirlar_beklenen(p, {{4, "icerir", " a ", true}});
 
   // A valueless operation keeps the text and gives "".
-  p.satirlar[0].islem->setCurrentIndex(p.satirlar[0].islem->findData("bos_degil"));
+  p.satirlar[0].islem->setCurrentIndex(p.satirlar[0].islem->findText(D("filtre.islem.bos_degil")));
   EXPECT_FALSE(p.satirlar[0].deger->isEnabled());
   EXPECT_EQ(p.sonuc().kosullar[0].deger, "");
-  p.satirlar[0].islem->setCurrentIndex(p.satirlar[0].islem->findData("esit"));
+  p.satirlar[0].islem->setCurrentIndex(p.satirlar[0].islem->findText(D("filtre.islem.esit")));
   EXPECT_EQ(p.sonuc().kosullar[0].deger, " a ");
 }
 
@@ -207,7 +207,7 @@ TEST_F(CokluFiltre, YalnizKlavyeyle) {
   });
   if (modal::ac(p) == QDialog::Accepted) sonuc = p->sonuc();
   ASSERT_TRUE(sonuc);
-  EXPECT_EQ(sonuc->baglac, "VEYA");
+  EXPECT_EQ(sonuc->baglac, sorgu::Baglac::veya);
   ASSERT_EQ(sonuc->kosullar.size(), 2u);
   EXPECT_EQ(sonuc->kosullar[0].sutun, 1);
   EXPECT_EQ(sonuc->kosullar[0].islem, sorgu::Islem::buyuk);
@@ -220,7 +220,10 @@ TEST_F(CokluFiltre, YalnizKlavyeyle) {
 TEST_F(CokluFiltre, Goruntu) {
   tessarwind_tema::tema::uygula(*qApp);
   QDir().mkpath(ORVANTIS_GORUNTULER);
-  const Filtre f{{{2, sorgu::Islem::esit, "İstanbul", ""}, {4, sorgu::Islem::buyuk, "1.000,00", ""}, {3, sorgu::Islem::bos_degil, "", ""}}, "VE"};
+  const Filtre f{{{2, sorgu::Islem::esit, "İstanbul", ""},
+                  {4, sorgu::Islem::buyuk, "1.000,00", ""},
+                  {3, sorgu::Islem::bos_degil, "", ""}},
+                 sorgu::Baglac::ve};
   for (const char* sema : {"acik", "koyu"}) {
     gorunum::renk_semasi_uygula(*qApp, std::string(sema));
     CokluFiltrePenceresi p(ADLAR, TURLER, 0, f);

@@ -51,6 +51,10 @@ class Dil : public ::testing::Test {
     diller::sifirla();
   }
   static QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+  // The kind whose name in the texts' keys is `ad`.
+  static Tur turu(std::string_view ad) {
+    return ad == "excel" ? Tur::excel : ad == "donustur" ? Tur::donustur : Tur::csv;
+  }
 };
 
 // ---- Format picker and frame --------------------------------------------------------------
@@ -104,7 +108,7 @@ TEST_F(Dil, MenuMetniVeEksikAnahtar) {
 }
 
 TEST_F(Dil, F1YardimAcar) {
-  DisariPenceresi dlg("csv", std::nullopt, "3", ";");
+  DisariPenceresi dlg(Tur::csv, std::nullopt, "3", ";");
   dlg.show();
   for (int i = 0; i < 2; ++i) {
     QString konu;
@@ -124,22 +128,22 @@ TEST_F(Dil, DisariPenceresiTurleri) {
     const char* tur;
     std::optional<QString> gorunum_satir;
     bool kapsam_gorunur, gorunum_etkin;
-    const char* kapsam;
+    belge::Kapsam kapsam;
     bool bicim_var;
     const char* ipucu_anahtari;
     const char* gorunum_n;
   };
   const std::vector<Durum> durumlar{
-      {"csv", std::nullopt, true, false, "dosya", true, "disari.ipucu.ham", "0"},
-      {"csv", QString("0"), true, true, "gorunum", true, "disari.ipucu.ham", "0"},
-      {"csv", QString("1,234"), true, true, "gorunum", true, "disari.ipucu.ham", "1,234"},
-      {"excel", QString("12"), true, true, "gorunum", false, "disari.ipucu.excel", "12"},
-      {"excel", std::nullopt, true, false, "dosya", false, "disari.ipucu.excel", "0"},
-      {"donustur", QString("12"), false, true, "dosya", true, "disari.ipucu.ham", "12"},
+      {"csv", std::nullopt, true, false, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", "0"},
+      {"csv", QString("0"), true, true, belge::Kapsam::GORUNUM, true, "disari.ipucu.ham", "0"},
+      {"csv", QString("1,234"), true, true, belge::Kapsam::GORUNUM, true, "disari.ipucu.ham", "1,234"},
+      {"excel", QString("12"), true, true, belge::Kapsam::GORUNUM, false, "disari.ipucu.excel", "12"},
+      {"excel", std::nullopt, true, false, belge::Kapsam::DOSYA, false, "disari.ipucu.excel", "0"},
+      {"donustur", QString("12"), false, true, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", "12"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(std::string(d.tur) + " " + (d.gorunum_satir ? d.gorunum_satir->toStdString() : "yok"));
-    DisariPenceresi dlg(d.tur, d.gorunum_satir, "5,000", ",");
+    DisariPenceresi dlg(turu(d.tur), d.gorunum_satir, "5,000", ",");
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), T(std::string("disari.baslik.") + d.tur));
     EXPECT_EQ(dlg.gorunum->isVisible(), d.kapsam_gorunur);
@@ -158,23 +162,23 @@ TEST_F(Dil, DisariPenceresiTurleri) {
     EXPECT_EQ(dlg.kapsam_grubu->id(dlg.gorunum), 0);
     EXPECT_EQ(dlg.kapsam_grubu->id(dlg.dosya), 1);
   }
-  DisariPenceresi dlg("csv", QString("7"), "9", ";");
+  DisariPenceresi dlg(Tur::csv, QString("7"), "9", ";");
   dlg.dosya->setChecked(true);
-  EXPECT_EQ(dlg.kapsam(), "dosya");
+  EXPECT_EQ(dlg.kapsam(), belge::Kapsam::DOSYA);
 }
 
 // The choices of a conversion dialog, handed to the export engine, give the bytes asked for.
 TEST_F(Dil, DonusturmeSecimiBaytlari) {
   GeciciKlasor k;
   auto kaynak = k.yaz("kaynak.csv", "ad;şehir\r\nAyşe;\"İz;mir\"\r\nAli;Muğla\r\n");
-  auto dlg = std::make_unique<DisariPenceresi>("donustur", std::nullopt, "2", ";");
+  auto dlg = std::make_unique<DisariPenceresi>(Tur::donustur, std::nullopt, "2", ";");
   dlg->bicim->kodlama->setCurrentIndex(2);
   dlg->bicim->ayrac->setCurrentIndex(2);
   dlg->bicim->satir_sonu->setCurrentIndex(2);
   dlg->open();
   QTest::keyClick(dlg.get(), Qt::Key_Return);
   ASSERT_EQ(dlg->result(), QDialog::Accepted);
-  ASSERT_EQ(dlg->kapsam(), "dosya");
+  ASSERT_EQ(dlg->kapsam(), belge::Kapsam::DOSYA);
   auto d = std::make_shared<dizin::Dizin>(kaynak);
   ASSERT_TRUE(d->olustur());
   disari::KayitKaynagi kk(d, disari::dosya_sirasi(d, 1), *d->kayit() - 1, 0);
@@ -197,7 +201,7 @@ TEST_F(Dil, HedefSecSuzgecVeUzanti) {
     GeciciKlasor k;
     test::DosyaDialogu gorulen;
     test::dosya_cevapla(q(k / "rapor"), &gorulen);
-    const QString secilen = hedef_sec(nullptr, d.tur, q(k / "veri_kopya.csv"));
+    const QString secilen = hedef_sec(nullptr, turu(d.tur), q(k / "veri_kopya.csv"));
     EXPECT_EQ(secilen, q(k / (std::string("rapor.") + d.uzanti)));
     EXPECT_EQ(gorulen.suzgecler, QStringList{T(d.suzgec)});
     EXPECT_EQ(gorulen.klasor, q(k.yol()));
@@ -221,13 +225,13 @@ TEST_F(Dil, HedefSecSuzgecVeUzanti) {
         return true;
       });
       test::dosya_cevapla(q(k / yazilan));
-      EXPECT_EQ(hedef_sec(nullptr, d.tur, q(k / "x.csv")).toStdString(), (k / secilen).string());
+      EXPECT_EQ(hedef_sec(nullptr, turu(d.tur), q(k / "x.csv")).toStdString(), (k / secilen).string());
       EXPECT_FALSE(soruldu) << yazilan;
       delete bekci.data();
     }
     fs::remove(k / (std::string("var.") + d.uzanti));
     test::dosya_cevapla("");
-    EXPECT_TRUE(hedef_sec(nullptr, d.tur, q(k / "x.csv")).isEmpty());
+    EXPECT_TRUE(hedef_sec(nullptr, turu(d.tur), q(k / "x.csv")).isEmpty());
     EXPECT_TRUE(fs::is_empty(k.yol()));
   }
 }
@@ -460,10 +464,11 @@ TEST_F(Dil, Goruntuler) {
     gorunum::renk_semasi_uygula(*qApp, std::string(sema));
     std::vector<std::pair<std::string, std::unique_ptr<QDialog>>> pencereler;
     pencereler.emplace_back("disari_csv",
-                            std::make_unique<DisariPenceresi>("csv", QString("48,213"), "1,250,000", ";"));
-    pencereler.emplace_back("disari_excel", std::make_unique<DisariPenceresi>("excel", std::nullopt, "1,250,000", ";"));
+                            std::make_unique<DisariPenceresi>(Tur::csv, QString("48,213"), "1,250,000", ";"));
+    pencereler.emplace_back("disari_excel",
+                            std::make_unique<DisariPenceresi>(Tur::excel, std::nullopt, "1,250,000", ";"));
     pencereler.emplace_back("disari_donustur",
-                            std::make_unique<DisariPenceresi>("donustur", std::nullopt, "1,250,000", ","));
+                            std::make_unique<DisariPenceresi>(Tur::donustur, std::nullopt, "1,250,000", ","));
     pencereler.emplace_back("bol", std::make_unique<BolPenceresi>(QStringList{"no", "ad", "soyad", "sehir", "tutar"}, 3,
                                                                   ";", "C:/Veriler", "satislar_2024"));
     for (auto& [ad, p] : pencereler) {

@@ -71,7 +71,7 @@ TEST_F(Filtre, IlkDurumVeOncekiKosul) {
     FiltrePenceresi p(ADLAR, TURLER, d.secili, d.onceki);
     SCOPED_TRACE(d.sutun);
     EXPECT_EQ(p.sutun->currentIndex(), d.sutun);
-    EXPECT_EQ(p.islem->currentData().toString(), d.islem);
+    EXPECT_EQ(p.islem->currentText(), D(std::string("filtre.islem.") + d.islem));
     EXPECT_EQ(p.deger->text(), d.deger);
     EXPECT_EQ(p.deger->isEnabled(), d.etkin);
     EXPECT_EQ(p.ipucu->text(), D("filtre.ipucu." + TURLER[d.sutun]));
@@ -92,7 +92,7 @@ TEST_F(Filtre, CerceveVeIslemler) {
   ASSERT_EQ(p.islem->count(), 8);
   for (int i = 0; i < 8; ++i) {
     const std::string kod(sorgu::ISLEMLER[i]);
-    EXPECT_EQ(p.islem->itemData(i).toString().toStdString(), kod);
+    EXPECT_EQ(sorgu::islem_metni(static_cast<sorgu::Islem>(p.islem->itemData(i).toInt())), kod);
     EXPECT_EQ(p.islem->itemText(i), D("filtre.islem." + kod));
   }
   EXPECT_TRUE(qobject_cast<tessarwind_tema::bilesenler::BirincilDugme*>(p.uygula));
@@ -107,21 +107,21 @@ TEST_F(Filtre, CerceveVeIslemler) {
 
 TEST_F(Filtre, DegerAlaniVeIpucuSecimleriIzler) {
   FiltrePenceresi p(ADLAR, TURLER, 1);
-  p.islem->setCurrentIndex(p.islem->findData("esit"));
+  p.islem->setCurrentIndex(p.islem->findText(D("filtre.islem.esit")));
   p.deger->setText(" Ankara ");
-  p.islem->setCurrentIndex(p.islem->findData("bos_degil"));
+  p.islem->setCurrentIndex(p.islem->findText(D("filtre.islem.bos_degil")));
   EXPECT_FALSE(p.deger->isEnabled());
   EXPECT_EQ(p.deger->text(), " Ankara ");
   EXPECT_EQ(p.sonuc().deger, "");
   const QString ipucu = p.ipucu->text();
-  p.islem->setCurrentIndex(p.islem->findData("esit"));
+  p.islem->setCurrentIndex(p.islem->findText(D("filtre.islem.esit")));
   EXPECT_TRUE(p.deger->isEnabled());
   EXPECT_EQ(p.ipucu->text(), ipucu);
   EXPECT_EQ(p.sonuc().deger, " Ankara ");
   p.sutun->setCurrentIndex(3);
   EXPECT_EQ(p.ipucu->text(), D("filtre.ipucu.tarih_tr"));
   EXPECT_EQ(p.sonuc().tur, "tarih_tr");
-  p.islem->setCurrentIndex(p.islem->findData("icerir"));
+  p.islem->setCurrentIndex(p.islem->findText(D("filtre.islem.icerir")));
   p.deger->clear();
   EXPECT_EQ(p.sonuc().deger, "");
   EXPECT_EQ(p.sonuc().islem, sorgu::Islem::icerir);
