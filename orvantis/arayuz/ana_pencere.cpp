@@ -1004,7 +1004,9 @@ void AnaPencere::one_getir() {
 
 void AnaPencere::ayarlar_ac() { modal::ac(new ayarlar_penceresi::AyarlarPenceresi(this)); }
 
-void AnaPencere::hakkinda_ac() { modal::ac(new hakkinda::HakkindaPenceresi(this)); }
+void AnaPencere::hakkinda_ac() {
+  modal::ac(new hakkinda::HakkindaPenceresi(this, [this] { log_klasoru_ac(); }));
+}
 
 void AnaPencere::yardim_ac(const QString& konu) { modal::ac(new yardim_penceresi::YardimPenceresi(konu, this)); }
 

@@ -179,7 +179,7 @@ class AnaPencere : public QMainWindow {
   void ayarlar_ac();
   void hakkinda_ac();
   void yardim_ac(const QString& konu);
-  Q_INVOKABLE void log_klasoru_ac();
+  void log_klasoru_ac();
   // Closes with an exit reason; rejects any open dialog first.
   void kapat(const QString& sebep);
 

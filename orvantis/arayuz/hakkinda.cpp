@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QHBoxLayout>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <string>
@@ -38,7 +37,7 @@ QString baglanti(const QString& adres, const QString& metin) {
 
 }  // namespace
 
-HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
+HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn, std::function<void()> log_klasoru_ac) : QDialog(ebeveyn) {
   const QString urun_adi = q(urun::URUN_ADI);
   auto* duzen = cerceve::kur(this, D("hakkinda.baslik", {{"ad", urun::URUN_ADI}}), QStringLiteral("gizlilik"),
                              {.en_az_genislik = 440, .aralik = 8});
@@ -86,16 +85,12 @@ HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
   duzen->addSpacing(8);
 
   auto* log = new QPushButton(D("hakkinda.log_ac"), this);
-  connect(log, &QPushButton::clicked, this, &HakkindaPenceresi::_log_ac);
+  connect(log, &QPushButton::clicked, this, [log_klasoru_ac = std::move(log_klasoru_ac)] {
+    if (log_klasoru_ac) log_klasoru_ac();
+  });
   auto* kapat = cerceve::kapat_satiri(this, duzen, log);
 
   kapat->setFocus();
-}
-
-void HakkindaPenceresi::_log_ac() {
-  QWidget* ebeveyn = parentWidget();
-  if (!ebeveyn || ebeveyn->metaObject()->indexOfMethod("log_klasoru_ac()") < 0) return;
-  QMetaObject::invokeMethod(ebeveyn, "log_klasoru_ac", Qt::DirectConnection);
 }
 
 }  // namespace orvantis::hakkinda

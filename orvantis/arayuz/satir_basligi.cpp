@@ -1,11 +1,15 @@
 #include "orvantis/arayuz/satir_basligi.h"
 
 #include <QFontMetrics>
-#include <QMetaObject>
 #include <algorithm>
 #include <string>
 
 namespace orvantis::satir_basligi {
+
+qint64 en_buyuk_satir_no(const QAbstractItemModel* model) {
+  const auto* m = dynamic_cast<const SatirNumarali*>(model);
+  return m ? m->en_buyuk_satir_no() : 0;
+}
 
 SatirBasligi::SatirBasligi(int satir_yuksekligi, QWidget* ebeveyn) : QHeaderView(Qt::Vertical, ebeveyn) {
   setSectionResizeMode(QHeaderView::Fixed);
@@ -15,12 +19,7 @@ SatirBasligi::SatirBasligi(int satir_yuksekligi, QWidget* ebeveyn) : QHeaderView
 }
 
 QSize SatirBasligi::sizeHint() const {
-  qint64 en_buyuk = 0;
-  if (QAbstractItemModel* m = model()) {
-    if (m->metaObject()->indexOfMethod("en_buyuk_satir_no()") >= 0) {
-      QMetaObject::invokeMethod(m, "en_buyuk_satir_no", Qt::DirectConnection, Q_RETURN_ARG(qint64, en_buyuk));
-    }
-  }
+  const qint64 en_buyuk = en_buyuk_satir_no(model());
   const int basamak =
       std::max<int>(EN_AZ_BASAMAK, static_cast<int>(std::to_string(std::max<qint64>(0, en_buyuk)).size()));
   const int genislik = fontMetrics().horizontalAdvance(QString(basamak, QLatin1Char('9'))) + KENAR;

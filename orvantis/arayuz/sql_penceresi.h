@@ -38,6 +38,7 @@
 
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/is.h"
+#include "orvantis/arayuz/satir_basligi.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_sql.h"
 #include "orvantis/sistem/is_sonucu.h"
@@ -91,7 +92,7 @@ std::filesystem::path yeni_gecici_klasor();
 
 // The read-only model of one SELECT result: pages of SAYFA rows read on demand through the
 // session's reader cursor (interface thread only), at most AZAMI_SAYFA + 1 pages cached.
-class SqlModeli : public QAbstractTableModel {
+class SqlModeli : public QAbstractTableModel, public satir_basligi::SatirNumarali {
   Q_OBJECT
  public:
   // `oturum` is not owned and must outlive the model's reads.
@@ -99,7 +100,7 @@ class SqlModeli : public QAbstractTableModel {
 
   const sql::SqlSonucu& sonuc() const { return sonuc_; }
   // The largest row label, for the row header's width.
-  Q_INVOKABLE qint64 en_buyuk_satir_no() const { return sonuc_.satir; }
+  qint64 en_buyuk_satir_no() const override { return sonuc_.satir; }
 
   // Qt counts rows in int: a larger result shows its first INT_MAX rows.
   int rowCount(const QModelIndex& ebeveyn = {}) const override;

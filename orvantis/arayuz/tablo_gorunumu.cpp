@@ -76,13 +76,7 @@ QVariant PencereModeli::headerData(int bolum, Qt::Orientation yon, int rol) cons
   return kaynak_->headerData(yon == Qt::Vertical ? ust_ + bolum : bolum, yon, rol);
 }
 
-qint64 PencereModeli::en_buyuk_satir_no() const {
-  qint64 n = 0;
-  if (kaynak_ && kaynak_->metaObject()->indexOfMethod("en_buyuk_satir_no()") >= 0) {
-    QMetaObject::invokeMethod(kaynak_.data(), "en_buyuk_satir_no", Qt::DirectConnection, Q_RETURN_ARG(qint64, n));
-  }
-  return n;
-}
+qint64 PencereModeli::en_buyuk_satir_no() const { return satir_basligi::en_buyuk_satir_no(kaynak_.data()); }
 
 IcTablo::IcTablo(TabloGorunumu* sahip) : QTableView(sahip), sahip_(sahip) {}
 
@@ -117,9 +111,10 @@ TabloGorunumu::TabloGorunumu(int satir_yuksekligi, QWidget* ebeveyn)
   yatay->setSectionResizeMode(QHeaderView::Interactive);
   yatay->setSectionsClickable(true);
   // A press on a column header selects that column over all rows of the full model, not only
-  // over the window.
-  disconnect(yatay, SIGNAL(sectionPressed(int)), ic_, SLOT(selectColumn(int)));
-  disconnect(yatay, SIGNAL(sectionEntered(int)), ic_, SLOT(_q_selectColumn(int)));
+  // over the window: the inner view's own handling of a press on, or a drag over, the headers
+  // (whatever slots it connected) is cut off.
+  disconnect(yatay, &QHeaderView::sectionPressed, ic_, nullptr);
+  disconnect(yatay, &QHeaderView::sectionEntered, ic_, nullptr);
   connect(yatay, &QHeaderView::sectionPressed, this, &TabloGorunumu::sutun_bastir);
   pencere_ = new PencereModeli(this);
   ic_->setModel(pencere_);

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "orvantis/arayuz/satir_basligi.h"
+
 class QScrollBar;
 class QAbstractItemDelegate;
 class QHeaderView;
@@ -28,7 +30,7 @@ namespace orvantis::tablo_gorunumu {
 
 // Rows ust .. ust + adet - 1 of the full model as rows 0 .. adet - 1. Column and row headers
 // come from the full model (row labels of the rows shown).
-class PencereModeli : public QAbstractTableModel {
+class PencereModeli : public QAbstractTableModel, public satir_basligi::SatirNumarali {
   Q_OBJECT
  public:
   explicit PencereModeli(QObject* ebeveyn = nullptr);
@@ -49,7 +51,7 @@ class PencereModeli : public QAbstractTableModel {
   QVariant data(const QModelIndex& idx, int rol = Qt::DisplayRole) const override;
   QVariant headerData(int bolum, Qt::Orientation yon, int rol = Qt::DisplayRole) const override;
   // The full model's largest row label, for the row header's width.
-  Q_INVOKABLE qint64 en_buyuk_satir_no() const;
+  qint64 en_buyuk_satir_no() const override;
 
  private:
   QPointer<QAbstractItemModel> kaynak_;

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "orvantis/arayuz/satir_basligi.h"
 #include "orvantis/cekirdek/dizin.h"
 
 namespace orvantis::belge {
@@ -45,14 +46,14 @@ inline constexpr std::string_view KESIK = "\u2026";
 std::string tek_satir(std::string_view metin);
 QString tek_satir(const QString& metin);
 
-class TabloModeli : public QAbstractTableModel {
+class TabloModeli : public QAbstractTableModel, public satir_basligi::SatirNumarali {
   Q_OBJECT
  public:
   explicit TabloModeli(belge::Belge& belge, QObject* ebeveyn = nullptr);
 
   bool gorunum_var() const { return gorunum_.has_value(); }
   // The largest file row number the row header can show (file rows, also in a view).
-  Q_INVOKABLE qint64 en_buyuk_satir_no() const;
+  qint64 en_buyuk_satir_no() const override;
   // File order: exposes the rows the growing index has made readable, in one insertion.
   void dizini_izle();
   // View order with `sayi` rows; one reset, both caches emptied.

@@ -100,20 +100,21 @@ TEST_F(Hakkinda, ZenginMetneGidenMetinlerKacislanir) {
   EXPECT_TRUE(slogan);
 }
 
-TEST_F(Hakkinda, LogDugmesiEbeveyneGore) {
+TEST_F(Hakkinda, LogDugmesiAcanaGore) {
   const QString etiket = QString::fromUtf8("Günlük klasörünü aç");
   AnaPencereVekili ana;
   {
-    HakkindaPenceresi p(&ana);
+    HakkindaPenceresi p(&ana, [&ana] { ana.log_klasoru_ac(); });
     QPushButton* d = dugme(p, etiket);
     ASSERT_NE(d, nullptr);
     QTest::mouseClick(d, Qt::LeftButton);
     QTest::mouseClick(d, Qt::LeftButton);
     EXPECT_EQ(ana.cagri, 2);
   }
-  QWidget baska;
-  HakkindaPenceresi ebeveynli(&baska);
+  // Without the opener the button does nothing, whatever the parent offers.
+  HakkindaPenceresi ebeveynli(&ana);
   QTest::mouseClick(dugme(ebeveynli, etiket), Qt::LeftButton);
+  EXPECT_EQ(ana.cagri, 2);
   HakkindaPenceresi yetim;
   QTest::mouseClick(dugme(yetim, etiket), Qt::LeftButton);
   EXPECT_TRUE(yetim.isHidden());

@@ -15,7 +15,7 @@ using orvantis::satir_basligi::SatirBasligi;
 
 namespace {
 
-class EnBuyukModel : public QAbstractTableModel {
+class EnBuyukModel : public QAbstractTableModel, public orvantis::satir_basligi::SatirNumarali {
   Q_OBJECT
  public:
   int rowCount(const QModelIndex& e = {}) const override { return e.isValid() ? 0 : satir; }
@@ -25,7 +25,7 @@ class EnBuyukModel : public QAbstractTableModel {
     if (y == Qt::Vertical) ++istek;
     return rol == Qt::DisplayRole ? QVariant(b + 1) : QVariant();
   }
-  Q_INVOKABLE qint64 en_buyuk_satir_no() const { return en_buyuk; }
+  qint64 en_buyuk_satir_no() const override { return en_buyuk; }
   void ekle(int k) {
     beginInsertRows({}, satir, satir + k - 1);
     satir += k;

@@ -17,7 +17,7 @@ using orvantis::tablo_gorunumu::TabloGorunumu;
 namespace {
 
 // A model of `n` rows that makes its cells up: "r:c", row labels r + 1, and counts requests.
-class SahteModel : public QAbstractTableModel {
+class SahteModel : public QAbstractTableModel, public orvantis::satir_basligi::SatirNumarali {
   Q_OBJECT
  public:
   explicit SahteModel(int n, int sutun = 4) : n_(n), sutun_(sutun) {}
@@ -36,7 +36,7 @@ class SahteModel : public QAbstractTableModel {
     }
     return QString("S%1").arg(b);
   }
-  Q_INVOKABLE qint64 en_buyuk_satir_no() const { return n_; }
+  qint64 en_buyuk_satir_no() const override { return n_; }
   void ekle(int k) {
     beginInsertRows({}, n_, n_ + k - 1);
     n_ += k;
@@ -183,6 +183,25 @@ TEST(TabloGorunumu, OrtalaVeBaslikTiklamasiSutunuSecer) {
   const QItemSelection s = k.g.secim_modeli()->selection();
   ASSERT_EQ(s.size(), 1);
   EXPECT_EQ(s.front(), QItemSelectionRange(k.model.index(0, 1), k.model.index(299999, 1)));
+}
+
+// Dragging over further headers after the press selects nothing more: the column pressed stays
+// selected over all rows, and the window's own view shows that column alone.
+TEST(TabloGorunumu, BaslikSurukleyinceSecimDegismez) {
+  Kurulum k(300000);
+  QHeaderView* yatay = k.g.yatay_baslik();
+  const auto nokta = [yatay](int bolum) {
+    return QPoint(yatay->sectionViewportPosition(bolum) + 5, yatay->height() / 2);
+  };
+  QTest::mousePress(yatay->viewport(), Qt::LeftButton, {}, nokta(1));
+  for (int bolum : {2, 3, 2}) QTest::mouseMove(yatay->viewport(), nokta(bolum));
+  QTest::mouseRelease(yatay->viewport(), Qt::LeftButton, {}, nokta(2));
+  const QItemSelection s = k.g.secim_modeli()->selection();
+  ASSERT_EQ(s.size(), 1);
+  EXPECT_EQ(s.front(), QItemSelectionRange(k.model.index(0, 1), k.model.index(299999, 1)));
+  const QModelIndexList gorunen = k.g.ic_tablo()->selectionModel()->selectedIndexes();
+  ASSERT_FALSE(gorunen.isEmpty());
+  for (const QModelIndex& i : gorunen) EXPECT_EQ(i.column(), 1) << i.row();
 }
 
 // Rows inserted while a file is indexed touch neither the sections nor the row labels of rows
