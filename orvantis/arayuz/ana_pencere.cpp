@@ -307,8 +307,11 @@ void AnaPencere::_menu_kur() {
     auto* e = new QAction(D("kodlama.secim." + ad), this);
     e->setCheckable(true);
     if (k) e->setData(QString::fromStdString(*k));
-    connect(e, &QAction::triggered, this,
-            [this, k] { _yeniden_ac(std::optional<std::optional<std::string>>(k), {}, {}); });
+    connect(e, &QAction::triggered, this, [this, k] {
+      AcmaSecenekleri s = _secenekler();
+      s.kodlama = k;
+      _yeniden_ac(s);
+    });
     kodlama_grubu->addAction(e);
     kodlama_menu->addAction(e);
   }
@@ -318,7 +321,11 @@ void AnaPencere::_menu_kur() {
     auto* e = new QAction(D("ayrac.secim." + (a ? *ayrac_adi(*a) : std::string("otomatik"))), this);
     e->setCheckable(true);
     if (a) e->setData(static_cast<int>(*a));
-    connect(e, &QAction::triggered, this, [this, a] { _yeniden_ac({}, std::optional<std::optional<char>>(a), {}); });
+    connect(e, &QAction::triggered, this, [this, a] {
+      AcmaSecenekleri s = _secenekler();
+      s.ayrac = a;
+      _yeniden_ac(s);
+    });
     ayrac_grubu->addAction(e);
     ayrac_menu->addAction(e);
   }
@@ -411,11 +418,9 @@ void AnaPencere::_sorun_baslikli(const QString& baslik, const QString& metin) {
   QMessageBox::warning(this, baslik, metin);
 }
 
-bool AnaPencere::dosya_ac(const QString& yol_metni, std::optional<std::string> kodlama, std::optional<char> ayrac,
-                          bool baslik, std::optional<QString> gorunen_ad, std::optional<fs::path> gecici_kopya,
-                          std::optional<fs::path> asil_yol) {
+bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
   const QString yol = QDir::toNativeSeparators(QDir::cleanPath(yol_metni));
-  const QString ad = gorunen_ad && !gorunen_ad->isEmpty() ? *gorunen_ad : QFileInfo(yol).fileName();
+  const QString ad = s.gorunen_ad && !s.gorunen_ad->isEmpty() ? *s.gorunen_ad : QFileInfo(yol).fileName();
   const fs::path p = yol_of(yol);
 
   std::int64_t boyut = 0;
@@ -434,7 +439,7 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, std::optional<std::string> k
 
   std::unique_ptr<belge::Belge> yeni;
   try {
-    yeni = std::make_unique<belge::Belge>(p, ad, kodlama, ayrac, baslik, gecici_kopya, asil_yol);
+    yeni = std::make_unique<belge::Belge>(p, ad, s.kodlama, s.ayrac, s.baslik, s.gecici_kopya, s.asil_yol);
   } catch (const dizin::DesteklenmeyenKodlama&) {
     gunluk::get().info("utf16 dosya boyut=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)));
     _utf16_sor(yol);
@@ -476,7 +481,7 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, std::optional<std::string> k
       {{"ad", u8(ad)}, {"boyut", u8(QLocale(QString::fromStdString(diller::aktif_dil())).formattedDataSize(boyut))}}));
   gunluk::get().info("dosya acildi boyut=%s kodlama=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)),
                      belge_->dizin()->kodlama());
-  if (!gecici_kopya) ayar::son_dosya_ekle(u8(yol));
+  if (!s.gecici_kopya) ayar::son_dosya_ekle(u8(yol));
   _is_ayarla(Is::DIZIN, D("is.dizin"));
   belge_->dizini_baslat();
   _durumu_guncelle();
@@ -553,24 +558,30 @@ std::int64_t AnaPencere::dosya_satiri(int satir) const {
   return v.isValid() ? v.toLongLong() : 0;
 }
 
-void AnaPencere::_yeniden_ac(std::optional<std::optional<std::string>> kodlama,
-                             std::optional<std::optional<char>> ayrac, std::optional<bool> baslik) {
+AcmaSecenekleri AnaPencere::_secenekler() const {
+  if (!belge_) return {};
+  return {belge_->zorla_kodlama(), belge_->zorla_ayrac(),  belge_->baslik_var(),
+          belge_->gorunen_ad(),    belge_->gecici_kopya(), belge_->asil_yol()};
+}
+
+void AnaPencere::_yeniden_ac(const AcmaSecenekleri& secenekler) {
   if (!belge_) return;
   belge::Belge* b = belge_;
-  const auto yeni_kodlama = kodlama ? *kodlama : b->zorla_kodlama();
-  const auto yeni_ayrac = ayrac ? *ayrac : b->zorla_ayrac();
-  const bool yeni_baslik = baslik ? *baslik : b->baslik_var();
+  // The copy now belongs to the document that opens; it goes back when none does.
   const auto kopya = b->gecici_kopya();
   b->gecici_kopya_ayarla(std::nullopt);
-  const bool tamam = dosya_ac(QString::fromStdString(b->dizin()->yol()), yeni_kodlama, yeni_ayrac, yeni_baslik,
-                              b->gorunen_ad(), kopya, b->asil_yol());
+  const bool tamam = dosya_ac(QString::fromStdString(b->dizin()->yol()), secenekler);
   if (!tamam && belge_ == b) {
     b->gecici_kopya_ayarla(kopya);
     _durumu_guncelle();
   }
 }
 
-void AnaPencere::_baslik_degisti(bool isaretli) { _yeniden_ac({}, {}, isaretli); }
+void AnaPencere::_baslik_degisti(bool isaretli) {
+  AcmaSecenekleri s = _secenekler();
+  s.baslik = isaretli;
+  _yeniden_ac(s);
+}
 
 void AnaPencere::dragEnterEvent(QDragEnterEvent* olay) {
   const auto urller = olay->mimeData()->urls();
@@ -671,8 +682,9 @@ void AnaPencere::_donusum_sonucu(int no, const DonusumSonucu& sonuc, const QStri
   _is_ayarla(Is::YOK);
   if (sonuc.hedef) {
     gunluk::get().info("utf16 donusturuldu");
-    if (dosya_ac(metin_of(*sonuc.hedef), std::nullopt, std::nullopt, true, QFileInfo(kaynak).fileName(), *sonuc.hedef,
-                 yol_of(kaynak)))
+    if (dosya_ac(
+            metin_of(*sonuc.hedef),
+            {.gorunen_ad = QFileInfo(kaynak).fileName(), .gecici_kopya = *sonuc.hedef, .asil_yol = yol_of(kaynak)}))
       ayar::son_dosya_ekle(u8(kaynak));
   } else if (sonuc.basarisiz) {
     _sorun(D("utf16.yapilamadi", {{"ad", u8(QFileInfo(kaynak).fileName())}}));

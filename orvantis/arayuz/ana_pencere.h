@@ -85,6 +85,17 @@ std::string boyut_sinifi(std::uint64_t bayt);
 
 enum class Is { YOK, DIZIN, SORGU, DONUSUM };
 
+// How a file is opened: the reading choices a reopen keeps, the name shown, and for the UTF-8
+// copy of a converted file the copy (deleted with the document) and the user's own file.
+struct AcmaSecenekleri {
+  std::optional<std::string> kodlama = std::nullopt;  // forced encoding; none: detected
+  std::optional<char> ayrac = std::nullopt;           // forced delimiter; none: detected
+  bool baslik = true;                                 // the first record names the columns
+  std::optional<QString> gorunen_ad = std::nullopt;   // none or empty: the file's own name
+  std::optional<std::filesystem::path> gecici_kopya = std::nullopt;
+  std::optional<std::filesystem::path> asil_yol = std::nullopt;
+};
+
 // A filter in force: conditions and their joiner.
 struct Filtre {
   std::vector<sorgu::Kosul> kosullar;
@@ -137,11 +148,7 @@ class AnaPencere : public QMainWindow {
 
   // --- opening and closing ----------------------------------------------------------------
   void ac_iletisim();
-  bool dosya_ac(const QString& yol, std::optional<std::string> kodlama = std::nullopt,
-                std::optional<char> ayrac = std::nullopt, bool baslik = true,
-                std::optional<QString> gorunen_ad = std::nullopt,
-                std::optional<std::filesystem::path> gecici_kopya = std::nullopt,
-                std::optional<std::filesystem::path> asil_yol = std::nullopt);
+  bool dosya_ac(const QString& yol, const AcmaSecenekleri& secenekler = {});
   void dosyayi_kapat();
   // The first file of the command line; waits while a modal dialog runs.
   void ilk_dosyayi_ac(const QString& yol);
@@ -231,9 +238,10 @@ class AnaPencere : public QMainWindow {
   void _menu_kur();
   void _son_menuyu_doldur();
   void _sutun_genislikleri();
-  // Keep markers: an absent optional keeps the current choice.
-  void _yeniden_ac(std::optional<std::optional<std::string>> kodlama, std::optional<std::optional<char>> ayrac,
-                   std::optional<bool> baslik);
+  // The open document's options, to be changed and handed to _yeniden_ac.
+  AcmaSecenekleri _secenekler() const;
+  // Opens the open document's file again with `secenekler`; on failure the document stays.
+  void _yeniden_ac(const AcmaSecenekleri& secenekler);
   void _baslik_degisti(bool isaretli);
   void _utf16_sor(const QString& p);
   void _donusum_sonucu(int no, const DonusumSonucu& sonuc, const QString& kaynak);

@@ -369,7 +369,7 @@ TEST_F(Arama, TumDosyaSecimiReddedilir) {
   // The sample's rows give the columns; the short rows after them keep the file small.
   for (int r = 0; r < 1000; ++r) icerik += dolu + "\n";
   for (int r = 1000; r < 11'000'000; ++r) icerik += "1\n";
-  ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("genis.csv", icerik).string()), std::nullopt, ';'));
+  ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("genis.csv", icerik).string()), {.ayrac = ';'}));
   ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; }, 60000));
   ASSERT_EQ(p.model()->columnCount(), 200);
   ASSERT_EQ(p.model()->rowCount(), 11'000'000);
