@@ -44,8 +44,10 @@ int pencere_komutu(const std::vector<std::string>& a) {
   p.show();
   QApplication::processEvents();
 
+  // The window's table, found by name as the window's parts are.
+  auto* tablo = p.findChild<tablo_gorunumu::TabloGorunumu*>(QStringLiteral("tablo"));
   BoyaGozcusu gozcu;
-  p.tablo->ic_tablo()->viewport()->installEventFilter(&gozcu);
+  tablo->ic_tablo()->viewport()->installEventFilter(&gozcu);
   Saat::time_point acildi;
   QObject::connect(&p, &ana_pencere::AnaPencere::dosya_acildi, [&] { acildi = Saat::now(); });
 
@@ -66,7 +68,7 @@ int pencere_komutu(const std::vector<std::string>& a) {
   const auto bas = Saat::now();
   if (!p.dosya_ac(yol)) return 1;
   const auto dizin_bas = Saat::now();
-  gozcu.model = p.tablo->pencere_modeli();
+  gozcu.model = tablo->pencere_modeli();
   while (!gozcu.boyandi) QApplication::processEvents(QEventLoop::AllEvents, 5);
   const double acilis = ms(bas);
   const double ilk_ekran = std::chrono::duration<double, std::milli>(Saat::now() - acildi).count();

@@ -169,6 +169,46 @@ AnaPencere::AnaPencere() : QMainWindow(nullptr) {
   _bekleme_zamanlayici->setInterval(100);
   connect(_bekleme_zamanlayici, &QTimer::timeout, this, [this] { _bekleyenleri_calistir(); });
 
+  // The parts are private; whoever drives the window from outside (the tests, the window
+  // benchmark) finds them by these names, the members' own.
+  const std::pair<QObject*, const char*> parcalar[] = {
+      {bos, "bos"},
+      {tablo_sayfasi, "tablo_sayfasi"},
+      {arama, "arama"},
+      {tablo, "tablo"},
+      {yigin, "yigin"},
+      {satir_etiketi, "satir_etiketi"},
+      {is_gostergesi, "is_gostergesi"},
+      {kodlama_etiketi, "kodlama_etiketi"},
+      {son_menu, "son_menu"},
+      {disari_menu, "disari_menu"},
+      {kodlama_menu, "kodlama_menu"},
+      {ayrac_menu, "ayrac_menu"},
+      {kodlama_grubu, "kodlama_grubu"},
+      {ayrac_grubu, "ayrac_grubu"},
+      {kapat_eylemi, "kapat_eylemi"},
+      {kopyala_eylemi, "kopyala_eylemi"},
+      {bul_eylemi, "bul_eylemi"},
+      {sonraki_eylemi, "sonraki_eylemi"},
+      {onceki_eylemi, "onceki_eylemi"},
+      {git_eylemi, "git_eylemi"},
+      {baslik_eylemi, "baslik_eylemi"},
+      {artan_eylemi, "artan_eylemi"},
+      {azalan_eylemi, "azalan_eylemi"},
+      {siralama_kaldir_eylemi, "siralama_kaldir_eylemi"},
+      {filtre_eylemi, "filtre_eylemi"},
+      {filtre_kaldir_eylemi, "filtre_kaldir_eylemi"},
+      {istatistik_eylemi, "istatistik_eylemi"},
+      {disari_csv_eylemi, "disari_csv_eylemi"},
+      {disari_excel_eylemi, "disari_excel_eylemi"},
+      {coklu_filtre_eylemi, "coklu_filtre_eylemi"},
+      {donustur_eylemi, "donustur_eylemi"},
+      {bol_eylemi, "bol_eylemi"},
+      {birlestir_eylemi, "birlestir_eylemi"},
+      {sql_eylemi, "sql_eylemi"},
+  };
+  for (const auto& [parca, ad] : parcalar) parca->setObjectName(QLatin1String(ad));
+
   _durumu_guncelle();
   if (gunluk::dosyasiz()) statusBar()->showMessage(D("hata.gunluk_yok"));
 }

@@ -124,28 +124,6 @@ class AnaPencere : public QMainWindow {
   const std::optional<Filtre>& filtre() const { return _filtre; }
   const std::optional<sorgu::Siralama>& siralama() const { return _siralama; }
 
-  // Widgets.
-  bos_durum::BosDurum* bos = nullptr;
-  QWidget* tablo_sayfasi = nullptr;
-  arama_cubugu::AramaCubugu* arama = nullptr;
-  tablo_gorunumu::TabloGorunumu* tablo = nullptr;
-  QStackedWidget* yigin = nullptr;
-  QLabel* satir_etiketi = nullptr;
-  is_gostergesi::IsGostergesi* is_gostergesi = nullptr;
-  QLabel* kodlama_etiketi = nullptr;
-
-  // Menu entries whose state changes.
-  QMenu* son_menu = nullptr;
-  QMenu* disari_menu = nullptr;
-  QAction *kapat_eylemi = nullptr, *kopyala_eylemi = nullptr, *bul_eylemi = nullptr, *sonraki_eylemi = nullptr,
-          *onceki_eylemi = nullptr, *git_eylemi = nullptr, *baslik_eylemi = nullptr;
-  QMenu *kodlama_menu = nullptr, *ayrac_menu = nullptr;
-  QActionGroup *kodlama_grubu = nullptr, *ayrac_grubu = nullptr;
-  QAction *artan_eylemi = nullptr, *azalan_eylemi = nullptr, *siralama_kaldir_eylemi = nullptr,
-          *filtre_eylemi = nullptr, *filtre_kaldir_eylemi = nullptr, *istatistik_eylemi = nullptr;
-  QAction *disari_csv_eylemi = nullptr, *disari_excel_eylemi = nullptr, *coklu_filtre_eylemi = nullptr,
-          *donustur_eylemi = nullptr, *bol_eylemi = nullptr, *birlestir_eylemi = nullptr, *sql_eylemi = nullptr;
-
   // --- opening and closing ----------------------------------------------------------------
   void ac_iletisim();
   bool dosya_ac(const QString& yol, const AcmaSecenekleri& secenekler = {});
@@ -261,6 +239,29 @@ class AnaPencere : public QMainWindow {
   void _modal_sonra(std::function<void()> is);
   void _bekleyenleri_calistir();
   void _diyaloglari_kapat();
+
+  // Widgets and the menu entries whose state changes; each carries its member's name as its
+  // object name.
+  bos_durum::BosDurum* bos = nullptr;
+  QWidget* tablo_sayfasi = nullptr;
+  arama_cubugu::AramaCubugu* arama = nullptr;
+  tablo_gorunumu::TabloGorunumu* tablo = nullptr;
+  QStackedWidget* yigin = nullptr;
+  QLabel* satir_etiketi = nullptr;
+  is_gostergesi::IsGostergesi* is_gostergesi = nullptr;
+  QLabel* kodlama_etiketi = nullptr;
+
+  // Menu entries whose state changes.
+  QMenu* son_menu = nullptr;
+  QMenu* disari_menu = nullptr;
+  QAction *kapat_eylemi = nullptr, *kopyala_eylemi = nullptr, *bul_eylemi = nullptr, *sonraki_eylemi = nullptr,
+          *onceki_eylemi = nullptr, *git_eylemi = nullptr, *baslik_eylemi = nullptr;
+  QMenu *kodlama_menu = nullptr, *ayrac_menu = nullptr;
+  QActionGroup *kodlama_grubu = nullptr, *ayrac_grubu = nullptr;
+  QAction *artan_eylemi = nullptr, *azalan_eylemi = nullptr, *siralama_kaldir_eylemi = nullptr,
+          *filtre_eylemi = nullptr, *filtre_kaldir_eylemi = nullptr, *istatistik_eylemi = nullptr;
+  QAction *disari_csv_eylemi = nullptr, *disari_excel_eylemi = nullptr, *coklu_filtre_eylemi = nullptr,
+          *donustur_eylemi = nullptr, *bol_eylemi = nullptr, *birlestir_eylemi = nullptr, *sql_eylemi = nullptr;
 
   QString _cikis_sebebi;
   belge::Belge* belge_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "ortak/ana_pencere_parcalari.h"
 #include "ortak/ana_pencere_testi.h"
 #include "ortak/modal_iken.h"
 #include "ortak/pencere_yardimci.h"
@@ -49,8 +50,8 @@ std::string on_iki() {
 
 class Arama : public test::AnaPencereTesti {
  protected:
-  QString etiket() { return p.arama->durum->text(); }
-  int satir() { return p.tablo->gecerli().row(); }
+  QString etiket() { return test::aramasi(p)->durum->text(); }
+  int satir() { return test::tablosu(p)->gecerli().row(); }
   // One search and its end.
   void ara(bool ileri) {
     p.ara(ileri);
@@ -69,8 +70,8 @@ class Arama : public test::AnaPencereTesti {
     for (std::size_t i = 0; i < v.size(); ++i) {
       SCOPED_TRACE(i);
       if (v[i].yon == 'C') {
-        p.arama->duyarli->toggle();
-        p.arama->duyarli->toggle();
+        test::aramasi(p)->duyarli->toggle();
+        test::aramasi(p)->duyarli->toggle();
         continue;
       }
       ara(v[i].yon == 'F');
@@ -109,19 +110,19 @@ TEST_F(Arama, SarmaDosyaSirasinda) {
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.metin);
-    p.arama->alan->setText(QString());
-    p.arama->alan->setText(d.metin);
+    test::aramasi(p)->alan->setText(QString());
+    test::aramasi(p)->alan->setText(d.metin);
     if (d.baslangic < 0) {
-      p.tablo->secim_modeli()->clearCurrentIndex();
+      test::tablosu(p)->secim_modeli()->clearCurrentIndex();
     } else {
-      p.tablo->gecerli_kur(d.baslangic, 0);
+      test::tablosu(p)->gecerli_kur(d.baslangic, 0);
     }
     // Each case starts disarmed: the text was just set.
     adimlar(d.adimlar);
   }
   // The end-reached search also says so in the status bar.
-  p.arama->alan->setText("yok");
-  p.tablo->gecerli_kur(0, 0);
+  test::aramasi(p)->alan->setText("yok");
+  test::tablosu(p)->gecerli_kur(0, 0);
   ara(true);
   EXPECT_EQ(durum(), D("arama.sarma_ileri"));
   ara(false);
@@ -130,17 +131,17 @@ TEST_F(Arama, SarmaDosyaSirasinda) {
 
 TEST_F(Arama, BosAlanCubuguAcarKapaliCubukAramayaDevam) {
   ac(on_iki());
-  p.arama->alan->clear();
-  p.arama->kapat();
+  test::aramasi(p)->alan->clear();
+  test::aramasi(p)->kapat();
   p.ara(true);
-  EXPECT_TRUE(p.arama->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), p.arama->alan);
+  EXPECT_TRUE(test::aramasi(p)->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), test::aramasi(p)->alan);
   EXPECT_TRUE(etiket().isEmpty());
-  p.arama->alan->setText("tek");
-  p.arama->kapat();
-  p.tablo->gecerli_kur(0, 0);
+  test::aramasi(p)->alan->setText("tek");
+  test::aramasi(p)->kapat();
+  test::tablosu(p)->gecerli_kur(0, 0);
   ara(true);
-  EXPECT_FALSE(p.arama->isVisible());
+  EXPECT_FALSE(test::aramasi(p)->isVisible());
   EXPECT_EQ(etiket(), bulundu(5));
   EXPECT_EQ(satir(), 4);
 }
@@ -150,8 +151,8 @@ TEST_F(Arama, SiraliVeSuzulmusGorunumdeDosyaSirasi) {
   // Descending by number: view row r holds data row 12 - r.
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
-  p.arama->alan->setText("hedef");
-  p.tablo->gecerli_kur(0, 0);
+  test::aramasi(p)->alan->setText("hedef");
+  test::tablosu(p)->gecerli_kur(0, 0);
   adimlar({{'F', "arama.sona_ulasildi", 0, 0}, {'F', "", 5, 7}, {'F', "", 8, 4}, {'F', "", 11, 1}});
 
   // Odd rows only (1, 3, 5, 7, 9, 11): data row 8 is skipped.
@@ -160,11 +161,11 @@ TEST_F(Arama, SiraliVeSuzulmusGorunumdeDosyaSirasi) {
     test::yaz(d->focusWidget(), "t");
     QTest::keyClick(d->focusWidget(), Qt::Key_Return);
   });
-  p.tablo->gecerli_kur(0, 2);
+  test::tablosu(p)->gecerli_kur(0, 2);
   p.filtre_ac();
   ASSERT_TRUE(is_bitti());
   ASSERT_EQ(p.model()->rowCount(), 6);
-  p.tablo->gecerli_kur(0, 0);
+  test::tablosu(p)->gecerli_kur(0, 0);
   adimlar({{'F', "", 5, 2}, {'F', "", 11, 5}, {'F', "arama.sona_ulasildi", 0, 5}, {'B', "", 5, 2}});
 }
 
@@ -174,8 +175,8 @@ TEST_F(Arama, GorunumDegisinceAramaYenidenKosar) {
   ac(on_iki());
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
-  p.arama->alan->setText("tek");
-  p.tablo->gecerli_kur(0, 0);  // data row 12
+  test::aramasi(p)->alan->setText("tek");
+  test::tablosu(p)->gecerli_kur(0, 0);  // data row 12
   p.ara(false);
   // Back to file order at once, before the queued result is handled. In the sorted view the
   // hit was row 7; in file order row 7 is data row 8.
@@ -193,15 +194,15 @@ TEST_F(Arama, DizinDurmusBelgedeArama) {
   for (int i = 1; s.size() < (120u << 20); ++i) s += std::to_string(i) + ";satır " + std::to_string(i) + "\n";
   ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("buyuk.csv", s).string())));
   ASSERT_TRUE(bekle([&] { return p.model()->rowCount() > 10 || p.belge()->dizin_tamam(); }));
-  emit p.is_gostergesi->iptal_istendi();
+  emit test::gostergesi(p)->iptal_istendi();
   ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
   if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the index pass ended before the cancel";
-  p.arama->alan->setText("satır 3");
-  p.tablo->gecerli_kur(0, 0);
+  test::aramasi(p)->alan->setText("satır 3");
+  test::tablosu(p)->gecerli_kur(0, 0);
   ara(true);
   EXPECT_EQ(etiket(), bulundu(3));
   EXPECT_EQ(durum(), D("arama.dizin_suruyor"));
-  p.arama->alan->setText("yok");
+  test::aramasi(p)->alan->setText("yok");
   ara(true);
   EXPECT_EQ(etiket(), D("arama.sona_ulasildi"));
   EXPECT_EQ(durum(), D("arama.dizin_suruyor"));
@@ -263,35 +264,35 @@ TEST_F(Arama, SatiraGitteF1YardimAcar) {
 
 TEST_F(Arama, SatiraGit) {
   ac(on_iki());
-  p.tablo->secim_modeli()->clearCurrentIndex();
+  test::tablosu(p)->secim_modeli()->clearCurrentIndex();
   GitSonucu g = git(p, 7);
   EXPECT_EQ(g.varsayilan, 1);
   EXPECT_EQ(g.en, 12);
   EXPECT_EQ(g.etiket, D("git.etiket", {{"en", "12"}}));
-  EXPECT_EQ(p.tablo->gecerli(), p.model()->index(6, 0));
-  p.tablo->gecerli_kur(2, 2);
+  EXPECT_EQ(test::tablosu(p)->gecerli(), p.model()->index(6, 0));
+  test::tablosu(p)->gecerli_kur(2, 2);
   g = git(p, 12);
   EXPECT_EQ(g.varsayilan, 3);
-  EXPECT_EQ(p.tablo->gecerli(), p.model()->index(11, 2));
+  EXPECT_EQ(test::tablosu(p)->gecerli(), p.model()->index(11, 2));
   git(p, 0);
-  EXPECT_EQ(p.tablo->gecerli(), p.model()->index(11, 2));
+  EXPECT_EQ(test::tablosu(p)->gecerli(), p.model()->index(11, 2));
 
   // In a view the number is still the file row.
   test::modal_iken([](QDialog* d) {
     test::yaz(d->focusWidget(), "t");
     QTest::keyClick(d->focusWidget(), Qt::Key_Return);
   });
-  p.tablo->gecerli_kur(0, 2);
+  test::tablosu(p)->gecerli_kur(0, 2);
   p.filtre_ac();
   ASSERT_TRUE(is_bitti());
   ASSERT_EQ(p.model()->rowCount(), 6);
-  p.tablo->gecerli_kur(4, 1);  // file row 9
+  test::tablosu(p)->gecerli_kur(4, 1);  // file row 9
   g = git(p, 7);
   EXPECT_EQ(g.varsayilan, 9);
-  EXPECT_EQ(p.tablo->gecerli(), p.model()->index(3, 1));
+  EXPECT_EQ(test::tablosu(p)->gecerli(), p.model()->index(3, 1));
   g = git(p, 8);
   EXPECT_EQ(durum(), D("git.gorunumde_yok", {{"n", "8"}}));
-  EXPECT_EQ(p.tablo->gecerli(), p.model()->index(3, 1));
+  EXPECT_EQ(test::tablosu(p)->gecerli(), p.model()->index(3, 1));
 }
 
 TEST_F(Arama, KopyaSecimleri) {
@@ -300,7 +301,7 @@ TEST_F(Arama, KopyaSecimleri) {
      "b1;;b3\n"
      "c1;c2;c3\n"
      "d1;d2;d3\n");
-  auto* s = p.tablo->secim_modeli();
+  auto* s = test::tablosu(p)->secim_modeli();
   auto* m = p.model();
   const struct {
     std::vector<std::pair<int, int>> hucreler;
@@ -322,7 +323,7 @@ TEST_F(Arama, KopyaSecimleri) {
   }
   // Nothing selected: the current cell alone.
   s->clearSelection();
-  p.tablo->gecerli_kur(3, 0);
+  test::tablosu(p)->gecerli_kur(3, 0);
   s->clearSelection();
   p.kopyala();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "d1\r\n");
@@ -332,7 +333,7 @@ TEST_F(Arama, KopyaSiniri) {
   std::string icerik = "c0;c1;c2;c3;c4;c5;c6;c7;c8;c9\n";
   for (int r = 0; r < 10001; ++r) icerik += "1;2;3;4;5;6;7;8;9;0\n";
   ac(icerik);
-  auto* s = p.tablo->secim_modeli();
+  auto* s = test::tablosu(p)->secim_modeli();
   auto* m = p.model();
   s->select(QItemSelection(m->index(0, 0), m->index(9999, 9)), QItemSelectionModel::ClearAndSelect);
   QGuiApplication::clipboard()->clear();
@@ -373,7 +374,7 @@ TEST_F(Arama, TumDosyaSecimiReddedilir) {
   ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; }, 60000));
   ASSERT_EQ(p.model()->columnCount(), 200);
   ASSERT_EQ(p.model()->rowCount(), 11'000'000);
-  p.tablo->tumunu_sec();
+  test::tablosu(p)->tumunu_sec();
   QGuiApplication::clipboard()->setText("önce");
   QString kutu;
   test::modal_iken([&kutu](QDialog* d) {
@@ -404,9 +405,9 @@ TEST_F(Arama, SayilarTekilVeCogul) {
     SCOPED_TRACE(std::string(d.dil) + " " + d.icerik);
     diller::ayarla_dil(d.dil);
     ac(d.icerik);
-    EXPECT_EQ(p.satir_etiketi->text(), QString::fromUtf8(d.satirlar));
+    EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), QString::fromUtf8(d.satirlar));
     if (!d.kopya) continue;
-    auto* s = p.tablo->secim_modeli();
+    auto* s = test::tablosu(p)->secim_modeli();
     s->clearSelection();
     for (int c = 0; c < d.hucre; ++c) s->select(p.model()->index(0, c), QItemSelectionModel::Select);
     p.kopyala();

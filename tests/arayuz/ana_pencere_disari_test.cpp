@@ -23,6 +23,7 @@
 #include <functional>
 #include <set>
 
+#include "ortak/ana_pencere_parcalari.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_cevap.h"
 #include "ortak/pencere_yardimci.h"
@@ -142,7 +143,7 @@ class AnaPencereDisari : public ::testing::Test {
   void hicbir_sey_olmadi(const std::set<std::string>& dosyalar) {
     QApplication::processEvents();
     EXPECT_EQ(p_.is_durumu(), Is::YOK);
-    EXPECT_TRUE(p_.is_gostergesi->isHidden());
+    EXPECT_TRUE(test::gostergesi(p_)->isHidden());
     if (p_.belge()) {
       EXPECT_FALSE(p_.belge()->calisan_is().has_value());
     }
@@ -194,12 +195,12 @@ TEST_F(AnaPencereDisari, CsvOfFileFilteredAndSortedView) {
         true, &goruldu);
     test::DosyaDialogu kayit;
     test::dosya_cevapla(q(hedef), &kayit);
-    p_.disari_csv_eylemi->trigger();
+    test::eylem(p_, "disari_csv_eylemi")->trigger();
     EXPECT_TRUE(goruldu);
     EXPECT_EQ(fs::path(kayit.secili.toStdString()), k_ / d.oneri);
     EXPECT_EQ(kayit.uzanti, "csv");
     ASSERT_EQ(p_.is_durumu(), Is::SORGU);
-    EXPECT_FALSE(p_.disari_csv_eylemi->isEnabled());
+    EXPECT_FALSE(test::eylem(p_, "disari_csv_eylemi")->isEnabled());
     ASSERT_TRUE(is_bitti());
     EXPECT_EQ(test::GeciciKlasor::oku(hedef), d.beklenen);
     const auto kayit_sayisi = std::count(d.beklenen.begin(), d.beklenen.end(), '\n') - 1;
@@ -228,7 +229,7 @@ TEST_F(AnaPencereDisari, ConversionToCp1254TabLf) {
   test::dosya_cevapla(q(hedef), &kayit);
   QString kutu, baslik;
   test::kutu_cevapla(QMessageBox::Ok, &kutu, &baslik);
-  p_.donustur_eylemi->trigger();
+  test::eylem(p_, "donustur_eylemi")->trigger();
   EXPECT_EQ(fs::path(kayit.secili.toStdString()), k_ / "kisi_donusturulmus.csv");
   ASSERT_TRUE(is_bitti());
   ASSERT_TRUE(bekle([&] { return !kutu.isEmpty(); }));
@@ -246,7 +247,7 @@ TEST_F(AnaPencereDisari, Workbook) {
   test::DosyaDialogu kayit;
   test::dosya_cevapla(q(k_ / "kitap"), &kayit);  // typed without an extension
   Gozcu gozcu;
-  p_.disari_excel_eylemi->trigger();
+  test::eylem(p_, "disari_excel_eylemi")->trigger();
   EXPECT_EQ(fs::path(kayit.secili.toStdString()), k_ / "tablo.xlsx");
   EXPECT_EQ(kayit.uzanti, "xlsx");
   ASSERT_TRUE(is_bitti());
@@ -265,16 +266,16 @@ TEST_F(AnaPencereDisari, CancelAtEveryStep) {
   std::set<std::string> dosyalar{"veri.csv"};
 
   dialog_cevapla<DisariPenceresi>({}, false);
-  p_.disari_csv_eylemi->trigger();
+  test::eylem(p_, "disari_csv_eylemi")->trigger();
   hicbir_sey_olmadi(dosyalar);
 
   dialog_cevapla<DisariPenceresi>({});
   test::dosya_cevapla({});
-  p_.disari_csv_eylemi->trigger();
+  test::eylem(p_, "disari_csv_eylemi")->trigger();
   hicbir_sey_olmadi(dosyalar);
 
   dialog_cevapla<BolPenceresi>({}, false);
-  p_.bol_eylemi->trigger();
+  test::eylem(p_, "bol_eylemi")->trigger();
   hicbir_sey_olmadi(dosyalar);
 
   // The split's question answered No.
@@ -283,7 +284,7 @@ TEST_F(AnaPencereDisari, CancelAtEveryStep) {
   dialog_cevapla<BolPenceresi>([](BolPenceresi* dlg) { dlg->parca->setValue(1); });
   QString soru;
   test::kutu_cevapla(QMessageBox::No, &soru);
-  p_.bol_eylemi->trigger();
+  test::eylem(p_, "bol_eylemi")->trigger();
   EXPECT_EQ(soru, T("bol.ustune", {{"ad", "veri"}}));
   hicbir_sey_olmadi(dosyalar);
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "veri_007.csv"), "x\n");
@@ -302,7 +303,7 @@ TEST_F(AnaPencereDisari, WorkbookPartsQuestionNo) {
   test::dosya_cevapla(q(k_ / "cikti.xlsx"));
   QString soru;
   test::kutu_cevapla(QMessageBox::No, &soru);
-  p_.disari_excel_eylemi->trigger();
+  test::eylem(p_, "disari_excel_eylemi")->trigger();
   EXPECT_EQ(soru, T("disari.ustune_parca.tek", {{"ad", "cikti_2.xlsx"}}));
   hicbir_sey_olmadi({"buyuk.csv", "cikti.xlsx", "cikti_2.xlsx"});
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "cikti_2.xlsx"), "eski");
@@ -320,11 +321,11 @@ TEST_F(AnaPencereDisari, JobCancelLeavesNoFile) {
     dlg->bicim->satir_sonu->setCurrentIndex(dlg->bicim->satir_sonu->findData(QStringLiteral("\r\n")));
   });
   test::dosya_cevapla(q(k_ / "kopya.csv"));
-  p_.donustur_eylemi->trigger();
+  test::eylem(p_, "donustur_eylemi")->trigger();
   ASSERT_EQ(p_.is_durumu(), Is::SORGU);
   // A cancel reaches the running job only: wait until the worker has taken it up.
   ASSERT_TRUE(bekle([&] { return p_.belge()->calisan_is().has_value(); }));
-  QTest::mouseClick(p_.is_gostergesi->iptal, Qt::LeftButton);
+  QTest::mouseClick(test::gostergesi(p_)->iptal, Qt::LeftButton);
   ASSERT_TRUE(is_bitti());
   EXPECT_EQ(p_.statusBar()->currentMessage(), T("is.iptal_edildi"));
   hicbir_sey_olmadi({"uzun.csv"});
@@ -347,7 +348,7 @@ TEST_F(AnaPencereDisari, OpenFileAsTargetIsRefused) {
   });
   QString uyari, baslik;
   test::kutu_cevapla(QMessageBox::Ok, &uyari, &baslik);
-  p_.disari_csv_eylemi->trigger();
+  test::eylem(p_, "disari_csv_eylemi")->trigger();
   ASSERT_TRUE(is_bitti());
   ASSERT_TRUE(bekle([&] { return !uyari.isEmpty(); }));
   EXPECT_EQ(baslik, T("disari.hata_baslik"));
@@ -372,7 +373,7 @@ TEST_F(AnaPencereDisari, DocumentReplacedUnderTheDialogStopsTheCommand) {
       else
         p_.dosya_ac(q(b));
     });
-    p_.disari_csv_eylemi->trigger();
+    test::eylem(p_, "disari_csv_eylemi")->trigger();
     EXPECT_EQ(gozcu.gorulen, QStringList{"orvantis::disari_penceresi::DisariPenceresi"});
     if (!kapat) {
       ASSERT_TRUE(bekle([&] { return p_.belge()->dizin_tamam() && p_.is_durumu() == Is::YOK; }));
@@ -398,7 +399,7 @@ TEST_F(AnaPencereDisari, Utf16FileThroughItsCopy) {
   test::dosya_cevapla(q(f), &kayit);
   QString uyari;
   test::kutu_cevapla(QMessageBox::Ok, &uyari);
-  p_.disari_csv_eylemi->trigger();
+  test::eylem(p_, "disari_csv_eylemi")->trigger();
   EXPECT_EQ(fs::path(kayit.secili.toStdString()), k_ / "genis_kopya.csv");
   ASSERT_TRUE(is_bitti());
   ASSERT_TRUE(bekle([&] { return !uyari.isEmpty(); }));
@@ -411,7 +412,7 @@ TEST_F(AnaPencereDisari, Utf16FileThroughItsCopy) {
         EXPECT_EQ(dlg->ad->text(), "genis");
       },
       false);
-  p_.bol_eylemi->trigger();
+  test::eylem(p_, "bol_eylemi")->trigger();
 
   int liste = -1;
   test::modal_cevapla([&](QWidget* w) {
@@ -421,7 +422,7 @@ TEST_F(AnaPencereDisari, Utf16FileThroughItsCopy) {
     b->reject();
     return true;
   });
-  p_.birlestir_eylemi->trigger();
+  test::eylem(p_, "birlestir_eylemi")->trigger();
   EXPECT_EQ(liste, 0);
 }
 
@@ -464,7 +465,7 @@ TEST_F(AnaPencereDisari, SplitQuestionMatchesTheNamesWritten) {
       k->button(QMessageBox::No)->click();
       return true;
     });
-    p_.bol_eylemi->trigger();
+    test::eylem(p_, "bol_eylemi")->trigger();
     if (d.soru_ad) {
       EXPECT_EQ(soru, T("bol.ustune", {{"ad", d.soru_ad}}));
       EXPECT_EQ(p_.is_durumu(), Is::YOK);
@@ -492,7 +493,7 @@ TEST_F(AnaPencereDisari, SplitByValueAndMissingFolder) {
     dlg->sutun->setCurrentIndex(1);
   });
   test::kutu_cevapla(QMessageBox::Yes);
-  p_.bol_eylemi->trigger();
+  test::eylem(p_, "bol_eylemi")->trigger();
   ASSERT_TRUE(is_bitti());
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "veri_A.csv"), BOM + "ad;grup\nx;A\nz;A\n");
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / ("veri_" + diller::D("bol.bos_deger") + ".csv")), BOM + "ad;grup\ny;\n");
@@ -501,7 +502,7 @@ TEST_F(AnaPencereDisari, SplitByValueAndMissingFolder) {
     dialog_cevapla<BolPenceresi>([&](BolPenceresi* dlg) { dlg->klasor->setText(klasor); });
     QString uyari, baslik;
     test::kutu_cevapla(QMessageBox::Ok, &uyari, &baslik);
-    p_.bol_eylemi->trigger();
+    test::eylem(p_, "bol_eylemi")->trigger();
     EXPECT_EQ(baslik, T("disari.hata_baslik"));
     EXPECT_EQ(uyari, T("bol.klasor_yok"));
     EXPECT_EQ(p_.is_durumu(), Is::YOK);
@@ -539,7 +540,7 @@ TEST_F(AnaPencereDisari, MergeFromTheMenu) {
     m->reject();
     return true;
   });
-  p_.birlestir_eylemi->trigger();
+  test::eylem(p_, "birlestir_eylemi")->trigger();
   EXPECT_EQ(uyari, T("disari.hata.kaynak_hedef", {{"ayrinti", "a.csv"}}));
   EXPECT_TRUE(bitti);
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "hepsi.csv"), BOM + "ad;yas\na;1\nb;2\n");
@@ -571,7 +572,7 @@ TEST_F(AnaPencereDisari, SqlOpensAtOnceOverACodePageFile) {
     s->reject();
     return true;
   });
-  p_.sql_eylemi->trigger();
+  test::eylem(p_, "sql_eylemi")->trigger();
   EXPECT_EQ(acilan, 1);
   EXPECT_EQ(p_.is_durumu(), Is::YOK);
   EXPECT_EQ(sehirler, QString::fromUtf8("İzmir;Muğla;"));

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "ortak/ana_pencere_parcalari.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
@@ -74,14 +75,14 @@ TEST(AnaPencereGoruntu, LightAndDark) {
 
     ASSERT_TRUE(p.dosya_ac(QString::fromStdString(kucuk.string())));
     ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::Is::YOK; }));
-    auto* m = p.tablo->secim_modeli();
-    p.tablo->gecerli_kur(3, 1);
+    auto* m = test::tablosu(p)->secim_modeli();
+    test::tablosu(p)->gecerli_kur(3, 1);
     m->select(QItemSelection(p.model()->index(3, 1), p.model()->index(6, 2)), QItemSelectionModel::ClearAndSelect);
     kaydet(p, "ana_pencere_dosya" + son);
 
-    p.arama->ac();
-    QTest::keyClicks(p.arama->alan, QStringLiteral("Eski"));
-    p.arama->alan->insert(QStringLiteral("şehir"));
+    test::aramasi(p)->ac();
+    QTest::keyClicks(test::aramasi(p)->alan, QStringLiteral("Eski"));
+    test::aramasi(p)->alan->insert(QStringLiteral("şehir"));
     kaydet(p, "ana_pencere_arama" + son);
 
     ASSERT_TRUE(p.dosya_ac(QString::fromStdString(buyuk.string())));

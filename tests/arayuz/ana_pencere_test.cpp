@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 
+#include "ortak/ana_pencere_parcalari.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/arama_cubugu.h"
@@ -126,15 +127,18 @@ TEST_F(AnaPencereTest, FirstStartIsEmpty) {
   EXPECT_EQ(p.windowTitle(), "Orvantis");
   EXPECT_EQ(p.size(), QSize(1100, 720));
   EXPECT_EQ(p.minimumSize(), QSize(800, 600));
-  EXPECT_EQ(p.yigin->currentWidget(), static_cast<QWidget*>(p.bos));
-  EXPECT_TRUE(p.satir_etiketi->text().isEmpty());
-  EXPECT_TRUE(p.kodlama_etiketi->text().isEmpty());
-  EXPECT_TRUE(p.is_gostergesi->isHidden());
-  for (QAction* e : {p.kapat_eylemi, p.kopyala_eylemi, p.bul_eylemi, p.git_eylemi, p.artan_eylemi, p.filtre_eylemi,
-                     p.sql_eylemi, p.disari_csv_eylemi, p.siralama_kaldir_eylemi})
+  EXPECT_EQ(test::parca<QStackedWidget>(p, "yigin")->currentWidget(),
+            static_cast<QWidget*>(test::parca<bos_durum::BosDurum>(p, "bos")));
+  EXPECT_TRUE(test::etiketi(p, "satir_etiketi")->text().isEmpty());
+  EXPECT_TRUE(test::etiketi(p, "kodlama_etiketi")->text().isEmpty());
+  EXPECT_TRUE(test::gostergesi(p)->isHidden());
+  for (QAction* e :
+       {test::eylem(p, "kapat_eylemi"), test::eylem(p, "kopyala_eylemi"), test::eylem(p, "bul_eylemi"),
+        test::eylem(p, "git_eylemi"), test::eylem(p, "artan_eylemi"), test::eylem(p, "filtre_eylemi"),
+        test::eylem(p, "sql_eylemi"), test::eylem(p, "disari_csv_eylemi"), test::eylem(p, "siralama_kaldir_eylemi")})
     EXPECT_FALSE(e->isEnabled()) << e->text().toStdString();
-  EXPECT_FALSE(p.kodlama_menu->isEnabled());
-  EXPECT_TRUE(p.birlestir_eylemi->isEnabled());
+  EXPECT_FALSE(test::menusu(p, "kodlama_menu")->isEnabled());
+  EXPECT_TRUE(test::eylem(p, "birlestir_eylemi")->isEnabled());
   EXPECT_EQ(p._yardim_konusu(), "baslarken");
 }
 
@@ -144,31 +148,33 @@ TEST_F(AnaPencereTest, OpenIndexAndClose) {
   p.show();
   ASSERT_TRUE(p.dosya_ac(q(f)));
   EXPECT_EQ(p.windowTitle(), D("pencere.baslik_dosya", {{"ad", "veri.csv"}, {"urun", "Orvantis"}}));
-  EXPECT_EQ(p.yigin->currentWidget(), p.tablo_sayfasi);
+  EXPECT_EQ(test::parca<QStackedWidget>(p, "yigin")->currentWidget(), test::parca<QWidget>(p, "tablo_sayfasi"));
   ASSERT_TRUE(tamam(p));
-  EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "2"}}));
-  EXPECT_EQ(p.kodlama_etiketi->text(),
+  EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), D("durum.satir", {{"n", "2"}}));
+  EXPECT_EQ(test::etiketi(p, "kodlama_etiketi")->text(),
             D("durum.kodlama", {{"kod", "UTF-8"}, {"ayrac", diller::D("ayrac.ad.noktali_virgul")}}));
-  EXPECT_TRUE(p.is_gostergesi->isHidden());
-  for (QAction* e : {p.kapat_eylemi, p.artan_eylemi, p.filtre_eylemi, p.sql_eylemi, p.disari_excel_eylemi})
+  EXPECT_TRUE(test::gostergesi(p)->isHidden());
+  for (QAction* e : {test::eylem(p, "kapat_eylemi"), test::eylem(p, "artan_eylemi"), test::eylem(p, "filtre_eylemi"),
+                     test::eylem(p, "sql_eylemi"), test::eylem(p, "disari_excel_eylemi")})
     EXPECT_TRUE(e->isEnabled()) << e->text().toStdString();
-  EXPECT_FALSE(p.siralama_kaldir_eylemi->isEnabled());
-  EXPECT_TRUE(p.tablo->gecerli().isValid());
+  EXPECT_FALSE(test::eylem(p, "siralama_kaldir_eylemi")->isEnabled());
+  EXPECT_TRUE(test::tablosu(p)->gecerli().isValid());
   EXPECT_EQ(p.sutun_adi(1), "yas");
   EXPECT_EQ(p.dosya_satiri(1), 2);
   EXPECT_EQ(p._yardim_konusu(), "gezinme");
   EXPECT_EQ(ayar::liste("son_dosyalar").front(), f.string());
   // The automatic entries carry the marks while the label names what was detected.
-  EXPECT_TRUE(p.kodlama_grubu->actions()[0]->isChecked());
-  EXPECT_TRUE(p.ayrac_grubu->actions()[0]->isChecked());
+  EXPECT_TRUE(test::grubu(p, "kodlama_grubu")->actions()[0]->isChecked());
+  EXPECT_TRUE(test::grubu(p, "ayrac_grubu")->actions()[0]->isChecked());
 
-  p.kapat_eylemi->trigger();
+  test::eylem(p, "kapat_eylemi")->trigger();
   EXPECT_EQ(p.belge(), nullptr);
   EXPECT_EQ(p.windowTitle(), "Orvantis");
-  EXPECT_EQ(p.yigin->currentWidget(), static_cast<QWidget*>(p.bos));
+  EXPECT_EQ(test::parca<QStackedWidget>(p, "yigin")->currentWidget(),
+            static_cast<QWidget*>(test::parca<bos_durum::BosDurum>(p, "bos")));
   EXPECT_TRUE(p.statusBar()->currentMessage().isEmpty());
-  EXPECT_TRUE(p.satir_etiketi->text().isEmpty());
-  EXPECT_FALSE(p.artan_eylemi->isEnabled());
+  EXPECT_TRUE(test::etiketi(p, "satir_etiketi")->text().isEmpty());
+  EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
 }
 
 TEST_F(AnaPencereTest, HeaderOnlyAndEmptyFilesAreNotReady) {
@@ -177,15 +183,15 @@ TEST_F(AnaPencereTest, HeaderOnlyAndEmptyFilesAreNotReady) {
     AnaPencere p;
     ASSERT_TRUE(p.dosya_ac(q(f)));
     ASSERT_TRUE(tamam(p));
-    EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "0"}}));
+    EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), D("durum.satir", {{"n", "0"}}));
     EXPECT_FALSE(p._hazir());
     EXPECT_TRUE(p.statusBar()->currentMessage().startsWith("bos.csv"));
     // A menu hovered on the way sends an empty status tip; the message stays.
     QStatusTipEvent ipucu{QString()};
     QCoreApplication::sendEvent(&p, &ipucu);
     EXPECT_TRUE(p.statusBar()->currentMessage().startsWith("bos.csv"));
-    EXPECT_FALSE(p.artan_eylemi->isEnabled());
-    EXPECT_TRUE(p.kapat_eylemi->isEnabled());
+    EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
+    EXPECT_TRUE(test::eylem(p, "kapat_eylemi")->isEnabled());
   }
 }
 
@@ -235,22 +241,22 @@ TEST_F(AnaPencereTest, ReopenWithOtherChoices) {
   ASSERT_TRUE(tamam(p));
   ASSERT_EQ(p.belge()->sutun_sayisi(), 2);  // detected ";"
 
-  p.ayrac_grubu->actions()[2]->trigger();  // comma
+  test::grubu(p, "ayrac_grubu")->actions()[2]->trigger();  // comma
   ASSERT_TRUE(tamam(p));
   EXPECT_EQ(p.belge()->zorla_ayrac(), ',');
-  EXPECT_TRUE(p.ayrac_grubu->actions()[2]->isChecked());
-  EXPECT_FALSE(p.ayrac_grubu->actions()[0]->isChecked());
+  EXPECT_TRUE(test::grubu(p, "ayrac_grubu")->actions()[2]->isChecked());
+  EXPECT_FALSE(test::grubu(p, "ayrac_grubu")->actions()[0]->isChecked());
 
-  p.baslik_eylemi->trigger();  // header off
+  test::eylem(p, "baslik_eylemi")->trigger();  // header off
   ASSERT_TRUE(tamam(p));
   EXPECT_FALSE(p.belge()->baslik_var());
   EXPECT_EQ(p.belge()->zorla_ayrac(), ',');
-  EXPECT_EQ(p.satir_etiketi->text(), D("durum.satir", {{"n", "2"}}));
+  EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), D("durum.satir", {{"n", "2"}}));
 
-  p.kodlama_grubu->actions()[2]->trigger();  // cp1254
+  test::grubu(p, "kodlama_grubu")->actions()[2]->trigger();  // cp1254
   ASSERT_TRUE(tamam(p));
   EXPECT_EQ(p.belge()->zorla_kodlama(), "cp1254");
-  EXPECT_EQ(p.kodlama_etiketi->text(),
+  EXPECT_EQ(test::etiketi(p, "kodlama_etiketi")->text(),
             D("durum.kodlama", {{"kod", "Windows-1254"}, {"ayrac", diller::D("ayrac.ad.virgul")}}));
 
   // A reopen whose file has gone keeps the old document and puts its marks back.
@@ -258,11 +264,11 @@ TEST_F(AnaPencereTest, ReopenWithOtherChoices) {
   fs::remove(f);
   Cevapci c;
   c.kur();
-  p.ayrac_grubu->actions()[1]->trigger();
+  test::grubu(p, "ayrac_grubu")->actions()[1]->trigger();
   EXPECT_EQ(c.metin, D("hata.dosya_yok", {{"ad", "secim.csv"}}));
   EXPECT_EQ(p.belge()->no(), no);
-  EXPECT_TRUE(p.ayrac_grubu->actions()[2]->isChecked());
-  EXPECT_FALSE(p.ayrac_grubu->actions()[1]->isChecked());
+  EXPECT_TRUE(test::grubu(p, "ayrac_grubu")->actions()[2]->isChecked());
+  EXPECT_FALSE(test::grubu(p, "ayrac_grubu")->actions()[1]->isChecked());
 }
 
 TEST_F(AnaPencereTest, ColumnWidthsStayBetween64And360) {
@@ -270,10 +276,10 @@ TEST_F(AnaPencereTest, ColumnWidthsStayBetween64And360) {
   const auto f = csv("gen.csv", "a;" + uzun + ";c\n1;2;" + std::string(100, 'y') + "\n");
   AnaPencere p;
   ASSERT_TRUE(p.dosya_ac(q(f)));
-  QHeaderView* h = p.tablo->yatay_baslik();
+  QHeaderView* h = test::tablosu(p)->yatay_baslik();
   EXPECT_EQ(h->sectionSize(0), 64);
   EXPECT_EQ(h->sectionSize(1), 360);
-  const int altmis = QFontMetrics(p.tablo->font()).horizontalAdvance(QString(60, 'y')) + 16;
+  const int altmis = QFontMetrics(test::tablosu(p)->font()).horizontalAdvance(QString(60, 'y')) + 16;
   EXPECT_EQ(h->sectionSize(2), std::max(64, std::min(360, altmis)));
 }
 
@@ -289,7 +295,7 @@ TEST_F(AnaPencereTest, ManyColumnsGetTheirWidthsWithoutALayoutPerColumn) {
   const auto f = csv("genis.csv", kayit[0] + "\n" + kayit[1] + "\n");
   AnaPencere p;
   p.show();
-  QHeaderView* h = p.tablo->yatay_baslik();
+  QHeaderView* h = test::tablosu(p)->yatay_baslik();
   int acikken = 0, toplam = 0;
   QObject::connect(h, &QHeaderView::sectionResized, [&] {
     ++toplam;
@@ -299,7 +305,7 @@ TEST_F(AnaPencereTest, ManyColumnsGetTheirWidthsWithoutALayoutPerColumn) {
   EXPECT_GE(toplam, N / 2);
   EXPECT_EQ(acikken, 0);
   EXPECT_TRUE(h->updatesEnabled());
-  const int kirk = QFontMetrics(p.tablo->font()).horizontalAdvance(QString(40, 'w')) + 16;
+  const int kirk = QFontMetrics(test::tablosu(p)->font()).horizontalAdvance(QString(40, 'w')) + 16;
   EXPECT_EQ(h->sectionSize(N - 1), std::max(64, std::min(360, kirk)));
   EXPECT_EQ(h->sectionViewportPosition(N - 1) + h->offset(), h->length() - h->sectionSize(N - 1));
   ASSERT_TRUE(tamam(p));
@@ -312,17 +318,17 @@ TEST_F(AnaPencereTest, ACounterColumnFitsTheNumbersAtTheEndOfTheFile) {
   for (int i = 1; i <= 100000; ++i) icerik += std::to_string(i) + ";x\n";
   const auto f = csv("sayac.csv", icerik);
   AnaPencere p;
-  QFont yazi = p.tablo->font();
+  QFont yazi = test::tablosu(p)->font();
   yazi.setPixelSize(20);
-  p.tablo->setFont(yazi);
+  test::tablosu(p)->setFont(yazi);
   p.resize(900, 600);
   p.show();
   ASSERT_TRUE(p.dosya_ac(q(f)));
   ASSERT_TRUE(tamam(p));
   const int gereken = QFontMetrics(yazi).horizontalAdvance(QStringLiteral("100000")) + 8;
-  EXPECT_GE(p.tablo->yatay_baslik()->sectionSize(0), gereken);
+  EXPECT_GE(test::tablosu(p)->yatay_baslik()->sectionSize(0), gereken);
   // A text column keeps the width of its sample.
-  EXPECT_EQ(p.tablo->yatay_baslik()->sectionSize(1), 64);
+  EXPECT_EQ(test::tablosu(p)->yatay_baslik()->sectionSize(1), 64);
 }
 
 TEST_F(AnaPencereTest, DoubleClickingAHeaderEdgeFitsTheColumnToTheRowsShown) {
@@ -333,14 +339,14 @@ TEST_F(AnaPencereTest, DoubleClickingAHeaderEdgeFitsTheColumnToTheRowsShown) {
   p.show();
   ASSERT_TRUE(p.dosya_ac(q(f)));
   ASSERT_TRUE(tamam(p));
-  QHeaderView* h = p.tablo->yatay_baslik();
+  QHeaderView* h = test::tablosu(p)->yatay_baslik();
   h->resizeSection(0, 30);
   QApplication::processEvents();
   const QPoint kenar(h->sectionViewportPosition(0) + h->sectionSize(0) - 1, h->height() / 2);
   QTest::mouseDClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, kenar);
   QApplication::processEvents();
   // The cell painter keeps 4 px free on each side and elides what does not fit.
-  const QFontMetrics olcu(p.tablo->font());
+  const QFontMetrics olcu(test::tablosu(p)->font());
   const QString metin = QString::fromStdString(uzun);
   EXPECT_EQ(olcu.elidedText(metin, Qt::ElideRight, h->sectionSize(0) - 8), metin);
   EXPECT_LT(h->sectionSize(0), olcu.horizontalAdvance(metin) + 64);
@@ -356,14 +362,14 @@ TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
   ASSERT_TRUE(p.dosya_ac(q(b)));
   ASSERT_TRUE(tamam(p));
   const QString mesaj = p.statusBar()->currentMessage();
-  const QString etiket = p.satir_etiketi->text();
+  const QString etiket = test::etiketi(p, "satir_etiketi")->text();
   // Queued signals of the old document, whatever object now carries them.
   emit p.belge()->dizin_bitti(eski, false);
   emit p.belge()->is_hatasi(eski, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::diger, "diger", ""});
   emit p.belge()->dizin_ilerledi(eski, 1, 2);
   QApplication::processEvents();
   EXPECT_EQ(p.statusBar()->currentMessage(), mesaj);
-  EXPECT_EQ(p.satir_etiketi->text(), etiket);
+  EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), etiket);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(p.is_durumu(), Is::YOK);
 }
@@ -376,18 +382,18 @@ TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
   AnaPencere p;
   p.show();
   ASSERT_TRUE(p.dosya_ac(q(f)));
-  EXPECT_FALSE(p.is_gostergesi->isHidden());
-  QTest::mouseClick(p.is_gostergesi->iptal, Qt::LeftButton);
+  EXPECT_FALSE(test::gostergesi(p)->isHidden());
+  QTest::mouseClick(test::gostergesi(p)->iptal, Qt::LeftButton);
   ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
   if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the pass ended before the cancel";
   EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
   const auto okunan = std::max<std::int64_t>(0, p.belge()->dizin()->bilinen() - p.belge()->ilk_veri());
-  EXPECT_EQ(p.satir_etiketi->text(),
+  EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(),
             D("durum.satir_durdu", {{"n", p._sayi(static_cast<double>(okunan)).toStdString()}}));
   p.statusBar()->clearMessage();
   EXPECT_FALSE(p._hazir());
   EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
-  EXPECT_TRUE(p.is_gostergesi->isHidden());
+  EXPECT_TRUE(test::gostergesi(p)->isHidden());
 }
 
 TEST_F(AnaPencereTest, DroppedLocalFileOpens) {
@@ -414,8 +420,8 @@ TEST_F(AnaPencereTest, DroppedLocalFileOpens) {
 TEST_F(AnaPencereTest, RecentFilesMenu) {
   ayar::ayarla("son_dosyalar", std::vector<std::string>{"/a&b.csv", "/c.csv"});
   AnaPencere p;
-  emit p.son_menu->aboutToShow();
-  auto e = p.son_menu->actions();
+  emit test::menusu(p, "son_menu")->aboutToShow();
+  auto e = test::menusu(p, "son_menu")->actions();
   ASSERT_EQ(e.size(), 4);
   EXPECT_EQ(e[0]->text(), "&1 /a&&b.csv");
   EXPECT_EQ(e[1]->text(), "&2 /c.csv");
@@ -423,8 +429,8 @@ TEST_F(AnaPencereTest, RecentFilesMenu) {
   ASSERT_TRUE(e[3]->isEnabled());
   e[3]->trigger();
   EXPECT_TRUE(ayar::liste("son_dosyalar").empty());
-  emit p.son_menu->aboutToShow();
-  e = p.son_menu->actions();
+  emit test::menusu(p, "son_menu")->aboutToShow();
+  e = test::menusu(p, "son_menu")->actions();
   ASSERT_EQ(e.size(), 1);
   EXPECT_FALSE(e[0]->isEnabled());
 }
@@ -498,10 +504,11 @@ TEST_F(AnaPencereTest, NoTwoActionsShareAShortcut) {
   for (QAction* e : p.findChildren<QAction*>())
     for (const QKeySequence& k : e->shortcuts())
       EXPECT_TRUE(gorulen.insert(k.toString()).second) << k.toString().toStdString();
-  EXPECT_EQ(p.kapat_eylemi->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+W"), QKeySequence("Ctrl+F4")}));
-  EXPECT_EQ(p.git_eylemi->shortcut(), QKeySequence("Ctrl+G"));
-  EXPECT_EQ(p.sonraki_eylemi->shortcut(), QKeySequence(Qt::Key_F3));
-  EXPECT_EQ(p.onceki_eylemi->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  EXPECT_EQ(test::eylem(p, "kapat_eylemi")->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+W"), QKeySequence("Ctrl+F4")}));
+  EXPECT_EQ(test::eylem(p, "git_eylemi")->shortcut(), QKeySequence("Ctrl+G"));
+  EXPECT_EQ(test::eylem(p, "sonraki_eylemi")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(test::eylem(p, "onceki_eylemi")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
 }
 
 TEST_F(AnaPencereTest, GeometryIsRememberedAndBadValuesIgnored) {
@@ -581,10 +588,10 @@ TEST_F(AnaPencereTest, Utf16FileIsConvertedAndOpenedUnderItsName) {
   EXPECT_TRUE(fs::exists(kopya));
   EXPECT_EQ(p.windowTitle(), D("pencere.baslik_dosya", {{"ad", "genis.csv"}, {"urun", "Orvantis"}}));
   EXPECT_EQ(ayar::liste("son_dosyalar").front(), f.string());
-  EXPECT_EQ(p.satir_etiketi->text(), QString("1 row"));
+  EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), QString("1 row"));
 
   // A reopen keeps the copy and asks nothing.
-  p.ayrac_grubu->actions()[1]->trigger();
+  test::grubu(p, "ayrac_grubu")->actions()[1]->trigger();
   ASSERT_TRUE(tamam(p));
   EXPECT_EQ(p.belge()->gecici_kopya(), kopya);
   EXPECT_TRUE(fs::exists(kopya));
@@ -619,7 +626,7 @@ TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
   c.kur(QMessageBox::Yes);
   p.dosya_ac(q(f));
   ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
-  QTest::mouseClick(p.is_gostergesi->iptal, Qt::LeftButton);
+  QTest::mouseClick(test::gostergesi(p)->iptal, Qt::LeftButton);
   ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
   EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
   EXPECT_EQ(p.belge(), nullptr);
@@ -651,24 +658,24 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   p._siralama_ayarla(sorgu::Siralama{1, false, "sayi_tr"});
   p._gorunum_iste(D("is.siralama"));
   EXPECT_EQ(p.is_durumu(), Is::SORGU);
-  EXPECT_FALSE(p.is_gostergesi->isHidden());
-  EXPECT_FALSE(p.artan_eylemi->isEnabled());
-  EXPECT_FALSE(p.sql_eylemi->isEnabled());
-  EXPECT_TRUE(p.kopyala_eylemi->isEnabled());
-  EXPECT_TRUE(p.birlestir_eylemi->isEnabled());
+  EXPECT_FALSE(test::gostergesi(p)->isHidden());
+  EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
+  EXPECT_FALSE(test::eylem(p, "sql_eylemi")->isEnabled());
+  EXPECT_TRUE(test::eylem(p, "kopyala_eylemi")->isEnabled());
+  EXPECT_TRUE(test::eylem(p, "birlestir_eylemi")->isEnabled());
   EXPECT_FALSE(p._hazir());
   EXPECT_FALSE(p._belge_hazir(no));
 
   ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
   EXPECT_TRUE(p.model()->gorunum_var());
   EXPECT_EQ(p.statusBar()->currentMessage(), D("durum.siralandi"));
-  EXPECT_TRUE(p.tablo->yatay_baslik()->isSortIndicatorShown());
-  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorSection(), 1);
-  EXPECT_EQ(p.tablo->yatay_baslik()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_TRUE(test::tablosu(p)->yatay_baslik()->isSortIndicatorShown());
+  EXPECT_EQ(test::tablosu(p)->yatay_baslik()->sortIndicatorSection(), 1);
+  EXPECT_EQ(test::tablosu(p)->yatay_baslik()->sortIndicatorOrder(), Qt::DescendingOrder);
   EXPECT_EQ(p.model()->data(p.model()->index(0, 0)).toString(), "c");
   EXPECT_EQ(p.dosya_satiri(0), 1);
-  EXPECT_TRUE(p.siralama_kaldir_eylemi->isEnabled());
-  EXPECT_FALSE(p.filtre_kaldir_eylemi->isEnabled());
+  EXPECT_TRUE(test::eylem(p, "siralama_kaldir_eylemi")->isEnabled());
+  EXPECT_FALSE(test::eylem(p, "filtre_kaldir_eylemi")->isEnabled());
   EXPECT_TRUE(p._belge_hazir(no));
 
   // A failed view puts the filter and sort back; a cancel says only that.
@@ -681,7 +688,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   EXPECT_FALSE(p.filtre().has_value());
   ASSERT_TRUE(p.siralama().has_value());
   EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
-  EXPECT_TRUE(p.is_gostergesi->isHidden());
+  EXPECT_TRUE(test::gostergesi(p)->isHidden());
 
   // Another job's failure shows its message box.
   Cevapci c;
@@ -711,13 +718,13 @@ TEST_F(AnaPencereTest, AuxiliaryWindowsAndHelpTopic) {
     EXPECT_TRUE(c.goruldu);
   }
   ASSERT_TRUE(p.dosya_ac(q(f)));
-  p.arama->ac();
+  test::aramasi(p)->ac();
   QApplication::setActiveWindow(&p);
-  p.arama->alan->setFocus();
+  test::aramasi(p)->alan->setFocus();
   QApplication::processEvents();
-  ASSERT_TRUE(p.arama->alan->hasFocus());
+  ASSERT_TRUE(test::aramasi(p)->alan->hasFocus());
   EXPECT_EQ(p._yardim_konusu(), "arama");
-  p.tablo->setFocus();
+  test::tablosu(p)->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(p._yardim_konusu(), "gezinme");
 }

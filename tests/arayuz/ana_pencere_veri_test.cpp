@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "ortak/ana_pencere_parcalari.h"
 #include "ortak/ana_pencere_testi.h"
 #include "ortak/modal_iken.h"
 #include "ortak/pencere_yardimci.h"
@@ -62,7 +63,7 @@ class VeriKomutlari : public test::AnaPencereTesti {
     return v;
   }
   void baslik_tikla(int s) {
-    QHeaderView* h = p.tablo->yatay_baslik();
+    QHeaderView* h = test::tablosu(p)->yatay_baslik();
     const QPoint nokta(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nokta);
   }
@@ -71,15 +72,15 @@ class VeriKomutlari : public test::AnaPencereTesti {
 // Ctrl+L, value typed in the focused field, Enter; then the multi-condition dialog with OR.
 TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
   ac(KUCUK);
-  p.tablo->gecerli_kur(0, 1);
+  test::tablosu(p)->gecerli_kur(0, 1);
   test::modal_iken([](QDialog* d) {
     ASSERT_TRUE(qobject_cast<filtre_penceresi::FiltrePenceresi*>(d));
     test::yaz(QApplication::focusWidget(), QStringLiteral("ANKARA"));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
-  ASSERT_TRUE(p.filtre_eylemi->isEnabled());
-  ASSERT_EQ(p.filtre_eylemi->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+  ASSERT_TRUE(test::eylem(p, "filtre_eylemi")->isEnabled());
+  ASSERT_EQ(test::eylem(p, "filtre_eylemi")->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
   QTest::keyClick(&p, Qt::Key_L, Qt::ControlModifier);
   ASSERT_TRUE(is_bitti());
   EXPECT_EQ(sutun(0), QStringList({"Mehmet", "İbrahim"}));
@@ -103,7 +104,7 @@ TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
     for (int i = 0; i < 100 && !c->veya->isChecked(); ++i) QTest::qWait(10);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
-  p.coklu_filtre_eylemi->trigger();
+  test::eylem(p, "coklu_filtre_eylemi")->trigger();
   ASSERT_TRUE(is_bitti());
   EXPECT_EQ(sutun(0), QStringList({"Mehmet", "İbrahim", "Zeynep"}));
   EXPECT_EQ(p.filtre()->baglac, sorgu::Baglac::veya);
@@ -122,7 +123,7 @@ TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
   // Removing the last of filter and sort: file order at once, no job.
   p.filtreyi_kaldir();
   EXPECT_EQ(p.is_durumu(), Is::YOK);
-  EXPECT_FALSE(p.is_gostergesi->isVisible());
+  EXPECT_FALSE(test::gostergesi(p)->isVisible());
   EXPECT_FALSE(p.model()->gorunum_var());
   EXPECT_FALSE(p.filtre());
   EXPECT_EQ(sutun(0), QStringList({"Ayşe", "Mehmet", "Çağla", "İbrahim", "Zeynep"}));
@@ -130,7 +131,7 @@ TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
 
 TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   ac(KUCUK);
-  QHeaderView* h = p.tablo->yatay_baslik();
+  QHeaderView* h = test::tablosu(p)->yatay_baslik();
   const struct {
     int sutun;
     bool artan;
@@ -156,8 +157,8 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   EXPECT_EQ(sutun(2), QStringList({"10,5", "38,75", "250,00", "1.500,75", ""}));
 
   // The menu's descending entry acts on the current cell's column.
-  p.tablo->gecerli_kur(1, 1);
-  p.azalan_eylemi->trigger();
+  test::tablosu(p)->gecerli_kur(1, 1);
+  test::eylem(p, "azalan_eylemi")->trigger();
   ASSERT_TRUE(is_bitti());
   EXPECT_EQ(p.siralama()->sutun, 1);
   EXPECT_FALSE(p.siralama()->artan);
@@ -207,7 +208,7 @@ TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
   ASSERT_TRUE(is_bitti());
   const int satir = p.model()->rowCount();
   ASSERT_EQ(satir, 250000);
-  QHeaderView* h = p.tablo->yatay_baslik();
+  QHeaderView* h = test::tablosu(p)->yatay_baslik();
 
   // A header click while the job runs does nothing, indicator included.
   p.filtreyi_kaldir();
@@ -216,7 +217,7 @@ TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
   EXPECT_EQ(h->sortIndicatorSection(), 0);
   EXPECT_EQ(h->sortIndicatorOrder(), Qt::AscendingOrder);
   ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == Is::YOK; }));
-  emit p.is_gostergesi->iptal_istendi();
+  emit test::gostergesi(p)->iptal_istendi();
   ASSERT_TRUE(is_bitti());
   if (durum() != D("is.iptal_edildi")) GTEST_SKIP() << "the view job ended before the cancel reached it";
   ASSERT_TRUE(p.filtre());
@@ -242,21 +243,21 @@ TEST_F(VeriKomutlari, DizinSonuGelmedenBaslikTiklamasiGizliIsBaslatmaz) {
     for (int i = 0; i < 2000 && !p.belge()->calisan_is(); ++i) QThread::msleep(1);
   // Only the window's own calls: the pass's end, and a view's result if one was asked for.
   QCoreApplication::sendPostedEvents(&p, QEvent::MetaCall);
-  EXPECT_EQ(p.is_gostergesi->isVisible(), p.is_durumu() != Is::YOK);
+  EXPECT_EQ(test::gostergesi(p)->isVisible(), p.is_durumu() != Is::YOK);
   if (p.belge()->calisan_is()) {
     EXPECT_EQ(p.is_durumu(), Is::SORGU);
-    EXPECT_TRUE(p.is_gostergesi->isVisible());
+    EXPECT_TRUE(test::gostergesi(p)->isVisible());
   }
   ASSERT_TRUE(is_bitti());
   // Once the end has arrived the click sorts, with its indicator and Cancel while it runs.
   baslik_tikla(0);
   EXPECT_EQ(p.is_durumu(), Is::SORGU);
-  EXPECT_TRUE(p.is_gostergesi->isVisible());
-  EXPECT_FALSE(p.artan_eylemi->isEnabled());
+  EXPECT_TRUE(test::gostergesi(p)->isVisible());
+  EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
   ASSERT_TRUE(is_bitti());
   ASSERT_TRUE(p.siralama());
   EXPECT_EQ(p.siralama()->sutun, 0);
-  EXPECT_TRUE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+  EXPECT_TRUE(test::tablosu(p)->yatay_baslik()->isSortIndicatorShown());
 }
 
 // Remove sort with a filter in force starts a filter job; its cancel keeps the sorted view on
@@ -266,12 +267,12 @@ TEST_F(VeriKomutlari, SiralamaKaldirmaIptalindeGostergeSiralamayiGosterir) {
   p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, sorgu::Baglac::ve});
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
-  QHeaderView* h = p.tablo->yatay_baslik();
+  QHeaderView* h = test::tablosu(p)->yatay_baslik();
   ASSERT_TRUE(h->isSortIndicatorShown());
-  p.siralama_kaldir_eylemi->trigger();
+  test::eylem(p, "siralama_kaldir_eylemi")->trigger();
   ASSERT_EQ(p.is_durumu(), Is::SORGU);
   ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == Is::YOK; }));
-  QTest::mouseClick(p.is_gostergesi->iptal, Qt::LeftButton);
+  QTest::mouseClick(test::gostergesi(p)->iptal, Qt::LeftButton);
   ASSERT_TRUE(is_bitti());
   if (durum() != D("is.iptal_edildi")) GTEST_SKIP() << "the view job ended before the cancel reached it";
   ASSERT_TRUE(p.siralama());
@@ -279,7 +280,7 @@ TEST_F(VeriKomutlari, SiralamaKaldirmaIptalindeGostergeSiralamayiGosterir) {
   EXPECT_TRUE(h->isSortIndicatorShown());
   EXPECT_EQ(h->sortIndicatorSection(), 0);
   EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
-  EXPECT_TRUE(p.siralama_kaldir_eylemi->isEnabled());
+  EXPECT_TRUE(test::eylem(p, "siralama_kaldir_eylemi")->isEnabled());
 }
 
 struct Gorulen {
@@ -290,7 +291,7 @@ struct Gorulen {
 // Runs the statistics command on column `c` and reads the window it opens.
 Gorulen istatistik(AnaPencere& p, int c) {
   Gorulen g;
-  p.tablo->gecerli_kur(0, c);
+  test::tablosu(p)->gecerli_kur(0, c);
   test::modal_iken([&g](QDialog* d) {
     auto* w = qobject_cast<istatistik_penceresi::IstatistikPenceresi*>(d);
     ASSERT_TRUE(w);
@@ -300,7 +301,7 @@ Gorulen istatistik(AnaPencere& p, int c) {
     g.kopya = QGuiApplication::clipboard()->text();
     QTest::keyClick(d, Qt::Key_Escape);
   });
-  p.istatistik_eylemi->trigger();
+  test::eylem(p, "istatistik_eylemi")->trigger();
   EXPECT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK && !g.kopya.isEmpty(); }));
   return g;
 }
@@ -389,7 +390,7 @@ TEST_F(VeriKomutlari, TaranirkenBaslikTiklamasiBeklemeyiSoyler) {
   EXPECT_EQ(durum(), D("durum.taraniyor_bekle"));
   EXPECT_FALSE(p.siralama());
   EXPECT_EQ(p.is_durumu(), Is::DIZIN);
-  EXPECT_FALSE(p.tablo->yatay_baslik()->isSortIndicatorShown());
+  EXPECT_FALSE(test::tablosu(p)->yatay_baslik()->isSortIndicatorShown());
 }
 
 // The document closed while the dialog was open: the accepted filter is dropped silently.
