@@ -125,7 +125,6 @@ class AnaPencere : public QMainWindow {
   const std::optional<sorgu::Siralama>& siralama() const { return _siralama; }
 
   // --- opening and closing ----------------------------------------------------------------
-  void ac_iletisim();
   bool dosya_ac(const QString& yol, const AcmaSecenekleri& secenekler = {});
   void dosyayi_kapat();
   // The first file of the command line; waits while a modal dialog runs.
@@ -137,22 +136,15 @@ class AnaPencere : public QMainWindow {
   // --- numbers and messages ---------------------------------------------------------------
   QString _sayi(double n) const;
   void _sorun(const QString& metin);
-  void _sorun_baslikli(const QString& baslik, const QString& metin);
 
   // --- readiness and jobs, for the commands ----------------------------------------------
   // A data command may start a document job now (shows "durum.taraniyor_bekle" while the
   // index is incomplete).
   bool _hazir();
-  // The one readiness rule: a document with data, its index complete and its pass's end
-  // arrived, and no job running.
-  bool _hazir_mi() const;
   // After a dialog: the document numbered `no` is still the open one and ready (silent).
   bool _belge_hazir(std::uint64_t no) const;
-  bool _veri_var() const;
-  int _sutun() const;
   void _sorgu_basladi(const QString& metin);
   void _gorunum_iste(const QString& metin);
-  void _sorgu_bitti();
   // Stores the (filter, sort) pair in force before a view request changes it.
   void _onceki_gorunumu_sakla();
   void _filtre_ayarla(std::optional<Filtre> f) { _filtre = std::move(f); }
@@ -160,7 +152,6 @@ class AnaPencere : public QMainWindow {
 
   // --- edges ------------------------------------------------------------------------------
   void dis_mesaj(const tek_ornek::Mesaj& m);
-  void one_getir();
   void ayarlar_ac();
   void hakkinda_ac();
   void yardim_ac(const QString& konu);
@@ -171,33 +162,16 @@ class AnaPencere : public QMainWindow {
   // --- commands of the data, export and search windows (filled by their own code) ---------
   void sirala(bool artan);
   void sirala(bool artan, int sutun);
-  void _baslik_tiklandi(int sutun);
   void siralamayi_kaldir();
   void filtre_ac();
   void coklu_filtre_ac();
   void filtreyi_kaldir();
   void istatistik_ac();
-  void _istatistik_goster(const belge::IstatistikSonucu& sonuc);
-  void disari_ac(disari_penceresi::Tur tur);
-  void bol_ac();
-  void _disari_bitti(const disari::Sonuc& sonuc);
-  // Where an export or split is suggested: the folder of the user's file (never a temporary
-  // copy's) and its name without the last extension. Need an open document.
-  QString _varsayilan_klasor() const;
-  QString _kok_ad() const;
-  void birlestir_ac();
-  void sql_ac();
-  void bul();
   void ara(bool ileri);
-  void _arama_degisti();
-  void _arama_bitti(quint64 no, const std::optional<belge::Hucre>& sonuc);
-  void _arama_kapandi();
   void satira_git();
   void kopyala();
 
   QString _yardim_konusu() const;
-  void _durumu_guncelle();
-  void _eylemleri_guncelle();
 
  signals:
   void dosya_acildi(const QString& yol);
@@ -211,6 +185,34 @@ class AnaPencere : public QMainWindow {
   void dropEvent(QDropEvent* olay) override;
 
  private:
+  // --- commands reached only through the window's own menus, keys and signals ------------
+  void ac_iletisim();
+  void _sorun_baslikli(const QString& baslik, const QString& metin);
+  // The one readiness rule: a document with data, its index complete and its pass's end
+  // arrived, and no job running.
+  bool _hazir_mi() const;
+  bool _veri_var() const;
+  int _sutun() const;
+  void _sorgu_bitti();
+  void one_getir();
+  void _baslik_tiklandi(int sutun);
+  void _istatistik_goster(const belge::IstatistikSonucu& sonuc);
+  void disari_ac(disari_penceresi::Tur tur);
+  void bol_ac();
+  void _disari_bitti(const disari::Sonuc& sonuc);
+  // Where an export or split is suggested: the folder of the user's file (never a temporary
+  // copy's) and its name without the last extension. Need an open document.
+  QString _varsayilan_klasor() const;
+  QString _kok_ad() const;
+  void birlestir_ac();
+  void sql_ac();
+  void bul();
+  void _arama_degisti();
+  void _arama_bitti(quint64 no, const std::optional<belge::Hucre>& sonuc);
+  void _arama_kapandi();
+  void _durumu_guncelle();
+  void _eylemleri_guncelle();
+
   QAction* _eylem(QMenu* menu, const char* anahtar, std::function<void()> islev,
                   const QList<QKeySequence>& kisayol = {}, const diller::Alanlar& alanlar = {});
   void _menu_kur();
