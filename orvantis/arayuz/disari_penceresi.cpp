@@ -123,18 +123,6 @@ disari::CsvBicimi BicimSecici::bicim() const {
                            son.isValid() ? std::optional(son.toString().toStdString()) : std::nullopt};
 }
 
-std::string_view tur_metni(Tur tur) {
-  switch (tur) {
-    case Tur::csv:
-      return "csv";
-    case Tur::excel:
-      return "excel";
-    case Tur::donustur:
-      return "donustur";
-  }
-  return "csv";
-}
-
 DisariPenceresi::DisariPenceresi(Tur tur_, const std::optional<QString>& gorunum_satir, const QString& dosya_satir,
                                  const QString& ayrac, QWidget* ebeveyn)
     : QDialog(ebeveyn), tur(tur_) {

@@ -72,8 +72,9 @@ class BicimSecici : public QWidget {
 // What a target is written as: a CSV export, a workbook export, or the conversion of the whole
 // file to CSV.
 enum class Tur { csv, excel, donustur };
-// The kind's name in the texts' keys: "csv", "excel", "donustur".
-std::string_view tur_metni(Tur tur);
+// The kinds' names in the texts' keys, in the order of Tur.
+inline constexpr std::array<std::string_view, 3> TUR_ADLARI{"csv", "excel", "donustur"};
+inline std::string_view tur_metni(Tur tur) { return TUR_ADLARI[static_cast<std::size_t>(tur)]; }
 
 // The export and convert dialog; the conversion has no scope.
 class DisariPenceresi : public QDialog {

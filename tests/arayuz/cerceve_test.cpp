@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,18 +50,10 @@ class Cerceve : public ::testing::Test {
 // The topic F1 opens over `dlg`, or an empty text when no help window came within a second.
 QString f1_konusu(QDialog* dlg) {
   QString konu;
-  auto* zamanlayici = test::modal_cevapla(
-      [&konu](QWidget* w) {
-        auto* y = qobject_cast<yardim_penceresi::YardimPenceresi*>(w);
-        if (!y) return false;
-        konu = QString::fromUtf8(yardim_penceresi::KONULAR.at(static_cast<std::size_t>(y->liste->currentRow())).kok);
-        y->close();
-        return true;
-      },
-      dlg);
+  QTimer* bekleyen = test::yardim_konusunu_al(konu, dlg);
   if (!test::etkinlestir(dlg)) return {};
   QTest::keyClick(dlg, Qt::Key_F1);
-  if (!QTest::qWaitFor([&] { return !konu.isEmpty(); }, 1000)) delete zamanlayici;
+  if (!QTest::qWaitFor([&] { return !konu.isEmpty(); }, 1000)) delete bekleyen;
   return konu;
 }
 

@@ -10,9 +10,10 @@
 namespace orvantis::test {
 
 // Arms an answer for the next help window (the window under test `haric` aside): the key of the
-// topic it shows goes to `konu`, and it closes.
-inline void yardim_konusunu_al(QString& konu, QWidget* haric) {
-  modal_cevapla(
+// topic it shows goes to `konu`, and it closes. The timer that waits is returned, for a caller
+// that stops waiting itself.
+inline QTimer* yardim_konusunu_al(QString& konu, QWidget* haric) {
+  return modal_cevapla(
       [&konu](QWidget* w) {
         auto* y = qobject_cast<yardim_penceresi::YardimPenceresi*>(w);
         if (!y) return false;
