@@ -752,8 +752,13 @@ void AnaPencere::_dizin_bitti(quint64 no, bool tamam) {
   if (_is == Is::DIZIN) _is_ayarla(Is::YOK);
   model_->dizini_izle();
   if (model_->rowCount() > 0 && !tablo->gecerli().isValid()) tablo->gecerli_kur(0, 0);
-  if (!tamam) statusBar()->showMessage(D("dizin.durdu"));
+  if (!tamam) statusBar()->showMessage(_dizin_durdu_metni());
   _durumu_guncelle();
+}
+
+QString AnaPencere::_dizin_durdu_metni() const {
+  const bool degisti = belge_ && belge_->dizin_sonu() == belge::DizinSonu::KAYNAK_DEGISTI;
+  return D(degisti ? "dizin.hata.kaynak_degisti" : "dizin.durdu");
 }
 
 void AnaPencere::_isi_iptal_et() {
@@ -782,7 +787,7 @@ bool AnaPencere::_hazir() {
     statusBar()->showMessage(D("durum.taraniyor_bekle"));
   } else if (belge_ && !belge_->dizin_tamam()) {
     // A pass that stopped never completes: say so instead of asking the user to wait.
-    statusBar()->showMessage(D("dizin.durdu"));
+    statusBar()->showMessage(_dizin_durdu_metni());
   }
   return false;
 }

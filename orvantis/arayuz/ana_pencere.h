@@ -227,6 +227,8 @@ class AnaPencere : public QMainWindow {
   void _donusum_sonucu(int no, const DonusumSonucu& sonuc, const QString& kaynak);
   void _dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut);
   void _dizin_bitti(quint64 no, bool tamam);
+  // Why the open document's pass stopped short of the end, as the status bar says it.
+  QString _dizin_durdu_metni() const;
   void _is_bitti(quint64 no, const belge::IsSonucu& sonuc);
   void _gorunum_geldi(const belge::GorunumSonucu& g);
   void _is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata& hata);

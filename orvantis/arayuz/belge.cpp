@@ -326,7 +326,7 @@ void Belge::dizini_baslat() {
   // The thread dereferences the document only in what it posts through the gate, which runs
   // on the interface thread while the document is open.
   Belge* b = this;
-  dizin_is_ = std::make_unique<is::Is<bool>>(
+  dizin_is_ = std::make_unique<is::Is<DizinSonu>>(
       "dizin",
       [o = o_, kapi = kapi_, b](const is::Ilerleme&, const is::Iptal& iptal) {
         is_parcacigi::Seyreltici seyrek;
@@ -336,24 +336,25 @@ void Belge::dizini_baslat() {
             kapi->gonder([b, no = o->no, okunan, boyut] { emit b->dizin_ilerledi(no, okunan, boyut); });
         };
         try {
-          const bool tamam = o->dizin->olustur(ilerleme, iptal);
-          if (tamam)
-            gunluk::get().info("dizin bitti kayit=%d cok_satirli=%s", o->dizin->kayit().value_or(0),
-                               o->dizin->cok_satirli() ? "True" : "False");
-          return tamam;
+          if (!o->dizin->olustur(ilerleme, iptal)) return DizinSonu::IPTAL;
+          gunluk::get().info("dizin bitti kayit=%d cok_satirli=%s", o->dizin->kayit().value_or(0),
+                             o->dizin->cok_satirli() ? "True" : "False");
+          return DizinSonu::TAMAM;
         } catch (const std::system_error& e) {
           gunluk::get().warning("dizin okunamadi errno=%s", e.code().value());
+          return DizinSonu::OKUNAMADI;
         } catch (const dizin::KaynakDegisti&) {
           gunluk::get().warning("dizin durdu kaynak_degisti");
+          return DizinSonu::KAYNAK_DEGISTI;
         }
-        return false;
       },
       kapi_,
-      [this](is_sonucu::Sonuc<bool> sonuc) {
+      [this](is_sonucu::Sonuc<DizinSonu> sonuc) {
         // The main window waits for the end signal: an unexpected error, logged by the handler
         // of thread errors, still ends the pass.
-        const bool* tamam = std::get_if<bool>(&sonuc);
-        emit dizin_bitti(no_, tamam && *tamam);
+        const DizinSonu* s = std::get_if<DizinSonu>(&sonuc);
+        dizin_sonu_ = s ? *s : DizinSonu::HATA;
+        emit dizin_bitti(no_, dizin_sonu_ == DizinSonu::TAMAM);
       });
   dizin_is_->beklenmeyeni_threade_birak();
   if (dizin_iptal_) dizin_is_->iptal_et();
@@ -361,6 +362,8 @@ void Belge::dizini_baslat() {
 }
 
 bool Belge::dizin_tamam() const { return dizin_->kayit().has_value(); }
+
+DizinSonu Belge::dizin_sonu() const { return dizin_sonu_; }
 
 void Belge::dizini_iptal_et() {
   // A cancel before the start still counts: the pass then stops before its first chunk.

@@ -106,6 +106,16 @@ struct HazirlikSonucu {
 enum class IsTuru { GORUNUM, ISTATISTIK, HAZIRLIK, DISARI };
 const char* is_adi(IsTuru tur);
 
+// How the index pass ended. A pass that did not complete keeps the records read until then.
+enum class DizinSonu {
+  SURUYOR,         // not started yet, or still running
+  TAMAM,           // every record indexed
+  IPTAL,           // cancelled by dizini_iptal_et or kapat
+  OKUNAMADI,       // reading the file failed
+  KAYNAK_DEGISTI,  // the file shrank, grew or was replaced while the pass read it
+  HATA,            // an unexpected error ended the pass
+};
+
 // A finished job's typed result; the alternative tells the job.
 using IsSonucu = std::variant<GorunumSonucu, IstatistikSonucu, HazirlikSonucu, disari::Sonuc>;
 
@@ -157,6 +167,8 @@ class Belge : public QObject {
   // Index pass.
   void dizini_baslat();
   bool dizin_tamam() const;
+  // Why the pass ended; set on the interface thread just before dizin_bitti.
+  DizinSonu dizin_sonu() const;
   void dizini_iptal_et();
 
   // Jobs; each throws std::runtime_error "dizin bitmeden is yok" before the index is complete.
@@ -225,9 +237,10 @@ class Belge : public QObject {
   // The threads and the gate all they send passes; interface thread only.
   std::shared_ptr<is::Kapi> kapi_;
   std::unique_ptr<is::Sira<IsSonucu>> isci_;
-  std::unique_ptr<is::Is<bool>> dizin_is_;
+  std::unique_ptr<is::Is<DizinSonu>> dizin_is_;
   std::unique_ptr<is::Is<std::optional<Hucre>>> arama_is_;
   bool dizin_iptal_ = false;
+  DizinSonu dizin_sonu_ = DizinSonu::SURUYOR;
   QTimer* nabiz_zamanlayici_ = nullptr;
   std::optional<std::int64_t> alinan_gorunum_;  // the view number last delivered here
   bool kapatildi_ = false;

@@ -396,6 +396,31 @@ TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
   EXPECT_TRUE(test::gostergesi(p)->isHidden());
 }
 
+// A file that grows while it is indexed: the status bar says that it changed, in the
+// interface's language, at the pass's end and again when a command then asks for the data.
+TEST_F(AnaPencereTest, AFileChangedWhileIndexedSaysSo) {
+  std::string icerik = "a;b;c\n";
+  const std::string satir = "birinci alan;ikinci alan;1234567890\n";
+  while (icerik.size() < (16u << 20)) icerik += satir;
+  for (const char* dil : {"en", "tr"}) {
+    SCOPED_TRACE(dil);
+    diller::ayarla_dil(dil);
+    const auto f = csv(std::string("degisen_") + dil + ".csv", icerik);
+    AnaPencere p;
+    p.show();
+    ASSERT_TRUE(p.dosya_ac(q(f)));
+    // Before this thread lets the pass on at its next heartbeat.
+    std::ofstream(f, std::ios::binary | std::ios::app) << satir;
+    ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
+    if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the pass ended before the file changed";
+    EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.hata.kaynak_degisti"));
+    EXPECT_NE(D("dizin.hata.kaynak_degisti"), D("dizin.durdu"));
+    p.statusBar()->clearMessage();
+    EXPECT_FALSE(p._hazir());
+    EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.hata.kaynak_degisti"));
+  }
+}
+
 TEST_F(AnaPencereTest, DroppedLocalFileOpens) {
   const auto f = csv("birak.csv", "a;b\n1;2\n");
   AnaPencere p;

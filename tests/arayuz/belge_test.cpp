@@ -211,6 +211,7 @@ TEST(BelgeDizin, TamamlananGecisSonIlerlemeDosyaBoyuyla) {
   b.dizini_baslat();
   ASSERT_TRUE(bekle([&] { return !a.dizin_sonu.empty(); }));
   EXPECT_EQ(a.dizin_sonu, std::vector<bool>{true});
+  EXPECT_EQ(b.dizin_sonu(), DizinSonu::TAMAM);
   ASSERT_FALSE(a.ilerlemeler.empty());
   EXPECT_EQ(a.ilerlemeler.back().first, static_cast<qint64>(fs::file_size(yol)));
   EXPECT_EQ(a.ilerlemeler.back().second, static_cast<qint64>(fs::file_size(yol)));
@@ -240,9 +241,43 @@ TEST(BelgeDizin, IptalEdilenGecisTamamlanmaz) {
   b.dizini_baslat();
   ASSERT_TRUE(bekle([&] { return !a.dizin_sonu.empty(); }));
   EXPECT_EQ(a.dizin_sonu, std::vector<bool>{false});
+  EXPECT_EQ(b.dizin_sonu(), DizinSonu::IPTAL);
   EXPECT_FALSE(b.dizin_tamam());
   EXPECT_THROW(b.istatistik_iste(0), std::runtime_error);
   b.kapat();
+}
+
+// A file that grows, shrinks or is replaced while the pass reads it: the pass ends incomplete
+// and says why, though it may have read to the end of what it measured.
+TEST(BelgeDizin, DegisenDosyaGecisiNedeniyleBiter) {
+  veri_klasoru();
+  const std::string icerik = GeciciKlasor::oku(buyuk_dosya());
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> degisimler = {
+      {"uzadi", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "1;a;2\n"; }},
+      {"kisaldi", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+      {"yerine baskasi", [&](const fs::path& p) { fs::rename(klasor().yaz("yeni.csv", icerik), p); }},
+  };
+  for (const auto& [ad, degistir] : degisimler) {
+    SCOPED_TRACE(ad);
+    const auto yol = klasor().yaz("degisen.csv", icerik);
+    Belge b(yol, QString("b"));
+    Alici a(b);
+    EXPECT_EQ(b.dizin_sonu(), DizinSonu::SURUYOR);
+    // The interface thread stays busy, so the pass gives way at every chunk: the file changes
+    // while the pass is still near its start.
+    QThread::msleep(80);
+    b.dizini_baslat();
+    QThread::msleep(150);
+    degistir(yol);
+    ASSERT_TRUE(bekle([&] { return !a.dizin_sonu.empty(); }));
+    ASSERT_FALSE(a.ilerlemeler.empty());
+    EXPECT_LT(a.ilerlemeler.front().first, static_cast<qint64>(icerik.size()));
+    EXPECT_EQ(a.dizin_sonu, std::vector<bool>{false});
+    EXPECT_EQ(b.dizin_sonu(), DizinSonu::KAYNAK_DEGISTI);
+    EXPECT_FALSE(b.dizin_tamam());
+    b.kapat();
+  }
+  EXPECT_NE(gunluk_metni().find("WARNING orvantis: dizin durdu kaynak_degisti"), std::string::npos);
 }
 
 // --- Closing -----------------------------------------------------------------------------------
