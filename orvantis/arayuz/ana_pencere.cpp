@@ -1054,7 +1054,9 @@ void AnaPencere::dis_mesaj(const tek_ornek::Mesaj& m) {
 }
 
 void AnaPencere::one_getir() {
-  if (isMinimized()) showNormal();
+  // Only the minimised state goes: a maximised window comes back maximised.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   raise();
   activateWindow();
 }

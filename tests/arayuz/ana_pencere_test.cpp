@@ -772,6 +772,28 @@ TEST_F(AnaPencereTest, SecondInstanceMessages) {
   EXPECT_EQ(p.belge()->no(), no);
 }
 
+// A second start brings the window back from the task bar in the state it was minimised from.
+TEST_F(AnaPencereTest, SecondInstanceRestoresOnlyTheMinimisedState) {
+  const auto a = csv("a.csv", "a;b\n1;2\n");
+  for (const char* komut : {"one_getir", "ac"}) {
+    for (const bool buyuk : {false, true}) {
+      SCOPED_TRACE(std::string(komut) + (buyuk ? " maximised" : " normal"));
+      AnaPencere p;
+      buyuk ? p.showMaximized() : p.show();
+      p.showMinimized();
+      QApplication::processEvents();
+      ASSERT_TRUE(p.isMinimized());
+      tek_ornek::Mesaj m{komut, {}};
+      if (std::string(komut) == "ac") m.dosyalar = {a.string()};
+      p.dis_mesaj(m);
+      QApplication::processEvents();
+      EXPECT_FALSE(p.isMinimized());
+      EXPECT_TRUE(p.isVisible());
+      EXPECT_EQ(p.isMaximized(), buyuk);
+    }
+  }
+}
+
 TEST_F(AnaPencereTest, SecondConversionOvertakesTheFirst) {
   std::string buyuk = "\xFF\xFE";
   for (int i = 0; i < 3000000; ++i)
