@@ -166,7 +166,9 @@ int calis(int& argc, char** argv_c, std::vector<std::string> argv) {
     });
   }
 
-  const auto dosyalar = tek_ornek::argv_dosyalari(argv);
+  // Absolute as a second start's are: the recent-files list must still name the file when a
+  // later start runs in another folder.
+  const auto dosyalar = tek_ornek::mutlak_yollar(tek_ornek::argv_dosyalari(argv));
   if (!dosyalar.empty()) {
     const QString ilk = QString::fromStdString(dosyalar.front());
     QTimer::singleShot(0, &pencere, [&pencere, ilk] { pencere.ilk_dosyayi_ac(ilk); });

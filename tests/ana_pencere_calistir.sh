@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The built program on a real X server (Xvfb): a file named on the command line gives a window
-# titled with its name; a second start with a relative path from another folder hands it over
-# and ends within 5 s; --kapat ends the first ("kapat_komutu"); after kill -9 the next start
-# runs; SIGTERM ends it as a log-off does; the pipe's socket lives only in $XDG_RUNTIME_DIR.
+# The built program on a real X server (Xvfb): a file named on the command line by a relative
+# path gives a window titled with its name and its absolute path in the recent files; a second
+# start with a relative path from another folder hands it over and ends within 5 s; --kapat
+# ends the first ("kapat_komutu"); after kill -9 the next start runs; SIGTERM ends it as a
+# log-off does; the pipe's socket lives only in $XDG_RUNTIME_DIR.
 set -u
 program="$(realpath "$1")"
 klasor="$(mktemp -d)"
@@ -47,6 +48,10 @@ pencere_bekle() {  # title pattern, seconds
 ppid_=$!
 pencere_bekle '^ilk\.csv' 15 || hata "no window titled with ilk.csv"
 ls "$XDG_RUNTIME_DIR"/Tessarwind.Orvantis.* >/dev/null 2>&1 || hata "no socket in XDG_RUNTIME_DIR"
+# The relative name goes into the recent files as the absolute path.
+ayarlar="$LOCALAPPDATA/Orvantis/ayarlar.json"
+for ((i = 0; i < 50; i++)); do grep -qF "\"$klasor/bir/ilk.csv\"" "$ayarlar" 2>/dev/null && break; sleep 0.1; done
+grep -qF "\"$klasor/bir/ilk.csv\"" "$ayarlar" || hata "recent files do not hold $klasor/bir/ilk.csv: $(cat "$ayarlar")"
 
 # 2. A second start with a relative path from another folder.
 bas=$(date +%s%N)
