@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -27,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <mutex>
 #include <system_error>
 
@@ -164,6 +166,11 @@ AnaPencere::AnaPencere() : QMainWindow(nullptr) {
   _is_zamanlayici = new QTimer(this);
   _is_zamanlayici->setInterval(IS_YOKLAMA_MS);
   connect(_is_zamanlayici, &QTimer::timeout, this, [this] { _is_tik(); });
+
+  _genislik_zamanlayici = new QTimer(this);
+  _genislik_zamanlayici->setSingleShot(true);
+  _genislik_zamanlayici->setInterval(0);
+  connect(_genislik_zamanlayici, &QTimer::timeout, this, [this] { _genislik_dilimi(0); });
 
   _bekleme_zamanlayici = new QTimer(this);
   _bekleme_zamanlayici->setInterval(100);
@@ -534,6 +541,8 @@ void AnaPencere::dosyayi_kapat() {
   if (!belge_) return;
   belge::Belge* eski = belge_;
   belge_ = nullptr;
+  _genislik_olcumu.reset();
+  _genislik_zamanlayici->stop();
   _is_ayarla(Is::YOK);
   eski->kapat();
   eski->deleteLater();
@@ -559,7 +568,6 @@ void AnaPencere::ilk_dosyayi_ac(const QString& yol) {
 void AnaPencere::_sutun_genislikleri() {
   const QFontMetrics olcu(tablo->font());
   const auto& ornek = belge_->ornek();
-  const auto& sag = model_->sag_hizali();
   // A numeric column may hold a counter whose first values are short: it gets room for as many
   // digits as the file is estimated to have records (its size over the sample's mean record).
   std::int64_t ornek_bayt = 0;
@@ -568,12 +576,31 @@ void AnaPencere::_sutun_genislikleri() {
   const std::int64_t tahmini_kayit =
       ornek_bayt > 0 ? belge_->dizin()->boyut() / std::max<std::int64_t>(1, ornek_bayt / static_cast<std::int64_t>(ornek.size()))
                      : 0;
-  const int sayi_genisligi = tablo_gorunumu::hucre_genisligi(
-      olcu, QString(static_cast<int>(std::to_string(tahmini_kayit).size()), QLatin1Char('9')));
+  _genislik_olcumu = GenislikOlcumu{belge_->no(), 0,
+                                    tablo_gorunumu::hucre_genisligi(
+                                        olcu, QString(static_cast<int>(std::to_string(tahmini_kayit).size()), QLatin1Char('9')))};
+  // The columns on screen now, and as many more as the first slice's time allows.
+  _genislik_dilimi(std::max(tablo->width(), width()));
+}
+
+void AnaPencere::_genislik_dilimi(int ekran) {
+  if (!_genislik_olcumu || !belge_ || belge_->no() != _genislik_olcumu->belge) {
+    _genislik_olcumu.reset();
+    return;
+  }
+  GenislikOlcumu& g = *_genislik_olcumu;
+  const QFontMetrics olcu(tablo->font());
+  const auto& ornek = belge_->ornek();
+  const auto& sag = model_->sag_hizali();
+  const int sutun = static_cast<int>(std::min<std::int64_t>(belge_->sutun_sayisi(), INT_MAX));
+  QElapsedTimer sure;
+  sure.start();
   std::vector<int> genislikler;
-  genislikler.reserve(static_cast<std::size_t>(belge_->sutun_sayisi()));
-  for (std::int64_t s = 0; s < belge_->sutun_sayisi(); ++s) {
-    int w = olcu.horizontalAdvance(sutun_adi(static_cast<int>(s))) + tablo_gorunumu::AD_PAYI;
+  int genislik = 0;
+  while (g.sonraki + static_cast<int>(genislikler.size()) < sutun &&
+         (genislik < ekran || sure.elapsed() < GENISLIK_DILIMI_MS)) {
+    const int s = g.sonraki + static_cast<int>(genislikler.size());
+    int w = olcu.horizontalAdvance(sutun_adi(s)) + tablo_gorunumu::AD_PAYI;
     bool dolu = false;
     for (const auto& satir : ornek) {
       if (static_cast<std::size_t>(s) >= satir.size()) continue;
@@ -581,10 +608,17 @@ void AnaPencere::_sutun_genislikleri() {
       w = std::max(w, tablo_gorunumu::hucre_genisligi(
                           olcu, tablo_modeli::tek_satir(QString::fromStdString(satir[static_cast<std::size_t>(s)]))));
     }
-    if (dolu && static_cast<std::size_t>(s) < sag.size() && sag[static_cast<std::size_t>(s)]) w = std::max(w, sayi_genisligi);
+    if (dolu && static_cast<std::size_t>(s) < sag.size() && sag[static_cast<std::size_t>(s)]) w = std::max(w, g.sayi_genisligi);
     genislikler.push_back(tablo_gorunumu::genislik_siniri(w));
+    genislik += genislikler.back();
   }
-  tablo->genislikleri_kur(genislikler);
+  tablo->genislikleri_kur(genislikler, g.sonraki);
+  g.sonraki += static_cast<int>(genislikler.size());
+  if (g.sonraki < sutun) {
+    _genislik_zamanlayici->start();
+  } else {
+    _genislik_olcumu.reset();
+  }
 }
 
 QString AnaPencere::sutun_adi(int s) const {

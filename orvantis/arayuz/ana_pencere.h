@@ -77,6 +77,8 @@ std::optional<std::string> ayrac_adi(char ayrac);
 inline constexpr int AZAMI_KOPYA_HUCRE = 100000;
 inline constexpr int SATIR_YUKSEKLIGI = 22;
 inline constexpr int IS_YOKLAMA_MS = 250;
+// Time measuring column widths may take in one turn of the event loop.
+inline constexpr int GENISLIK_DILIMI_MS = 10;
 
 // Display name of an encoding: "utf-8" -> "UTF-8", "cp1254" -> "Windows-1254", else unchanged.
 QString kodlama_adi(const QString& kod);
@@ -217,7 +219,19 @@ class AnaPencere : public QMainWindow {
                   const QList<QKeySequence>& kisayol = {}, const diller::Alanlar& alanlar = {});
   void _menu_kur();
   void _son_menuyu_doldur();
+  // Column widths from the names and the sample: the columns on screen at once, the rest in
+  // slices of GENISLIK_DILIMI_MS across turns of the event loop, so that a file of a hundred
+  // thousand columns opens without a long pause.
   void _sutun_genislikleri();
+  // Measures the next columns for at least `ekran` pixels or GENISLIK_DILIMI_MS.
+  void _genislik_dilimi(int ekran);
+  struct GenislikOlcumu {
+    std::uint64_t belge = 0;  // the document measured; another one ends the measuring
+    int sonraki = 0;          // the first column not measured yet
+    int sayi_genisligi = 0;   // a numeric column's room for the file's record count
+  };
+  std::optional<GenislikOlcumu> _genislik_olcumu;
+  QTimer* _genislik_zamanlayici = nullptr;
   // The open document's options, to be changed and handed to _yeniden_ac.
   AcmaSecenekleri _secenekler() const;
   // Opens the open document's file again with `secenekler`; on failure the document stays.

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -257,12 +259,13 @@ Belge::Belge(const fs::path& yol, std::optional<QString> gorunen_ad, std::option
   sutun_sayisi_ = static_cast<std::int64_t>(en_cok);
   if (baslik && !satirlar.empty()) basliklar_ = satirlar[0];
   const std::size_t ilk = baslik && !satirlar.empty() ? 1 : 0;
+  // Views into the sample, one buffer for every column: a file may have 100,000 of them.
+  std::vector<std::optional<std::string_view>> degerler(satirlar.size() - ilk);
+  sutun_turleri_.reserve(en_cok);
   for (std::size_t i = 0; i < en_cok; ++i) {
-    std::vector<std::string> degerler;
-    degerler.reserve(satirlar.size() - ilk);
     for (std::size_t r = ilk; r < satirlar.size(); ++r)
-      degerler.push_back(i < satirlar[r].size() ? satirlar[r][i] : std::string());
-    sutun_turleri_.emplace_back(turler::sutun_turu(degerler));
+      degerler[r - ilk] = i < satirlar[r].size() ? std::optional<std::string_view>(satirlar[r][i]) : std::nullopt;
+    sutun_turleri_.emplace_back(turler::sutun_turu(std::span<const std::optional<std::string_view>>(degerler)));
   }
   for (std::size_t r = ilk; r < satirlar.size() && ornek_.size() < ORNEK_SATIR; ++r) ornek_.push_back(satirlar[r]);
 

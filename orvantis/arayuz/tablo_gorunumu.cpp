@@ -190,13 +190,13 @@ void TabloGorunumu::temsilci_kur(QAbstractItemDelegate* temsilci) { ic_->setItem
 
 QHeaderView* TabloGorunumu::yatay_baslik() const { return ic_->horizontalHeader(); }
 
-void TabloGorunumu::genislikleri_kur(const std::vector<int>& genislikler) {
+void TabloGorunumu::genislikleri_kur(const std::vector<int>& genislikler, int ilk) {
   QHeaderView* b = ic_->horizontalHeader();
   // With updates off a resize only records the size; the view lays out once afterwards.
   const bool acik = b->updatesEnabled();
   b->setUpdatesEnabled(false);
-  const int n = std::min(b->count(), static_cast<int>(std::min<std::size_t>(genislikler.size(), INT_MAX)));
-  for (int i = 0; i < n; ++i) b->resizeSection(i, genislikler[static_cast<std::size_t>(i)]);
+  const int n = std::min(b->count() - ilk, static_cast<int>(std::min<std::size_t>(genislikler.size(), INT_MAX)));
+  for (int i = 0; i < n; ++i) b->resizeSection(ilk + i, genislikler[static_cast<std::size_t>(i)]);
   b->setUpdatesEnabled(acik);
 }
 

@@ -111,9 +111,9 @@ class TabloGorunumu : public QWidget {
   void temsilci_kur(QAbstractItemDelegate* temsilci);
 
   QHeaderView* yatay_baslik() const;
-  // Sets the width of columns 0 .. size - 1 at once. Each resize with the header's updates on
+  // Sets the width of columns ilk .. ilk + size - 1 at once. Each resize with the header's updates on
   // makes it recompute every section's position, which over many columns freezes the window.
-  void genislikleri_kur(const std::vector<int>& genislikler);
+  void genislikleri_kur(const std::vector<int>& genislikler, int ilk = 0);
   satir_basligi::SatirBasligi* satir_basligi() const { return baslik_; }
   QScrollBar* dikey_kaydirma() const { return kaydirma_; }
   QTableView* ic_tablo() const { return ic_; }

@@ -302,13 +302,28 @@ TEST_F(AnaPencereTest, ManyColumnsGetTheirWidthsWithoutALayoutPerColumn) {
     if (h->updatesEnabled()) ++acikken;
   });
   ASSERT_TRUE(p.dosya_ac(q(f)));
+  // The columns on screen have their widths at once; the others follow in slices across turns
+  // of the event loop, so that the open itself stays short.
+  const int kirk = std::max(64, std::min(360, QFontMetrics(test::tablosu(p)->font()).horizontalAdvance(QString(40, 'w')) + 16));
+  EXPECT_EQ(h->sectionSize(1), kirk);
+  ASSERT_TRUE(bekle([&] { return h->sectionSize(N - 1) == kirk; }));
   EXPECT_GE(toplam, N / 2);
   EXPECT_EQ(acikken, 0);
   EXPECT_TRUE(h->updatesEnabled());
-  const int kirk = QFontMetrics(test::tablosu(p)->font()).horizontalAdvance(QString(40, 'w')) + 16;
-  EXPECT_EQ(h->sectionSize(N - 1), std::max(64, std::min(360, kirk)));
   EXPECT_EQ(h->sectionViewportPosition(N - 1) + h->offset(), h->length() - h->sectionSize(N - 1));
   ASSERT_TRUE(tamam(p));
+  // Closed or replaced while its widths are still being measured: the measuring stops, and the
+  // next file's columns keep their own widths.
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  p.dosyayi_kapat();
+  test::olaylari_isle(100);
+  const auto dar = csv("dar.csv", "a;b\n1;2\n");
+  ASSERT_TRUE(p.dosya_ac(q(f)));
+  ASSERT_TRUE(p.dosya_ac(q(dar)));
+  test::olaylari_isle(100);
+  EXPECT_EQ(h->count(), 2);
+  EXPECT_EQ(h->sectionSize(0), 64);
+  EXPECT_EQ(h->sectionSize(1), 64);
 }
 
 TEST_F(AnaPencereTest, ACounterColumnFitsTheNumbersAtTheEndOfTheFile) {
