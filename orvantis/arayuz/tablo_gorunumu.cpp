@@ -97,6 +97,8 @@ void IcTablo::mouseDoubleClickEvent(QMouseEvent* olay) { sahip_->fare_basti(olay
 
 void IcTablo::wheelEvent(QWheelEvent* olay) { sahip_->tekerlek(olay); }
 
+void IcTablo::selectAll() { sahip_->tumunu_sec(); }
+
 TabloGorunumu::TabloGorunumu(int satir_yuksekligi, QWidget* ebeveyn)
     : QWidget(ebeveyn), satir_yuksekligi_(satir_yuksekligi) {
   ic_ = new IcTablo(this);

@@ -78,6 +78,8 @@ class IcTablo : public QTableView {
  public:
   explicit IcTablo(TabloGorunumu* sahip);
   using QTableView::updateGeometries;
+  // The corner button and every other caller select all rows of the full model, not the window's.
+  void selectAll() override;
 
  protected:
   void keyPressEvent(QKeyEvent* olay) override;

@@ -1,9 +1,11 @@
 // The main window's search, go-to-row and copy over real files: the two-step wrap as tables
 // of cases without a view, in a sorted and in a filtered view, a search in a view replaced
 // while it ran, a search over a document whose index stopped early, go-to-row in file order
-// and in a view, and the copy's selections and limit.
+// and in a view, and the copy's selections and limit, also of everything selected by Ctrl+A or
+// the corner button.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTest>
+#include <functional>
 
 #include "ortak/ana_pencere_parcalari.h"
 #include "ortak/ana_pencere_testi.h"
@@ -356,6 +360,54 @@ TEST_F(Arama, KopyaSiniri) {
   EXPECT_EQ(kutu, D("kopya.cok", {{"en", "100.000"}}));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "önce");
   EXPECT_EQ(durum(), once);
+}
+
+// The table's corner button selects every row of the file, as Ctrl+A does, not the rows on
+// screen; Ctrl+C then copies them all, or refuses over the limit as for any selection.
+TEST_F(Arama, KoseDugmesiVeCtrlAHepsiniSecer) {
+  for (const int satir : {300, 50001}) {
+    std::string icerik = "a;b\n";
+    for (int r = 0; r < satir; ++r) icerik += std::to_string(r) + ";x\n";
+    ac(icerik, satir == 300 ? "az.csv" : "cok.csv");
+    QTableView* ic = test::tablosu(p)->ic_tablo();
+    auto* kose = ic->findChild<QAbstractButton*>();
+    ASSERT_TRUE(kose);
+    const std::vector<std::pair<const char*, std::function<void()>>> secimler = {
+        {"ctrl+a", [&] { QTest::keyClick(ic, Qt::Key_A, Qt::ControlModifier); }},
+        {"kose", [&] { QTest::mouseClick(kose, Qt::LeftButton); }},
+    };
+    for (const auto& [ad, sec] : secimler) {
+      SCOPED_TRACE(std::string(ad) + " " + std::to_string(satir));
+      // The refusal box of the case before may have left the window inactive.
+      QApplication::setActiveWindow(&p);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+      ic->setFocus();
+      test::tablosu(p)->secimi_temizle();
+      test::tablosu(p)->gecerli_kur(0, 0);
+      sec();
+      const QItemSelection secim = test::tablosu(p)->secim_modeli()->selection();
+      std::int64_t hucre = 0;
+      for (const QItemSelectionRange& r : secim) hucre += static_cast<std::int64_t>(r.width()) * r.height();
+      EXPECT_EQ(hucre, 2 * satir);
+      QGuiApplication::clipboard()->setText("önce");
+      QString kutu;
+      if (2 * satir > ana_pencere::AZAMI_KOPYA_HUCRE)
+        test::modal_iken([&kutu](QDialog* d) {
+          kutu = qobject_cast<QMessageBox*>(d) ? qobject_cast<QMessageBox*>(d)->text() : QString();
+          d->accept();
+        });
+      QTest::keyClick(ic, Qt::Key_C, Qt::ControlModifier);
+      if (2 * satir > ana_pencere::AZAMI_KOPYA_HUCRE) {
+        EXPECT_EQ(kutu, D("kopya.cok", {{"en", "100.000"}}));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "önce");
+      } else {
+        const QString metin = QGuiApplication::clipboard()->text();
+        EXPECT_EQ(metin.count("\r\n"), satir);
+        EXPECT_TRUE(metin.startsWith("0\tx\r\n"));
+        EXPECT_TRUE(metin.endsWith(QString::number(satir - 1) + "\tx\r\n"));
+      }
+    }
+  }
 }
 
 // 11 million rows by 200 columns hold 2.2 billion cells: counted in 32 bits the selection
