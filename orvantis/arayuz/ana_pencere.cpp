@@ -842,7 +842,10 @@ void AnaPencere::_is_ayarla(Is yeni, const QString& metin) {
   _eylemleri_guncelle();
 }
 
-void AnaPencere::_sorgu_basladi(const QString& metin) { _is_ayarla(Is::SORGU, metin); }
+void AnaPencere::_sorgu_basladi(const QString& metin) {
+  statusBar()->clearMessage();
+  _is_ayarla(Is::SORGU, metin);
+}
 
 void AnaPencere::_onceki_gorunumu_sakla() { _onceki_gorunum = {_filtre, _siralama}; }
 

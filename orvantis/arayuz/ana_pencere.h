@@ -145,6 +145,7 @@ class AnaPencere : public QMainWindow {
   bool _hazir();
   // After a dialog: the document numbered `no` is still the open one and ready (silent).
   bool _belge_hazir(std::uint64_t no) const;
+  // A document job starts: the job state, and the status bar no longer speaks of the last one.
   void _sorgu_basladi(const QString& metin);
   void _gorunum_iste(const QString& metin);
   // Stores the (filter, sort) pair in force before a view request changes it.
@@ -323,6 +324,9 @@ class AnaPencere : public QMainWindow {
   QPointer<tablo_modeli::TabloModeli> _izlenen_model;
   std::uint64_t _gorunum_etiketi();
   void _arama_baslat();
+  // The status bar's offer to wrap belongs to the search that made it: the next search, a new
+  // search text, closing the bar or going to a row takes it away (the wrap flag stays as it is).
+  void _sarma_mesajini_kaldir();
 };
 
 }  // namespace orvantis::ana_pencere

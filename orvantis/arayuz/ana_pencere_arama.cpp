@@ -59,8 +59,14 @@ void AnaPencere::bul() {
   if (belge_) arama->ac();
 }
 
+void AnaPencere::_sarma_mesajini_kaldir() {
+  const QString m = statusBar()->currentMessage();
+  if (m == D("arama.sarma_ileri") || m == D("arama.sarma_geri")) statusBar()->clearMessage();
+}
+
 void AnaPencere::ara(bool ileri) {
   if (!belge_) return;
+  _sarma_mesajini_kaldir();
   const QString ifade = arama->alan->text();
   if (ifade.isEmpty()) {
     arama->ac();
@@ -91,7 +97,10 @@ void AnaPencere::_arama_baslat() {
   belge_->ara(a.ifade, a.duyarli, a.ileri, a.kayit, a.sutun, model_->gorunum_var());
 }
 
-void AnaPencere::_arama_degisti() { _arama_sar = false; }
+void AnaPencere::_arama_degisti() {
+  _arama_sar = false;
+  _sarma_mesajini_kaldir();
+}
 
 void AnaPencere::_arama_bitti(quint64 no, const std::optional<belge::Hucre>& sonuc) {
   if (_eski_sinyal(no)) return;
@@ -122,11 +131,13 @@ void AnaPencere::_arama_bitti(quint64 no, const std::optional<belge::Hucre>& son
 
 void AnaPencere::_arama_kapandi() {
   if (belge_) belge_->aramayi_iptal_et();
+  _sarma_mesajini_kaldir();
   tablo->setFocus();
 }
 
 void AnaPencere::satira_git() {
   if (!belge_) return;
+  _sarma_mesajini_kaldir();
   const std::uint64_t no = belge_->no();
   const std::int64_t ilk = belge_->ilk_veri();
   const std::int64_t toplam = std::max<std::int64_t>(1, belge_->dizin()->bilinen() - ilk);

@@ -52,6 +52,14 @@ std::string on_iki() {
   return s;
 }
 
+// What the Go to row dialog showed.
+struct GitSonucu {
+  int varsayilan = 0, en = 0;
+  QString etiket;
+};
+// Go to row `n` through the dialog (0: cancel it).
+GitSonucu git(AnaPencere& p, int n);
+
 class Arama : public test::AnaPencereTesti {
  protected:
   QString etiket() { return test::aramasi(p)->durum->text(); }
@@ -131,6 +139,39 @@ TEST_F(Arama, SarmaDosyaSirasinda) {
   EXPECT_EQ(durum(), D("arama.sarma_ileri"));
   ara(false);
   EXPECT_EQ(durum(), D("arama.sarma_geri"));
+}
+
+// The status bar's offer to wrap goes with the next step: a hit, a new text, closing the bar,
+// going to a row. The wrap itself stays armed where only the bar closed.
+TEST_F(Arama, SarmaMesajiSonrakiAdimlaGider) {
+  ac(on_iki());
+  // A fresh search for the text of data row 5 from data row 10 runs to the end of the file.
+  const auto sona_var = [&] {
+    test::eylem(p, "bul_eylemi")->trigger();
+    test::aramasi(p)->alan->setText(QString());
+    test::aramasi(p)->alan->setText("tek");
+    test::tablosu(p)->gecerli_kur(9, 0);
+    ara(true);
+    ASSERT_EQ(etiket(), D("arama.sona_ulasildi"));
+    ASSERT_EQ(durum(), D("arama.sarma_ileri"));
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> adimlar = {
+      {"sonraki bulus", [&] { ara(true); }},
+      {"yeni metin", [&] { test::aramasi(p)->alan->setText("tekx"); }},
+      {"cubuk kapandi", [&] { QTest::keyClick(test::aramasi(p)->alan, Qt::Key_Escape); }},
+      {"satira git", [&] { git(p, 3); }},
+  };
+  for (const auto& [ad, adim] : adimlar) {
+    SCOPED_TRACE(ad);
+    sona_var();
+    adim();
+    EXPECT_NE(durum(), D("arama.sarma_ileri"));
+  }
+  // Closing the bar keeps the wrap armed: the next search starts over from the beginning.
+  sona_var();
+  QTest::keyClick(test::aramasi(p)->alan, Qt::Key_Escape);
+  ara(true);
+  EXPECT_EQ(etiket(), bulundu(5));
 }
 
 TEST_F(Arama, BosAlanCubuguAcarKapaliCubukAramayaDevam) {
@@ -222,11 +263,6 @@ TEST_F(Arama, DizinDurmusBelgedeArama) {
   p.satira_git();
   EXPECT_EQ(en, okunan);
 }
-
-struct GitSonucu {
-  int varsayilan = 0, en = 0;
-  QString etiket;
-};
 
 GitSonucu git(AnaPencere& p, int n) {
   GitSonucu s;

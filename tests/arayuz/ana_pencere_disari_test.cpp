@@ -259,6 +259,22 @@ TEST_F(AnaPencereDisari, Workbook) {
   EXPECT_FALSE(gozcu.gorulen.contains("QMessageBox"));
 }
 
+// The message of a finished export goes when the next job starts: it does not stand beside
+// the running one as if that had finished too.
+TEST_F(AnaPencereDisari, ANewJobTakesTheLastOnesMessageAway) {
+  ac(k_.yaz("tablo.csv", VERI));
+  for (const char* ad : {"tum", "tum2"}) {
+    SCOPED_TRACE(ad);
+    dialog_cevapla<DisariPenceresi>(nullptr);
+    test::dosya_cevapla(q(k_ / ad));
+    p_.disari_excel_eylemi->trigger();
+    EXPECT_EQ(p_.is_durumu(), Is::SORGU);
+    EXPECT_EQ(p_.statusBar()->currentMessage(), QString());
+    ASSERT_TRUE(is_bitti());
+    EXPECT_EQ(p_.statusBar()->currentMessage(), T("disari.tamam", {{"n", "3"}, {"ad", std::string(ad) + ".xlsx"}}));
+  }
+}
+
 // Cancel at every step before the job leaves nothing behind: no file, no job state.
 TEST_F(AnaPencereDisari, CancelAtEveryStep) {
   const auto f = k_.yaz("veri.csv", VERI);
