@@ -898,7 +898,10 @@ void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata
   if (hata.iptal()) {
     statusBar()->showMessage(D("is.iptal_edildi"));
   } else if (tur == belge::IsTuru::DISARI) {
-    _sorun_baslikli(D("disari.hata_baslik"), D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
+    _sorun_baslikli(D(_disari_isi == DisariIsi::BOL        ? "bol.hata_baslik"
+                      : _disari_isi == DisariIsi::DONUSTUR ? "disari.hata_baslik.donustur"
+                                                           : "disari.hata_baslik"),
+                    D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
   } else {
     _sorun_baslikli(D("sorgu.baslik"), D("sorgu.hata." + hata.kod));
   }
@@ -971,16 +974,20 @@ void AnaPencere::disari_ac(disari_penceresi::Tur tur) {
   try {
     disari::hedef_denetle(adlar, belge_->korunanlar());
   } catch (const disari::DisariHatasi& e) {
-    _sorun_baslikli(D("disari.hata_baslik"), D("disari.hata.kaynak_hedef", {{"ayrinti", e.ayrinti()}}));
+    _sorun_baslikli(D(tur == disari_penceresi::Tur::donustur ? "disari.hata_baslik.donustur" : "disari.hata_baslik"),
+                    D("disari.hata.kaynak_hedef", {{"ayrinti", e.ayrinti()}}));
     return;
   }
   if (!disari_penceresi::ustune_onayi(this, adlar) || !_belge_hazir(no)) return;
   if (excel) {
+    _disari_isi = DisariIsi::DISARI;
     _sorgu_basladi(D("is.disari"));
     belge_->excel_aktar_iste(kapsam, u8(hedef), u8(_kok_ad()));
     return;
   }
-  _sorgu_basladi(D("is.disari"));
+  const bool donustur = tur == disari_penceresi::Tur::donustur;
+  _disari_isi = donustur ? DisariIsi::DONUSTUR : DisariIsi::DISARI;
+  _sorgu_basladi(D(donustur ? "is.donustur" : "is.disari"));
   belge_->csv_aktar_iste(kapsam, u8(hedef), bicim);
 }
 
@@ -999,7 +1006,7 @@ void AnaPencere::bol_ac() {
   std::error_code e;
   const fs::path klasor = yol_of(secim.klasor);
   if (secim.klasor.isEmpty() || !fs::is_directory(klasor, e)) {
-    _sorun_baslikli(D("disari.hata_baslik"), D("bol.klasor_yok"));
+    _sorun_baslikli(D("bol.hata_baslik"), D("bol.klasor_yok"));
     return;
   }
   const std::string govde = disari::guvenli_ad(u8(secim.ad), "parca");
@@ -1009,6 +1016,7 @@ void AnaPencere::bol_ac() {
       return;
     if (!_belge_hazir(no)) return;
   }
+  _disari_isi = DisariIsi::BOL;
   _sorgu_basladi(D("is.bol"));
   belge_->bol_iste(u8(secim.klasor), u8(secim.ad), secim.bicim, secim.parca_satir,
                    secim.sutun ? std::optional<std::int64_t>(*secim.sutun) : std::nullopt, u8(D("bol.bos_deger")));

@@ -289,6 +289,9 @@ class AnaPencere : public QMainWindow {
   std::optional<sorgu::Siralama> _siralama;
   std::pair<std::optional<Filtre>, std::optional<sorgu::Siralama>> _onceki_gorunum;
   Is _is = Is::YOK;
+  // What the last "disari" job writes (an export, a conversion or a split): its error names it.
+  enum class DisariIsi { DISARI, DONUSTUR, BOL };
+  DisariIsi _disari_isi = DisariIsi::DISARI;
   bool _arama_sar = false;
   bool _arama_ileri = true;
   std::shared_ptr<std::atomic<bool>> _donusum_iptal = std::make_shared<std::atomic<bool>>(false);

@@ -267,11 +267,62 @@ TEST_F(AnaPencereDisari, ANewJobTakesTheLastOnesMessageAway) {
     SCOPED_TRACE(ad);
     dialog_cevapla<DisariPenceresi>(nullptr);
     test::dosya_cevapla(q(k_ / ad));
-    p_.disari_excel_eylemi->trigger();
+    test::eylem(p_, "disari_excel_eylemi")->trigger();
     EXPECT_EQ(p_.is_durumu(), Is::SORGU);
     EXPECT_EQ(p_.statusBar()->currentMessage(), QString());
     ASSERT_TRUE(is_bitti());
     EXPECT_EQ(p_.statusBar()->currentMessage(), T("disari.tamam", {{"n", "3"}, {"ad", std::string(ad) + ".xlsx"}}));
+  }
+}
+
+// Each job names itself while it runs and in its error boxes: an export, a conversion, a split.
+TEST_F(AnaPencereDisari, EachJobNamesItselfInItsLabelAndErrors) {
+  std::string icerik = "ad;grup\n";
+  for (int i = 0; i <= disari::AZAMI_PARCA_DOSYA; ++i) icerik += "x;g" + std::to_string(i) + "\n";
+  const auto kaynak = k_.yaz("veri.csv", icerik);
+  ac(kaynak);
+  const struct {
+    const char* ad;
+    QAction* eylem;
+    const char* etiket;
+    const char* baslik;
+  } durumlar[] = {
+      {"csv", test::eylem(p_, "disari_csv_eylemi"), "is.disari", "disari.hata_baslik"},
+      {"donustur", test::eylem(p_, "donustur_eylemi"), "is.donustur", "disari.hata_baslik.donustur"},
+      {"bol", test::eylem(p_, "bol_eylemi"), "is.bol", "bol.hata_baslik"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    const bool bol = d.eylem == test::eylem(p_, "bol_eylemi");
+    // A job that runs: its label.
+    if (bol) {
+      dialog_cevapla<BolPenceresi>([](BolPenceresi* dlg) { dlg->parca->setValue(600); });
+    } else {
+      dialog_cevapla<DisariPenceresi>(nullptr);
+      test::dosya_cevapla(q(k_ / (std::string(d.ad) + ".csv")));
+    }
+    d.eylem->trigger();
+    EXPECT_EQ(p_.is_durumu(), Is::SORGU);
+    EXPECT_EQ(test::gostergesi(p_)->etiket->text(), T(d.etiket));
+    ASSERT_TRUE(is_bitti());
+    // A job that fails (the split: one value more than a split may make files), or is refused
+    // before it starts (the target is the open file): its error box.
+    if (bol) {
+      dialog_cevapla<BolPenceresi>([](BolPenceresi* dlg) {
+        QTest::mouseClick(dlg->sutun_kip, Qt::LeftButton);
+        dlg->sutun->setCurrentIndex(1);
+      });
+      test::kutu_cevapla(QMessageBox::Yes);  // parts of the first split may be replaced
+    } else {
+      dialog_cevapla<DisariPenceresi>(nullptr);
+      test::dosya_cevapla(q(kaynak));
+    }
+    QString baslik;
+    test::kutu_cevapla(QMessageBox::Ok, nullptr, &baslik);
+    d.eylem->trigger();
+    ASSERT_TRUE(is_bitti());
+    ASSERT_TRUE(bekle([&] { return !baslik.isEmpty(); }));
+    EXPECT_EQ(baslik, T(d.baslik));
   }
 }
 
@@ -519,7 +570,7 @@ TEST_F(AnaPencereDisari, SplitByValueAndMissingFolder) {
     QString uyari, baslik;
     test::kutu_cevapla(QMessageBox::Ok, &uyari, &baslik);
     test::eylem(p_, "bol_eylemi")->trigger();
-    EXPECT_EQ(baslik, T("disari.hata_baslik"));
+    EXPECT_EQ(baslik, T("bol.hata_baslik"));
     EXPECT_EQ(uyari, T("bol.klasor_yok"));
     EXPECT_EQ(p_.is_durumu(), Is::YOK);
     EXPECT_FALSE(fs::exists(k_ / "yok"));
