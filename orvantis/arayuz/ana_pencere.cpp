@@ -518,7 +518,10 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
   tablo->modeli_kur(model_);
   tablo->temsilci_kur(new hucre_temsilcisi::HizliTemsilci(model_->sag_hizali(), tablo));
 
-  tablo->setAccessibleName(D("tablo.erisim", {{"ad", u8(ad)}}));
+  // The inner view holds the focus: assistive technology names the table by it.
+  const QString erisim_adi = D("tablo.erisim", {{"ad", u8(ad)}});
+  tablo->setAccessibleName(erisim_adi);
+  tablo->ic_tablo()->setAccessibleName(erisim_adi);
   tablo->yatay_baslik()->setSortIndicatorShown(false);
   _sutun_genislikleri();
   yigin->setCurrentWidget(tablo_sayfasi);

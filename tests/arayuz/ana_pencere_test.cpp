@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -365,6 +366,23 @@ TEST_F(AnaPencereTest, DoubleClickingAHeaderEdgeFitsTheColumnToTheRowsShown) {
   const QString metin = QString::fromStdString(uzun);
   EXPECT_EQ(olcu.elidedText(metin, Qt::ElideRight, h->sectionSize(0) - 8), metin);
   EXPECT_LT(h->sectionSize(0), olcu.horizontalAdvance(metin) + 64);
+}
+
+// Assistive technology reads the focused widget, the table's inner view: it carries the
+// table's name for the open file.
+TEST_F(AnaPencereTest, TheFocusedTableHasTheTablesName) {
+  AnaPencere p;
+  p.show();
+  for (const char* ad : {"a.csv", "b.csv"}) {
+    ASSERT_TRUE(p.dosya_ac(q(csv(ad, "a;b\n1;2\n"))));
+    ASSERT_TRUE(tamam(p));
+    test::tablosu(p)->setFocus();
+    QApplication::processEvents();
+    QAccessibleInterface* erisim = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    ASSERT_TRUE(erisim);
+    EXPECT_EQ(erisim->role(), QAccessible::Table);
+    EXPECT_EQ(erisim->text(QAccessible::Name), D("tablo.erisim", {{"ad", ad}}));
+  }
 }
 
 TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
