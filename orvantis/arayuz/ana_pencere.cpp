@@ -905,6 +905,9 @@ void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata
                       : _disari_isi == DisariIsi::DONUSTUR ? "disari.hata_baslik.donustur"
                                                            : "disari.hata_baslik"),
                     D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
+  } else if (hata.tur == is_sonucu::Hata::Tur::kaynak_degisti) {
+    // The same words as the index pass's, which asks the user to open the file again.
+    _sorun_baslikli(D("sorgu.baslik"), D("dizin.hata.kaynak_degisti"));
   } else {
     _sorun_baslikli(D("sorgu.baslik"), D("sorgu.hata." + hata.kod));
   }

@@ -26,6 +26,8 @@ Hata esle(const Gunluk& g) {
   } catch (const sorgu::SorguHatasi& e) {
     uyar(" kod=%s tur=%s", e.kod_metni(), e.tur);
     const bool iptal = e.kod == sorgu::SorguHatasi::Kod::iptal;
+    // A read of the index inside DuckDB found the file changed: the same case as below.
+    if (e.tur == "kaynak_degisti") return {Tur::kaynak_degisti, "kaynak_degisti", ""};
     return {iptal ? Tur::iptal : Tur::sorgu, std::string(e.kod_metni()), ""};
   } catch (const sql::SqlHatasi& e) {
     uyar(" kod=%s tur=%s", e.kod_metni(), e.tur);

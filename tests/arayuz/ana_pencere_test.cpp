@@ -762,6 +762,25 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   bekle([&] { return c2.goruldu; }, 3000);
   EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
   EXPECT_EQ(p.is_durumu(), Is::YOK);
+
+  // Whatever a view or statistics job can fail with reaches the user as a sentence of the
+  // language file, never as a bare key; a file changed under the job says so.
+  std::vector<is_sonucu::Hata> hatalar{{is_sonucu::Hata::Tur::kaynak_degisti, "kaynak_degisti", ""},
+                                       {is_sonucu::Hata::Tur::yazilamadi, "yazilamadi", ""},
+                                       {is_sonucu::Hata::Tur::diger, "diger", ""}};
+  for (const auto kod : sorgu::SorguHatasi::KODLAR)
+    if (kod != "iptal") hatalar.push_back({is_sonucu::Hata::Tur::sorgu, std::string(kod), ""});
+  for (const auto& hata : hatalar) {
+    SCOPED_TRACE(hata.kod);
+    Cevapci c3;
+    c3.kur();
+    p._sorgu_basladi(D("is.istatistik"));
+    emit p.belge()->is_hatasi(no, belge::IsTuru::ISTATISTIK, hata);
+    ASSERT_TRUE(bekle([&] { return c3.goruldu; }, 3000));
+    EXPECT_FALSE(c3.metin.isEmpty());
+    EXPECT_FALSE(c3.metin.contains(QLatin1String("hata.")));
+    if (hata.tur == is_sonucu::Hata::Tur::kaynak_degisti) EXPECT_EQ(c3.metin, D("dizin.hata.kaynak_degisti"));
+  }
 }
 
 TEST_F(AnaPencereTest, AuxiliaryWindowsAndHelpTopic) {
