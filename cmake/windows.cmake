@@ -15,12 +15,17 @@ foreach(onek ${ORVANTIS_MINGW_ONEKLER})
   list(APPEND ORVANTIS_DLL_KLASORLERI ${onek}/bin ${onek}/lib)
 endforeach()
 
-get_target_property(_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
-get_filename_component(_qt_kok ${_qt_core} DIRECTORY)
-get_filename_component(_qt_kok ${_qt_kok} DIRECTORY)
-set(ORVANTIS_QT_EKLENTILERI ${_qt_kok}/plugins)
-# Qt's own translations of its standard texts; the files are the same on every system.
-set(ORVANTIS_QT_CEVIRILERI /usr/share/qt6/translations)
+# Qt's plugins and its own translations of its standard texts (the files are the same on every
+# system); a build without the interface lays out neither.
+set(ORVANTIS_QT_EKLENTILERI "")
+set(ORVANTIS_QT_CEVIRILERI "")
+if(ORVANTIS_ARAYUZ)
+  get_target_property(_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
+  get_filename_component(_qt_kok ${_qt_core} DIRECTORY)
+  get_filename_component(_qt_kok ${_qt_kok} DIRECTORY)
+  set(ORVANTIS_QT_EKLENTILERI ${_qt_kok}/plugins)
+  set(ORVANTIS_QT_CEVIRILERI /usr/share/qt6/translations)
+endif()
 
 # The build's folder: every DLL of the built libraries (the tests load Qt's test library too).
 set(_kutuphane_dller "")

@@ -4,7 +4,7 @@
 # of them are the system's own.
 #   HEDEF       the folder
 #   KLASORLER   folders that hold the DLLs (lists joined by "|")
-#   EKLENTILER  Qt's plugin folder
+#   EKLENTILER  Qt's plugin folder (empty: no Qt)
 #   CEVIRILER   the folder of Qt's qtbase_*.qm
 #   OBJDUMP     MinGW's objdump
 #   KOKLER      programs and DLLs laid in the folder whose imports are followed (besides the
@@ -27,21 +27,23 @@ foreach(k ${KLASORLER})
   endforeach()
 endforeach()
 
-file(MAKE_DIRECTORY ${HEDEF}/plugins ${HEDEF}/translations)
 set(_kokler ${KOKLER})
-foreach(tur platforms styles iconengines imageformats)
-  file(GLOB _eklentiler "${EKLENTILER}/${tur}/*.dll")
-  file(MAKE_DIRECTORY ${HEDEF}/plugins/${tur})
-  foreach(e ${_eklentiler})
-    file(COPY ${e} DESTINATION ${HEDEF}/plugins/${tur})
-    list(APPEND _kokler ${e})
+if(EKLENTILER)
+  file(MAKE_DIRECTORY ${HEDEF}/plugins ${HEDEF}/translations)
+  foreach(tur platforms styles iconengines imageformats)
+    file(GLOB _eklentiler "${EKLENTILER}/${tur}/*.dll")
+    file(MAKE_DIRECTORY ${HEDEF}/plugins/${tur})
+    foreach(e ${_eklentiler})
+      file(COPY ${e} DESTINATION ${HEDEF}/plugins/${tur})
+      list(APPEND _kokler ${e})
+    endforeach()
   endforeach()
-endforeach()
-file(GLOB _ceviriler "${CEVIRILER}/qtbase_*.qm")
-file(COPY ${_ceviriler} DESTINATION ${HEDEF}/translations)
-file(WRITE ${HEDEF}/qt.conf.yeni "[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n")
-file(COPY_FILE ${HEDEF}/qt.conf.yeni ${HEDEF}/qt.conf ONLY_IF_DIFFERENT)
-file(REMOVE ${HEDEF}/qt.conf.yeni)
+  file(GLOB _ceviriler "${CEVIRILER}/qtbase_*.qm")
+  file(COPY ${_ceviriler} DESTINATION ${HEDEF}/translations)
+  file(WRITE ${HEDEF}/qt.conf.yeni "[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n")
+  file(COPY_FILE ${HEDEF}/qt.conf.yeni ${HEDEF}/qt.conf ONLY_IF_DIFFERENT)
+  file(REMOVE ${HEDEF}/qt.conf.yeni)
+endif()
 
 foreach(k ${KOKLER})
   get_filename_component(_k ${k} DIRECTORY)
