@@ -20,14 +20,13 @@
 
 #include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/platform/adli_hata.h"
+#include "orvantis/platform/platform.h"
 #include "orvantis/yollar.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -45,15 +44,11 @@ constexpr std::string_view SATIR_SONU = "\n";
 #endif
 
 // --- Plain file descriptors: the crash handler needs one, and the log's own file is kept the
-// same way so that its size is always the size on disk (a second instance appends too).
+// same way so that its size is always the size on disk. A second instance appends to the same
+// log and may rotate it while this one holds it open: the platform's appending descriptor keeps
+// both processes' lines whole and lets the other rename the file.
 
-int ekleme_ac(const fs::path& yol) {
-#ifdef _WIN32
-  return ::_wopen(yol.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-#else
-  return ::open(yol.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-#endif
-}
+int ekleme_ac(const fs::path& yol) { return platform::ekleme_tanitici_ac(yol); }
 
 void fd_kapat(int fd) {
 #ifdef _WIN32

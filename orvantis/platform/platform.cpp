@@ -417,6 +417,28 @@ void YazmaDosyasi::kapat() {
   if (kapat_fd(fd) != 0) hata(errno, "close");
 }
 
+int ekleme_tanitici_ac(const fs::path& yol) {
+#ifdef _WIN32
+  // Append access alone makes the system put each write at the end in one step; the attributes
+  // give the descriptor's size.
+  const HANDLE h = CreateFileW(yol.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = errno_karsiligi(GetLastError());
+    return -1;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    errno = EMFILE;
+  }
+  return fd;
+#else
+  return ::open(yol.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+#endif
+}
+
 void YazmaDosyasi::diske_gonder() noexcept {
 #ifdef __linux__
   if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);

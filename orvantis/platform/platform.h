@@ -118,6 +118,13 @@ std::int64_t kopyala(OkumaDosyasi& kaynak, std::int64_t konum, YazmaDosyasi& hed
 using KopyaCagrisi = std::function<std::int64_t(int kaynak, std::int64_t konum, int hedef, std::int64_t n)>;
 void kopya_cagrisini_sabitle(KopyaCagrisi cagri);
 
+// Opens `yol` for appending, created when missing, as a C runtime descriptor (-1 with errno set
+// on failure); not inherited by child processes. Every write lands whole at the end of the file
+// even while other processes append to it too (Windows: a handle that may only append, where the
+// C runtime's append mode seeks and then writes), and others may rename or delete the file while
+// it is open.
+int ekleme_tanitici_ac(const std::filesystem::path& yol);
+
 // What tells one state of a file from another: size, modification time and, where the system
 // has them, device and file number (a file replaced under the same name gets a new number).
 struct DosyaDurumu {

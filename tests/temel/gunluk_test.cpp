@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +19,7 @@
 #include <windows.h>
 #endif
 
+#include "ortak/cocuk_surec.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
 #include "orvantis/platform/adli_hata.h"
@@ -307,11 +311,14 @@ TEST_F(GunlukTest, ThreadlerSatirlariKaristirmaz) {
       for (int j = 0; j < SATIR; ++j) get().info("thread=%d satir=%d %s", i, j, dolgu);
     });
   for (auto& x : t) x.join();
-  // Over a megabyte in all: at least one rotation happened in between.
+  // About two megabytes in all: at least one rotation happened in between (two with the longer
+  // line end of Windows), and every backup is read.
   ASSERT_TRUE(fs::exists(klasor / "orvantis.log.1"));
+  ASSERT_FALSE(fs::exists(klasor / "orvantis.log.3"));
   const std::regex bicim(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} INFO orvantis: thread=\d satir=\d+ d{40})");
   std::size_t toplam = 0;
-  for (const char* ad : {"orvantis.log", "orvantis.log.1"}) {
+  for (const char* ad : {"orvantis.log", "orvantis.log.1", "orvantis.log.2"}) {
+    if (!fs::exists(klasor / ad)) continue;
     EXPECT_LT(fs::file_size(klasor / ad), MAX_BAYT);
     for (auto& l : satirlar(klasor / ad)) {
       ++toplam;
@@ -319,6 +326,85 @@ TEST_F(GunlukTest, ThreadlerSatirlariKaristirmaz) {
     }
   }
   EXPECT_EQ(toplam, static_cast<std::size_t>(THREAD * SATIR));
+}
+
+// Two processes on one log, as a second instance beside the running one: the other process is
+// this test program started again (tests/ortak/cocuk_surec.h). It sets the log up in
+// <folder>/gunluk, says so with the file "hazir", and once the file "basla" holds a number
+// appends that many lines.
+constexpr char IKINCI_SUREC[] = "ORVANTIS_GUNLUK_IKINCI_SUREC";
+const std::string DOLGU(40, 'd');
+
+[[maybe_unused]] const bool ikinci_surec = [] {
+  const auto veri = test::cocuk_degiskeni(IKINCI_SUREC);
+  if (!veri) return false;
+  kur(*veri / "gunluk");
+  std::ofstream(*veri / "hazir").put('1');
+  int n = -1;
+  test::bekle_ki([&] { return static_cast<bool>(std::ifstream(*veri / "basla") >> n); }, 60000);
+  for (int j = 0; j < n; ++j) get().info("surec=cocuk satir=%d %s", j, DOLGU);
+  // No exit line: the lines counted are only these.
+  std::_Exit(n >= 0 ? 0 : 2);
+}();
+
+class IkiSurecTest : public GunlukTest {
+ protected:
+  void SetUp() override {
+    GunlukTest::SetUp();
+    cocuk = std::make_unique<test::CocukSurec>(IKINCI_SUREC, veri.yol());
+    ASSERT_TRUE(cocuk->calisiyor());
+    ASSERT_TRUE(test::bekle_ki([&] { return fs::exists(veri / "hazir"); }, 60000));
+  }
+  void basla(int n) {
+    veri.yaz("basla.yeni", std::to_string(n));
+    fs::rename(veri / "basla.yeni", veri / "basla");
+  }
+  // Every line of the log and its backups, each whole; (process, line number) pairs.
+  std::set<std::pair<std::string, int>> yazilanlar() {
+    const std::regex bicim(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} INFO orvantis: surec=(ana|cocuk) satir=(\d+) d{40})");
+    std::set<std::pair<std::string, int>> v;
+    for (const char* ad : {"orvantis.log", "orvantis.log.1", "orvantis.log.2", "orvantis.log.3"}) {
+      if (!fs::exists(klasor / ad)) continue;
+      for (auto& l : satirlar(klasor / ad)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, bicim)) {
+          ADD_FAILURE() << "a broken line in " << ad << ": " << l;
+          continue;
+        }
+        EXPECT_TRUE(v.emplace(m[1], std::stoi(m[2])).second) << "twice: " << l;
+      }
+    }
+    return v;
+  }
+  static std::set<std::pair<std::string, int>> beklenen(int ana, int cocuk) {
+    std::set<std::pair<std::string, int>> v;
+    for (int j = 0; j < ana; ++j) v.emplace("ana", j);
+    for (int j = 0; j < cocuk; ++j) v.emplace("cocuk", j);
+    return v;
+  }
+  std::unique_ptr<test::CocukSurec> cocuk;
+};
+
+// Both append at the same time: every line lands whole at the end, none over another.
+TEST_F(IkiSurecTest, AyniAndaEklenenSatirlarKaybolmaz) {
+  const int SATIR = 4000;  // under a megabyte together: no rotation
+  kur(klasor);
+  basla(SATIR);
+  for (int j = 0; j < SATIR; ++j) get().info("surec=ana satir=%d %s", j, DOLGU);
+  EXPECT_EQ(cocuk->bekle(), 0);
+  EXPECT_FALSE(fs::exists(klasor / "orvantis.log.1"));
+  EXPECT_EQ(yazilanlar(), beklenen(SATIR, SATIR));
+}
+
+// The log rotates while the other process holds it open; that process's next line still lands.
+TEST_F(IkiSurecTest, BaskaSurecAcikTutarkenDondurulur) {
+  const int SATIR = 12000;  // over a megabyte
+  kur(klasor);
+  for (int j = 0; j < SATIR; ++j) get().info("surec=ana satir=%d %s", j, DOLGU);
+  EXPECT_TRUE(fs::exists(klasor / "orvantis.log.1"));
+  basla(1);
+  EXPECT_EQ(cocuk->bekle(), 0);
+  EXPECT_EQ(yazilanlar(), beklenen(SATIR, 1));
 }
 
 TEST_F(GunlukTest, ThreadGovdesindenKacanHataTurAdiylaYazilir) {
