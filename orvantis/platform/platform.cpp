@@ -63,8 +63,10 @@ std::optional<fs::path> ortam_yolu(const char* ad) {
 #endif
 }
 
-std::mutex ansi_kilidi;
+// The values tests fix.
+std::mutex sabit_kilidi;
 std::optional<int> ansi_sabit;
+std::optional<std::string> dil_sabit;
 
 #ifdef _WIN32
 // A call of kernel32 looked up at run time: MinGW's headers do not declare some newer ones
@@ -165,6 +167,10 @@ fs::path program_klasoru() {
 }
 
 std::string arayuz_dili() {
+  {
+    std::lock_guard k(sabit_kilidi);
+    if (dil_sabit) return *dil_sabit;
+  }
 #ifdef _WIN32
   wchar_t ad[LOCALE_NAME_MAX_LENGTH];
   LANGID dil = GetUserDefaultUILanguage();
@@ -182,9 +188,14 @@ std::string arayuz_dili() {
 #endif
 }
 
+void arayuz_dili_sabitle(std::optional<std::string> dil) {
+  std::lock_guard k(sabit_kilidi);
+  dil_sabit = std::move(dil);
+}
+
 int ansi_kod_sayfasi() {
   {
-    std::lock_guard k(ansi_kilidi);
+    std::lock_guard k(sabit_kilidi);
     if (ansi_sabit) return *ansi_sabit;
   }
 #ifdef _WIN32
@@ -195,7 +206,7 @@ int ansi_kod_sayfasi() {
 }
 
 void ansi_kod_sayfasi_sabitle(std::optional<int> kod_sayfasi) {
-  std::lock_guard k(ansi_kilidi);
+  std::lock_guard k(sabit_kilidi);
   ansi_sabit = kod_sayfasi;
 }
 

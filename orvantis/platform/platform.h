@@ -25,7 +25,9 @@ std::filesystem::path program_klasoru();
 
 // Interface language code of the user's system, lower case ("tr", "en", ...): on Windows
 // from GetUserDefaultUILanguage, elsewhere from the first set of LC_ALL, LC_MESSAGES, LANG.
+// Tests may fix the value (Windows has no per-process way to change the user's language).
 std::string arayuz_dili();
+void arayuz_dili_sabitle(std::optional<std::string> dil);
 
 // The system's ANSI code page number (1254, 1252, 932, 65001, ...). Elsewhere than Windows
 // 1254 when the locale's language is Turkish, else 1252. Tests may fix the value.

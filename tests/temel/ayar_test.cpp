@@ -7,6 +7,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
+#include "ortak/sistem_dili.h"
 #include "orvantis/diller.h"
 #include "orvantis/gunluk.h"
 
@@ -22,7 +23,7 @@ class AyarTest : public ::testing::Test {
   void SetUp() override {
     gunluk::kapat();
     setenv("LOCALAPPDATA", veri.yol().c_str(), 1);
-    setenv("LC_ALL", "tr_TR.UTF-8", 1);
+    test::sistem_dilini_ayarla("tr_TR.UTF-8", "tr");
     fs::create_directories(dil_klasoru);
     veri.yaz("diller/tr.json", R"({"dil.ad": "Türkçe"})");
     veri.yaz("diller/en.json", R"({"dil.ad": "English"})");
@@ -34,7 +35,7 @@ class AyarTest : public ::testing::Test {
     sifirla();
     diller::klasor_ayarla(std::nullopt);
     diller::sifirla();
-    unsetenv("LC_ALL");
+    test::sistem_dilini_birak();
     gunluk::kapat();
   }
 
@@ -123,7 +124,7 @@ TEST_F(AyarTest, DosyasiOlmayanDilReddedilirSistemDiliKullanilir) {
 TEST_F(AyarTest, KayitliDilEtkinOlur) {
   dosya(R"({"dil": "en", "dil": "tr"})");  // a repeated member counts with its last value
   EXPECT_EQ(metin("dil"), "tr");
-  setenv("LC_ALL", "en_US.UTF-8", 1);
+  test::sistem_dilini_ayarla("en_US.UTF-8", "en");
   sifirla();
   yukle();
   EXPECT_EQ(diller::aktif_dil(), "tr");

@@ -8,6 +8,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
+#include "ortak/sistem_dili.h"
 
 namespace orvantis::diller {
 namespace {
@@ -153,15 +154,20 @@ TEST_F(DillerTest, KlasorOlanDilDosyasiYokSayilir) {
 }
 
 TEST_F(DillerTest, SistemDili) {
-  for (auto [lang, beklenen] : {std::pair{"tr_TR.UTF-8", "tr"}, std::pair{"de_DE.UTF-8", "en"},
-                                std::pair{"en_US.UTF-8", "en"}, std::pair{"C", "en"}}) {
-    setenv("LC_ALL", lang, 1);
-    EXPECT_EQ(sistem_dili(), beklenen) << lang;
+  struct Durum {
+    const char* yerel;    // the locale on Linux
+    const char* windows;  // the user's interface language on Windows
+    const char* beklenen;
+  };
+  for (Durum d : {Durum{"tr_TR.UTF-8", "tr", "tr"}, Durum{"de_DE.UTF-8", "de", "en"},
+                  Durum{"en_US.UTF-8", "en", "en"}, Durum{"C", "ja", "en"}}) {
+    test::sistem_dilini_ayarla(d.yerel, d.windows);
+    EXPECT_EQ(sistem_dili(), d.beklenen) << d.yerel;
   }
   fs::remove(k / "tr.json");
-  setenv("LC_ALL", "tr_TR.UTF-8", 1);
+  test::sistem_dilini_ayarla("tr_TR.UTF-8", "tr");
   EXPECT_EQ(sistem_dili(), "en");
-  unsetenv("LC_ALL");
+  test::sistem_dilini_birak();
 }
 
 TEST(Utf8, Kesin) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -78,7 +80,16 @@ TEST(Platform, ArayuzDiliVeAnsiKodSayfasi) {
   EXPECT_EQ(arayuz_dili(), "tr");
   setenv("LC_ALL", "en_GB", 1);
   EXPECT_EQ(arayuz_dili(), "en");
+#else
+  // The user's interface language and the ANSI code page, as Windows names them another way.
+  wchar_t ad[16] = {};
+  ASSERT_GT(GetLocaleInfoW(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SISO639LANGNAME, ad, 16), 0);
+  EXPECT_EQ(arayuz_dili(), fs::path(ad).string());
+  EXPECT_EQ(ansi_kod_sayfasi(), static_cast<int>(GetACP()));
 #endif
+  arayuz_dili_sabitle("tr");
+  EXPECT_EQ(arayuz_dili(), "tr");
+  arayuz_dili_sabitle(std::nullopt);
   ansi_kod_sayfasi_sabitle(1250);
   EXPECT_EQ(ansi_kod_sayfasi(), 1250);
   ansi_kod_sayfasi_sabitle(std::nullopt);
