@@ -17,8 +17,10 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
+#include "ortak/cocuk_surec.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
 #include "orvantis/platform/platform.h"
@@ -306,6 +308,35 @@ TEST_F(TekOrnek, LockOfAKilledHolderIsFree) {
   EXPECT_EQ(ucuncu.al(), tek_ornek::Kilit::Durum::ALINDI);
 }
 
+#else
+// Windows: the named shared memory of the log-on session; the killed holder is this test
+// program started again, which takes the lock, says so with the file "hazir" in the folder it
+// is given and waits to be killed.
+constexpr char KILIT_SAHIBI[] = "ORVANTIS_KILIT_SAHIBI";
+
+[[maybe_unused]] const bool kilit_sahibi = [] {
+  const auto klasor = test::cocuk_degiskeni(KILIT_SAHIBI);
+  if (!klasor) return false;
+  tek_ornek::Kilit k;
+  if (k.al() != tek_ornek::Kilit::Durum::ALINDI) std::_Exit(2);
+  std::ofstream(*klasor / "hazir").put('1');
+  Sleep(INFINITE);
+  std::_Exit(0);
+}();
+
+TEST_F(TekOrnek, LockOfAKilledHolderIsFree) {
+  test::CocukSurec sahip(KILIT_SAHIBI, klasor_.yol());
+  ASSERT_TRUE(sahip.calisiyor());
+  ASSERT_TRUE(test::bekle_ki([&] { return std::filesystem::exists(klasor_ / "hazir"); }, 60000));
+  tek_ornek::Kilit ikinci;
+  EXPECT_EQ(ikinci.al(), tek_ornek::Kilit::Durum::BASKASINDA);
+  sahip.oldur();
+  tek_ornek::Kilit ucuncu;
+  EXPECT_EQ(ucuncu.al(), tek_ornek::Kilit::Durum::ALINDI);
+}
+#endif
+
+#ifndef _WIN32
 TEST_F(TekOrnek, UnusableRuntimeFolderIsAnErrorNotASecondInstance) {
   unsetenv("XDG_RUNTIME_DIR");
   const auto kok = klasor_ / "kok";
