@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/wine.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/sql.h"
@@ -86,6 +87,7 @@ std::optional<std::uint64_t> kisit_gelince(std::optional<std::uint64_t> once) {
 
 TEST(SqlBellek, TekDegerYerIleBiter) {
   KISIT_GEREKIR();
+  WINE_ALTINDA_ATLA("a job object's memory limit is not enforced: the values would take gigabytes");
   Ortam o;
   const auto once = platform::bellek_kisiti();
   for (bool dizinden : {false, true}) {
@@ -148,6 +150,7 @@ TEST(SqlBellek, KisitHerBitisteKalkar) {
 // cap; the process's own limit comes back only when both have ended.
 TEST(SqlBellek, IkiOturumIcIce) {
   KISIT_GEREKIR();
+  WINE_ALTINDA_ATLA("a job object's memory limit is not enforced: the values would take gigabytes");
   Ortam o;
   auto a = o.ac(true, "gecici_a");
   auto b = o.ac(false, "gecici_b");
