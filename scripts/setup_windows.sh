@@ -25,7 +25,7 @@ QT_SURUMU=6.4.2
 QTSVG_KAYNAGI="$kok/../shared/third_party/qtsvg-everywhere-src-$QT_SURUMU.tar.xz"
 
 paketler=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils
 )
 eksik=()
@@ -94,7 +94,7 @@ Name: minizip
 Description: zip and unzip through zlib
 Version: 1.1
 Libs: -L\${prefix}/lib -lminizip
-Cflags: -I\${prefix}/include/minizip
+Cflags: -I\${prefix}/include -I\${prefix}/include/minizip
 EOF
 }
 
@@ -160,8 +160,14 @@ duckdb_kur() {
   tar -xzf "$y/$tarbol" -C "$y" package/duckdb.dll package/LICENSE
   mkdir -p "$on/bin" "$on/lib"
   cp "$y/package/duckdb.dll" "$y/package/LICENSE" "$on/bin/"
-  # The DLL is built by MSVC; MinGW's linker wants an import library made from its exports.
-  (cd "$y" && gendef - "$y/package/duckdb.dll" >duckdb.def 2>/dev/null)
+  # The DLL is built by MSVC; MinGW's linker wants an import library made from its exports: the
+  # C API's names, read from the export table (a 64-bit DLL's names carry no decoration to guess,
+  # and gendef's guessing takes a quarter of an hour over the C++ exports).
+  {
+    echo "LIBRARY duckdb.dll"
+    echo "EXPORTS"
+    $mingw-objdump -p "$y/package/duckdb.dll" | sed -nE 's/^\s*\[ *[0-9]+\] (duckdb_[A-Za-z0-9_]+)$/\1/p'
+  } >"$y/duckdb.def"
   $mingw-dlltool -d "$y/duckdb.def" -D duckdb.dll -l "$on/lib/libduckdb.dll.a"
 }
 
@@ -224,11 +230,18 @@ ekle duckdb "$duckdb_surumu" duckdb_kur "$duckdb_paketi" "$duckdb_ozeti"
 ((${#secim[@]} == 0)) || exit 0
 
 mkdir -p "$kok/build-win"
+liste="$(IFS=';'; echo "${onekler[*]}")"  # a CMake list
 {
-  echo "set(ORVANTIS_MINGW_ONEKLER \"${onekler[*]}\" CACHE STRING \"\")"
-  echo "set(CMAKE_PREFIX_PATH \"${onekler[*]}\" CACHE STRING \"\")"
+  echo "set(ORVANTIS_MINGW_ONEKLER \"$liste\" CACHE STRING \"\")"
+  echo "set(CMAKE_PREFIX_PATH \"$liste\" CACHE STRING \"\")"
   echo "set(QT_HOST_PATH /usr CACHE PATH \"\")"
   echo "set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH \"\")"
 } >"$kok/build-win/kutuphaneler.cmake.yeni"
-mv "$kok/build-win/kutuphaneler.cmake.yeni" "$kok/build-win/kutuphaneler.cmake"
+if cmp -s "$kok/build-win/kutuphaneler.cmake.yeni" "$kok/build-win/kutuphaneler.cmake"; then
+  rm "$kok/build-win/kutuphaneler.cmake.yeni"
+else
+  mv "$kok/build-win/kutuphaneler.cmake.yeni" "$kok/build-win/kutuphaneler.cmake"
+  # Other libraries: the build's cache, which keeps what it found, starts afresh.
+  rm -f "$kok/build-win/CMakeCache.txt"
+fi
 echo "setup_windows: all present"
