@@ -38,7 +38,7 @@ using test::GeciciKlasor;
 const fs::path& veri_klasoru() {
   static const fs::path yol = [] {
     static GeciciKlasor k;
-    ::setenv("LOCALAPPDATA", k.yol().c_str(), 1);
+    setenv("LOCALAPPDATA", k.yol().c_str(), 1);
     // Set up on this thread, as the program does before any thread logs.
     gunluk::get();
     return k.yol();

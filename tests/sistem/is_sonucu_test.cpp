@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/sistem/disari.h"
@@ -28,7 +29,7 @@ using test::GeciciKlasor;
 std::string gunluk_metni() {
   static GeciciKlasor veri;
   static const bool kuruldu = [] {
-    ::setenv("LOCALAPPDATA", veri.yol().c_str(), 1);
+    setenv("LOCALAPPDATA", veri.yol().c_str(), 1);
     gunluk::get();
     return true;
   }();

@@ -1,9 +1,12 @@
 #include "orvantis/yollar.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <fstream>
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
@@ -106,19 +109,31 @@ TEST_F(YollarTest, GeciciListelenemezseSayilirAmaFirlatmaz) {
 }
 
 TEST_F(YollarTest, SilinemeyenlerSayilir) {
+#ifndef _WIN32
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+#endif
   fs::create_directories(gecici / "kilitli" / "ic");
   fs::create_directories(gecici / "kilitli_alt");
   veri.yaz("Orvantis/gecici/kilitli/ic/a", "x");
   veri.yaz("Orvantis/gecici/kilitli/b", "x");
   veri.yaz("Orvantis/gecici/silinir", "x");
-  // Without write permission on ic nothing in it can go; kilitli stays, partly emptied.
+  // a cannot go, so neither can ic; kilitli stays, partly emptied. Linux: no write permission
+  // on ic. Windows: a is open (the C runtime does not share deletion), as another instance's
+  // working file would be.
+#ifdef _WIN32
+  std::ifstream acik(gecici / "kilitli" / "ic" / "a");
+  ASSERT_TRUE(acik.is_open());
+#else
   fs::permissions(gecici / "kilitli" / "ic", fs::perms::owner_read | fs::perms::owner_exec);
+#endif
   EXPECT_EQ(gecici_temizle(), 1);
   EXPECT_TRUE(fs::exists(gecici / "kilitli" / "ic" / "a"));
+  EXPECT_FALSE(fs::exists(gecici / "kilitli" / "b"));
   EXPECT_FALSE(fs::exists(gecici / "silinir"));
   EXPECT_FALSE(fs::exists(gecici / "kilitli_alt"));
+#ifndef _WIN32
   fs::permissions(gecici / "kilitli" / "ic", fs::perms::owner_all);
+#endif
 }
 
 }  // namespace
