@@ -22,6 +22,7 @@
 #include "ortak/cocuk_surec.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
+#include "ortak/wine.h"
 #include "orvantis/platform/adli_hata.h"
 
 namespace orvantis::gunluk {
@@ -387,6 +388,7 @@ class IkiSurecTest : public GunlukTest {
 
 // Both append at the same time: every line lands whole at the end, none over another.
 TEST_F(IkiSurecTest, AyniAndaEklenenSatirlarKaybolmaz) {
+  WINE_ALTINDA_ATLA("a handle that may only append is written at the end it finds, not in one step");
   const int SATIR = 4000;  // under a megabyte together: no rotation
   kur(klasor);
   basla(SATIR);
