@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/wine.h"
 #include "ortak/ortam.h"
 #include "orvantis/sistem/disari_ic.h"
 
@@ -116,22 +117,25 @@ TEST(DisariGuvenlik, AyniDosya) {
   auto acik = k.yaz("Veri.csv", "a;b\n");
   fs::create_directory(k / "alt");
   fs::create_hard_link(acik, k / "bag.csv");
-  fs::create_symlink(acik, k / "sembol.csv");
   const std::string a = s(acik);
   struct Durum {
     std::string hedef;
     bool ayni;
-  } durumlar[] = {
+  };
+  std::vector<Durum> durumlar = {
       {a, true},
       {s(k / "VERI.CSV"), true},  // other case (a name that does not exist)
       {s(k / "alt" / ".." / "Veri.csv"), true},
       {s(k / "." / "Veri.csv"), true},
       {s(k.yol()) + "//Veri.csv", true},
-      {s(k / "bag.csv"), true},     // hard link
-      {s(k / "sembol.csv"), true},  // symbolic link
+      {s(k / "bag.csv"), true},  // hard link
       {s(k / "baska.csv"), false},
       {s(k / "alt" / "Veri.csv"), false},
   };
+  if (!orvantis::test::wine_altinda()) {  // Wine has no symbolic links
+    fs::create_symlink(acik, k / "sembol.csv");
+    durumlar.push_back({s(k / "sembol.csv"), true});
+  }
   for (const auto& d : durumlar) EXPECT_EQ(ayni_yol(d.hedef, a), d.ayni) << d.hedef;
 
   // A relative spelling of the same file.

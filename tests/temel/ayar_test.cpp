@@ -50,8 +50,13 @@ class AyarTest : public ::testing::Test {
     std::vector<std::string> v;
     std::istringstream s(GeciciKlasor::oku(veri / "Orvantis" / "gunluk" / "orvantis.log"));
     const std::string isaret = " WARNING orvantis: ";
-    for (std::string l; std::getline(s, l);)
+    for (std::string l; std::getline(s, l);) {
+#ifdef _WIN32
+      // The log's lines end in CR LF there.
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+#endif
       if (auto k = l.find(isaret); k != std::string::npos) v.push_back(l.substr(k + isaret.size()));
+    }
     return v;
   }
 

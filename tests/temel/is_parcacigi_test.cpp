@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -34,13 +37,30 @@ class GunlukOrtami : public ::testing::Environment {
 
 using Kapi = test::Engel;
 
+// The calling thread's name as the system keeps it: the thread description on Windows (read
+// through the call looked up at run time, as the program looks up the setting one), the
+// pthread name elsewhere.
+std::string is_parcacigi_adi() {
+#ifdef _WIN32
+  using Islev = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  const auto oku = reinterpret_cast<Islev>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+  if (oku == nullptr) return "";
+  PWSTR genis = nullptr;
+  if (FAILED(oku(GetCurrentThread(), &genis))) return "";
+  const std::string ad = std::filesystem::path(genis).string();
+  LocalFree(genis);
+  return ad;
+#else
+  char b[32] = {};
+  pthread_getname_np(pthread_self(), b, sizeof b);
+  return b;
+#endif
+}
+
 TEST(IsParcacigi, KatilBitinceBirlesirAdiniTasir) {
   std::string ad;
-  IsParcacigi t("dizin", [&] {
-    char b[32] = {};
-    pthread_getname_np(pthread_self(), b, sizeof b);
-    ad = b;
-  });
+  IsParcacigi t("dizin", [&] { ad = is_parcacigi_adi(); });
   EXPECT_TRUE(t.katil(10s));
   EXPECT_TRUE(t.bitti());
   EXPECT_EQ(ad, "dizin");
@@ -92,13 +112,27 @@ struct Isaretci {
   ~Isaretci() { std::ofstream(yol) << "yikildi"; }
 };
 
+// The parent's process number, which names the marks. On Windows a death test's child is a new
+// process that runs the test body again: the parent hands its number over in the environment.
+std::string ana_surec_no() {
+#ifdef _WIN32
+  if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+    if (const char* no = std::getenv("ORVANTIS_ANA_SUREC")) return no;
+  const std::string no = std::to_string(::getpid());
+  _putenv_s("ORVANTIS_ANA_SUREC", no.c_str());
+  return no;
+#else
+  return std::to_string(::getpid());
+#endif
+}
+
 TEST(IsParcacigiDeathTest, CikisCanliIsParcacigiVarkenStatikYikicilariAtlar) {
   // The forked child inherits the count: start from no live thread.
   for (int i = 0; i < 5000 && canli_sayisi() != 0; ++i) std::this_thread::sleep_for(1ms);
   ASSERT_EQ(canli_sayisi(), 0);
   const auto klasor = std::filesystem::temp_directory_path();
-  const auto canliyken = klasor / ("orvantis_cikis_canli_" + std::to_string(::getpid()));
-  const auto bosken = klasor / ("orvantis_cikis_bos_" + std::to_string(::getpid()));
+  const auto canliyken = klasor / ("orvantis_cikis_canli_" + ana_surec_no());
+  const auto bosken = klasor / ("orvantis_cikis_bos_" + ana_surec_no());
   EXPECT_EXIT(
       {
         static Isaretci isaret{canliyken};

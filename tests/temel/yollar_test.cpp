@@ -10,6 +10,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
+#include "ortak/wine.h"
 
 namespace orvantis::yollar {
 namespace {
@@ -33,7 +34,11 @@ TEST_F(YollarTest, YollarVeriKlasorundenHesaplanirHicbirSeyYaratilmaz) {
 }
 
 TEST_F(YollarTest, YerelVeriBosVeyaYoksaEvKlasoru) {
+#ifdef _WIN32
+  const wchar_t* ev = _wgetenv(L"USERPROFILE");
+#else
   const char* ev = std::getenv("HOME");
+#endif
   ASSERT_NE(ev, nullptr);
   for (bool bos : {true, false}) {
     if (bos)
@@ -78,6 +83,7 @@ TEST_F(YollarTest, GeciciHerSeyiSilerKlasorKalir) {
 }
 
 TEST_F(YollarTest, BaglantilarIzlenmez) {
+  WINE_ALTINDA_ATLA("no symbolic links");
   fs::create_directories(gecici);
   fs::create_directories(veri / "disarida" / "klasor");
   veri.yaz("disarida/dosya", "korunur");
