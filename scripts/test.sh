@@ -43,7 +43,7 @@ if [ "${ORVANTIS_WINDOWS:-0}" = 1 ]; then
     "${hizlandirici[@]}" >/dev/null
   cmake --build "$kok/build-win" -j "$is"
   export WINEPREFIX="$kok/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wineboot -i >/dev/null 2>&1
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
   (cd "$kok/build-win" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$is")
