@@ -1,5 +1,6 @@
 #include "orvantis/arayuz/tablo_gorunumu.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "orvantis/arayuz/satir_basligi.h"
+#include "orvantis/arayuz/tablo_erisimi.h"
 
 namespace orvantis::tablo_gorunumu {
 
@@ -99,8 +101,28 @@ void IcTablo::wheelEvent(QWheelEvent* olay) { sahip_->tekerlek(olay); }
 
 void IcTablo::selectAll() { sahip_->tumunu_sec(); }
 
+// QTableView's own versions only add accessibility events that number cells by its window and
+// headers; these number them as tablo_erisimi's children (window row * columns + column).
+void IcTablo::currentChanged(const QModelIndex& yeni, const QModelIndex& eski) {
+  QAbstractItemView::currentChanged(yeni, eski);
+  if (QAccessible::isActive() && yeni.isValid() && hasFocus()) {
+    QAccessibleEvent olay(this, QAccessible::Focus);
+    olay.setChild(yeni.row() * model()->columnCount() + yeni.column());
+    QAccessible::updateAccessibility(&olay);
+  }
+}
+
+void IcTablo::selectionChanged(const QItemSelection& secilen, const QItemSelection& birakilan) {
+  QAbstractItemView::selectionChanged(secilen, birakilan);
+  if (QAccessible::isActive()) {
+    QAccessibleEvent olay(this, QAccessible::SelectionWithin);
+    QAccessible::updateAccessibility(&olay);
+  }
+}
+
 TabloGorunumu::TabloGorunumu(int satir_yuksekligi, QWidget* ebeveyn)
     : QWidget(ebeveyn), satir_yuksekligi_(satir_yuksekligi) {
+  tablo_erisimi::kur();
   ic_ = new IcTablo(this);
   ic_->setWordWrap(false);
   ic_->setTabKeyNavigation(false);

@@ -73,10 +73,12 @@ int hucre_genisligi(const QFontMetrics& olcu, QString metin);
 inline int genislik_siniri(int w) { return std::max(EN_DAR, std::min(EN_GENIS, w)); }
 
 // The inner view: hands keys, mouse and wheel to the table view, paints as a QTableView.
+// Assistive technology reads it through tablo_erisimi, which reports the full model.
 class IcTablo : public QTableView {
   Q_OBJECT
  public:
   explicit IcTablo(TabloGorunumu* sahip);
+  TabloGorunumu* sahip() const { return sahip_; }
   using QTableView::updateGeometries;
   // The corner button and every other caller select all rows of the full model, not the window's.
   void selectAll() override;
@@ -88,6 +90,9 @@ class IcTablo : public QTableView {
   void mouseReleaseEvent(QMouseEvent* olay) override;
   void mouseDoubleClickEvent(QMouseEvent* olay) override;
   void wheelEvent(QWheelEvent* olay) override;
+  // Focus and selection events number cells as the table's accessible interface does.
+  void currentChanged(const QModelIndex& yeni, const QModelIndex& eski) override;
+  void selectionChanged(const QItemSelection& secilen, const QItemSelection& birakilan) override;
 
  private:
   TabloGorunumu* sahip_;

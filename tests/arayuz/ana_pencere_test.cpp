@@ -385,6 +385,46 @@ TEST_F(AnaPencereTest, TheFocusedTableHasTheTablesName) {
   }
 }
 
+// Assistive technology is told the file's records, not the window of rows on screen, and
+// follows a filter.
+TEST_F(AnaPencereTest, TheFocusedTableTellsTheFilesRowCount) {
+  std::string icerik = "no;ad;grup\n";
+  int x_sayisi = 0;
+  for (int i = 1; i <= 5000; ++i) {
+    const bool x = i % 7 == 3;
+    x_sayisi += x;
+    icerik += std::to_string(i) + ";ad " + std::to_string(i) + ";" + (x ? "x" : "y") + "\n";
+  }
+  AnaPencere p;
+  p.resize(900, 600);
+  p.show();
+  ASSERT_TRUE(p.dosya_ac(q(csv("bes_bin.csv", icerik))));
+  ASSERT_TRUE(tamam(p));
+  auto* tablo = test::tablosu(p);
+  tablo->setFocus();
+  QApplication::processEvents();
+  QAccessibleInterface* erisim = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  ASSERT_TRUE(erisim);
+  EXPECT_EQ(erisim->text(QAccessible::Name), D("tablo.erisim", {{"ad", "bes_bin.csv"}}));
+  QAccessibleTableInterface* t = erisim->tableInterface();
+  ASSERT_TRUE(t);
+  ASSERT_LT(tablo->pencere_modeli()->rowCount(), 200);
+  EXPECT_EQ(t->rowCount(), 5000);
+  EXPECT_EQ(t->columnCount(), 3);
+  EXPECT_EQ(t->columnDescription(1), "ad");
+  EXPECT_EQ(t->cellAt(4, 1)->text(QAccessible::Name), "ad 5");
+  EXPECT_EQ(t->rowDescription(4999), "5000");
+
+  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{2, sorgu::Islem::esit, "x", "metin"}}, sorgu::Baglac::ve});
+  p._gorunum_iste(D("is.filtre"));
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
+  ASSERT_TRUE(p.model()->gorunum_var());
+  EXPECT_EQ(t->rowCount(), x_sayisi);
+  // The second record kept is the tenth of the file.
+  EXPECT_EQ(t->cellAt(1, 1)->text(QAccessible::Name), "ad 10");
+  EXPECT_EQ(t->rowDescription(1), "10");
+}
+
 TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
   const auto a = csv("a.csv", "a;b\n1;2\n");
   const auto b = csv("b.csv", "a;b\n1;2\n3;4\n");

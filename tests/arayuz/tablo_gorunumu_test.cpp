@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "orvantis/arayuz/satir_basligi.h"
+#include "orvantis/arayuz/tablo_erisimi.h"
 
 using orvantis::tablo_gorunumu::TabloGorunumu;
 
@@ -41,6 +45,11 @@ class SahteModel : public QAbstractTableModel, public orvantis::satir_basligi::S
     beginInsertRows({}, n_, n_ + k - 1);
     n_ += k;
     endInsertRows();
+  }
+  void sifirla(int n) {
+    beginResetModel();
+    n_ = n;
+    endResetModel();
   }
   mutable long veri_istegi = 0;
   mutable long baslik_istegi = 0;
@@ -237,6 +246,170 @@ TEST(TabloGorunumu, BosModelVeModelDegisimi) {
   EXPECT_EQ(g.pencere_modeli()->rowCount(), 3);
   g.modeli_kur(nullptr);
   EXPECT_EQ(g.pencere_modeli()->rowCount(), 0);
+}
+
+namespace {
+
+orvantis::tablo_erisimi::TabloErisimi* erisimi(TabloGorunumu& g) {
+  return dynamic_cast<orvantis::tablo_erisimi::TabloErisimi*>(QAccessible::queryAccessibleInterface(g.ic_tablo()));
+}
+
+}  // namespace
+
+// Assistive technology is told the full model, not the window of rows the inner view holds; a
+// cell's text is read only while its row is on screen.
+TEST(TabloGorunumu, ErisimTumModeliSoyler) {
+  Kurulum k(5000);
+  QAccessibleInterface* e = QAccessible::queryAccessibleInterface(k.g.ic_tablo());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->role(), QAccessible::Table);
+  QAccessibleTableInterface* t = e->tableInterface();
+  ASSERT_TRUE(t);
+  ASSERT_LT(k.g.pencere_modeli()->rowCount(), 100);
+  EXPECT_EQ(t->rowCount(), 5000);
+  EXPECT_EQ(t->columnCount(), 4);
+  EXPECT_EQ(t->columnDescription(2), "S2");
+  EXPECT_EQ(t->rowDescription(4999), "5000");
+  for (auto [satir, sutun] : {std::pair{-1, 0}, {0, -1}, {5000, 0}, {0, 4}})
+    EXPECT_EQ(t->cellAt(satir, sutun), nullptr);
+
+  QAccessibleInterface* yakin = t->cellAt(3, 1);
+  ASSERT_TRUE(yakin);
+  EXPECT_EQ(yakin->role(), QAccessible::Cell);
+  EXPECT_EQ(yakin->text(QAccessible::Name), "3:1");
+  EXPECT_EQ(yakin->parent(), e);
+  EXPECT_EQ(yakin->tableCellInterface()->rowIndex(), 3);
+  EXPECT_EQ(yakin->rect().center(), k.g.ic_tablo()->viewport()->mapToGlobal(k.hucre_noktasi(3, 1)));
+  QAccessibleInterface* uzak = t->cellAt(4000, 2);
+  ASSERT_TRUE(uzak);
+  EXPECT_EQ(uzak->text(QAccessible::Name), "");
+  EXPECT_TRUE(uzak->state().offscreen);
+  EXPECT_EQ(t->cellAt(3, 1), yakin);
+
+  // Scrolled there, the same cell reads its text; children are the cells on screen, row by row.
+  k.g.ust_kur(3990);
+  EXPECT_EQ(t->cellAt(4000, 2), uzak);
+  EXPECT_EQ(uzak->text(QAccessible::Name), "4000:2");
+  EXPECT_FALSE(uzak->state().offscreen);
+  EXPECT_EQ(e->childCount(), k.g.pencere_modeli()->rowCount() * 4);
+  EXPECT_EQ(e->child(10 * 4 + 2), uzak);
+  EXPECT_EQ(e->indexOfChild(uzak), 10 * 4 + 2);
+  EXPECT_EQ(e->indexOfChild(yakin), -1);
+  const QPoint orta = k.g.ic_tablo()->viewport()->mapToGlobal(k.hucre_noktasi(4000, 2));
+  EXPECT_EQ(e->childAt(orta.x(), orta.y()), uzak);
+
+  // The current cell is the focus child.
+  k.g.gecerli_kur(3995, 3);
+  QAccessibleInterface* odak = e->focusChild();
+  ASSERT_TRUE(odak);
+  EXPECT_EQ(odak->tableCellInterface()->rowIndex(), 3995);
+  EXPECT_EQ(odak->tableCellInterface()->columnIndex(), 3);
+  EXPECT_TRUE(odak->state().focused);
+}
+
+// Selection as the table holds it: counts over the whole model, whatever is on screen.
+TEST(TabloGorunumu, ErisimSecimiTablonunSecimidir) {
+  Kurulum k(5000);
+  QAccessibleTableInterface* t = QAccessible::queryAccessibleInterface(k.g.ic_tablo())->tableInterface();
+  const int pencere = k.g.pencere_modeli()->rowCount();
+  struct Durum {
+    const char* ad;
+    std::function<void()> sec;
+    int hucre, satir, sutun;
+    int satir_secili, sutun_secili;
+  };
+  const std::vector<Durum> durumlar = {
+      {"hepsi", [&] { k.g.tumunu_sec(); }, 20000, 5000, 4, 4999, 3},
+      {"sutun",
+       [&] {
+         k.g.secim_modeli()->select(QItemSelection(k.model.index(0, 1), k.model.index(4999, 1)),
+                                    QItemSelectionModel::ClearAndSelect);
+       },
+       5000, 0, 1, -1, 1},
+      {"iki_satir",
+       [&] {
+         k.g.secim_modeli()->select(QItemSelection(k.model.index(10, 0), k.model.index(11, 3)),
+                                    QItemSelectionModel::ClearAndSelect);
+         k.g.secim_modeli()->select(QItemSelection(k.model.index(4000, 0), k.model.index(4000, 3)),
+                                    QItemSelectionModel::Select);
+       },
+       12, 3, 0, 4000, -1},
+      {"hicbiri", [&] { k.g.secimi_temizle(); }, 0, 0, 0, -1, -1},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    d.sec();
+    EXPECT_EQ(t->selectedCellCount(), d.hucre);
+    EXPECT_EQ(t->selectedRowCount(), d.satir);
+    EXPECT_EQ(t->selectedColumnCount(), d.sutun);
+    if (d.satir_secili >= 0) {
+      EXPECT_TRUE(t->isRowSelected(d.satir_secili));
+    }
+    EXPECT_EQ(t->isRowSelected(4998), d.satir == 5000);
+    if (d.sutun_secili >= 0) {
+      EXPECT_TRUE(t->isColumnSelected(d.sutun_secili));
+    }
+    EXPECT_EQ(t->isColumnSelected(0), d.sutun == 4);
+  }
+  // Lists name what is on screen.
+  k.g.tumunu_sec();
+  EXPECT_EQ(t->selectedRows().size(), pencere);
+  EXPECT_EQ(t->selectedColumns(), QList<int>({0, 1, 2, 3}));
+  EXPECT_EQ(t->selectedCells().size(), pencere * 4);
+  for (QAccessibleInterface* h : t->selectedCells()) EXPECT_TRUE(h->tableCellInterface()->isSelected());
+  // Assistive technology selects through the table's own selection.
+  k.g.secimi_temizle();
+  EXPECT_TRUE(t->selectRow(4321));
+  EXPECT_TRUE(k.g.secim_modeli()->isRowSelected(4321));
+  EXPECT_TRUE(t->selectColumn(2));
+  EXPECT_EQ(t->selectedCellCount(), 4 + 5000 - 1);
+  EXPECT_TRUE(t->unselectColumn(2));
+  EXPECT_FALSE(k.g.secim_modeli()->isSelected(k.model.index(0, 2)));
+  EXPECT_FALSE(t->selectRow(5000));
+}
+
+// Cells are dropped, and unknown to QAccessible, when the model changes its rows or is
+// replaced, and when the view goes; rows appended keep them.
+TEST(TabloGorunumu, ErisimHucreleriModelleBirakilir) {
+  auto k = std::make_unique<Kurulum>(5000);
+  auto* e = erisimi(k->g);
+  ASSERT_TRUE(e);
+  QAccessibleTableInterface* t = e->tableInterface();
+  auto kimlik = [&](int satir) { return QAccessible::uniqueId(t->cellAt(satir, 0)); };
+  const QAccessible::Id ilk = kimlik(1);
+  kimlik(4999);
+  EXPECT_EQ(e->hucre_sayisi(), 2);
+  k->model.ekle(100);
+  EXPECT_EQ(e->hucre_sayisi(), 2);
+  EXPECT_EQ(t->rowCount(), 5100);
+  EXPECT_EQ(kimlik(1), ilk);
+
+  struct Degisim {
+    const char* ad;
+    std::function<void()> yap;
+    int satir;
+  };
+  SahteModel diger(70);
+  const std::vector<Degisim> degisimler = {
+      {"sifirlama", [&] { k->model.sifirla(300); }, 300},
+      {"yeni_model", [&] { k->g.modeli_kur(&diger); }, 70},
+      {"model_yok", [&] { k->g.modeli_kur(nullptr); }, 0},
+  };
+  for (const Degisim& d : degisimler) {
+    SCOPED_TRACE(d.ad);
+    k->g.modeli_kur(&k->model);
+    k->model.sifirla(5000);
+    const QAccessible::Id eski = kimlik(10);
+    ASSERT_TRUE(QAccessible::accessibleInterface(eski));
+    d.yap();
+    EXPECT_EQ(e->hucre_sayisi(), 0);
+    EXPECT_EQ(QAccessible::accessibleInterface(eski), nullptr);
+    EXPECT_EQ(t->rowCount(), d.satir);
+  }
+  k->g.modeli_kur(&k->model);
+  const QAccessible::Id son = kimlik(2);
+  k.reset();
+  EXPECT_EQ(QAccessible::accessibleInterface(son), nullptr);
 }
 
 #include "tablo_gorunumu_test.moc"
