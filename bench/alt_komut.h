@@ -47,7 +47,7 @@ std::string ondalik(double x, int basamak = 3);
 // A whole decimal number of an argument; std::invalid_argument otherwise.
 std::int64_t tamsayi(const std::string& s);
 // The type tags of the first `n` columns, inferred from the first records as on opening.
-std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n);
+std::vector<turler::Tur> sutun_turleri(const dizin::Dizin& d, std::int64_t n);
 // A filter operation of an argument (its text of sorgu::ISLEMLER); std::invalid_argument otherwise.
 sorgu::Islem islem(const std::string& s);
 // The options that choose a view and a CSV format, shared by the export subcommands:

@@ -66,7 +66,7 @@ bool gorunum_secenegi(const std::vector<std::string>& a, std::size_t& i, Gorunum
   } else if (a[i] == "--azalan") {
     s.azalan = true;
   } else if (a[i] == "--filtre" && i + 3 < a.size()) {
-    s.kosullar.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3], ""});
+    s.kosullar.push_back({tamsayi(a[i + 1]), islem(a[i + 2]), a[i + 3], turler::Tur::metin});
     i += 3;
   } else {
     return false;
@@ -79,9 +79,9 @@ std::shared_ptr<duckdb_arac::Veritabani> duz_veritabani(const std::filesystem::p
       duckdb_arac::temel_ayarlar(sorgu::is_sayisi_kurali(std::nullopt), "256MB", gecici.string()));
 }
 
-std::vector<std::string> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
+std::vector<turler::Tur> sutun_turleri(const dizin::Dizin& d, std::int64_t n) {
   const auto satirlar = d.ilk_kayitlar(1000);
-  std::vector<std::string> o;
+  std::vector<turler::Tur> o;
   for (std::int64_t i = 0; i < n; ++i) {
     std::vector<std::optional<std::string>> degerler;
     for (std::size_t r = 1; r < satirlar.size(); ++r)

@@ -25,7 +25,7 @@ namespace {
 
 // The query object's statistics statement for column `sutun` under `tur`, as plain SQL over
 // DuckDB's CSV reader `kaynak`.
-std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, const std::string& tur, const std::string& kaynak) {
+std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, turler::Tur tur, const std::string& kaynak) {
   const std::string t = s.ham(sutun);
   const std::string dolu = "nullif(trim(" + t + "), '')";
   const auto tv = s.turlu(sutun, tur);
@@ -56,7 +56,7 @@ int istatistik(const std::vector<std::string>& a) {
   const auto ilk = d->ilk_kayitlar(1);
   const std::int64_t n = ilk.empty() ? 1 : static_cast<std::int64_t>(ilk[0].size());
   if (sutun < 0 || sutun >= n) throw std::invalid_argument("sutun disi");
-  const std::string tur = sutun_turleri(*d, n).at(static_cast<std::size_t>(sutun));
+  const turler::Tur tur = sutun_turleri(*d, n).at(static_cast<std::size_t>(sutun));
 
   const auto gecici = std::filesystem::temp_directory_path() / ("orvantis_bench_" + platform::uuid_hex());
   std::filesystem::create_directories(gecici);
@@ -86,9 +86,10 @@ int istatistik(const std::vector<std::string>& a) {
     std::printf(
         "{\"komut\": \"istatistik\", \"dosya\": %s, \"sutun\": %lld, \"tur\": %s, \"satir\": %lld, "
         "\"benzersiz\": %lld, \"saniye\": %s, \"duckdb_saniye\": %s, \"tepe_bellek_mb\": %s}\n",
-        json_metin(a[0]).c_str(), static_cast<long long>(sutun), json_metin(tur).c_str(),
-        static_cast<long long>(tam("satir")), static_cast<long long>(tam("benzersiz")), ondalik(saniye).c_str(),
-        ondalik(duckdb_saniye).c_str(), ondalik(tepe_bellek_mb()).c_str());
+        json_metin(a[0]).c_str(), static_cast<long long>(sutun),
+        json_metin(std::string(turler::tur_metni(tur))).c_str(), static_cast<long long>(tam("satir")),
+        static_cast<long long>(tam("benzersiz")), ondalik(saniye).c_str(), ondalik(duckdb_saniye).c_str(),
+        ondalik(tepe_bellek_mb()).c_str());
     s.kapat();
   } catch (...) {
     temizle();

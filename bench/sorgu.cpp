@@ -70,7 +70,7 @@ int gorunum(const std::vector<std::string>& a) {
     } else if (a[i] == "--sayfa" && i + 1 < a.size()) {
       sayfa = std::stoll(a[++i]);
     } else if (a[i] == "--filtre" && i + 3 < a.size()) {
-      kosullar.push_back({std::stoll(a[i + 1]), islem(a[i + 2]), a[i + 3], ""});
+      kosullar.push_back({std::stoll(a[i + 1]), islem(a[i + 2]), a[i + 3], turler::Tur::metin});
       i += 3;
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);

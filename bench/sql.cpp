@@ -25,7 +25,7 @@ namespace {
 // The statement over a plain DuckDB database with the same limits and the same views, without
 // the lock-down; the result is stored as the session stores it. Seconds, or -1 on failure.
 double duckdb_ile(const std::string& kaynak, const std::vector<std::string>& adlar,
-                  const std::vector<std::string>& turler_, const std::filesystem::path& gecici,
+                  const std::vector<turler::Tur>& turler_, const std::filesystem::path& gecici,
                   const std::string& ifade) {
   duckdb_arac::Imlec imlec(duz_veritabani(gecici));
   const duckdb_connection con = imlec.baglanti();
@@ -33,7 +33,8 @@ double duckdb_ile(const std::string& kaynak, const std::vector<std::string>& adl
   for (std::size_t i = 0; i < adlar.size(); ++i) {
     const std::string ham = "c" + std::to_string(i);
     metin += (i ? ", " : "") + ham + " AS " + sql::kimlik(adlar[i]);
-    turlu += (i ? ", " : "") + sorgu::turlu_ifade(ham, i < turler_.size() ? turler_[i] : "").value_or(ham) + " AS " +
+    turlu += (i ? ", " : "") +
+             sorgu::turlu_ifade(ham, i < turler_.size() ? turler_[i] : turler::Tur::metin).value_or(ham) + " AS " +
              sql::kimlik(adlar[i]);
   }
   duckdb_arac::yurut(con, std::string(sorgu::TRK));

@@ -47,7 +47,7 @@ struct Acik {
   fs::path klasor;
   fs::path kaynak;
   std::vector<std::string> basliklar;
-  std::vector<std::string> turler_;
+  std::vector<turler::Tur> turler_;
   sql_penceresi::Oturum oturum;
 
   explicit Acik(const std::string& yol) : d(std::make_shared<dizin::Dizin>(yol)) {
@@ -137,7 +137,8 @@ double duckdb_kopyasi(const Acik& acik, const std::string& ifade, const std::str
   for (std::size_t i = 0; i < adlar.size(); ++i) {
     const std::string ham = "c" + std::to_string(i);
     metin += (i ? ", " : "") + ham + " AS " + sql::kimlik(adlar[i]);
-    turlu += (i ? ", " : "") + sorgu::turlu_ifade(ham, i < acik.turler_.size() ? acik.turler_[i] : "").value_or(ham) +
+    turlu += (i ? ", " : "") +
+             sorgu::turlu_ifade(ham, i < acik.turler_.size() ? acik.turler_[i] : turler::Tur::metin).value_or(ham) +
              " AS " + sql::kimlik(adlar[i]);
   }
   auto calistir = [&](const std::string& s) {

@@ -157,7 +157,7 @@ int tablo_komutu(const std::vector<std::string>& a) {
   if (sirala) {
     QSignalSpy is(&b, &belge::Belge::is_bitti);
     QSignalSpy hata(&b, &belge::Belge::is_hatasi);
-    const std::string tur = b.sutun_turleri().at(static_cast<std::size_t>(*sirala));
+    const turler::Tur tur = b.sutun_turleri().at(static_cast<std::size_t>(*sirala));
     const auto sbas = Saat::now();
     b.gorunum_iste({}, sorgu::Siralama{*sirala, true, tur});
     while (is.isEmpty() && hata.isEmpty()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

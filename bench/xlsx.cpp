@@ -34,7 +34,7 @@ std::int64_t gun_sayisi(std::int64_t y, int m, int d) {
 }
 
 // The same cells as our writer: numbers and dates where it writes them, text elsewhere.
-std::int64_t xlsxwriter_ile(const dizin::Dizin& d, std::int64_t kayit, const std::vector<std::string>& turler_,
+std::int64_t xlsxwriter_ile(const dizin::Dizin& d, std::int64_t kayit, const std::vector<turler::Tur>& turler_,
                             const std::string& hedef) {
   const auto baslik = d.satirlar(0, 1).at(0);
   const std::int64_t parca_basina = xlsx::EXCEL_SATIR - 1;
@@ -77,7 +77,7 @@ std::int64_t xlsxwriter_ile(const dizin::Dizin& d, std::int64_t kayit, const std
       for (std::size_t c = 0; c < s.size(); ++c) {
         const std::string& a = s[c];
         if (a.empty()) continue;
-        const std::string_view tur = c < turler_.size() ? std::string_view(turler_[c]) : turler::METIN;
+        const turler::Tur tur = c < turler_.size() ? turler_[c] : turler::Tur::metin;
         const auto col = static_cast<lxw_col_t>(c);
         if (turler::sayi_turu_mu(tur)) {
           if (auto m = xlsx::sayi_metni(a, tur)) {

@@ -335,7 +335,7 @@ struct Calisma {
   fs::path gecici;
   std::shared_ptr<dizin::Dizin> d;
   std::vector<dizin::Satir> ornek;
-  std::vector<std::string> tur;
+  std::vector<turler::Tur> tur;
   Rapor s;
 };
 

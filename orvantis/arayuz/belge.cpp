@@ -109,7 +109,7 @@ struct Belge::Ortak {
   std::shared_ptr<dizin::Dizin> dizin;
   bool baslik_var = true;
   std::int64_t sutun_sayisi = 1;
-  std::vector<std::string> sutun_turleri;
+  std::vector<turler::Tur> sutun_turleri;
   std::shared_ptr<std::atomic<bool>> kapali = std::make_shared<std::atomic<bool>>(false);
   is_parcacigi::Nabiz nabiz;
 

@@ -150,7 +150,7 @@ class Belge : public QObject {
   // Column description from the first ORNEK_KAYIT records (within the first MiB).
   std::int64_t sutun_sayisi() const { return sutun_sayisi_; }
   const std::vector<std::string>& basliklar() const { return basliklar_; }  // not padded
-  const std::vector<std::string>& sutun_turleri() const { return sutun_turleri_; }
+  const std::vector<turler::Tur>& sutun_turleri() const { return sutun_turleri_; }
   const std::vector<dizin::Satir>& ornek() const { return ornek_; }
   // Record number of the first data record: 1 with a header row, else 0.
   std::int64_t ilk_veri() const { return baslik_var_ ? 1 : 0; }
@@ -231,7 +231,7 @@ class Belge : public QObject {
   bool baslik_var_;
   std::int64_t sutun_sayisi_ = 1;
   std::vector<std::string> basliklar_;
-  std::vector<std::string> sutun_turleri_;
+  std::vector<turler::Tur> sutun_turleri_;
   std::vector<dizin::Satir> ornek_;
   std::shared_ptr<Ortak> o_;
   // The threads and the gate all they send passes; interface thread only.

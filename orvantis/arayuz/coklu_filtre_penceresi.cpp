@@ -30,7 +30,7 @@ QString D_yalin(std::string_view anahtar) { return D(anahtar).remove(QLatin1Char
 }  // namespace
 
 CokluFiltrePenceresi::CokluFiltrePenceresi(const QStringList& sutun_adlari,
-                                           const std::vector<std::string>& sutun_turleri, int secili_sutun,
+                                           const std::vector<turler::Tur>& sutun_turleri, int secili_sutun,
                                            const std::optional<Filtre>& onceki, QWidget* ebeveyn)
     : QDialog(ebeveyn), _adlar(sutun_adlari), _turler(sutun_turleri), _secili_sutun(secili_sutun) {
   auto* duzen = cerceve::kur(this, D("cfiltre.baslik"), QStringLiteral("siralama_filtre"), {.en_az_genislik = 620});

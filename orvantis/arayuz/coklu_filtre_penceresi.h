@@ -44,7 +44,7 @@ class CokluFiltrePenceresi : public QDialog {
   // `sutun_adlari` is never empty; `sutun_turleri` has one tag per name. New rows start on
   // `secili_sutun`. `onceki`'s columns are clamped, unknown operations show "icerir", and
   // conditions past the eighth are dropped; its types are not read.
-  CokluFiltrePenceresi(const QStringList& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+  CokluFiltrePenceresi(const QStringList& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                        int secili_sutun = 0, const std::optional<Filtre>& onceki = std::nullopt,
                        QWidget* ebeveyn = nullptr);
 
@@ -66,7 +66,7 @@ class CokluFiltrePenceresi : public QDialog {
   void _yerlestir();
 
   QStringList _adlar;
-  std::vector<std::string> _turler;
+  std::vector<turler::Tur> _turler;
   int _secili_sutun;
 };
 

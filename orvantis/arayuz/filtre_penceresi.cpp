@@ -32,7 +32,7 @@ int _sutun_sinirla(std::int64_t sutun, int sayi) {
   return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(sutun, sayi - 1)));
 }
 
-FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                                  int secili_sutun, const std::optional<sorgu::Kosul>& onceki, QWidget* ebeveyn)
     : QDialog(ebeveyn), _turler(sutun_turleri) {
   auto* duzen = cerceve::kur(this, D("filtre.baslik"), QStringLiteral("siralama_filtre"), {.en_az_genislik = 460});
@@ -83,7 +83,9 @@ FiltrePenceresi::FiltrePenceresi(const QStringList& sutun_adlari, const std::vec
 void FiltrePenceresi::_guncelle() {
   deger->setEnabled(!sorgu::degersiz(_islem(islem)));
   const int i = sutun->currentIndex();
-  const std::string tur = i >= 0 && static_cast<std::size_t>(i) < _turler.size() ? _turler[i] : std::string();
+  const std::string tur = i >= 0 && static_cast<std::size_t>(i) < _turler.size()
+                              ? std::string(turler::tur_metni(_turler[i]))
+                              : std::string();
   ipucu->setText(D("filtre.ipucu." + tur));
 }
 

@@ -35,7 +35,7 @@ class FiltrePenceresi : public QDialog {
  public:
   // `sutun_adlari` is never empty; `sutun_turleri` has one tag per name. `secili_sutun` and
   // the column of `onceki` are clamped into the column range; `onceki`'s type is not read.
-  FiltrePenceresi(const QStringList& sutun_adlari, const std::vector<std::string>& sutun_turleri, int secili_sutun = 0,
+  FiltrePenceresi(const QStringList& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri, int secili_sutun = 0,
                   const std::optional<sorgu::Kosul>& onceki = std::nullopt, QWidget* ebeveyn = nullptr);
 
   // The condition as chosen: column, operation, the value as typed ("" for a valueless
@@ -51,7 +51,7 @@ class FiltrePenceresi : public QDialog {
  private:
   void _guncelle();
 
-  std::vector<std::string> _turler;
+  std::vector<turler::Tur> _turler;
 };
 
 }  // namespace orvantis::filtre_penceresi

@@ -60,14 +60,15 @@ QString bicimle(const sorgu::Deger& deger, const QLocale& yerel, bool iki_ondali
       deger);
 }
 
-IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, const std::string& tur,
-                                         const sorgu::Istatistik& sonuc, QWidget* ebeveyn)
+IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, turler::Tur tur, const sorgu::Istatistik& sonuc,
+                                         QWidget* ebeveyn)
     : QDialog(ebeveyn) {
   auto* duzen = cerceve::kur(this, D("istatistik.baslik"), QStringLiteral("istatistik"), {.en_az_genislik = 380});
   const QLocale yerel(QString::fromStdString(diller::aktif_dil()));
 
-  auto* baslik =
-      new QLabel(D("istatistik.sutun", {{"sutun", sutun_adi.toStdString()}, {"tur", diller::D("tur." + tur)}}), this);
+  auto* baslik = new QLabel(D("istatistik.sutun", {{"sutun", sutun_adi.toStdString()},
+                                                   {"tur", diller::D("tur." + std::string(turler::tur_metni(tur)))}}),
+                            this);
   baslik->setTextFormat(Qt::PlainText);
   baslik->setFont(tessarwind_tema::bilesenler::alt_baslik_yazisi(baslik));
   baslik->setWordWrap(true);
@@ -75,8 +76,7 @@ IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, const std::st
 
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(24);
-  const bool sayi_sutunu =
-      std::find(turler::SAYI_TURLERI.begin(), turler::SAYI_TURLERI.end(), tur) != turler::SAYI_TURLERI.end();
+  const bool sayi_sutunu = turler::sayi_turu_mu(tur);
   const auto deger_mi = [](std::string_view a) { return std::find(DEGERLER.begin(), DEGERLER.end(), a) != DEGERLER.end(); };
   // One layout for the values of a number column: once one of them has decimals, a whole one
   // shows two as well ("0,00" above "99.999,99", not "0").

@@ -30,7 +30,7 @@ class IstatistikPenceresi : public QDialog {
   Q_OBJECT
 
  public:
-  IstatistikPenceresi(const QString& sutun_adi, const std::string& tur, const sorgu::Istatistik& sonuc,
+  IstatistikPenceresi(const QString& sutun_adi, turler::Tur tur, const sorgu::Istatistik& sonuc,
                       QWidget* ebeveyn = nullptr);
 
   // (label, value) of each row shown, in display order: what Copy writes.

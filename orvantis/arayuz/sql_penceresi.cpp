@@ -132,7 +132,7 @@ Oturum oturum_yap(const std::function<std::unique_ptr<sql::SqlOturumu>()>& ac,
 }  // namespace
 
 Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var, bool cok_satirli,
-                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                  const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, const std::string& bellek) {
   return oturum_yap(
       [&] {
@@ -143,7 +143,7 @@ Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac
 }
 
 Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
-                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                  const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, const std::string& bellek) {
   return oturum_yap(
       [&] {

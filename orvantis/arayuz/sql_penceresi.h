@@ -76,13 +76,13 @@ using Oturum = std::shared_ptr<sql::SqlOturumu>;
 // Opens the locked session (sql::SqlOturumu's arguments) as an Oturum. When opening fails, the
 // spill folder that the session may have made is removed and the error passes on.
 Oturum oturum_ac(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var, bool cok_satirli,
-                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                  const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
                  const std::string& bellek = "256MB");
 // The same over the open file's complete index (the session reads the records through it, in
 // any encoding, so no query copy is needed).
 Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
-                 const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                 const std::vector<std::string>& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                  const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
                  const std::string& bellek = "256MB");
 
@@ -177,7 +177,7 @@ struct BelgeBilgisi {
   bool baslik_var = true;
   bool cok_satirli = false;
   std::vector<std::string> basliklar;  // cut or padded to the column count
-  std::vector<std::string> sutun_turleri;
+  std::vector<turler::Tur> sutun_turleri;
   std::vector<std::string> korunanlar;
 };
 BelgeBilgisi belge_bilgisi(const belge::Belge& belge);

@@ -95,7 +95,7 @@ QString tek_satir(const QString& metin) {
 
 TabloModeli::TabloModeli(belge::Belge& belge, QObject* ebeveyn) : QAbstractTableModel(ebeveyn), b_(&belge) {
   gorunen_ = dosya_satiri();
-  for (const std::string& tur : b_->sutun_turleri()) sag_hizali_.push_back(turler::sayi_turu_mu(tur));
+  for (const turler::Tur tur : b_->sutun_turleri()) sag_hizali_.push_back(turler::sayi_turu_mu(tur));
 }
 
 std::int64_t TabloModeli::dosya_satiri() const {
@@ -299,7 +299,7 @@ QVariant TabloModeli::headerData(int bolum, Qt::Orientation yon, int rol) const 
       return D("tablo.sutun", {{"n", bolum + 1}});
     }
     if (rol == Qt::ToolTipRole && i < b_->sutun_turleri().size()) {
-      return D("tur." + b_->sutun_turleri()[i]);
+      return D("tur." + std::string(turler::tur_metni(b_->sutun_turleri()[i])));
     }
     return {};
   }

@@ -108,8 +108,8 @@ bool sayi_bicimi(std::string_view s, char grup, char ondalik, bool* eksi, Tampon
   return true;
 }
 
-bool sayi_uyar(std::string_view v, std::string_view tur) {
-  return tur == SAYI_TR ? sayi_bicimi(v, '.', ',', nullptr, nullptr) : sayi_bicimi(v, ',', '.', nullptr, nullptr);
+bool sayi_uyar(std::string_view v, Tur tur) {
+  return tur == Tur::sayi_tr ? sayi_bicimi(v, '.', ',', nullptr, nullptr) : sayi_bicimi(v, ',', '.', nullptr, nullptr);
 }
 
 bool artik_yil(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -182,10 +182,10 @@ bool yeterli(const std::vector<std::string_view>& dolu, Uyar uyar) {
   return true;
 }
 
-std::string_view tur_bul(const std::vector<std::string_view>& dolu) {
-  if (dolu.empty()) return METIN;
-  const auto tr = [](std::string_view v) { return sayi_uyar(v, SAYI_TR); };
-  const auto en = [](std::string_view v) { return sayi_uyar(v, SAYI_EN); };
+Tur tur_bul(const std::vector<std::string_view>& dolu) {
+  if (dolu.empty()) return Tur::metin;
+  const auto tr = [](std::string_view v) { return sayi_uyar(v, Tur::sayi_tr); };
+  const auto en = [](std::string_view v) { return sayi_uyar(v, Tur::sayi_en); };
   const bool tr_yeter = yeterli(dolu, tr);
   const bool en_yeter = yeterli(dolu, en);
   if (tr_yeter || en_yeter) {
@@ -197,12 +197,12 @@ std::string_view tur_bul(const std::vector<std::string_view>& dolu) {
       if (t && !e) ++yalniz_tr;
       if (e && !t) ++yalniz_en;
     }
-    return tr_yeter && yalniz_tr >= yalniz_en ? SAYI_TR : SAYI_EN;
+    return tr_yeter && yalniz_tr >= yalniz_en ? Tur::sayi_tr : Tur::sayi_en;
   }
-  for (std::string_view tur : TARIH_TURLERI) {
+  for (const Tur tur : TARIH_TURLERI) {
     if (yeterli(dolu, [tur](std::string_view v) { return tarih(v, tur).has_value(); })) return tur;
   }
-  return METIN;
+  return Tur::metin;
 }
 
 void dolu_ekle(std::vector<std::string_view>& dolu, std::string_view v) {
@@ -240,14 +240,14 @@ std::string_view kirp(std::string_view metin) noexcept {
   return metin.substr(bas, son - bas);
 }
 
-std::optional<double> sayi(std::string_view deger, std::string_view tur) noexcept {
+std::optional<double> sayi(std::string_view deger, Tur tur) noexcept {
   if (!sayi_turu_mu(tur)) return std::nullopt;
   const std::string_view v = kirp(deger);
   try {
     Tampon tampon;
     bool eksi = false;
     const bool tamam =
-        tur == SAYI_TR ? sayi_bicimi(v, '.', ',', &eksi, &tampon) : sayi_bicimi(v, ',', '.', &eksi, &tampon);
+        tur == Tur::sayi_tr ? sayi_bicimi(v, '.', ',', &eksi, &tampon) : sayi_bicimi(v, ',', '.', &eksi, &tampon);
     if (!tamam) return std::nullopt;
     double d = 0;
     const auto [son, hata] = std::from_chars(tampon.bas(), tampon.son(), d, std::chars_format::fixed);
@@ -268,13 +268,13 @@ std::optional<double> sayi(std::string_view deger, std::string_view tur) noexcep
   }
 }
 
-std::optional<Tarih> tarih(std::string_view deger, std::string_view tur) noexcept {
+std::optional<Tarih> tarih(std::string_view deger, Tur tur) noexcept {
   const std::string_view v = kirp(deger);
   Tarih t{0, 0, 0, 0, 0, 0};
   bool tamam;
-  if (tur == TARIH_TR) {
+  if (tur == Tur::tarih_tr) {
     tamam = tarih_tr_bicimi(v, t);
-  } else if (tur == TARIH_ISO) {
+  } else if (tur == Tur::tarih_iso) {
     tamam = tarih_iso_bicimi(v, t);
   } else {
     return std::nullopt;
@@ -283,7 +283,7 @@ std::optional<Tarih> tarih(std::string_view deger, std::string_view tur) noexcep
   return t;
 }
 
-std::string_view sutun_turu(std::span<const std::optional<std::string_view>> degerler) {
+Tur sutun_turu(std::span<const std::optional<std::string_view>> degerler) {
   std::vector<std::string_view> dolu;
   dolu.reserve(degerler.size());
   for (const auto& d : degerler)
@@ -291,7 +291,7 @@ std::string_view sutun_turu(std::span<const std::optional<std::string_view>> deg
   return tur_bul(dolu);
 }
 
-std::string_view sutun_turu(std::span<const std::optional<std::string>> degerler) {
+Tur sutun_turu(std::span<const std::optional<std::string>> degerler) {
   std::vector<std::string_view> dolu;
   dolu.reserve(degerler.size());
   for (const auto& d : degerler)
@@ -299,7 +299,7 @@ std::string_view sutun_turu(std::span<const std::optional<std::string>> degerler
   return tur_bul(dolu);
 }
 
-std::string_view sutun_turu(std::span<const std::string> degerler) {
+Tur sutun_turu(std::span<const std::string> degerler) {
   std::vector<std::string_view> dolu;
   dolu.reserve(degerler.size());
   for (const auto& d : degerler) dolu_ekle(dolu, d);

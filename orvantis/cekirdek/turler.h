@@ -13,14 +13,16 @@
 
 namespace orvantis::turler {
 
-// Type tags. Other modules compare them for equality and pass them on; they are the exact texts.
+// Type tags: how the cells of a column are read. Inside the program a tag is always `Tur`; its
+// text (TURLER) appears only where a tag crosses a boundary: a log line, SQL text, a bench
+// option or JSON field.
 inline constexpr std::string_view METIN = "metin";          // text; no typed handling
 inline constexpr std::string_view SAYI_TR = "sayi_tr";      // 1.234,56
 inline constexpr std::string_view SAYI_EN = "sayi_en";      // 1,234.56
 inline constexpr std::string_view TARIH_TR = "tarih_tr";    // 31.12.2025 [hh:mm[:ss]]
 inline constexpr std::string_view TARIH_ISO = "tarih_iso";  // 2025-12-31[ T]hh:mm[:ss[.f]]
 
-// The same tags inside the engine, in the order of TURLER (their texts).
+// The tags, in the order of TURLER (their texts).
 enum class Tur { metin, sayi_tr, sayi_en, tarih_tr, tarih_iso };
 inline constexpr std::array<std::string_view, 5> TURLER{METIN, SAYI_TR, SAYI_EN, TARIH_TR, TARIH_ISO};
 inline std::string_view tur_metni(Tur tur) { return TURLER[static_cast<std::size_t>(tur)]; }
@@ -31,15 +33,14 @@ inline Tur tur_oku(std::string_view metin) {
   return Tur::metin;
 }
 
-inline constexpr std::array<std::string_view, 2> SAYI_TURLERI{SAYI_TR, SAYI_EN};
 // In the order in which inference tries them.
-inline constexpr std::array<std::string_view, 2> TARIH_TURLERI{TARIH_TR, TARIH_ISO};
+inline constexpr std::array<Tur, 2> TARIH_TURLERI{Tur::tarih_tr, Tur::tarih_iso};
 
 // Share of a column's non-empty sample values that must fit a type (count * 20 >= n * 19).
 inline constexpr double ESIK = 0.95;
 
-inline bool sayi_turu_mu(std::string_view tur) { return tur == SAYI_TR || tur == SAYI_EN; }
-inline bool tarih_turu_mu(std::string_view tur) { return tur == TARIH_TR || tur == TARIH_ISO; }
+constexpr bool sayi_turu_mu(Tur tur) { return tur == Tur::sayi_tr || tur == Tur::sayi_en; }
+constexpr bool tarih_turu_mu(Tur tur) { return tur == Tur::tarih_tr || tur == Tur::tarih_iso; }
 
 // A calendar date-time without time zone (proleptic Gregorian, years 1..9999), whole seconds.
 struct Tarih {
@@ -59,20 +60,20 @@ bool bosluk_mu(char32_t c) noexcept;
 // `metin` (UTF-8) without leading and trailing white space; a view into `metin`.
 std::string_view kirp(std::string_view metin) noexcept;
 
-// The number that `deger` (UTF-8) denotes in notation `tur` (SAYI_TR or SAYI_EN), or none
-// when it does not fit the notation (or `tur` is no number tag). Correctly rounded; huge values
+// The number that `deger` (UTF-8) denotes in notation `tur` (Tur::sayi_tr or Tur::sayi_en), or
+// none when it does not fit the notation (or `tur` is no number tag). Correctly rounded; huge values
 // give +-inf, "-0" gives -0.0. Unicode decimal digits count with their value.
-std::optional<double> sayi(std::string_view deger, std::string_view tur) noexcept;
+std::optional<double> sayi(std::string_view deger, Tur tur) noexcept;
 
-// The date-time that `deger` denotes in form `tur` (TARIH_TR or TARIH_ISO), or none when it does
-// not fit the form or names no real moment (31.02.2026). An ISO fraction of a second is dropped.
-std::optional<Tarih> tarih(std::string_view deger, std::string_view tur) noexcept;
+// The date-time that `deger` denotes in form `tur` (Tur::tarih_tr or Tur::tarih_iso), or none
+// when it does not fit the form or names no real moment (31.02.2026). An ISO fraction of a second is dropped.
+std::optional<Tarih> tarih(std::string_view deger, Tur tur) noexcept;
 
-// The type tag of one column from its sample cells (an absent cell is none). METIN when no cell
-// holds more than white space. Numbers are tried before dates.
-std::string_view sutun_turu(std::span<const std::optional<std::string_view>> degerler);
-std::string_view sutun_turu(std::span<const std::optional<std::string>> degerler);
-std::string_view sutun_turu(std::span<const std::string> degerler);
+// The type tag of one column from its sample cells (an absent cell is none). Tur::metin when no
+// cell holds more than white space. Numbers are tried before dates.
+Tur sutun_turu(std::span<const std::optional<std::string_view>> degerler);
+Tur sutun_turu(std::span<const std::optional<std::string>> degerler);
+Tur sutun_turu(std::span<const std::string> degerler);
 
 // A value of an SQL result cell: SQL NULL (std::monostate), text, boolean, 64-bit integer,
 // double, DECIMAL as its exact text, an integer beyond 64 bits as its text, a date or date-time,

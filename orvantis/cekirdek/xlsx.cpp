@@ -235,7 +235,7 @@ void sayi_metni_ekle(std::string& o, double v) {
 }
 
 // The number text of a field, appended to `o`; false when the field stays text.
-bool sayi_metni_ekle(std::string& o, std::string_view deger, std::string_view tur) {
+bool sayi_metni_ekle(std::string& o, std::string_view deger, turler::Tur tur) {
   const std::string_view s = turler::kirp(deger);
   std::size_t rakam = 0;
   bool ikinci_rakam = false;
@@ -360,7 +360,7 @@ std::string xml(std::string_view metin) {
   return o;
 }
 
-std::optional<std::string> sayi_metni(std::string_view deger, std::string_view tur) {
+std::optional<std::string> sayi_metni(std::string_view deger, turler::Tur tur) {
   std::string o;
   if (!sayi_metni_ekle(o, deger, tur)) return std::nullopt;
   return o;
@@ -376,7 +376,7 @@ std::string kesirli_metin(double v) {
 
 XlsxYazici::XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
                        const std::optional<std::vector<std::string>>& basliklar,
-                       const std::vector<std::string>& sutun_turleri,
+                       const std::vector<turler::Tur>& sutun_turleri,
                        const std::optional<std::vector<double>>& genislikler, int sikistirma) {
   errno = 0;
 #ifdef _WIN32
@@ -459,17 +459,23 @@ XlsxYazici::XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
 
     harfleri_uzat(std::max<std::size_t>(turler_.size(), 1));
     yazicilar_.reserve(turler_.size());
-    for (const auto& t : turler_) {
-      if (t == turler::SAYI_TR) {
-        yazicilar_.push_back(Yazici::sayi_tr);
-      } else if (t == turler::SAYI_EN) {
-        yazicilar_.push_back(Yazici::sayi_en);
-      } else if (t == turler::TARIH_TR) {
-        yazicilar_.push_back(Yazici::tarih_tr);
-      } else if (t == turler::TARIH_ISO) {
-        yazicilar_.push_back(Yazici::tarih_iso);
-      } else {
-        yazicilar_.push_back(Yazici::metin);
+    for (const turler::Tur t : turler_) {
+      switch (t) {
+        case turler::Tur::sayi_tr:
+          yazicilar_.push_back(Yazici::sayi_tr);
+          break;
+        case turler::Tur::sayi_en:
+          yazicilar_.push_back(Yazici::sayi_en);
+          break;
+        case turler::Tur::tarih_tr:
+          yazicilar_.push_back(Yazici::tarih_tr);
+          break;
+        case turler::Tur::tarih_iso:
+          yazicilar_.push_back(Yazici::tarih_iso);
+          break;
+        case turler::Tur::metin:
+          yazicilar_.push_back(Yazici::metin);
+          break;
       }
     }
     if (basliklar) satir_yaz(*basliklar, true);
@@ -575,7 +581,7 @@ void XlsxYazici::hucre(std::size_t i, std::string_view r, std::string_view deger
       o += harf;
       o += r;
       o += "\"><v>";
-      if (sayi_metni_ekle(o, deger, yazici == Yazici::sayi_tr ? turler::SAYI_TR : turler::SAYI_EN)) {
+      if (sayi_metni_ekle(o, deger, yazici == Yazici::sayi_tr ? turler::Tur::sayi_tr : turler::Tur::sayi_en)) {
         o += "</v></c>";
         return;
       }
@@ -584,7 +590,7 @@ void XlsxYazici::hucre(std::size_t i, std::string_view r, std::string_view deger
     }
     case Yazici::tarih_tr:
     case Yazici::tarih_iso: {
-      const auto t = turler::tarih(deger, yazici == Yazici::tarih_tr ? turler::TARIH_TR : turler::TARIH_ISO);
+      const auto t = turler::tarih(deger, yazici == Yazici::tarih_tr ? turler::Tur::tarih_tr : turler::Tur::tarih_iso);
       if (!t) break;
       const std::int64_t gun = gun_sayisi(t->yil, t->ay, t->gun);
       if (!gosterilebilir(gun)) break;

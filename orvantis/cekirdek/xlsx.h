@@ -44,7 +44,7 @@ std::string xml(std::string_view metin);
 // The text of a number cell for the field `deger` of a column of number tag `tur`, or none when
 // the value stays text (more than 15 digits, a leading zero, not a number in that notation,
 // not finite).
-std::optional<std::string> sayi_metni(std::string_view deger, std::string_view tur);
+std::optional<std::string> sayi_metni(std::string_view deger, turler::Tur tur);
 
 // A double as the shortest text that reads back to it: plain between 1e-4 and 1e16 (45292.0,
 // 0.0001), else scientific (1e-05, 1.5e+16); "inf", "-inf", "nan" for non-finite values.
@@ -61,7 +61,7 @@ class XlsxYazici {
   // `genislikler` are column widths in characters. `sikistirma` is the deflate level 0..9.
   // Throws std::system_error when the file cannot be created or written.
   XlsxYazici(const std::filesystem::path& yol, std::string_view ad,
-             const std::optional<std::vector<std::string>>& basliklar, const std::vector<std::string>& sutun_turleri,
+             const std::optional<std::vector<std::string>>& basliklar, const std::vector<turler::Tur>& sutun_turleri,
              const std::optional<std::vector<double>>& genislikler = std::nullopt, int sikistirma = 1);
   ~XlsxYazici();
   XlsxYazici(const XlsxYazici&) = delete;
@@ -100,7 +100,7 @@ class XlsxYazici {
   void* zip_ = nullptr;  // zipFile of minizip
   bool sayfa_acik_ = false;
   bool kapali_ = false;
-  std::vector<std::string> turler_;
+  std::vector<turler::Tur> turler_;
   std::int64_t satir_no_ = 0;
   std::int64_t kesilen_hucre_ = 0;
   std::int64_t kesilen_sutun_ = 0;

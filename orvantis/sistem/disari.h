@@ -368,7 +368,7 @@ std::vector<std::string> excel_parca_adlari(const std::string& hedef, std::int64
 // "kaynak_hedef" (with the first protected part's file name), "yer", "iptal" (or the source's
 // own); any other error passes through after every temporary workbook is deleted.
 Sonuc excel_aktar(Kaynak& kaynak, const std::string& hedef, const std::string& sayfa_adi,
-                  const std::vector<std::string>& sutun_turleri, const std::vector<std::string>& korunanlar = {},
+                  const std::vector<turler::Tur>& sutun_turleri, const std::vector<std::string>& korunanlar = {},
                   const Ilerleme& ilerleme = {}, const Iptal& iptal = {},
                   const std::optional<std::vector<double>>& genislikler = std::nullopt);
 

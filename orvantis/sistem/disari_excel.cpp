@@ -32,7 +32,7 @@ std::vector<std::string> excel_parca_adlari(const std::string& hedef, std::int64
 }
 
 Sonuc excel_aktar(Kaynak& kaynak, const std::string& hedef, const std::string& sayfa_adi,
-                  const std::vector<std::string>& sutun_turleri, const std::vector<std::string>& korunanlar,
+                  const std::vector<turler::Tur>& sutun_turleri, const std::vector<std::string>& korunanlar,
                   const Ilerleme& ilerleme, const Iptal& iptal, const std::optional<std::vector<double>>& genislikler) {
   const std::optional<std::vector<std::string>> baslik = kaynak.basliklar();
   const std::vector<std::string> adlar = excel_parca_adlari(hedef, kaynak.toplam, baslik.has_value());

@@ -149,7 +149,7 @@ std::string metin(std::string_view s) {
   return o + "'";
 }
 
-std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::string_view tur) {
+std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, turler::Tur tur) {
   // The notations of turler::sayi and turler::tarih, so that a cell is a number or a date here
   // exactly when it is one for them: DuckDB's casts alone also read "1e3", "nan", "1.23" under
   // the Turkish notation, "infinity", or an ISO hour 24. A year 0000 and an ISO hour beyond 23
@@ -163,7 +163,7 @@ std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::stri
   // (nearly every cell), and the whole notation with its conversion for the rest.
   std::vector<Bicim> bicimler;
   Bicim butun;
-  switch (turler::tur_oku(tur)) {
+  switch (tur) {
     case turler::Tur::sayi_tr:
       butun = {R"([+-]?(?:[0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+)(?:,[0-9]+)?)",
                "TRY_CAST(replace(replace(%s, '.', ''), ',', '.') AS DOUBLE)"};
@@ -208,7 +208,7 @@ std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::stri
   return o + " ELSE " + doldur(butun.sablon, kirpilmis) + " END)";
 }
 
-TurluHucre turlu_deger(std::string_view hucre, std::string_view tur) {
+TurluHucre turlu_deger(std::string_view hucre, turler::Tur tur) {
   // The expression's patterns take ASCII digits only, turler's any decimal digit.
   for (const char c : turler::kirp(hucre))
     if (static_cast<unsigned char>(c) >= 0x80) return std::monostate{};
@@ -411,17 +411,16 @@ std::optional<std::int64_t> Sorgu::sonuc_sayisi() const {
   return s;
 }
 
-std::string Sorgu::kaynak(const std::vector<std::pair<std::int64_t, std::string>>& turlu_sutunlar) const {
+std::string Sorgu::kaynak(const std::vector<std::pair<std::int64_t, turler::Tur>>& turlu_sutunlar) const {
   if (okuyucu_tur_ != Okuyucu::dizin) return kaynak_metni(yol_, ayrac_, baslik_, cok_satirli_, n_);
   std::string turler_;
   for (const auto& [i, tur] : turlu_sutunlar)
-    turler_ += (turler_.empty() ? "" : ",") + std::to_string(i) + ":" +
-               std::string(turler::tur_metni(turler::tur_oku(tur)));  // only the vocabulary's own tags
+    turler_ += (turler_.empty() ? "" : ",") + std::to_string(i) + ":" + std::string(turler::tur_metni(tur));
   if (turler_.empty()) return std::string(KAYIT_ISLEVI) + "()";
   return std::string(KAYIT_ISLEVI) + "(turler := '" + turler_ + "')";
 }
 
-std::optional<std::string> Sorgu::turlu_sutun(std::int64_t i, std::string_view tur) const {
+std::optional<std::string> Sorgu::turlu_sutun(std::int64_t i, turler::Tur tur) const {
   auto tv = turlu(i, tur);
   if (tv && okuyucu_tur_ == Okuyucu::dizin) return "v" + std::to_string(i);
   return tv;
@@ -432,7 +431,7 @@ std::string Sorgu::ham(std::int64_t i) const {
   return "c" + std::to_string(i);
 }
 
-std::optional<std::string> Sorgu::turlu(std::int64_t i, std::string_view tur) const { return turlu_ifade(ham(i), tur); }
+std::optional<std::string> Sorgu::turlu(std::int64_t i, turler::Tur tur) const { return turlu_ifade(ham(i), tur); }
 
 void Sorgu::iptal_bak() {
   if ((is_jetonu_ && is_jetonu_->istendi()) || (is_iptal_ && *is_iptal_ && (*is_iptal_)()))
@@ -538,7 +537,7 @@ void Sorgu::dogrula() {
   dogrulandi_ = true;
 }
 
-Sorgu::TurluDeger Sorgu::deger(std::string_view deger, std::string_view tur) {
+Sorgu::TurluDeger Sorgu::deger(std::string_view deger, turler::Tur tur) {
   if (turler::sayi_turu_mu(tur)) {
     if (auto x = turler::sayi(deger, tur)) return *x;
   } else if (turler::tarih_turu_mu(tur)) {
@@ -547,7 +546,7 @@ Sorgu::TurluDeger Sorgu::deger(std::string_view deger, std::string_view tur) {
   return std::monostate{};
 }
 
-std::string Sorgu::kosul(std::int64_t sutun, Islem islem, std::string_view deger_, std::string_view tur,
+std::string Sorgu::kosul(std::int64_t sutun, Islem islem, std::string_view deger_, turler::Tur tur,
                          std::vector<Parametre>& params) const {
   const std::string t = "t" + std::to_string(sutun);
   const std::string v = "v" + std::to_string(sutun);
@@ -658,8 +657,8 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   dogrula();
   std::vector<Parametre> params;
   std::vector<std::int64_t> kullanilan;
-  std::vector<std::pair<std::int64_t, std::string>> turler_;
-  auto tur_ata = [&](std::int64_t sutun, const std::string& tur) {
+  std::vector<std::pair<std::int64_t, turler::Tur>> turler_;
+  auto tur_ata = [&](std::int64_t sutun, turler::Tur tur) {
     for (auto& [s, t] : turler_)
       if (s == sutun) {
         t = tur;
@@ -674,10 +673,9 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
 
   // The CSV reader gives no row number: numbering its rows serialises the whole statement.
   std::string secim = okuyucu_tur_ == Okuyucu::dizin ? "dn" : "row_number() OVER () AS dn";
-  std::vector<std::pair<std::int64_t, std::string>> turlu_sutunlar;
+  std::vector<std::pair<std::int64_t, turler::Tur>> turlu_sutunlar;
   for (std::int64_t s : kullanilan) {
-    const std::string& tur =
-        std::find_if(turler_.begin(), turler_.end(), [&](auto& p) { return p.first == s; })->second;
+    const turler::Tur tur = std::find_if(turler_.begin(), turler_.end(), [&](auto& p) { return p.first == s; })->second;
     secim += ", " + ham(s) + " AS t" + std::to_string(s);
     if (auto tv = turlu_sutun(s, tur)) {
       secim += ", " + *tv + " AS v" + std::to_string(s);
@@ -840,17 +838,17 @@ bool Sorgu::kayitlari_gez(Imlec& imlec, std::optional<std::int64_t> gorunum,
   }
 }
 
-Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, const std::function<bool()>& iptal_) {
+Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, const std::function<bool()>& iptal_) {
   IsKapsami is(*this, nullptr, &iptal_);
   return istatistik_yap(sutun, tur);
 }
 
-Istatistik Sorgu::istatistik(std::int64_t sutun, std::string_view tur, IptalJetonu jeton) {
+Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, IptalJetonu jeton) {
   IsKapsami is(*this, std::move(jeton), nullptr);
   return istatistik_yap(sutun, tur);
 }
 
-Istatistik Sorgu::istatistik_yap(std::int64_t sutun, std::string_view tur) {
+Istatistik Sorgu::istatistik_yap(std::int64_t sutun, turler::Tur tur) {
   dogrula();
   const std::string t = ham(sutun);
   const std::string dolu = "nullif(trim(" + t + "), '')";
@@ -863,8 +861,8 @@ Istatistik Sorgu::istatistik_yap(std::int64_t sutun, std::string_view tur) {
     secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
   }
   if (sayi_mi) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
-  std::vector<std::pair<std::int64_t, std::string>> turlu_sutunlar;
-  if (tv) turlu_sutunlar.emplace_back(sutun, std::string(tur));
+  std::vector<std::pair<std::int64_t, turler::Tur>> turlu_sutunlar;
+  if (tv) turlu_sutunlar.emplace_back(sutun, tur);
   Sonuc s = calistir_yer_yoksa_tek_is("SELECT " + secim + " FROM " + kaynak(turlu_sutunlar), {});
   auto tam = [&](idx_t c) { return static_cast<std::int64_t>(duckdb_value_int64(s.get(), c, 0)); };
   auto deger_al = [&](idx_t c) -> Deger {

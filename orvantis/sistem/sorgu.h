@@ -97,14 +97,14 @@ struct Kosul {
   std::int64_t sutun = 0;
   Islem islem = Islem::icerir;
   std::string deger;
-  std::string tur;
+  turler::Tur tur = turler::Tur::metin;
 };
 
 // A sort: column index, ascending or not, the column's type tag.
 struct Siralama {
   std::int64_t sutun = 0;
   bool artan = true;
-  std::string tur;
+  turler::Tur tur = turler::Tur::metin;
 };
 
 // A value of the statistics map: none, integer, float, date-time or text.
@@ -122,17 +122,17 @@ bool kopya_gerekli(const dizin::Dizin& d);
 // The SQL string literal of `s`: single quotes around it, inner single quotes doubled.
 std::string metin(std::string_view s);
 
-// The typed SQL expression of a text column under a type tag, or none for text (METIN, unknown
-// tags). A cell converts exactly when turler::sayi / turler::tarih read it (ASCII digits): the
-// same white space trimmed, the same notation, so "nan", "1e999", "infinity" or "1.23" under the
-// Turkish notation are NULL, never an error. Numbers are DOUBLE, dates TIMESTAMP (whole seconds).
-std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, std::string_view tur);
+// The typed SQL expression of a text column under a type tag, or none for text. A cell converts
+// exactly when turler::sayi / turler::tarih read it (ASCII digits): the same white space
+// trimmed, the same notation, so "nan", "1e999", "infinity" or "1.23" under the Turkish notation
+// are NULL, never an error. Numbers are DOUBLE, dates TIMESTAMP (whole seconds).
+std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, turler::Tur tur);
 
 // The value that turlu_ifade's expression gives one cell, read without DuckDB: none (NULL), a
 // number for number tags or a date-time for date tags (turler::sayi and turler::tarih, over ASCII
 // digits only).
 using TurluHucre = std::variant<std::monostate, double, turler::Tarih>;
-TurluHucre turlu_deger(std::string_view hucre, std::string_view tur);
+TurluHucre turlu_deger(std::string_view hucre, turler::Tur tur);
 
 // The path as DuckDB's CSV reader must be given it: backslashes become slashes on Windows, and
 // the characters that DuckDB reads as a pattern (* ? [) are each enclosed in a one-character
@@ -169,7 +169,7 @@ void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Diz
 // kayit_islevi_kaydet; std::invalid_argument for no names.
 void adli_kayit_islevi_kaydet(duckdb_connection con, std::string_view ad, std::shared_ptr<const dizin::Dizin> d,
                               bool baslik, const std::vector<std::string>& adlar,
-                              const std::vector<std::string>& turler, int is_sayisi);
+                              const std::vector<turler::Tur>& turler, int is_sayisi);
 // A read of the index that failed inside one of these functions ends the statement with
 // DuckDB's invalid-input error and a message naming the engine's code: "kaynak_degisti" (the
 // file is no longer the one indexed: it shrank, grew or was replaced) or "okunamadi" (the file
@@ -301,13 +301,13 @@ class Sorgu {
 
   // The statement's source: the table function, with a typed column v<i> for each (i, tag) of
   // `turlu_sutunlar` on the index path, or DuckDB's CSV reader.
-  std::string kaynak(const std::vector<std::pair<std::int64_t, std::string>>& turlu_sutunlar = {}) const;
+  std::string kaynak(const std::vector<std::pair<std::int64_t, turler::Tur>>& turlu_sutunlar = {}) const;
   // Column i's value under `tur` over kaynak(...) with (i, tur) among its typed columns: the table
   // function's typed column on the index path, the conversion (turlu) on the CSV path; none for text.
-  std::optional<std::string> turlu_sutun(std::int64_t i, std::string_view tur) const;
+  std::optional<std::string> turlu_sutun(std::int64_t i, turler::Tur tur) const;
   // "c%d"; std::out_of_range "sutun disi" unless 0 <= i < n.
   std::string ham(std::int64_t i) const;
-  std::optional<std::string> turlu(std::int64_t i, std::string_view tur) const;
+  std::optional<std::string> turlu(std::int64_t i, turler::Tur tur) const;
 
   // One-time row-count check of the CSV reader: SorguHatasi "tutarsiz"/"sayi" when DuckDB's rows
   // differ from the index's data records less the skipped blank ones. Reading through the index
@@ -344,8 +344,8 @@ class Sorgu {
   std::optional<std::int64_t> dn_no(std::int64_t kayit) const;
 
   // Statistics of one column read under `tur`; cancelled as `gorunum`.
-  Istatistik istatistik(std::int64_t sutun, std::string_view tur, const std::function<bool()>& iptal = {});
-  Istatistik istatistik(std::int64_t sutun, std::string_view tur, IptalJetonu jeton);
+  Istatistik istatistik(std::int64_t sutun, turler::Tur tur, const std::function<bool()>& iptal = {});
+  Istatistik istatistik(std::int64_t sutun, turler::Tur tur, IptalJetonu jeton);
 
   // The interface thread's cursor.
   Imlec& okuyucu() { return *okuyucu_; }
@@ -373,10 +373,10 @@ class Sorgu {
 
   // The typed value of a condition's text: a number for number tags, a date-time for date tags.
   using TurluDeger = std::variant<std::monostate, double, turler::Tarih>;
-  static TurluDeger deger(std::string_view deger, std::string_view tur);
+  static TurluDeger deger(std::string_view deger, turler::Tur tur);
   // The WHERE term of one condition; appends its parameter (if any) to `params`.
   using Parametre = std::variant<std::string, double, turler::Tarih>;
-  std::string kosul(std::int64_t sutun, Islem islem, std::string_view deger, std::string_view tur,
+  std::string kosul(std::int64_t sutun, Islem islem, std::string_view deger, turler::Tur tur,
                     std::vector<Parametre>& params) const;
 
  private:
@@ -385,7 +385,7 @@ class Sorgu {
   using Sonuc = duckdb_arac::Sonuc;
   std::int64_t gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
                            std::string_view baglac);
-  Istatistik istatistik_yap(std::int64_t sutun, std::string_view tur);
+  Istatistik istatistik_yap(std::int64_t sutun, turler::Tur tur);
   Sonuc calistir(const std::string& sql, const std::vector<Parametre>& params);
   // Runs a view or statistics statement. Each DuckDB thread of a sort or a hash aggregate holds
   // buffers of its own within the one memory limit, so a statement that runs out of memory with

@@ -48,7 +48,7 @@ struct Kaynak {
   bool dn = true;
   std::vector<std::string> adlar;
   std::vector<Cikti> cikti;
-  std::vector<std::string> etiketler;
+  std::vector<turler::Tur> etiketler;
 };
 
 constexpr std::size_t YOK = static_cast<std::size_t>(-1);  // no field: every row NULL
@@ -58,7 +58,7 @@ struct Sutun {
   bool dn = false;
   std::size_t alan = 0;
   Cikti cikti = Cikti::metin;
-  std::string etiket;
+  turler::Tur etiket = turler::Tur::metin;
 };
 
 // What one statement's call binds: the function's columns in DuckDB's order. On KAYIT_ISLEVI the
@@ -111,7 +111,7 @@ void hata_ver(duckdb_function_info info) {
   duckdb_function_set_error(info, (std::string(DIZIN_HATASI) + std::string(kod)).c_str());
 }
 
-Cikti ciktisi(std::string_view etiket) {
+Cikti ciktisi(turler::Tur etiket) {
   if (turler::sayi_turu_mu(etiket)) return Cikti::sayi;
   if (turler::tarih_turu_mu(etiket)) return Cikti::tarih;
   return Cikti::metin;
@@ -132,7 +132,7 @@ std::optional<std::vector<Sutun>> turleri_oku(std::string_view metin, std::int64
       if (c < '0' || c > '9' || alan > static_cast<std::size_t>(n)) return std::nullopt;
       alan = alan * 10 + static_cast<std::size_t>(c - '0');
     }
-    const std::string etiket(parca.substr(iki + 1));
+    const turler::Tur etiket = turler::tur_oku(parca.substr(iki + 1));
     const Cikti c = ciktisi(etiket);
     if (alan >= static_cast<std::size_t>(n) || c == Cikti::metin) return std::nullopt;
     for (const Sutun& u : o)
@@ -145,11 +145,11 @@ std::optional<std::vector<Sutun>> turleri_oku(std::string_view metin, std::int64
 void bagla(duckdb_bind_info info) {
   const auto* k = static_cast<const Kaynak*>(duckdb_bind_get_extra_info(info));
   auto b = std::make_unique<Baglam>();
-  if (k->dn) b->sutunlar.push_back({true, 0, Cikti::metin, {}});
+  if (k->dn) b->sutunlar.push_back({true, 0, Cikti::metin, turler::Tur::metin});
   for (std::int64_t i = 0; i < k->n; ++i) {
     const auto u = static_cast<std::size_t>(i);
     const Cikti c = u < k->cikti.size() ? k->cikti[u] : Cikti::metin;
-    b->sutunlar.push_back({false, u, c, c == Cikti::metin ? std::string() : k->etiketler[u]});
+    b->sutunlar.push_back({false, u, c, c == Cikti::metin ? turler::Tur::metin : k->etiketler[u]});
   }
   std::vector<Sutun> turlu;
   if (k->dn) {
@@ -374,13 +374,13 @@ void kayit_islevi_kaydet(duckdb_connection con, std::shared_ptr<const dizin::Diz
 
 void adli_kayit_islevi_kaydet(duckdb_connection con, std::string_view ad, std::shared_ptr<const dizin::Dizin> d,
                               bool baslik, const std::vector<std::string>& adlar,
-                              const std::vector<std::string>& turler_, int is_sayisi) {
+                              const std::vector<turler::Tur>& turler_, int is_sayisi) {
   if (adlar.empty()) throw std::invalid_argument("sutun adi yok");
   auto k = std::make_unique<Kaynak>();
   k->n = static_cast<std::int64_t>(adlar.size());
   k->dn = false;
   k->adlar = adlar;
-  k->etiketler.assign(adlar.size(), std::string(turler::METIN));
+  k->etiketler.assign(adlar.size(), turler::Tur::metin);
   k->cikti.assign(adlar.size(), Cikti::metin);
   for (std::size_t i = 0; i < adlar.size() && i < turler_.size(); ++i) {
     k->cikti[i] = ciktisi(turler_[i]);

@@ -479,14 +479,14 @@ std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, cons
 
 SqlOturumu::SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var,
                        bool cok_satirli, const std::vector<std::string>& sutun_adlari,
-                       const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+                       const std::vector<turler::Tur>& sutun_turleri, const std::filesystem::path& gecici_klasor,
                        const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek) {
   kur(Kaynak{kaynak_yol, std::string(ayrac), cok_satirli, nullptr}, baslik_var, sutun_adlari, sutun_turleri,
       gecici_klasor, bos_adi, is_sayisi, bellek);
 }
 
 SqlOturumu::SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
-                       const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+                       const std::vector<std::string>& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                        const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi, std::optional<int> is_sayisi,
                        const std::string& bellek) {
   if (!dizin || !dizin->kayit()) throw std::invalid_argument("dizin bitmeden sorgu kurulmaz");
@@ -497,7 +497,7 @@ SqlOturumu::SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_va
 }
 
 void SqlOturumu::kur(const Kaynak& kaynak, bool baslik_var, const std::vector<std::string>& sutun_adlari,
-                     const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+                     const std::vector<turler::Tur>& sutun_turleri, const std::filesystem::path& gecici_klasor,
                      const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek) {
   const std::filesystem::path& kaynak_yol = kaynak.yol;
   const std::string& ayrac = kaynak.ayrac;

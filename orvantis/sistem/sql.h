@@ -126,7 +126,7 @@ class SqlOturumu {
   // DuckDB's and the operating system's errors pass unchanged (std::runtime_error,
   // std::system_error); whatever was opened is closed again.
   SqlOturumu(const std::filesystem::path& kaynak_yol, std::string_view ayrac, bool baslik_var, bool cok_satirli,
-             const std::vector<std::string>& sutun_adlari, const std::vector<std::string>& sutun_turleri,
+             const std::vector<std::string>& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
              const std::filesystem::path& gecici_klasor, const BosAdi& bos_adi = {},
              std::optional<int> is_sayisi = std::nullopt, const std::string& bellek = "256MB");
   // The same session over the open file's complete index: the views read the records through
@@ -142,7 +142,7 @@ class SqlOturumu {
   // costs DuckDB time quadratic in its columns at every statement). The query object's
   // sorgu::KAYIT_ISLEVI is there as well.
   SqlOturumu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, const std::vector<std::string>& sutun_adlari,
-             const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+             const std::vector<turler::Tur>& sutun_turleri, const std::filesystem::path& gecici_klasor,
              const BosAdi& bos_adi = {}, std::optional<int> is_sayisi = std::nullopt,
              const std::string& bellek = "256MB");
   ~SqlOturumu();
@@ -208,7 +208,7 @@ class SqlOturumu {
     std::shared_ptr<const dizin::Dizin> dizin;
   };
   void kur(const Kaynak& kaynak, bool baslik_var, const std::vector<std::string>& sutun_adlari,
-           const std::vector<std::string>& sutun_turleri, const std::filesystem::path& gecici_klasor,
+           const std::vector<turler::Tur>& sutun_turleri, const std::filesystem::path& gecici_klasor,
            const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek);
   duckdb_arac::Sonuc yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Iptal* jeton);
   std::shared_ptr<Imlec> ana() const;

@@ -174,12 +174,14 @@ TEST_F(AnaPencereDisari, CsvOfFileFilteredAndSortedView) {
   };
   const Durum durumlar[] = {
       {"dosya", std::nullopt, std::nullopt, "veri_kopya.csv", BOM + VERI},
-      {"filtre", ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", "sayi_tr"}}, sorgu::Baglac::ve},
+      {"filtre",
+       ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", turler::Tur::sayi_tr}}, sorgu::Baglac::ve},
        std::nullopt, "veri_gorunum.csv", BOM + "ad;yas\nc;3\na;1\n"},
-      {"sirali", std::nullopt, sorgu::Siralama{0, true, "metin"}, "veri_gorunum.csv", BOM + "ad;yas\na;1\nb;2\nc;3\n"},
+      {"sirali", std::nullopt, sorgu::Siralama{0, true, turler::Tur::metin}, "veri_gorunum.csv",
+       BOM + "ad;yas\na;1\nb;2\nc;3\n"},
       {"filtre_sirali",
-       ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", "sayi_tr"}}, sorgu::Baglac::ve},
-       sorgu::Siralama{1, false, "sayi_tr"}, "veri_gorunum.csv", BOM + "ad;yas\nc;3\na;1\n"},
+       ana_pencere::Filtre{{sorgu::Kosul{1, sorgu::Islem::esit_degil, "2", turler::Tur::sayi_tr}}, sorgu::Baglac::ve},
+       sorgu::Siralama{1, false, turler::Tur::sayi_tr}, "veri_gorunum.csv", BOM + "ad;yas\nc;3\na;1\n"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -216,7 +218,8 @@ TEST_F(AnaPencereDisari, CsvOfFileFilteredAndSortedView) {
 TEST_F(AnaPencereDisari, ConversionToCp1254TabLf) {
   const auto f = k_.yaz("kisi.csv", "ad;sehir\r\nAli;\xC4\xB0zmir\r\n\xD0\x96\xD0\xBE;Mu\xC4\x9Fla\r\n");
   ac(f);
-  gorunum(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "Ali", "metin"}}, sorgu::Baglac::ve}, std::nullopt);
+  gorunum(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "Ali", turler::Tur::metin}}, sorgu::Baglac::ve},
+          std::nullopt);
   dialog_cevapla<DisariPenceresi>([](DisariPenceresi* dlg) {
     EXPECT_TRUE(dlg->gorunum->isHidden());
     ASSERT_NE(dlg->bicim, nullptr);

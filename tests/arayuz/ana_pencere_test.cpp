@@ -753,7 +753,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   const auto no = p.belge()->no();
 
   p._onceki_gorunumu_sakla();
-  p._siralama_ayarla(sorgu::Siralama{1, false, "sayi_tr"});
+  p._siralama_ayarla(sorgu::Siralama{1, false, turler::Tur::sayi_tr});
   p._gorunum_iste(D("is.siralama"));
   EXPECT_EQ(p.is_durumu(), Is::SORGU);
   EXPECT_FALSE(test::gostergesi(p)->isHidden());
@@ -778,7 +778,8 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
 
   // A failed view puts the filter and sort back; a cancel says only that.
   p._onceki_gorunumu_sakla();
-  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", "metin"}}, sorgu::Baglac::ve});
+  p._filtre_ayarla(
+      ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", turler::Tur::metin}}, sorgu::Baglac::ve});
   p._sorgu_basladi(D("is.filtre"));
   emit p.belge()->is_hatasi(no, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::iptal, "iptal", ""});
   QApplication::processEvents();

@@ -88,7 +88,7 @@ TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
   ASSERT_TRUE(p.filtre());
   EXPECT_EQ(p.filtre()->baglac, sorgu::Baglac::ve);
   ASSERT_EQ(p.filtre()->kosullar.size(), 1u);
-  EXPECT_EQ(p.filtre()->kosullar[0].tur, "metin");
+  EXPECT_EQ(p.filtre()->kosullar[0].tur, turler::Tur::metin);
 
   // The multi-condition dialog opens on that one condition; a second row joined by OR.
   test::modal_iken([](QDialog* d) {
@@ -171,7 +171,7 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   EXPECT_EQ(p.model()->hucre(0, 0), "Ayşe");
 
   // With a filter in force the sort's removal is a view job with the filter alone.
-  p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::icerir, "a", "metin"}}, sorgu::Baglac::ve});
+  p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::icerir, "a", turler::Tur::metin}}, sorgu::Baglac::ve});
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
   p.siralamayi_kaldir();
@@ -203,7 +203,7 @@ std::string buyuk(int satir) {
 
 TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
   ac(buyuk(1500000));
-  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, sorgu::Baglac::ve});
+  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}, sorgu::Baglac::ve});
   p.sirala(true, 0);
   ASSERT_TRUE(is_bitti());
   const int satir = p.model()->rowCount();
@@ -264,7 +264,7 @@ TEST_F(VeriKomutlari, DizinSonuGelmedenBaslikTiklamasiGizliIsBaslatmaz) {
 // screen, and the header shows that sort again.
 TEST_F(VeriKomutlari, SiralamaKaldirmaIptalindeGostergeSiralamayiGosterir) {
   ac(buyuk(1500000));
-  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", "metin"}}, sorgu::Baglac::ve});
+  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}, sorgu::Baglac::ve});
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
   QHeaderView* h = test::tablosu(p)->yatay_baslik();
@@ -325,7 +325,7 @@ TEST_F(VeriKomutlari, MetinSayiVeTarihIstatistikleriIkiDilde) {
     diller::ayarla_dil(d.dil);
     ac(KUCUK, d.dil);
     // A filter in force does not narrow the statistics.
-    p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::esit, "Bursa", "metin"}}, sorgu::Baglac::ve});
+    p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}, sorgu::Baglac::ve});
     p.sirala(true, 0);
     ASSERT_TRUE(is_bitti());
     const int sutunlar[] = {0, 2, 3};

@@ -151,17 +151,29 @@ TEST(BelgeSutun, IlkKayitlardanSutunTanimi) {
     bool baslik;
     std::int64_t sutun;
     std::vector<std::string> basliklar;
-    std::vector<std::string> turler;
+    std::vector<turler::Tur> turler;
     std::size_t ornek;
   };
   const std::vector<Durum> durumlar = {
-      {"bos", "", true, 1, {}, {"metin"}, 0},
-      {"yalniz baslik", "ad;yas\n", true, 2, {"ad", "yas"}, {"metin", "metin"}, 0},
-      {"basliksiz", "1;2\n3;4\n", false, 2, {}, {"sayi_tr", "sayi_tr"}, 2},
-      {"duzensiz", "a;b\n1;x\n2;y;3,5\n4\n", true, 3, {"a", "b"}, {"sayi_tr", "metin", "sayi_tr"}, 3},
-      {"turler", "s;t\n1,5;01.02.2024\n2,25;03.04.2024\n", true, 2, {"s", "t"}, {"sayi_tr", "tarih_tr"}, 2},
-      {"bin kayittan sonrasi sayilmaz", bin, true, 2, {"a", "b"}, {"sayi_tr", "sayi_tr"}, 50},
-      {"noktali sayilar", "x\n1.5\n2.25\n", true, 1, {"x"}, {"sayi_en"}, 2},
+      {"bos", "", true, 1, {}, {turler::Tur::metin}, 0},
+      {"yalniz baslik", "ad;yas\n", true, 2, {"ad", "yas"}, {turler::Tur::metin, turler::Tur::metin}, 0},
+      {"basliksiz", "1;2\n3;4\n", false, 2, {}, {turler::Tur::sayi_tr, turler::Tur::sayi_tr}, 2},
+      {"duzensiz",
+       "a;b\n1;x\n2;y;3,5\n4\n",
+       true,
+       3,
+       {"a", "b"},
+       {turler::Tur::sayi_tr, turler::Tur::metin, turler::Tur::sayi_tr},
+       3},
+      {"turler",
+       "s;t\n1,5;01.02.2024\n2,25;03.04.2024\n",
+       true,
+       2,
+       {"s", "t"},
+       {turler::Tur::sayi_tr, turler::Tur::tarih_tr},
+       2},
+      {"bin kayittan sonrasi sayilmaz", bin, true, 2, {"a", "b"}, {turler::Tur::sayi_tr, turler::Tur::sayi_tr}, 50},
+      {"noktali sayilar", "x\n1.5\n2.25\n", true, 1, {"x"}, {turler::Tur::sayi_en}, 2},
   };
   for (const auto& d : durumlar) {
     const auto yol = klasor().yaz("sutun.csv", d.icerik);
@@ -343,7 +355,7 @@ TEST(BelgeKapat, GorunumIsiSirasindaKopyalarVeTasmaKlasoruSilinir) {
   auto b = ac(buyuk_dosya(), a, "cp1254");
   std::unique_ptr<Alici> sil(a);
   const auto hedef = klasor() / "kapat_hedef.csv";
-  b->gorunum_iste({}, sorgu::Siralama{1, false, "metin"});
+  b->gorunum_iste({}, sorgu::Siralama{1, false, turler::Tur::metin});
   b->csv_aktar_iste(Kapsam::DOSYA, hedef.string(), {});
   ASSERT_TRUE(bekle([&] { return b->calisan_is() == std::optional<std::string>("gorunum"); }));
   b->kapat();
@@ -360,7 +372,7 @@ TEST(BelgeKapat, SinirAsilincaIsciSorguyuKendiKapatir) {
   Alici* a = nullptr;
   auto b = ac(buyuk_dosya(), a);
   std::unique_ptr<Alici> sil(a);
-  b->gorunum_iste({}, sorgu::Siralama{1, true, "metin"});
+  b->gorunum_iste({}, sorgu::Siralama{1, true, turler::Tur::metin});
   ASSERT_TRUE(bekle([&] { return b->calisan_is().has_value(); }));
   sinirlari_sabitle(Sinirlar{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
   b->kapat();
@@ -410,12 +422,12 @@ TEST(BelgeIs, GorunumIstatistikHazirlikVeOkumalar) {
   EXPECT_EQ(b->sorgu_kaynagi(), std::optional<fs::path>(yol));
 
   b->isi_iptal_et();  // nothing runs: the next job is not touched
-  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", "metin"}});
+  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", turler::Tur::metin}});
   b->istatistik_iste(2);
   b->istatistik_iste(-1);
   b->istatistik_iste(3);
   b->hazirlik_iste();
-  b->gorunum_iste({{1, sorgu::Islem::esit, "yok", "metin"}});
+  b->gorunum_iste({{1, sorgu::Islem::esit, "yok", turler::Tur::metin}});
   ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 6; }));
   ASSERT_EQ(a->bitenler.size(), 4u);
   EXPECT_EQ(a->bitenler[0].first, "gorunum");
@@ -428,7 +440,7 @@ TEST(BelgeIs, GorunumIstatistikHazirlikVeOkumalar) {
   using H = std::tuple<QString, QString, QString>;
   EXPECT_EQ(a->hatalar, (std::vector<H>{{"istatistik", "diger", ""}, {"istatistik", "diger", ""}}));
   EXPECT_TRUE(b->sayfa(0, 1024).empty());
-  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", "metin"}});
+  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", turler::Tur::metin}});
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 5; }));
   EXPECT_EQ(b->sayfa(0, 1024), (std::vector<std::int64_t>{1, 5}));
   EXPECT_EQ(b->sayfa(1, 10), (std::vector<std::int64_t>{5}));
@@ -448,7 +460,7 @@ TEST(BelgeIs, GorunumVeIstatistikIlerlemesiIlerler) {
     SCOPED_TRACE(tur == 0 ? "gorunum" : "istatistik");
     const std::size_t once = a->is_sayisi();
     if (tur == 0)
-      b->gorunum_iste({}, sorgu::Siralama{1, false, "metin"});
+      b->gorunum_iste({}, sorgu::Siralama{1, false, turler::Tur::metin});
     else
       b->istatistik_iste(1);
     std::set<int> gorulen;
@@ -474,9 +486,9 @@ TEST(BelgeIs, SayfalarArayuzunAldigiGorunumuOkur) {
   Alici* a = nullptr;
   auto b = ac(klasor().yaz("kucuk.csv", KUCUK), a);
   std::unique_ptr<Alici> sil(a);
-  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", "metin"}});
+  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", turler::Tur::metin}});
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
-  b->gorunum_iste({}, sorgu::Siralama{0, false, "sayi_en"});
+  b->gorunum_iste({}, sorgu::Siralama{0, false, turler::Tur::sayi_en});
   // The newer view is built on the worker (a few milliseconds on this file), but without an
   // event loop its result has not reached the interface yet.
   QThread::msleep(500);
@@ -590,9 +602,9 @@ TEST(BelgeDisari, KapsamlarBeklenenKayitlariYazar) {
              bos = klasor() / "bos.csv";
   b->csv_aktar_iste(Kapsam::GORUNUM, bos.string(), ayni);  // no view yet: the header only
   b->csv_aktar_iste(Kapsam::DOSYA, dosya.string(), ayni);
-  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", "metin"}});
+  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", turler::Tur::metin}});
   b->csv_aktar_iste(Kapsam::GORUNUM, filtre.string(), ayni);
-  b->gorunum_iste({}, sorgu::Siralama{2, false, "sayi_en"});
+  b->gorunum_iste({}, sorgu::Siralama{2, false, turler::Tur::sayi_en});
   b->csv_aktar_iste(Kapsam::SIRALI, sirali.string(), ayni);
   b->excel_aktar_iste(Kapsam::SIRALI, (klasor() / "sirali.xlsx").string(), "kucuk");
   b->csv_aktar_iste(Kapsam::DOSYA, yol.string(), ayni);  // the open file itself
@@ -632,7 +644,7 @@ TEST(BelgeDisari, SiraliIlkGecisteIptalHedefeDokunmaz) {
   Alici* a = nullptr;
   auto b = ac(buyuk_dosya(), a);
   std::unique_ptr<Alici> sil(a);
-  b->gorunum_iste({}, sorgu::Siralama{0, false, "sayi_en"});
+  b->gorunum_iste({}, sorgu::Siralama{0, false, turler::Tur::sayi_en});
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
   const auto hedef = klasor().yaz("sirali_hedef.csv", "eski");
   b->csv_aktar_iste(Kapsam::SIRALI, hedef.string(), {});
@@ -693,12 +705,12 @@ TEST(BelgeArama, SuzulmusVeSiraliGorunumde) {
   Alici* a = nullptr;
   auto b = ac(klasor().yaz("arama.csv", ARAMA), a);
   std::unique_ptr<Alici> sil(a);
-  b->gorunum_iste({{1, sorgu::Islem::esit, "hedef", "metin"}});  // record 3 is filtered out
+  b->gorunum_iste({{1, sorgu::Islem::esit, "hedef", turler::Tur::metin}});  // record 3 is filtered out
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
   b->ara("hedef", false, true, 0, 0, true);
   ASSERT_TRUE(bekle([&] { return a->aramalar.size() == 1; }));
   EXPECT_EQ(a->aramalar.back(), (Hucre{0, 1}));
-  b->gorunum_iste({}, sorgu::Siralama{0, false, "sayi_en"});
+  b->gorunum_iste({}, sorgu::Siralama{0, false, turler::Tur::sayi_en});
   ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 2; }));
   b->ara("hedef", false, true, 0, 0, true);
   ASSERT_TRUE(bekle([&] { return a->aramalar.size() == 2; }));

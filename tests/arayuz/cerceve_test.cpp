@@ -147,7 +147,7 @@ TEST_F(Cerceve, DugmelerKapatSatiriVeIpucu) {
 // Every dialog keeps the frame it had: title, sizes, margins, spacing and its help topic.
 TEST_F(Cerceve, HerPencere) {
   const QStringList adlar{"a", "b"};
-  const std::vector<std::string> turler{"metin", "sayi_tr"};
+  const std::vector<turler::Tur> turler_{turler::Tur::metin, turler::Tur::sayi_tr};
   const struct {
     const char* ad;
     std::function<QDialog*()> yap;
@@ -163,11 +163,12 @@ TEST_F(Cerceve, HerPencere) {
        T("disari.baslik.donustur"), 480, 0, 24, 12, "disari_aktarma"},
       {"bol", [&] { return new disari_penceresi::BolPenceresi(adlar, 0, ";", "/tmp", "parca"); }, T("bol.baslik"), 480,
        0, 24, 12, "bol_birlestir"},
-      {"filtre", [&] { return new filtre_penceresi::FiltrePenceresi(adlar, turler, 0, std::nullopt); },
+      {"filtre", [&] { return new filtre_penceresi::FiltrePenceresi(adlar, turler_, 0, std::nullopt); },
        T("filtre.baslik"), 460, 0, 24, 12, "siralama_filtre"},
-      {"coklu_filtre", [&] { return new coklu_filtre_penceresi::CokluFiltrePenceresi(adlar, turler, 0, std::nullopt); },
+      {"coklu_filtre",
+       [&] { return new coklu_filtre_penceresi::CokluFiltrePenceresi(adlar, turler_, 0, std::nullopt); },
        T("cfiltre.baslik"), 620, 0, 24, 12, "siralama_filtre"},
-      {"istatistik", [] { return new istatistik_penceresi::IstatistikPenceresi("a", "metin", {}); },
+      {"istatistik", [] { return new istatistik_penceresi::IstatistikPenceresi("a", turler::Tur::metin, {}); },
        T("istatistik.baslik"), 380, 0, 24, 12, "istatistik"},
       {"ayarlar", [] { return new ayarlar_penceresi::AyarlarPenceresi; }, T("ayarlar.baslik"), 480, 0, 24, 8,
        "ayarlar"},

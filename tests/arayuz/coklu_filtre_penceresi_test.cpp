@@ -34,7 +34,8 @@ using coklu_filtre_penceresi::CokluFiltrePenceresi;
 using coklu_filtre_penceresi::Filtre;
 
 const QStringList ADLAR{"musteri_no", "ad_soyad", "il", "kayit_tarihi", "bakiye"};
-const std::vector<std::string> TURLER{"sayi_tr", "metin", "metin", "tarih_tr", "sayi_tr"};
+const std::vector<turler::Tur> TURLER{turler::Tur::sayi_tr, turler::Tur::metin, turler::Tur::metin,
+                                      turler::Tur::tarih_tr, turler::Tur::sayi_tr};
 
 using orvantis::test::D;
 
@@ -73,7 +74,7 @@ void satirlar_beklenen(const CokluFiltrePenceresi& p, const std::vector<Satir>& 
 }
 
 sorgu::Kosul k(std::int64_t sutun, std::string islem, std::string deger) {
-  return {sutun, *sorgu::islem_oku(islem), std::move(deger), "tarih_iso"};
+  return {sutun, *sorgu::islem_oku(islem), std::move(deger), turler::Tur::tarih_iso};
 }
 
 TEST_F(CokluFiltre, OncekiFiltredenSatirlar) {
@@ -157,7 +158,7 @@ TEST_F(CokluFiltre, EkleKaldirSinirlar) {
   Filtre s = p.sonuc();
   ASSERT_EQ(s.kosullar.size(), 2u);
   EXPECT_EQ(s.kosullar[0].deger, " a ");
-  EXPECT_EQ(s.kosullar[0].tur, "sayi_tr");
+  EXPECT_EQ(s.kosullar[0].tur, turler::Tur::sayi_tr);
   EXPECT_EQ(s.kosullar[1].deger, "c");
   EXPECT_EQ(p.izgara->itemAtPosition(3, 2), nullptr);
 
@@ -220,9 +221,9 @@ TEST_F(CokluFiltre, YalnizKlavyeyle) {
 TEST_F(CokluFiltre, Goruntu) {
   tessarwind_tema::tema::uygula(*qApp);
   QDir().mkpath(ORVANTIS_GORUNTULER);
-  const Filtre f{{{2, sorgu::Islem::esit, "İstanbul", ""},
-                  {4, sorgu::Islem::buyuk, "1.000,00", ""},
-                  {3, sorgu::Islem::bos_degil, "", ""}},
+  const Filtre f{{{2, sorgu::Islem::esit, "İstanbul", turler::Tur::metin},
+                  {4, sorgu::Islem::buyuk, "1.000,00", turler::Tur::metin},
+                  {3, sorgu::Islem::bos_degil, "", turler::Tur::metin}},
                  sorgu::Baglac::ve};
   for (const char* sema : {"acik", "koyu"}) {
     gorunum::renk_semasi_uygula(*qApp, std::string(sema));

@@ -32,7 +32,8 @@ using namespace orvantis;
 using filtre_penceresi::FiltrePenceresi;
 
 const QStringList ADLAR{"musteri_no", "ad_soyad", "il", "kayit_tarihi", "bakiye"};
-const std::vector<std::string> TURLER{"sayi_tr", "metin", "metin", "tarih_tr", "sayi_tr"};
+const std::vector<turler::Tur> TURLER{turler::Tur::sayi_tr, turler::Tur::metin, turler::Tur::metin,
+                                      turler::Tur::tarih_tr, turler::Tur::sayi_tr};
 
 using orvantis::test::D;
 
@@ -45,8 +46,8 @@ class Filtre : public ::testing::Test {
   void TearDown() override { diller::sifirla(); }
 };
 
-sorgu::Kosul kosul(std::int64_t sutun, std::string islem, std::string deger, std::string tur = "tarih_iso") {
-  return {sutun, *sorgu::islem_oku(islem), std::move(deger), std::move(tur)};
+sorgu::Kosul kosul(std::int64_t sutun, std::string islem, std::string deger, turler::Tur tur = turler::Tur::tarih_iso) {
+  return {sutun, *sorgu::islem_oku(islem), std::move(deger), tur};
 }
 
 TEST_F(Filtre, IlkDurumVeOncekiKosul) {
@@ -74,7 +75,7 @@ TEST_F(Filtre, IlkDurumVeOncekiKosul) {
     EXPECT_EQ(p.islem->currentText(), D(std::string("filtre.islem.") + d.islem));
     EXPECT_EQ(p.deger->text(), d.deger);
     EXPECT_EQ(p.deger->isEnabled(), d.etkin);
-    EXPECT_EQ(p.ipucu->text(), D("filtre.ipucu." + TURLER[d.sutun]));
+    EXPECT_EQ(p.ipucu->text(), D("filtre.ipucu." + std::string(turler::tur_metni(TURLER[d.sutun]))));
     const sorgu::Kosul s = p.sonuc();
     EXPECT_EQ(s.sutun, d.sutun);
     EXPECT_EQ(sorgu::islem_metni(s.islem), d.islem);
@@ -120,7 +121,7 @@ TEST_F(Filtre, DegerAlaniVeIpucuSecimleriIzler) {
   EXPECT_EQ(p.sonuc().deger, " Ankara ");
   p.sutun->setCurrentIndex(3);
   EXPECT_EQ(p.ipucu->text(), D("filtre.ipucu.tarih_tr"));
-  EXPECT_EQ(p.sonuc().tur, "tarih_tr");
+  EXPECT_EQ(p.sonuc().tur, turler::Tur::tarih_tr);
   p.islem->setCurrentIndex(p.islem->findText(D("filtre.islem.icerir")));
   p.deger->clear();
   EXPECT_EQ(p.sonuc().deger, "");
@@ -152,7 +153,7 @@ TEST_F(Filtre, YalnizKlavyeyle) {
   EXPECT_EQ(sonuc->sutun, 2);
   EXPECT_EQ(sonuc->islem, sorgu::Islem::esit);
   EXPECT_EQ(sonuc->deger, "İzmir");
-  EXPECT_EQ(sonuc->tur, "metin");
+  EXPECT_EQ(sonuc->tur, turler::Tur::metin);
 }
 
 TEST_F(Filtre, EscapeVazgecerF1YardimiAcar) {

@@ -129,18 +129,18 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
     diller::ayarla_dil(dil);
     const QLocale yerel(dil);
     const struct {
-      const char* tur;
+      turler::Tur tur;
       sorgu::Istatistik sonuc;
       std::vector<const char*> anahtarlar;
       std::vector<bool> sagda;
       // The shown values where they are not each value's own layout (a number column's).
       std::vector<const char*> degerler = {};
     } durumlar[] = {
-        {"metin",
+        {turler::Tur::metin,
          metin_sonucu(),
          {"satir", "dolu", "bos", "benzersiz", "en_kucuk", "en_buyuk"},
          {true, true, true, true, false, false}},
-        {"tarih_tr",
+        {turler::Tur::tarih_tr,
          {{"satir", std::int64_t{2}},
           {"bos", std::int64_t{2}},
           {"dolu", std::int64_t{0}},
@@ -149,18 +149,17 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
           {"en_buyuk", turler::Tarih{2025, 12, 31, 0, 0, 0}}},
          {"satir", "dolu", "bos", "benzersiz", "en_kucuk", "en_buyuk"},
          {true, true, true, true, false, false}},
-        {"sayi_tr",
+        {turler::Tur::sayi_tr,
          sayi_sonucu(),
          {"satir", "dolu", "bos", "benzersiz", "en_kucuk", "en_buyuk", "toplam", "ortalama", "sayi_olmayan"},
          std::vector<bool>(9, true),
-         dil == std::string("tr")
-             ? std::vector<const char*>{"12.000", "11.990", "10", "9.000", "-3,25", "98.765,50", "12.345.678,00", "2,50",
-                                        "3"}
-             : std::vector<const char*>{"12,000", "11,990", "10", "9,000", "-3.25", "98,765.50", "12,345,678.00", "2.50",
-                                        "3"}},
+         dil == std::string("tr") ? std::vector<const char*>{"12.000", "11.990", "10", "9.000", "-3,25", "98.765,50",
+                                                             "12.345.678,00", "2,50", "3"}
+                                  : std::vector<const char*>{"12,000", "11,990", "10", "9,000", "-3.25", "98,765.50",
+                                                             "12,345,678.00", "2.50", "3"}},
     };
     for (const auto& d : durumlar) {
-      SCOPED_TRACE(std::string(dil) + " " + d.tur);
+      SCOPED_TRACE(std::string(dil) + " " + std::string(turler::tur_metni(d.tur)));
       IstatistikPenceresi p("tutar", d.tur, d.sonuc);
       const auto v = gorunen(p);
       ASSERT_EQ(v.size(), d.anahtarlar.size());
@@ -186,7 +185,7 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
   sorgu::Istatistik bos = metin_sonucu();
   bos[4].second = std::monostate{};
   bos[5].second = std::monostate{};
-  IstatistikPenceresi p("il", "metin", bos);
+  IstatistikPenceresi p("il", turler::Tur::metin, bos);
   EXPECT_TRUE(p.satirlar[4].second == "\u2014" && p.satirlar[5].second == "\u2014");
 }
 
@@ -210,7 +209,7 @@ TEST_F(Istatistik, SayiSutunuTekBicimde) {
        {"\u2014", "\u2014", "\u2014", "\u2014"}},
   };
   for (const auto& d : durumlar) {
-    IstatistikPenceresi p("tutar", "sayi_tr", d.sonuc);
+    IstatistikPenceresi p("tutar", turler::Tur::sayi_tr, d.sonuc);
     const auto v = gorunen(p);
     ASSERT_EQ(v.size(), 9u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(v[4 + i].deger, QString::fromUtf8(d.degerler[i])) << i;
@@ -222,7 +221,7 @@ TEST_F(Istatistik, SayiSutunuTekBicimde) {
 TEST_F(Istatistik, BaslikDugmelerVeYardim) {
   diller::ayarla_dil("tr");
   const QString uzun = QString("çok uzun bir sütun adı ").repeated(8);
-  auto* p = new IstatistikPenceresi(uzun, "sayi_en", sayi_sonucu());
+  auto* p = new IstatistikPenceresi(uzun, turler::Tur::sayi_en, sayi_sonucu());
   EXPECT_EQ(p->windowTitle(), D("istatistik.baslik"));
   EXPECT_FALSE(p->windowFlags() & Qt::WindowContextHelpButtonHint);
   EXPECT_EQ(p->minimumWidth(), 380);
@@ -257,7 +256,7 @@ TEST_F(Istatistik, Goruntu) {
   QDir().mkpath(ORVANTIS_GORUNTULER);
   for (const char* sema : {"acik", "koyu"}) {
     gorunum::renk_semasi_uygula(*qApp, std::string(sema));
-    IstatistikPenceresi p("tutar", "sayi_tr", sayi_sonucu());
+    IstatistikPenceresi p("tutar", turler::Tur::sayi_tr, sayi_sonucu());
     p.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
     QApplication::processEvents();

@@ -30,7 +30,8 @@ class SqlModeliTest : public ::testing::Test {
   }
 
   sp::Oturum oturum(const std::string& bellek = "256MB") {
-    return sp::oturum_ac(dosya_, ";", true, false, {"ad", "tutar"}, {"metin", "sayi_en"}, k_ / "sql", 2, bellek);
+    return sp::oturum_ac(dosya_, ";", true, false, {"ad", "tutar"},
+                         {orvantis::turler::Tur::metin, orvantis::turler::Tur::sayi_en}, k_ / "sql", 2, bellek);
   }
 
   GeciciKlasor k_;

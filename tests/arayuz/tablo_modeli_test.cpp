@@ -55,7 +55,7 @@ std::unique_ptr<Belge> belge_ac(const std::string& ad, const std::string& icerik
 }
 
 // The view of a sort on column `sutun`, set on the model.
-void sirala(Belge& b, TabloModeli& m, std::int64_t sutun, const std::string& tur) {
+void sirala(Belge& b, TabloModeli& m, std::int64_t sutun, orvantis::turler::Tur tur) {
   QSignalSpy bitti(&b, &Belge::is_bitti);
   b.gorunum_iste({}, orvantis::sorgu::Siralama{sutun, true, tur});
   ASSERT_TRUE(bitti.count() > 0 || bitti.wait(60000));
@@ -223,7 +223,7 @@ TEST(TabloModeli, SiraliGorunumEtiketleriVeSayfalar) {
   auto b = belge_ac("sirali.csv", icerik);
   TabloModeli m(*b);
   QSignalSpy sifir(&m, &TabloModeli::modelReset);
-  sirala(*b, m, 1, "sayi_en");
+  sirala(*b, m, 1, orvantis::turler::Tur::sayi_en);
   EXPECT_EQ(sifir.count(), 1);
   ASSERT_TRUE(m.gorunum_var());
   ASSERT_EQ(m.rowCount(), 1500);
@@ -253,7 +253,7 @@ TEST(TabloModeli, AltmisBesinciSayfaIlkiniCikarir) {
   for (int i = 0; i < n; ++i) icerik += std::to_string(n - i) + "\n";
   auto b = belge_ac("sayfalar.csv", icerik);
   TabloModeli m(*b);
-  sirala(*b, m, 0, "sayi_en");
+  sirala(*b, m, 0, orvantis::turler::Tur::sayi_en);
   for (int p = 0; p < 64; ++p) m.kayit_no(p * 1024);
   EXPECT_EQ(m.onbellekteki_sayfa(), 64u);
   m.kayit_no(0);

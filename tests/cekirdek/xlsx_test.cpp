@@ -151,30 +151,30 @@ TEST(KesirliMetin, ShortestRoundTripLayout) {
 TEST(SayiMetni, TurkishAndEnglish) {
   struct D {
     const char* deger;
-    std::string_view tur;
+    turler::Tur tur;
     std::optional<std::string> beklenen;
   };
   const D durumlar[] = {
-      {"1.234,50", turler::SAYI_TR, "1234.5"},
-      {"1.234", turler::SAYI_TR, "1234"},
-      {"-05", turler::SAYI_TR, "-5"},
-      {"+7", turler::SAYI_TR, "7"},
-      {"0", turler::SAYI_TR, "0"},
-      {"0,5", turler::SAYI_TR, "0.5"},
-      {"-0", turler::SAYI_TR, "0"},
-      {" 12,5 ", turler::SAYI_TR, "12.5"},
-      {"06100", turler::SAYI_TR, std::nullopt},
-      {"00", turler::SAYI_TR, std::nullopt},
-      {"12 345", turler::SAYI_TR, std::nullopt},
-      {"n/a", turler::SAYI_TR, std::nullopt},
-      {"1234567890123456", turler::SAYI_TR, std::nullopt},
-      {"123456789012345", turler::SAYI_TR, "123456789012345"},
-      {"0,00001", turler::SAYI_TR, "1e-05"},
-      {"999.999.999.999.999,5", turler::SAYI_TR, std::nullopt},  // 16 digits
-      {"99.999.999.999.999,5", turler::SAYI_TR, "99999999999999.5"},
-      {"1,234.50", turler::SAYI_EN, "1234.5"},
-      {"1.234,50", turler::SAYI_EN, std::nullopt},
-      {"0.5", turler::SAYI_EN, "0.5"},
+      {"1.234,50", turler::Tur::sayi_tr, "1234.5"},
+      {"1.234", turler::Tur::sayi_tr, "1234"},
+      {"-05", turler::Tur::sayi_tr, "-5"},
+      {"+7", turler::Tur::sayi_tr, "7"},
+      {"0", turler::Tur::sayi_tr, "0"},
+      {"0,5", turler::Tur::sayi_tr, "0.5"},
+      {"-0", turler::Tur::sayi_tr, "0"},
+      {" 12,5 ", turler::Tur::sayi_tr, "12.5"},
+      {"06100", turler::Tur::sayi_tr, std::nullopt},
+      {"00", turler::Tur::sayi_tr, std::nullopt},
+      {"12 345", turler::Tur::sayi_tr, std::nullopt},
+      {"n/a", turler::Tur::sayi_tr, std::nullopt},
+      {"1234567890123456", turler::Tur::sayi_tr, std::nullopt},
+      {"123456789012345", turler::Tur::sayi_tr, "123456789012345"},
+      {"0,00001", turler::Tur::sayi_tr, "1e-05"},
+      {"999.999.999.999.999,5", turler::Tur::sayi_tr, std::nullopt},  // 16 digits
+      {"99.999.999.999.999,5", turler::Tur::sayi_tr, "99999999999999.5"},
+      {"1,234.50", turler::Tur::sayi_en, "1234.5"},
+      {"1.234,50", turler::Tur::sayi_en, std::nullopt},
+      {"0.5", turler::Tur::sayi_en, "0.5"},
   };
   for (const auto& d : durumlar) EXPECT_EQ(sayi_metni(d.deger, d.tur), d.beklenen) << d.deger;
 }
@@ -183,7 +183,7 @@ TEST(XlsxYazici, PackageEntriesAndTexts) {
   GeciciKlasor k;
   const auto yol = k / "a.xlsx";
   {
-    XlsxYazici y(yol, "R&D \"Q\"", std::vector<std::string>{"ad", "2024"}, {std::string(turler::SAYI_TR)},
+    XlsxYazici y(yol, "R&D \"Q\"", std::vector<std::string>{"ad", "2024"}, {turler::Tur::sayi_tr},
                  std::vector<double>{12, 8.25, 30.05});
     EXPECT_EQ(y.satir_no(), 1);
     y.kapat();
@@ -240,8 +240,7 @@ TEST(XlsxYazici, NumbersInXmlIgnoreTheCLocale) {
   GeciciKlasor k;
   const auto yol = k / "a.xlsx";
   {
-    XlsxYazici y(yol, "S", std::nullopt, {std::string(turler::SAYI_TR), std::string(turler::TARIH_TR)},
-                 std::vector<double>{12.0});
+    XlsxYazici y(yol, "S", std::nullopt, {turler::Tur::sayi_tr, turler::Tur::tarih_tr}, std::vector<double>{12.0});
     y.satir(std::vector<std::string>{"12,5", "01.01.2024 12:00"});
     y.kapat();
   }
@@ -294,11 +293,10 @@ TEST(XlsxYazici, EmptyHeaderListFreezesAndLeavesRowOneEmpty) {
 
 TEST(XlsxYazici, CellsByColumnType) {
   struct D {
-    std::string_view tur;
+    turler::Tur tur;
     std::string deger;
     std::string hucre;  // cell text in row 2, column A; empty: no cell
   };
-  const std::string tr(turler::SAYI_TR), en(turler::SAYI_EN), ttr(turler::TARIH_TR), tiso(turler::TARIH_ISO);
   auto metin = [](const std::string& t, bool koru = false) {
     return std::string("<c r=\"A2\" t=\"inlineStr\"><is><t") + (koru ? " xml:space=\"preserve\"" : "") + ">" + t +
            "</t></is></c>";
@@ -308,50 +306,50 @@ TEST(XlsxYazici, CellsByColumnType) {
     return std::string("<c r=\"A2\" s=\"") + stil + "\"><v>" + v + "</v></c>";
   };
   const D durumlar[] = {
-      {turler::SAYI_TR, "12,5", sayi("12.5")},
-      {turler::SAYI_TR, "06100", metin("06100")},
-      {turler::SAYI_TR, "1234567890123456", metin("1234567890123456")},
-      {turler::SAYI_TR, "abc", metin("abc")},
-      {turler::SAYI_TR, " 5", sayi("5")},
-      {turler::SAYI_EN, "1,234.50", sayi("1234.5")},
-      {turler::TARIH_TR, "01.01.2024", tarih('1', "45292.0")},
-      {turler::TARIH_TR, "01.01.2024 12:00", tarih('2', "45292.5")},
-      {turler::TARIH_TR, "01.03.1900", tarih('1', "61.0")},
-      {turler::TARIH_TR, "28.02.1900", metin("28.02.1900")},
-      {turler::TARIH_TR, "31.12.1899", metin("31.12.1899")},
-      {turler::TARIH_TR, "31.02.2026", metin("31.02.2026")},
-      {turler::TARIH_TR, "31.12.9999 23:59:59", tarih('2', "2958465.999988426")},
-      {turler::TARIH_ISO, "2024-01-01 00:00", tarih('2', "45292.0")},
-      {turler::TARIH_ISO, "2024-01-01T10:30:15.250", tarih('2', "45292.43767361111")},
-      {turler::TARIH_ISO, "2024-01-01", tarih('1', "45292.0")},
-      {turler::METIN, "12,5", metin("12,5")},
-      {turler::METIN, "=1+1", metin("=1+1")},
-      {turler::METIN, " lead", metin(" lead", true)},
-      {turler::METIN, "trail\t", metin("trail\t", true)},
-      {turler::METIN, "a\nb", metin("a\nb", true)},
-      {turler::METIN, "a\u00A0", metin("a\u00A0", true)},
-      {turler::METIN, "a\rb", metin("a\rb")},
-      {turler::METIN, "x_x0041_", metin("x_x005F_x0041_")},
-      {turler::METIN, std::string("c\x01"), metin("c_x0001_")},
-      {turler::METIN, "", ""},
+      {turler::Tur::sayi_tr, "12,5", sayi("12.5")},
+      {turler::Tur::sayi_tr, "06100", metin("06100")},
+      {turler::Tur::sayi_tr, "1234567890123456", metin("1234567890123456")},
+      {turler::Tur::sayi_tr, "abc", metin("abc")},
+      {turler::Tur::sayi_tr, " 5", sayi("5")},
+      {turler::Tur::sayi_en, "1,234.50", sayi("1234.5")},
+      {turler::Tur::tarih_tr, "01.01.2024", tarih('1', "45292.0")},
+      {turler::Tur::tarih_tr, "01.01.2024 12:00", tarih('2', "45292.5")},
+      {turler::Tur::tarih_tr, "01.03.1900", tarih('1', "61.0")},
+      {turler::Tur::tarih_tr, "28.02.1900", metin("28.02.1900")},
+      {turler::Tur::tarih_tr, "31.12.1899", metin("31.12.1899")},
+      {turler::Tur::tarih_tr, "31.02.2026", metin("31.02.2026")},
+      {turler::Tur::tarih_tr, "31.12.9999 23:59:59", tarih('2', "2958465.999988426")},
+      {turler::Tur::tarih_iso, "2024-01-01 00:00", tarih('2', "45292.0")},
+      {turler::Tur::tarih_iso, "2024-01-01T10:30:15.250", tarih('2', "45292.43767361111")},
+      {turler::Tur::tarih_iso, "2024-01-01", tarih('1', "45292.0")},
+      {turler::Tur::metin, "12,5", metin("12,5")},
+      {turler::Tur::metin, "=1+1", metin("=1+1")},
+      {turler::Tur::metin, " lead", metin(" lead", true)},
+      {turler::Tur::metin, "trail\t", metin("trail\t", true)},
+      {turler::Tur::metin, "a\nb", metin("a\nb", true)},
+      {turler::Tur::metin, "a\u00A0", metin("a\u00A0", true)},
+      {turler::Tur::metin, "a\rb", metin("a\rb")},
+      {turler::Tur::metin, "x_x0041_", metin("x_x005F_x0041_")},
+      {turler::Tur::metin, std::string("c\x01"), metin("c_x0001_")},
+      {turler::Tur::metin, "", ""},
   };
   GeciciKlasor k;
   for (const auto& d : durumlar) {
     const auto yol = k / "a.xlsx";
-    XlsxYazici y(yol, "S", std::vector<std::string>{"h"}, {std::string(d.tur)});
+    XlsxYazici y(yol, "S", std::vector<std::string>{"h"}, {d.tur});
     y.satir(std::vector<std::string>{d.deger});
     y.kapat();
     EXPECT_EQ(satirlar(yol),
               "<row r=\"1\"><c r=\"A1\" s=\"3\" t=\"inlineStr\"><is><t>h</t></is></c></row><row r=\"2\">" + d.hucre +
                   "</row>")
-        << d.tur << " " << d.deger;
+        << turler::tur_metni(d.tur) << " " << d.deger;
   }
 }
 
 TEST(XlsxYazici, EmptyValuesKeepTheirColumnsAndExtraColumnsAreText) {
   GeciciKlasor k;
   const auto yol = k / "a.xlsx";
-  XlsxYazici y(yol, "S", std::nullopt, {std::string(turler::SAYI_TR)});
+  XlsxYazici y(yol, "S", std::nullopt, {turler::Tur::sayi_tr});
   y.satir(std::vector<std::string>{"Ankara", "", "12,5", "7"});
   y.satir(std::vector<Deger>{std::monostate{}, std::string(""), std::string("x")});
   y.kapat();
@@ -519,8 +517,7 @@ TEST(XlsxYazici, OpenpyxlReadsTypedCells) {
   const auto yol = k / "a.xlsx";
   {
     XlsxYazici y(yol, "Veri", std::vector<std::string>{"ad", "tutar", "tarih", "saat"},
-                 {std::string(turler::METIN), std::string(turler::SAYI_TR), std::string(turler::TARIH_TR),
-                  std::string(turler::TARIH_ISO)},
+                 {turler::Tur::metin, turler::Tur::sayi_tr, turler::Tur::tarih_tr, turler::Tur::tarih_iso},
                  std::vector<double>{10, 12});
     y.satir(std::vector<std::string>{"=1+1", "1.234,5", "01.01.2024", "2024-01-01 12:30:00"});
     y.satir(std::vector<std::string>{" Çağ\nış ", "06100", "28.02.1900", ""});

@@ -285,8 +285,7 @@ TEST(ExcelAktar, RecordsOfAFile) {
   ASSERT_TRUE(d->olustur());
   KayitKaynagi kay(d, dosya_sirasi(d, 1), *d->kayit() - 1, 0);
   const std::string hedef = (k / "veri.xlsx").string();
-  const Sonuc s = excel_aktar(
-      kay, hedef, "veri", {std::string(turler::METIN), std::string(turler::SAYI_TR), std::string(turler::TARIH_TR)});
+  const Sonuc s = excel_aktar(kay, hedef, "veri", {turler::Tur::metin, turler::Tur::sayi_tr, turler::Tur::tarih_tr});
   EXPECT_EQ(s.kayit, 2);
   const std::string x = sayfa(hedef);
   const auto a = x.find("<sheetData>");
@@ -371,9 +370,8 @@ TEST(ExcelAktar, LibreOfficeReadsTheWorkbookBack) {
       {" Çağ\nış ", "06100", "28.02.1900", "", "a&<b>\"c\";"},
       {"İstanbul", "-0,25", "31.12.2025 23:59:59", "2024-02-29", "1234567890123456"},
   };
-  const std::vector<std::string> turler_ = {std::string(turler::METIN), std::string(turler::SAYI_TR),
-                                            std::string(turler::TARIH_TR), std::string(turler::TARIH_ISO),
-                                            std::string(turler::METIN)};
+  const std::vector<turler::Tur> turler_ = {turler::Tur::metin, turler::Tur::sayi_tr, turler::Tur::tarih_tr,
+                                            turler::Tur::tarih_iso, turler::Tur::metin};
   auto kay = kaynak(
       static_cast<std::int64_t>(kaynak_satirlar.size()),
       [&](std::int64_t i) {

@@ -81,10 +81,10 @@ TEST(DisariGorunum, HerKipHerKapsamTumSatirlari) {
     std::optional<sorgu::Siralama> siralama;
   } kapsamlar[] = {
       {"dosya", {}, std::nullopt},
-      {"suz", {{2, sorgu::Islem::esit, "beta", std::string(turler::METIN)}}, std::nullopt},
+      {"suz", {{2, sorgu::Islem::esit, "beta", turler::Tur::metin}}, std::nullopt},
       {"sirali",
-       {{2, sorgu::Islem::esit_degil, "gama", std::string(turler::METIN)}},
-       sorgu::Siralama{0, false, std::string(turler::SAYI_EN)}},
+       {{2, sorgu::Islem::esit_degil, "gama", turler::Tur::metin}},
+       sorgu::Siralama{0, false, turler::Tur::sayi_en}},
   };
   struct Bicim {
     const char* ad;
@@ -128,7 +128,7 @@ TEST(DisariGorunum, HerKipHerKapsamTumSatirlari) {
           if (bicim.csv)
             r = csv_aktar(*kaynak, yol_metni(hedef), *bicim.csv);
           else
-            r = excel_aktar(*kaynak, yol_metni(hedef), "Veri", std::vector<std::string>(4, std::string(turler::METIN)));
+            r = excel_aktar(*kaynak, yol_metni(hedef), "Veri", std::vector<turler::Tur>(4, turler::Tur::metin));
         } catch (const std::exception& e) {
           ADD_FAILURE() << ad << ": " << e.what();
           continue;

@@ -309,7 +309,7 @@ TEST(DisariKaynak, GorunumKaynagiSorgudanYazar) {
   GeciciKlasor k;
   auto d = dizin_ac(k.yaz("a.csv", "ad;no\nc;3\na;1\nb;2\n"), std::nullopt, ';');
   orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb");
-  sorgu.gorunum({}, orvantis::sorgu::Siralama{0, false, std::string(orvantis::turler::METIN)});
+  sorgu.gorunum({}, orvantis::sorgu::Siralama{0, false, orvantis::turler::Tur::metin});
   for (bool sirali : {false, true}) {
     auto kaynak = gorunum_kaynagi(d, &sorgu, 1, sirali, k / "kova");
     EXPECT_EQ(kaynak->toplam, 3);
@@ -332,8 +332,7 @@ TEST(DisariKaynak, SiraliGorunumParcalarlaOkunur) {
   }
   auto d = dizin_ac(k.yaz("a.csv", dosya), std::nullopt, ';');
   orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb", 4);
-  const std::int64_t satir =
-      sorgu.gorunum({}, orvantis::sorgu::Siralama{1, false, std::string(orvantis::turler::SAYI_EN)});
+  const std::int64_t satir = sorgu.gorunum({}, orvantis::sorgu::Siralama{1, false, orvantis::turler::Tur::sayi_en});
   std::string beklenen = "no;deger\n";
   const auto kayitlar = d->kayitlar(0, *d->kayit());
   for (std::int64_t no : sorgu.sayfa(0, satir)) beklenen += kayitlar[static_cast<std::size_t>(no)] + "\n";

@@ -23,7 +23,8 @@ namespace {
 std::shared_ptr<sql::SqlOturumu> oturum_ac(GeciciKlasor& k) {
   const fs::path kaynak = k.yaz("k.csv", "no;ad\n1;a\n2;b\n");
   return std::make_shared<sql::SqlOturumu>(kaynak, ";", true, false, std::vector<std::string>{"no", "ad"},
-                                           std::vector<std::string>{"sayi_en", "metin"}, k / "sql");
+                                           std::vector<turler::Tur>{turler::Tur::sayi_en, turler::Tur::metin},
+                                           k / "sql");
 }
 
 using orvantis::test::SQL_TURLERI;

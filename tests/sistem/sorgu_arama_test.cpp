@@ -162,9 +162,9 @@ TEST(GorunumdeAra, LiteralOkuyucuylaAyni) {
   Sorgu s(d, true, 4, klasor / "duckdb", 2);
   auto imlec = s.imlec();
 
-  const Kosul g2{2, Islem::esit, "g2", std::string(turler::METIN)};
-  const Siralama azalan{0, false, std::string(turler::SAYI_EN)};
-  const Siralama artan{0, true, std::string(turler::SAYI_EN)};
+  const Kosul g2{2, Islem::esit, "g2", turler::Tur::metin};
+  const Siralama azalan{0, false, turler::Tur::sayi_en};
+  const Siralama artan{0, true, turler::Tur::sayi_en};
   const std::vector<std::pair<const char*, Gorunum>> gorunumler = {
       {"suzulmus", {g2, std::nullopt}},
       {"sirali", {std::nullopt, azalan}},

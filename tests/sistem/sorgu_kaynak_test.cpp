@@ -23,7 +23,7 @@ namespace {
 struct Ornek {
   std::string ad;
   std::string icerik;  // the file's bytes
-  std::vector<std::string> turler;
+  std::vector<turler::Tur> turler;
   bool baslik = true;
   std::optional<char> ayrac;
   std::string utf8;                   // the query copy for the CSV reader when the file is not UTF-8
@@ -31,8 +31,8 @@ struct Ornek {
 };
 
 std::vector<Ornek> ornekler() {
-  const std::string M = std::string(turler::METIN), S = std::string(turler::SAYI_TR), E = std::string(turler::SAYI_EN),
-                    T = std::string(turler::TARIH_TR), I = std::string(turler::TARIH_ISO);
+  const turler::Tur M = turler::Tur::metin, S = turler::Tur::sayi_tr, E = turler::Tur::sayi_en,
+                    T = turler::Tur::tarih_tr, I = turler::Tur::tarih_iso;
   std::vector<Ornek> o;
   o.push_back({"karisik",
                "ad;tutar;tarih\n\u0130zmir;1.234,5;01.02.2024\nizmir;12,5;15.01.2024 13:45\n IZMIR ;abc;\n"
@@ -146,10 +146,10 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
     }
     karsilastir({}, std::nullopt, "VE", "hepsi");
     for (std::int64_t s = 0; s < n; ++s) {
-      const std::string& tur = o.turler[static_cast<std::size_t>(s)];
+      const turler::Tur tur = o.turler[static_cast<std::size_t>(s)];
       for (bool artan : {true, false}) {
         karsilastir({}, Siralama{s, artan, tur}, "VE", "sira " + std::to_string(s));
-        karsilastir({}, Siralama{s, artan, std::string(turler::METIN)}, "VE", "metin sira " + std::to_string(s));
+        karsilastir({}, Siralama{s, artan, turler::Tur::metin}, "VE", "metin sira " + std::to_string(s));
       }
       for (Islem islem : {Islem::icerir, Islem::icermez, Islem::esit, Islem::esit_degil, Islem::bos, Islem::bos_degil,
                           Islem::buyuk, Islem::kucuk})
@@ -158,12 +158,12 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
                       std::to_string(s) + " " + std::string(islem_metni(islem)) + " " + v);
       karsilastir({{s, Islem::bos, "", tur}, {0, Islem::icerir, o.degerler[0], o.turler[0]}}, Siralama{s, false, tur},
                   "VEYA", "veya " + std::to_string(s));
-      for (const std::string& tt : {tur, std::string(turler::METIN)}) {
+      for (const turler::Tur tt : {tur, turler::Tur::metin}) {
         const Istatistik a = eski.istatistik(s, tt), b = yeni.istatistik(s, tt);
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {
           EXPECT_EQ(a[i].first, b[i].first);
-          EXPECT_TRUE(ayni(a[i].second, b[i].second)) << s << " " << tt << " " << a[i].first;
+          EXPECT_TRUE(ayni(a[i].second, b[i].second)) << s << " " << turler::tur_metni(tt) << " " << a[i].first;
         }
       }
     }
@@ -211,7 +211,7 @@ TEST(SorguKaynak, KisalanDosyadaMetinSiralamasiHataVerir) {
   for (bool sozluk : {false, true}) {
     SozlukKipi kip(sozluk);
     try {
-      s.gorunum({}, Siralama{0, true, std::string(turler::METIN)});
+      s.gorunum({}, Siralama{0, true, turler::Tur::metin});
       ADD_FAILURE() << sozluk;
     } catch (const SorguHatasi& e) {
       EXPECT_EQ(e.kod_metni(), "okunamadi") << e.tur << " " << sozluk;
@@ -261,7 +261,9 @@ TEST(SorguKaynak, IptalBirSaniyedeDurdurur) {
   for (bool sozluk : {false, true}) {
     SozlukKipi kip(sozluk);
     const auto jeton = yeni_iptal();
-    auto is = std::async(std::launch::async, [&] { return s.gorunum({}, Siralama{1, true, "metin"}, "VE", jeton); });
+    auto is = std::async(std::launch::async, [&] {
+      return s.gorunum({}, Siralama{1, true, turler::Tur::metin}, "VE", jeton);
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto bas = std::chrono::steady_clock::now();
     jeton->iptal();
@@ -273,5 +275,5 @@ TEST(SorguKaynak, IptalBirSaniyedeDurdurur) {
     EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(1)) << sozluk;
   }
   // The next view is made.
-  EXPECT_EQ(s.gorunum({}, Siralama{0, false, "metin"}), 400000);
+  EXPECT_EQ(s.gorunum({}, Siralama{0, false, turler::Tur::metin}), 400000);
 }

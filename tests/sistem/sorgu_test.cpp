@@ -54,13 +54,9 @@ constexpr std::string_view KARISIK =
     "Ankara;12,50;31.12.2023\n"
     "\u00e7ay;-3;xx\n";
 
-Kosul ad(Islem islem, std::string deger) { return {0, std::move(islem), std::move(deger), std::string(turler::METIN)}; }
-Kosul tutar(Islem islem, std::string deger) {
-  return {1, std::move(islem), std::move(deger), std::string(turler::SAYI_TR)};
-}
-Kosul tarih(Islem islem, std::string deger) {
-  return {2, std::move(islem), std::move(deger), std::string(turler::TARIH_TR)};
-}
+Kosul ad(Islem islem, std::string deger) { return {0, std::move(islem), std::move(deger), turler::Tur::metin}; }
+Kosul tutar(Islem islem, std::string deger) { return {1, std::move(islem), std::move(deger), turler::Tur::sayi_tr}; }
+Kosul tarih(Islem islem, std::string deger) { return {2, std::move(islem), std::move(deger), turler::Tur::tarih_tr}; }
 
 }  // namespace
 
@@ -102,7 +98,7 @@ TEST(Sorgu, HerIslemMetinSayiTarih) {
   EXPECT_FALSE(islem_oku("benzer"));
   for (std::string_view m : ISLEMLER) EXPECT_EQ(islem_metni(*islem_oku(m)), m);
   EXPECT_THROW(t.s->gorunum({ad(Islem::esit, "x")}, std::nullopt, "YA"), std::invalid_argument);
-  EXPECT_THROW(t.s->gorunum({{7, Islem::esit, "x", "metin"}}), std::out_of_range);
+  EXPECT_THROW(t.s->gorunum({{7, Islem::esit, "x", turler::Tur::metin}}), std::out_of_range);
 }
 
 // Filters, sorts and statistics read a cell as a number or a date exactly when turler does:
@@ -113,7 +109,7 @@ TEST(Sorgu, TurluHucreTurlerIleAyni) {
       "tr;iso\n1.25;2026-02-01 24:00\n125;2026-02-01 09:05:07.5\n1e2;2026-02-01 09:05:07\n"
       "\u00a0125\u3000;epoch\n-0;\n",
       2);
-  const std::string tr(turler::SAYI_TR), iso(turler::TARIH_ISO);
+  const turler::Tur tr = turler::Tur::sayi_tr, iso = turler::Tur::tarih_iso;
   struct {
     Kosul kosul;
     Liste beklenen;
@@ -144,12 +140,12 @@ TEST(Sorgu, BosVeBosDegil) {
     Kosul kosul;
     Liste beklenen;
   } tablo[] = {
-      {{0, Islem::bos, "", "metin"}, {1, 2, 4}},
-      {{0, Islem::bos_degil, "", "metin"}, {3, 5}},
+      {{0, Islem::bos, "", turler::Tur::metin}, {1, 2, 4}},
+      {{0, Islem::bos_degil, "", turler::Tur::metin}, {3, 5}},
       // Column c is missing only in the last record.
-      {{2, Islem::bos, "", "metin"}, {5}},
-      {{2, Islem::bos_degil, "", "metin"}, {1, 2, 3, 4}},
-      {{2, Islem::esit, "", "metin"}, {5}},
+      {{2, Islem::bos, "", turler::Tur::metin}, {5}},
+      {{2, Islem::bos_degil, "", turler::Tur::metin}, {1, 2, 3, 4}},
+      {{2, Islem::esit, "", turler::Tur::metin}, {5}},
   };
   for (const auto& c : tablo) {
     t.s->gorunum({c.kosul});
@@ -164,7 +160,7 @@ TEST(Sorgu, TirnakIcindeYalnizCr) {
   ASSERT_FALSE(t.d->cok_satirli());
   EXPECT_EQ(t.s->gorunum(), 3);
   EXPECT_EQ(t.hepsi(), (Liste{1, 2, 4}));
-  EXPECT_EQ(t.s->gorunum({{1, Islem::icerir, "\ry", "metin"}}), 1);
+  EXPECT_EQ(t.s->gorunum({{1, Islem::icerir, "\ry", turler::Tur::metin}}), 1);
   EXPECT_EQ(t.hepsi(), (Liste{1}));
   EXPECT_EQ(t.s->kaynak().find("parallel=true"), std::string::npos);
 }
@@ -174,11 +170,11 @@ TEST(Sorgu, VeVeyaSekizKosul) {
   for (int i = 0; i < 20; ++i) icerik += "k" + std::to_string(i) + ";" + std::to_string(i % 3) + "\n";
   Kurulum t(icerik, 2);
   std::vector<Kosul> veya, ve;
-  for (int i = 0; i < 8; ++i) veya.push_back({0, Islem::esit, "K" + std::to_string(i * 2), "metin"});
+  for (int i = 0; i < 8; ++i) veya.push_back({0, Islem::esit, "K" + std::to_string(i * 2), turler::Tur::metin});
   EXPECT_EQ(t.s->gorunum(veya, std::nullopt, "VEYA"), 8);
   EXPECT_EQ(t.hepsi(), (Liste{1, 3, 5, 7, 9, 11, 13, 15}));
-  for (int i = 0; i < 7; ++i) ve.push_back({0, Islem::icermez, "k" + std::to_string(i), "metin"});
-  ve.push_back({1, Islem::esit, "2", std::string(turler::SAYI_EN)});
+  for (int i = 0; i < 7; ++i) ve.push_back({0, Islem::icermez, "k" + std::to_string(i), turler::Tur::metin});
+  ve.push_back({1, Islem::esit, "2", turler::Tur::sayi_en});
   // Records whose name holds none of k0..k6 (k7..k19 minus those containing k1: k10..k19) and b = 2.
   EXPECT_EQ(t.s->gorunum(ve, std::nullopt, "VE"), 1);
   EXPECT_EQ(t.hepsi(), (Liste{9}));
@@ -188,23 +184,23 @@ TEST(Sorgu, VeVeyaSekizKosul) {
 
 TEST(Sorgu, SiralamaEsitlerVeBoslar) {
   Kurulum t(KARISIK, 3);
-  t.s->gorunum({}, Siralama{1, true, std::string(turler::SAYI_TR)});
+  t.s->gorunum({}, Siralama{1, true, turler::Tur::sayi_tr});
   EXPECT_EQ(t.hepsi(), (Liste{6, 2, 5, 1, 3, 4}));
-  t.s->gorunum({}, Siralama{1, false, std::string(turler::SAYI_TR)});
+  t.s->gorunum({}, Siralama{1, false, turler::Tur::sayi_tr});
   EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
-  t.s->gorunum({}, Siralama{2, true, std::string(turler::TARIH_TR)});
+  t.s->gorunum({}, Siralama{2, true, turler::Tur::tarih_tr});
   EXPECT_EQ(t.hepsi(), (Liste{5, 2, 1, 4, 3, 6}));
   // Filter and sort together: the sort column is not among the conditions.
-  t.s->gorunum({ad(Islem::icerir, "izm")}, Siralama{2, false, std::string(turler::TARIH_TR)});
+  t.s->gorunum({ad(Islem::icerir, "izm")}, Siralama{2, false, turler::Tur::tarih_tr});
   EXPECT_EQ(t.hepsi(), (Liste{4, 1, 2, 3}));
 }
 
 TEST(Sorgu, MetinSiralamasiTurkce) {
   Kurulum t("a,b\ndal,1\n\u00e7ay,2\ncam,3\n,4\n\u0131rmak,5\nirmak,6\nx\n", 2);
-  t.s->gorunum({}, Siralama{0, true, "metin"});
+  t.s->gorunum({}, Siralama{0, true, turler::Tur::metin});
   // tr: c < ç < d < ı < i; the empty cell (NULL to DuckDB) and the missing field sort last.
   EXPECT_EQ(t.hepsi(), (Liste{3, 2, 1, 5, 6, 7, 4}));
-  t.s->gorunum({}, Siralama{1, false, "metin"});
+  t.s->gorunum({}, Siralama{1, false, turler::Tur::metin});
   EXPECT_EQ(t.hepsi(), (Liste{6, 5, 4, 3, 2, 1, 7}));
 }
 
@@ -227,7 +223,7 @@ TEST(Sorgu, BosKayitlarVeBaslik) {
   EXPECT_EQ(t.s->konum(5, t.s->okuyucu()), std::nullopt);
   EXPECT_EQ(t.s->konum(11, t.s->okuyucu()), 8);
   // Filtered: positions of removed records are none.
-  t.s->gorunum({{0, Islem::buyuk, "7", std::string(turler::SAYI_EN)}});
+  t.s->gorunum({{0, Islem::buyuk, "7", turler::Tur::sayi_en}});
   EXPECT_EQ(t.hepsi(), (Liste{8, 10, 11}));
   EXPECT_EQ(t.s->konum(8, t.s->okuyucu()), 0);
   EXPECT_EQ(t.s->konum(7, t.s->okuyucu()), std::nullopt);
@@ -246,7 +242,7 @@ TEST(Sorgu, BaslikKapaliVeTekSutunBosSatirlar) {
   EXPECT_TRUE(b.s->g().empty());
   EXPECT_EQ(b.s->gorunum(), 4);
   EXPECT_EQ(b.hepsi(), (Liste{1, 2, 3, 4}));
-  const Istatistik ist = b.s->istatistik(0, "metin");
+  const Istatistik ist = b.s->istatistik(0, turler::Tur::metin);
   EXPECT_EQ(std::get<std::int64_t>(*bul(ist, "satir")), 4);
   EXPECT_EQ(std::get<std::int64_t>(*bul(ist, "bos")), 2);
   // Column count 0 means one column.
@@ -256,7 +252,7 @@ TEST(Sorgu, BaslikKapaliVeTekSutunBosSatirlar) {
 
 TEST(Sorgu, Istatistik) {
   Kurulum t("s;m;t;b\n1.000;a;01.02.2024;\n2,5; a;15.01.2024 13:45;\nabc;A;;\n;;x;\n", 4);
-  const Istatistik sayi = t.s->istatistik(0, turler::SAYI_TR);
+  const Istatistik sayi = t.s->istatistik(0, turler::Tur::sayi_tr);
   ASSERT_EQ(sayi.size(), 9u);
   EXPECT_EQ(sayi[0].first, "satir");
   EXPECT_EQ(std::get<std::int64_t>(*bul(sayi, "satir")), 4);
@@ -269,18 +265,18 @@ TEST(Sorgu, Istatistik) {
   EXPECT_EQ(std::get<double>(*bul(sayi, "ortalama")), 501.25);
   EXPECT_EQ(std::get<std::int64_t>(*bul(sayi, "sayi_olmayan")), 1);
 
-  const Istatistik metin_ = t.s->istatistik(1, "metin");
+  const Istatistik metin_ = t.s->istatistik(1, turler::Tur::metin);
   ASSERT_EQ(metin_.size(), 6u);
   EXPECT_EQ(std::get<std::int64_t>(*bul(metin_, "benzersiz")), 2);
   EXPECT_EQ(std::get<std::string>(*bul(metin_, "en_kucuk")), "a");
 
-  const Istatistik tarih_ = t.s->istatistik(2, turler::TARIH_TR);
+  const Istatistik tarih_ = t.s->istatistik(2, turler::Tur::tarih_tr);
   ASSERT_EQ(tarih_.size(), 6u);
   EXPECT_EQ(std::get<turler::Tarih>(*bul(tarih_, "en_kucuk")), (turler::Tarih{2024, 1, 15, 13, 45, 0}));
   EXPECT_EQ(std::get<turler::Tarih>(*bul(tarih_, "en_buyuk")), (turler::Tarih{2024, 2, 1, 0, 0, 0}));
 
   // All empty, including missing trailing fields.
-  const Istatistik bos = t.s->istatistik(3, turler::SAYI_EN);
+  const Istatistik bos = t.s->istatistik(3, turler::Tur::sayi_en);
   EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "bos")), 4);
   EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "dolu")), 0);
   EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "benzersiz")), 0);
@@ -288,12 +284,12 @@ TEST(Sorgu, Istatistik) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(*bul(bos, "toplam")));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(*bul(bos, "ortalama")));
   EXPECT_EQ(std::get<std::int64_t>(*bul(bos, "sayi_olmayan")), 0);
-  EXPECT_THROW(t.s->istatistik(4, "metin"), std::out_of_range);
+  EXPECT_THROW(t.s->istatistik(4, turler::Tur::metin), std::out_of_range);
 }
 
 TEST(Sorgu, TurkceMetinIstatistigi) {
   Kurulum t("a\ncam\n\u00e7ay\ndal\n", 1);
-  const Istatistik i = t.s->istatistik(0, "metin");
+  const Istatistik i = t.s->istatistik(0, turler::Tur::metin);
   EXPECT_EQ(std::get<std::string>(*bul(i, "en_kucuk")), "cam");
   EXPECT_EQ(std::get<std::string>(*bul(i, "en_buyuk")), "dal");
 }
@@ -314,7 +310,7 @@ TEST(Sorgu, KurulusHatalari) {
   }
   {
     Sorgu dizinden(cp, true, 2, k / "db0");
-    EXPECT_EQ(dizinden.gorunum({{1, Islem::esit, "\u00c7anakkale", "metin"}}), 1);
+    EXPECT_EQ(dizinden.gorunum({{1, Islem::esit, "\u00c7anakkale", turler::Tur::metin}}), 1);
   }
   // DuckDB reading the code-page bytes as UTF-8 cannot read the file.
   Sorgu s(cp, true, 2, k / "db", 1, "256MB", cp->yol_yolu(), Okuyucu::csv);
@@ -338,9 +334,9 @@ TEST(Sorgu, Cp1254SorguKopyasi) {
   for (Okuyucu okuyucu : {Okuyucu::csv, Okuyucu::dizin}) {
     Sorgu s(d, true, 2, k / "db", 1, "256MB", kopya, okuyucu);
     EXPECT_EQ(s.yol(), kopya);
-    EXPECT_EQ(s.gorunum({{0, Islem::icerir, "\u0130ZM", "metin"}}), 1);
+    EXPECT_EQ(s.gorunum({{0, Islem::icerir, "\u0130ZM", turler::Tur::metin}}), 1);
     EXPECT_EQ(s.sayfa(0, 10), (Liste{3}));
-    EXPECT_EQ(s.gorunum({}, Siralama{0, true, "metin"}), 2);
+    EXPECT_EQ(s.gorunum({}, Siralama{0, true, turler::Tur::metin}), 2);
     EXPECT_EQ(s.sayfa(0, 10), (Liste{3, 1}));
   }
 }
@@ -369,8 +365,8 @@ TEST(Sorgu, BellekYetmezse) {
   auto d = dizinle(k.yaz("a.csv", icerik));
   Sorgu s(d, true, 2, k / "db", 1, "1MB");
   try {
-    s.gorunum({}, Siralama{1, true, "metin"});
-    s.istatistik(1, "metin");
+    s.gorunum({}, Siralama{1, true, turler::Tur::metin});
+    s.istatistik(1, turler::Tur::metin);
     FAIL() << "bellek siniri asilmadi";
   } catch (const SorguHatasi& e) {
     EXPECT_EQ(e.kod_metni(), "yer") << e.tur;
@@ -414,14 +410,14 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   for (int i = 0; i < N; ++i) beklenen[i] = i + 1;
   // Digits and ASCII letters sort alike under tr and in bytes; ties in file order.
   std::stable_sort(beklenen.begin(), beklenen.end(), [&](auto x, auto y) { return metinler[x - 1] < metinler[y - 1]; });
-  ASSERT_EQ(s.gorunum({}, Siralama{1, true, "metin"}), N);
+  ASSERT_EQ(s.gorunum({}, Siralama{1, true, turler::Tur::metin}), N);
   EXPECT_EQ(s.sayfa(0, N), beklenen);
   EXPECT_EQ(is_ayari(s), "64");
 
   std::vector<std::string> farkli = metinler;
   std::sort(farkli.begin(), farkli.end());
   farkli.erase(std::unique(farkli.begin(), farkli.end()), farkli.end());
-  const Istatistik ist = s.istatistik(1, "metin");
+  const Istatistik ist = s.istatistik(1, turler::Tur::metin);
   EXPECT_EQ(std::get<std::int64_t>(*bul(ist, "benzersiz")), static_cast<std::int64_t>(farkli.size()));
   EXPECT_EQ(std::get<std::string>(*bul(ist, "en_kucuk")), farkli.front());
   EXPECT_EQ(std::get<std::string>(*bul(ist, "en_buyuk")), farkli.back());
@@ -432,9 +428,9 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   for (int i = 0; i < 2; ++i) {
     try {
       if (i == 0) {
-        az.gorunum({}, Siralama{1, true, "metin"});
+        az.gorunum({}, Siralama{1, true, turler::Tur::metin});
       } else {
-        az.istatistik(1, "metin");
+        az.istatistik(1, turler::Tur::metin);
       }
       FAIL() << "bellek siniri asilmadi";
     } catch (const SorguHatasi& e) {
@@ -460,7 +456,7 @@ TEST(Sorgu, OncekiGorunumGecisteOkunur) {
   EXPECT_THROW(t.s->sayfa(0, 10), SorguHatasi);
   t.s->gorunum({tutar(Islem::esit, "12,5")});
   const std::int64_t a = t.s->gorunum_no();
-  t.s->gorunum({}, Siralama{1, false, std::string(turler::SAYI_TR)});
+  t.s->gorunum({}, Siralama{1, false, turler::Tur::sayi_tr});
   // The previous view still answers until the caller has switched; the latest is the new one.
   EXPECT_EQ(t.s->sayfa(0, 10, nullptr, a), (Liste{2, 5}));
   EXPECT_EQ(t.s->konum(5, t.s->okuyucu(), a), 1);
@@ -499,7 +495,7 @@ TEST(Sorgu, SayfaImleciBellekSiniri) {
     };
     const std::int64_t kendi = *bellek_bayti(bellek);
     ASSERT_NEAR(static_cast<double>(sinir()), static_cast<double>(kendi), 1e6);
-    s.gorunum({}, Siralama{0, true, std::string(turler::METIN)});
+    s.gorunum({}, Siralama{0, true, turler::Tur::metin});
     const Liste beklenen = s.sayfa(0, 100);
     ASSERT_EQ(beklenen.size(), 6u);
     const std::int64_t okurken = std::min(kendi, OKUMA_BELLEGI);
@@ -543,9 +539,9 @@ TEST(Sorgu, IptalKaybolmaz) {
   EXPECT_EQ(t.s->gorunum(), 6);
   // The caller's own cancel test, asked between the statements of a job.
   int sorulan = 0;
-  EXPECT_THROW(t.s->istatistik(0, "metin", [&] { return ++sorulan > 0; }), SorguHatasi);
+  EXPECT_THROW(t.s->istatistik(0, turler::Tur::metin, [&] { return ++sorulan > 0; }), SorguHatasi);
   EXPECT_GT(sorulan, 0);
-  EXPECT_EQ(std::get<std::int64_t>(*bul(t.s->istatistik(0, "metin"), "satir")), 6);
+  EXPECT_EQ(std::get<std::int64_t>(*bul(t.s->istatistik(0, turler::Tur::metin), "satir")), 6);
 }
 
 // A large file read by several DuckDB threads: every row of a sorted, filtered view must be the
@@ -579,8 +575,8 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
     if (!bos_mu[r] && deger[r] < 500) beklenen.push_back(r);
   std::stable_sort(beklenen.begin(), beklenen.end(), [&](auto a, auto b) { return deger[a] > deger[b]; });
 
-  const std::int64_t n = t.s->gorunum({{1, Islem::kucuk, "500", std::string(turler::SAYI_EN)}},
-                                      Siralama{1, false, std::string(turler::SAYI_EN)});
+  const std::int64_t n =
+      t.s->gorunum({{1, Islem::kucuk, "500", turler::Tur::sayi_en}}, Siralama{1, false, turler::Tur::sayi_en});
   ASSERT_EQ(n, static_cast<std::int64_t>(beklenen.size()));
   // Pages cut the scan's chunks anywhere: the default size and one that divides no chunk.
   for (std::int64_t boy : {std::int64_t{4096}, std::int64_t{1000}}) {
@@ -630,7 +626,9 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
 
   // Cancel from another thread while the job runs (or before it starts): never lost.
   const auto jeton = yeni_iptal();
-  auto is = std::async(std::launch::async, [&] { return t.s->gorunum({}, Siralama{2, true, "metin"}, "VE", jeton); });
+  auto is = std::async(std::launch::async, [&] {
+    return t.s->gorunum({}, Siralama{2, true, turler::Tur::metin}, "VE", jeton);
+  });
   jeton->iptal();
   try {
     is.get();
@@ -645,7 +643,7 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
   // then writes no view table at all.
   int sorulan = 0;
   try {
-    t.s->gorunum({}, Siralama{2, false, "metin"}, "VE", [&] { return ++sorulan > 2; });
+    t.s->gorunum({}, Siralama{2, false, turler::Tur::metin}, "VE", [&] { return ++sorulan > 2; });
     FAIL() << "iptal kayboldu";
   } catch (const SorguHatasi& e) {
     EXPECT_EQ(e.kod_metni(), "iptal");
@@ -661,7 +659,9 @@ TEST(Sorgu, IptalBostaVeSondaDuser) {
   t.s->iptal();
   EXPECT_EQ(t.s->gorunum(), 6);
   for (int i = 0; i < 60; ++i) {
-    auto is = std::async(std::launch::async, [&] { return t.s->gorunum({}, Siralama{0, i % 2 == 0, "metin"}); });
+    auto is = std::async(std::launch::async, [&] {
+      return t.s->gorunum({}, Siralama{0, i % 2 == 0, turler::Tur::metin});
+    });
     std::this_thread::sleep_for(std::chrono::microseconds(i * 97 % 3000));
     t.s->iptal();
     try {
@@ -670,10 +670,10 @@ TEST(Sorgu, IptalBostaVeSondaDuser) {
       ASSERT_EQ(e.kod, SorguHatasi::Kod::iptal);
     }
     ASSERT_EQ(t.s->gorunum(), 6) << i;
-    ASSERT_EQ(std::get<std::int64_t>(*bul(t.s->istatistik(0, "metin"), "satir")), 6) << i;
+    ASSERT_EQ(std::get<std::int64_t>(*bul(t.s->istatistik(0, turler::Tur::metin), "satir")), 6) << i;
   }
   const auto jeton = yeni_iptal();
   jeton->iptal();
-  EXPECT_THROW(t.s->istatistik(0, "metin", jeton), SorguHatasi);
+  EXPECT_THROW(t.s->istatistik(0, turler::Tur::metin, jeton), SorguHatasi);
   EXPECT_EQ(t.s->gorunum({}, std::nullopt, "VE", yeni_iptal()), 6);
 }

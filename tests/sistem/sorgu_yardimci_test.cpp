@@ -79,11 +79,12 @@ TEST(SorguYardimci, MetinLiterali) {
 }
 
 TEST(SorguYardimci, TurluIfadeMetinTuruIcinYok) {
-  EXPECT_FALSE(turlu_ifade("c0", turler::METIN));
-  EXPECT_FALSE(turlu_ifade("c0", ""));
-  EXPECT_FALSE(turlu_ifade("c0", "baska"));
-  for (auto tur : {turler::SAYI_TR, turler::SAYI_EN, turler::TARIH_TR, turler::TARIH_ISO})
-    EXPECT_TRUE(turlu_ifade("c0", tur)) << tur;
+  EXPECT_FALSE(turlu_ifade("c0", turler::Tur::metin));
+  // Texts that name no tag are read as text where a tag arrives as text.
+  EXPECT_FALSE(turlu_ifade("c0", turler::tur_oku("")));
+  EXPECT_FALSE(turlu_ifade("c0", turler::tur_oku("baska")));
+  for (auto tur : {turler::Tur::sayi_tr, turler::Tur::sayi_en, turler::Tur::tarih_tr, turler::Tur::tarih_iso})
+    EXPECT_TRUE(turlu_ifade("c0", tur)) << turler::tur_metni(tur);
 }
 
 // The typed expression must give exactly what turler::sayi gives for each cell, white space of
@@ -91,55 +92,55 @@ TEST(SorguYardimci, TurluIfadeMetinTuruIcinYok) {
 TEST(SorguYardimci, TurluSayiSayiIleAyni) {
   Db db;
   struct Durum {
-    std::string_view tur;
+    turler::Tur tur;
     std::string hucre;
   };
   const std::vector<Durum> durumlar = {
-      {turler::SAYI_TR, "1.234,5"},
-      {turler::SAYI_TR, " 12,5 "},
-      {turler::SAYI_TR, "\u00a012,5\u3000"},
-      {turler::SAYI_TR, "\t-7\r\n"},
-      {turler::SAYI_TR, "\u202f3,25\u2009"},
-      {turler::SAYI_TR, "abc"},
-      {turler::SAYI_TR, ""},
-      {turler::SAYI_TR, "nan"},
-      {turler::SAYI_TR, "NaN"},
-      {turler::SAYI_TR, "inf"},
-      {turler::SAYI_TR, "-Infinity"},
-      {turler::SAYI_TR, "1e999"},
-      {turler::SAYI_EN, "1,234.5"},
-      {turler::SAYI_EN, "\u00a0-0.25\u00a0"},
-      {turler::SAYI_EN, "nan"},
-      {turler::SAYI_EN, "1e999"},
-      {turler::SAYI_EN, "infinity"},
-      {turler::SAYI_EN, "x1"},
+      {turler::Tur::sayi_tr, "1.234,5"},
+      {turler::Tur::sayi_tr, " 12,5 "},
+      {turler::Tur::sayi_tr, "\u00a012,5\u3000"},
+      {turler::Tur::sayi_tr, "\t-7\r\n"},
+      {turler::Tur::sayi_tr, "\u202f3,25\u2009"},
+      {turler::Tur::sayi_tr, "abc"},
+      {turler::Tur::sayi_tr, ""},
+      {turler::Tur::sayi_tr, "nan"},
+      {turler::Tur::sayi_tr, "NaN"},
+      {turler::Tur::sayi_tr, "inf"},
+      {turler::Tur::sayi_tr, "-Infinity"},
+      {turler::Tur::sayi_tr, "1e999"},
+      {turler::Tur::sayi_en, "1,234.5"},
+      {turler::Tur::sayi_en, "\u00a0-0.25\u00a0"},
+      {turler::Tur::sayi_en, "nan"},
+      {turler::Tur::sayi_en, "1e999"},
+      {turler::Tur::sayi_en, "infinity"},
+      {turler::Tur::sayi_en, "x1"},
       // Casts that DuckDB accepts but the notation does not.
-      {turler::SAYI_TR, "1.23"},
-      {turler::SAYI_TR, "1234.567"},
-      {turler::SAYI_TR, "1,234.5"},
-      {turler::SAYI_TR, ",5"},
-      {turler::SAYI_TR, "1."},
-      {turler::SAYI_TR, "1e3"},
-      {turler::SAYI_TR, "1 234"},
-      {turler::SAYI_TR, "1.234.567"},
-      {turler::SAYI_TR, "+0,5"},
-      {turler::SAYI_TR, "0012"},
-      {turler::SAYI_EN, "1.234,5"},
-      {turler::SAYI_EN, "1,23"},
-      {turler::SAYI_EN, "1e3"},
-      {turler::SAYI_EN, ".5"},
-      {turler::SAYI_EN, "-7"},
-      {turler::SAYI_EN, "0x10"},
+      {turler::Tur::sayi_tr, "1.23"},
+      {turler::Tur::sayi_tr, "1234.567"},
+      {turler::Tur::sayi_tr, "1,234.5"},
+      {turler::Tur::sayi_tr, ",5"},
+      {turler::Tur::sayi_tr, "1."},
+      {turler::Tur::sayi_tr, "1e3"},
+      {turler::Tur::sayi_tr, "1 234"},
+      {turler::Tur::sayi_tr, "1.234.567"},
+      {turler::Tur::sayi_tr, "+0,5"},
+      {turler::Tur::sayi_tr, "0012"},
+      {turler::Tur::sayi_en, "1.234,5"},
+      {turler::Tur::sayi_en, "1,23"},
+      {turler::Tur::sayi_en, "1e3"},
+      {turler::Tur::sayi_en, ".5"},
+      {turler::Tur::sayi_en, "-7"},
+      {turler::Tur::sayi_en, "0x10"},
   };
   for (const auto& d : durumlar) {
     const auto beklenen = turler::sayi(d.hucre, d.tur);
     const auto ifade = *turlu_ifade("x", d.tur);
     const auto r = db.tek("SELECT CAST(" + ifade + " AS VARCHAR) FROM (SELECT ?::VARCHAR AS x)", {d.hucre});
     if (beklenen && std::isfinite(*beklenen)) {
-      ASSERT_TRUE(r) << d.tur << " [" << d.hucre << "]";
+      ASSERT_TRUE(r) << turler::tur_metni(d.tur) << " [" << d.hucre << "]";
       EXPECT_DOUBLE_EQ(std::stod(*r), *beklenen) << d.hucre;
     } else {
-      EXPECT_FALSE(r) << d.tur << " [" << d.hucre << "] -> " << r.value_or("NULL");
+      EXPECT_FALSE(r) << turler::tur_metni(d.tur) << " [" << d.hucre << "] -> " << r.value_or("NULL");
     }
   }
 }
@@ -147,43 +148,43 @@ TEST(SorguYardimci, TurluSayiSayiIleAyni) {
 TEST(SorguYardimci, TurluTarihTarihIleAyni) {
   Db db;
   struct Durum {
-    std::string_view tur;
+    turler::Tur tur;
     std::string hucre;
   };
   const std::vector<Durum> durumlar = {
-      {turler::TARIH_TR, "01.02.2024"},
-      {turler::TARIH_TR, "\u00a015.01.2024 13:45\u3000"},
-      {turler::TARIH_TR, " 15.01.2024 13:45:07 "},
-      {turler::TARIH_TR, "infinity"},
-      {turler::TARIH_TR, "31.02.2026"},
-      {turler::TARIH_TR, "abc"},
-      {turler::TARIH_ISO, "2024-02-01"},
-      {turler::TARIH_ISO, "\t2024-02-01 10:20:30\u2028"},
-      {turler::TARIH_ISO, "infinity"},
-      {turler::TARIH_ISO, "-infinity"},
-      {turler::TARIH_ISO, "2024-13-01"},
-      {turler::TARIH_TR, "1.2.2026"},
-      {turler::TARIH_TR, "01.02.2026 9:05"},
-      {turler::TARIH_TR, "01.02.26"},
-      {turler::TARIH_TR, "01.02.2026T09:05"},
-      {turler::TARIH_TR, "01.01.0000"},
-      {turler::TARIH_TR, "01.01.2026 24:00"},
-      {turler::TARIH_TR, "01.01.2026 23:60"},
-      {turler::TARIH_TR, "29.02.2100"},
-      {turler::TARIH_TR, "31.12.9999 23:59:59"},
-      {turler::TARIH_TR, "01.02.2026  09:05"},
-      {turler::TARIH_ISO, "2026-02-01T09:05"},
-      {turler::TARIH_ISO, "2026-02-01 09:05:07.999999999"},
-      {turler::TARIH_ISO, "2026-02-01T09:05:07.5"},
-      {turler::TARIH_ISO, "2026-02-01 24:00"},
-      {turler::TARIH_ISO, "2026-02-01T09:05:07Z"},
-      {turler::TARIH_ISO, "2026-2-1"},
-      {turler::TARIH_ISO, "2026-02-01t09:05"},
-      {turler::TARIH_ISO, "2026-02-01T9:05"},
-      {turler::TARIH_ISO, "2026-02-01T09:05.5"},
-      {turler::TARIH_ISO, "0000-01-01"},
-      {turler::TARIH_ISO, "epoch"},
-      {turler::TARIH_ISO, "20260201"},
+      {turler::Tur::tarih_tr, "01.02.2024"},
+      {turler::Tur::tarih_tr, "\u00a015.01.2024 13:45\u3000"},
+      {turler::Tur::tarih_tr, " 15.01.2024 13:45:07 "},
+      {turler::Tur::tarih_tr, "infinity"},
+      {turler::Tur::tarih_tr, "31.02.2026"},
+      {turler::Tur::tarih_tr, "abc"},
+      {turler::Tur::tarih_iso, "2024-02-01"},
+      {turler::Tur::tarih_iso, "\t2024-02-01 10:20:30\u2028"},
+      {turler::Tur::tarih_iso, "infinity"},
+      {turler::Tur::tarih_iso, "-infinity"},
+      {turler::Tur::tarih_iso, "2024-13-01"},
+      {turler::Tur::tarih_tr, "1.2.2026"},
+      {turler::Tur::tarih_tr, "01.02.2026 9:05"},
+      {turler::Tur::tarih_tr, "01.02.26"},
+      {turler::Tur::tarih_tr, "01.02.2026T09:05"},
+      {turler::Tur::tarih_tr, "01.01.0000"},
+      {turler::Tur::tarih_tr, "01.01.2026 24:00"},
+      {turler::Tur::tarih_tr, "01.01.2026 23:60"},
+      {turler::Tur::tarih_tr, "29.02.2100"},
+      {turler::Tur::tarih_tr, "31.12.9999 23:59:59"},
+      {turler::Tur::tarih_tr, "01.02.2026  09:05"},
+      {turler::Tur::tarih_iso, "2026-02-01T09:05"},
+      {turler::Tur::tarih_iso, "2026-02-01 09:05:07.999999999"},
+      {turler::Tur::tarih_iso, "2026-02-01T09:05:07.5"},
+      {turler::Tur::tarih_iso, "2026-02-01 24:00"},
+      {turler::Tur::tarih_iso, "2026-02-01T09:05:07Z"},
+      {turler::Tur::tarih_iso, "2026-2-1"},
+      {turler::Tur::tarih_iso, "2026-02-01t09:05"},
+      {turler::Tur::tarih_iso, "2026-02-01T9:05"},
+      {turler::Tur::tarih_iso, "2026-02-01T09:05.5"},
+      {turler::Tur::tarih_iso, "0000-01-01"},
+      {turler::Tur::tarih_iso, "epoch"},
+      {turler::Tur::tarih_iso, "20260201"},
   };
   for (const auto& d : durumlar) {
     const auto beklenen = turler::tarih(d.hucre, d.tur);
@@ -196,7 +197,7 @@ TEST(SorguYardimci, TurluTarihTarihIleAyni) {
                     beklenen->saat, beklenen->dakika, beklenen->saniye);
       EXPECT_EQ(r, std::optional<std::string>(b)) << d.hucre;
     } else {
-      EXPECT_FALSE(r) << d.tur << " [" << d.hucre << "] -> " << r.value_or("NULL");
+      EXPECT_FALSE(r) << turler::tur_metni(d.tur) << " [" << d.hucre << "] -> " << r.value_or("NULL");
     }
   }
 }

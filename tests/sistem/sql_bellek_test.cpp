@@ -44,10 +44,10 @@ struct Ortam {
   std::unique_ptr<SqlOturumu> ac(bool dizinden, const std::string& gecici = "gecici") const {
     if (!dizinden)
       return std::make_unique<SqlOturumu>(kaynak, ";", true, false, std::vector<std::string>{"ad", "tutar"},
-                                          std::vector<std::string>{}, kok / gecici, sql::BosAdi{}, 2);
+                                          std::vector<turler::Tur>{}, kok / gecici, sql::BosAdi{}, 2);
     auto d = std::make_shared<dizin::Dizin>(kaynak);
     EXPECT_TRUE(d->olustur());
-    return std::make_unique<SqlOturumu>(d, true, std::vector<std::string>{"ad", "tutar"}, std::vector<std::string>{},
+    return std::make_unique<SqlOturumu>(d, true, std::vector<std::string>{"ad", "tutar"}, std::vector<turler::Tur>{},
                                         kok / gecici, sql::BosAdi{}, 2);
   }
 };

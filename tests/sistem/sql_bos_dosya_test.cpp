@@ -50,21 +50,23 @@ TEST(SqlBosDosya, HerGiristeTemizSonuc) {
     sorgu::Sorgu s(d, t.baslik, n, k / "duckdb", 1);
     EXPECT_EQ(s.gorunum(), t.satir);
     EXPECT_EQ(static_cast<std::int64_t>(s.sayfa(0, 100).size()), t.satir);
-    EXPECT_EQ(s.gorunum({{0, sorgu::Islem::bos_degil, "", "metin"}}, sorgu::Siralama{0, false, "metin"}), t.dolu);
-    EXPECT_EQ(s.gorunum({}, sorgu::Siralama{0, true, "sayi_tr"}), t.satir);
+    EXPECT_EQ(s.gorunum({{0, sorgu::Islem::bos_degil, "", turler::Tur::metin}},
+                        sorgu::Siralama{0, false, turler::Tur::metin}),
+              t.dolu);
+    EXPECT_EQ(s.gorunum({}, sorgu::Siralama{0, true, turler::Tur::sayi_tr}), t.satir);
     sorgu::SayfaImleci sayfalar(s, 2);
     std::int64_t okunan = 0;
     while (auto p = sayfalar.sonraki()) okunan += static_cast<std::int64_t>(p->size());
     EXPECT_EQ(okunan, t.satir);
-    for (const char* tur : {"metin", "sayi_en", "tarih_iso"}) {
+    for (const turler::Tur tur : {turler::Tur::metin, turler::Tur::sayi_en, turler::Tur::tarih_iso}) {
       const auto ist = s.istatistik(0, tur);
-      EXPECT_EQ(std::get<std::int64_t>(*sorgu::bul(ist, "satir")), t.satir) << tur;
-      EXPECT_EQ(std::get<std::int64_t>(*sorgu::bul(ist, "dolu")), t.dolu) << tur;
+      EXPECT_EQ(std::get<std::int64_t>(*sorgu::bul(ist, "satir")), t.satir) << turler::tur_metni(tur);
+      EXPECT_EQ(std::get<std::int64_t>(*sorgu::bul(ist, "dolu")), t.dolu) << turler::tur_metni(tur);
     }
     s.kapat();
 
     const std::vector<std::string> adlar = t.baslik && !ilk.empty() ? ilk[0] : std::vector<std::string>{};
-    sql::SqlOturumu o(yol, ";", t.baslik, false, adlar, {"sayi_tr"}, k / "sql", {}, 1);
+    sql::SqlOturumu o(yol, ";", t.baslik, false, adlar, {turler::Tur::sayi_tr}, k / "sql", {}, 1);
     EXPECT_EQ(o.adlar().size(), static_cast<std::size_t>(n));
     const auto r = o.calistir("SELECT count(*) AS n FROM veri");
     ASSERT_EQ(r.satir, 1);

@@ -71,10 +71,10 @@ TEST(SqlGenis, BasliksizTekSatir) {
   Genis g;
   ASSERT_GT(g.alanlar.size(), 97000u);
   const std::size_t n = g.alanlar.size();
-  std::vector<std::string> turler(n, std::string(turler::METIN));
-  turler[1] = turler::SAYI_EN;
+  std::vector<turler::Tur> turler_(n, turler::Tur::metin);
+  turler_[1] = turler::Tur::sayi_en;
   const auto bas = Saat::now();
-  sql::SqlOturumu o(g.d, false, std::vector<std::string>(n), turler, g.k / "sql", {}, 2);
+  sql::SqlOturumu o(g.d, false, std::vector<std::string>(n), turler_, g.k / "sql", {}, 2);
   EXPECT_EQ(o.adlar().size(), n);
   EXPECT_EQ(o.adlar().back(), "c" + std::to_string(n));
   EXPECT_EQ(tek(o, "SELECT count(*) FROM veri"), "1");

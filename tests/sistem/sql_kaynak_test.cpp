@@ -18,7 +18,7 @@ namespace {
 struct Ornek {
   std::string ad;
   std::string icerik;
-  std::vector<std::string> turler;
+  std::vector<turler::Tur> turler;
   bool baslik = true;
   std::string utf8;  // the query copy when the file is not UTF-8
 };
@@ -40,7 +40,8 @@ std::vector<std::vector<std::string>> hepsi(sql::SqlOturumu& o, const std::strin
 }  // namespace
 
 TEST(SqlKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
-  const std::string M(turler::METIN), S(turler::SAYI_TR), E(turler::SAYI_EN), T(turler::TARIH_TR), I(turler::TARIH_ISO);
+  const turler::Tur M = turler::Tur::metin, S = turler::Tur::sayi_tr, E = turler::Tur::sayi_en,
+                    T = turler::Tur::tarih_tr, I = turler::Tur::tarih_iso;
   const Ornek ornekler[] = {
       {"karisik",
        "ad;tutar;tarih\n\u0130zmir;1.234,5;01.02.2024\n IZMIR ;abc;\n\u0131zm\u0131r;;02.02.2024 10:00\n\n;-3;xx\n",
@@ -98,7 +99,7 @@ TEST(SqlKaynak, DizindenOkumaDosyaSirasinda) {
   const auto yol = k.yaz("veri.csv", icerik);
   auto d = std::make_shared<dizin::Dizin>(yol);
   ASSERT_TRUE(d->olustur());
-  sql::SqlOturumu o(d, true, {"no", "grup", "metin"}, {std::string(turler::SAYI_EN)}, k / "g", {}, 4);
+  sql::SqlOturumu o(d, true, {"no", "grup", "metin"}, {turler::Tur::sayi_en}, k / "g", {}, 4);
   struct Durum {
     std::string sorgu;
     std::int64_t satir;
@@ -184,8 +185,8 @@ TEST(SqlKaynak, TurluDegerlerIfadeyleAyni) {
   auto d = std::make_shared<dizin::Dizin>(yol);
   ASSERT_TRUE(d->olustur());
   const std::vector<std::string> adlar{"tr", "en", "gun", "iso"};
-  const std::vector<std::string> turler_{std::string(turler::SAYI_TR), std::string(turler::SAYI_EN),
-                                         std::string(turler::TARIH_TR), std::string(turler::TARIH_ISO)};
+  const std::vector<turler::Tur> turler_{turler::Tur::sayi_tr, turler::Tur::sayi_en, turler::Tur::tarih_tr,
+                                         turler::Tur::tarih_iso};
   sql::SqlOturumu eski(yol, ";", true, false, adlar, turler_, k / "e", {}, 2);
   sql::SqlOturumu yeni(d, true, adlar, turler_, k / "y", {}, 2);
   const std::string s = "SELECT * FROM (SELECT CAST(COLUMNS(*) AS VARCHAR), typeof(COLUMNS(*)) FROM veri) ORDER BY ALL";

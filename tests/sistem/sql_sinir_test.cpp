@@ -78,11 +78,11 @@ TEST(SqlSinir, CokGrupluMetinEnBuyugu) {
   test::GeciciKlasor k;
   auto d = dizinle(k.yaz("veri.csv", icerik));
   const std::vector<std::string> adlar{"no", "ad", "not", "tutar"};
-  const std::vector<std::string> turler{std::string(turler::SAYI_EN), std::string(turler::METIN),
-                                        std::string(turler::METIN), std::string(turler::SAYI_EN)};
+  const std::vector<turler::Tur> turler_{turler::Tur::sayi_en, turler::Tur::metin, turler::Tur::metin,
+                                         turler::Tur::sayi_en};
   for (const std::string bellek : {"24MB", "64MB"}) {
     SCOPED_TRACE(bellek);
-    SqlOturumu o(d, true, adlar, turler, k / ("sql" + bellek), {}, 8, bellek);
+    SqlOturumu o(d, true, adlar, turler_, k / ("sql" + bellek), {}, 8, bellek);
     try {
       const auto sonuc = o.calistir(
           "SELECT CAST(no AS BIGINT), max(ad), max(\"not\"), CAST(sum(tutar) AS BIGINT) FROM veri GROUP BY no "

@@ -26,7 +26,7 @@ struct Ortam {
   fs::path gecici = kok / "gecici";
 
   std::unique_ptr<SqlOturumu> ac(std::string_view icerik, std::vector<std::string> adlar,
-                                 std::vector<std::string> turler = {}, bool baslik = true, std::string ayrac = ";",
+                                 std::vector<turler::Tur> turler = {}, bool baslik = true, std::string ayrac = ";",
                                  std::string ad = "veri.csv") {
     fs::create_directories(kok / "kaynak");
     const fs::path yol = kok.yaz("kaynak/" + ad, icerik);
@@ -88,7 +88,7 @@ TEST(SqlAdlar, Kimlik) {
 TEST(SqlKurulum, GorunumlerTurluVeMetin) {
   Ortam o;
   auto s = o.ac("ad;tutar;tarih\nAli;1.234,5;01.02.2024 10:30\nVeli;abc;31.02.2024\n", {"ad", "tutar", "tarih"},
-                {std::string(turler::METIN), std::string(turler::SAYI_TR), std::string(turler::TARIH_TR)});
+                {turler::Tur::metin, turler::Tur::sayi_tr, turler::Tur::tarih_tr});
   EXPECT_EQ(s->adlar(), (std::vector<std::string>{"ad", "tutar", "tarih"}));
   auto r = s->calistir("SELECT tutar, tarih, trk('IİıI') AS k FROM veri ORDER BY ad");
   EXPECT_EQ(r.sutunlar, (std::vector<std::string>{"tutar", "tarih", "k"}));
@@ -112,7 +112,7 @@ TEST(SqlKurulum, GorunumlerTurluVeMetin) {
 
 TEST(SqlKurulum, BaslikKapaliVeKisaTurListesi) {
   Ortam o;
-  auto s = o.ac("1;2\n3;4\n", {"", ""}, {std::string(turler::SAYI_EN)}, /*baslik=*/false);
+  auto s = o.ac("1;2\n3;4\n", {"", ""}, {turler::Tur::sayi_en}, /*baslik=*/false);
   EXPECT_EQ(s->adlar(), (std::vector<std::string>{"c1", "c2"}));
   auto r = s->calistir("SELECT c1, c2 FROM veri");
   ASSERT_EQ(r.satir, 2);  // the first record is data
