@@ -415,7 +415,7 @@ TEST_F(AnaPencereTest, TheFocusedTableTellsTheFilesRowCount) {
   EXPECT_EQ(t->cellAt(4, 1)->text(QAccessible::Name), "ad 5");
   EXPECT_EQ(t->rowDescription(4999), "5000");
 
-  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{2, sorgu::Islem::esit, "x", "metin"}}, sorgu::Baglac::ve});
+  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{2, sorgu::Islem::esit, "x", turler::Tur::metin}}, sorgu::Baglac::ve});
   p._gorunum_iste(D("is.filtre"));
   ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
   ASSERT_TRUE(p.model()->gorunum_var());
