@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ortak/arsiv.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
 #include "ortak/python.h"
@@ -26,7 +27,7 @@ constexpr std::string_view BILDIRIM = "<?xml version=\"1.0\" encoding=\"UTF-8\" 
 // Entry names of a workbook in archive order.
 std::vector<std::string> girdiler(const std::filesystem::path& yol) {
   std::vector<std::string> adlar;
-  unzFile z = unzOpen64(yol.c_str());
+  unzFile z = orvantis::test::arsiv_ac(yol);
   if (z == nullptr) return adlar;
   for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
     char ad[512];
@@ -40,7 +41,7 @@ std::vector<std::string> girdiler(const std::filesystem::path& yol) {
 
 // The text of one entry; unzReadCurrentFile checks the CRC at the end of the entry.
 std::string girdi(const std::filesystem::path& yol, const char* ad) {
-  unzFile z = unzOpen64(yol.c_str());
+  unzFile z = orvantis::test::arsiv_ac(yol);
   if (z == nullptr) return "<no archive>";
   std::string o;
   if (unzLocateFile(z, ad, 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
