@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ortak/arsiv.h"
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
@@ -37,7 +38,7 @@ std::unique_ptr<SatirKaynagi> kaynak(std::int64_t n, std::function<Satir(std::in
 Satir bos_satir(std::int64_t) { return {}; }
 
 std::string sayfa(const std::string& yol) {
-  unzFile z = unzOpen64(yol.c_str());
+  unzFile z = orvantis::test::arsiv_ac(yol_yap(yol));
   if (z == nullptr) return "<no archive>";
   std::string o;
   if (unzLocateFile(z, "xl/worksheets/sheet1.xml", 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
@@ -73,15 +74,22 @@ TEST(ExcelParcaAdlari, Names) {
     bool baslik;
     std::vector<std::string> beklenen;
   };
+  // A part is named in the target's folder, joined with the system's separator: the form a
+  // Windows user sees is C:\k\ad_1.xlsx.
+#ifdef _WIN32
+  const std::string K = "C:\\k\\";
+#else
+  const std::string K = "/k/";
+#endif
   const D durumlar[] = {
-      {"/k/ad.xlsx", 0, true, {"/k/ad.xlsx"}},
-      {"/k/ad.xlsx", 1048575, true, {"/k/ad.xlsx"}},
-      {"/k/ad.xlsx", 1048576, true, {"/k/ad_1.xlsx", "/k/ad_2.xlsx"}},
-      {"/k/ad.xlsx", 1048576, false, {"/k/ad.xlsx"}},
-      {"/k/ad.xlsx", 1048577, false, {"/k/ad_1.xlsx", "/k/ad_2.xlsx"}},
-      {"/k/ad.xlsx", 3 * 1048575, true, {"/k/ad_1.xlsx", "/k/ad_2.xlsx", "/k/ad_3.xlsx"}},
-      {"/k/ad", 2 * 1048575 + 1, true, {"/k/ad_1", "/k/ad_2", "/k/ad_3"}},
-      {"/k/a.b.xlsx", 1048576, true, {"/k/a.b_1.xlsx", "/k/a.b_2.xlsx"}},
+      {K + "ad.xlsx", 0, true, {K + "ad.xlsx"}},
+      {K + "ad.xlsx", 1048575, true, {K + "ad.xlsx"}},
+      {K + "ad.xlsx", 1048576, true, {K + "ad_1.xlsx", K + "ad_2.xlsx"}},
+      {K + "ad.xlsx", 1048576, false, {K + "ad.xlsx"}},
+      {K + "ad.xlsx", 1048577, false, {K + "ad_1.xlsx", K + "ad_2.xlsx"}},
+      {K + "ad.xlsx", 3 * 1048575, true, {K + "ad_1.xlsx", K + "ad_2.xlsx", K + "ad_3.xlsx"}},
+      {K + "ad", 2 * 1048575 + 1, true, {K + "ad_1", K + "ad_2", K + "ad_3"}},
+      {K + "a.b.xlsx", 1048576, true, {K + "a.b_1.xlsx", K + "a.b_2.xlsx"}},
       {"ad.xlsx", 1048576, true, {"ad_1.xlsx", "ad_2.xlsx"}},
   };
   for (const auto& d : durumlar) EXPECT_EQ(excel_parca_adlari(d.hedef, d.toplam, d.baslik), d.beklenen) << d.hedef;
