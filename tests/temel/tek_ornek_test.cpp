@@ -146,16 +146,32 @@ TEST(TekOrnekArgv, FileArguments) {
 }
 
 TEST(TekOrnekArgv, RelativePathsBecomeAbsolute) {
+  // The result is in the system's own form: Windows separates with a backslash.
+#ifdef _WIN32
+  const auto m = tek_ornek::mutlak_yollar({"x/./y.csv", "C:/a/b.csv"});
+  EXPECT_EQ(m[1], "C:\\a\\b.csv");
+#else
   const auto m = tek_ornek::mutlak_yollar({"x/./y.csv", "/a/b.csv"});
-  EXPECT_EQ(m[0], (std::filesystem::current_path() / "x/y.csv").string());
   EXPECT_EQ(m[1], "/a/b.csv");
+#endif
+  EXPECT_EQ(m[0], (std::filesystem::current_path() / "x" / "y.csv").string());
 }
 
 TEST(TekOrnekKanal, NameIsDigestOfLowerCasedUser) {
+  // Windows reads the user's name wide: it is set through the wide call, or the narrow one
+  // would carry it in the ANSI code page.
+#ifdef _WIN32
+  setenv("LOGNAME", L"Ay\u015Fe", 1);
+  const auto a = tek_ornek::kanal_adi();
+  setenv("LOGNAME", L"AY\u015EE", 1);
+#else
   setenv("LOGNAME", "Ayşe", 1);
   const auto a = tek_ornek::kanal_adi();
   setenv("LOGNAME", "AYŞE", 1);
+#endif
   EXPECT_EQ(tek_ornek::kanal_adi(), a);
+  // The first 16 hex digits of SHA-256("ayşe"), from Python's hashlib.
+  EXPECT_EQ(a, "Tessarwind.Orvantis.370749e90bceb4b5");
   EXPECT_EQ(a.rfind("Tessarwind.Orvantis.", 0), 0u);
   EXPECT_EQ(a.size(), std::string("Tessarwind.Orvantis.").size() + 16);
   EXPECT_EQ(a.find("yse"), std::string::npos);
