@@ -374,6 +374,11 @@ TEST_F(DizinTest, GecisSirasindaDegisenDosya) {
         } else {
           const auto yeni = k / "yeni.csv";
           std::filesystem::copy_file(p, yeni);
+#ifdef _WIN32
+          // Windows refuses to rename over a file that a handle holds open, even one shared for
+          // deletion; a program saving there moves the old file aside first.
+          std::filesystem::rename(p, k / "eski.csv");
+#endif
           std::filesystem::rename(yeni, p);
         }
       });
