@@ -22,6 +22,13 @@ namespace {
 constexpr int ALAN = 98000;
 
 double gecen(Saat::time_point bas) { return std::chrono::duration<double>(Saat::now() - bas).count(); }
+// The hang guard's limit in seconds. Under AddressSanitizer everything runs several times slower
+// (and a loaded machine slower still), so the guard there only catches a real hang.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double SINIR_SN = 600.0;
+#else
+constexpr double SINIR_SN = 60.0;
+#endif
 
 // Fields "a", "1", "2", "a", "4", ... (every third "a", so that thousands of names repeat),
 // joined by ';' and, after every eighth, by a CR instead: a lone CR is no line end, so the
@@ -86,7 +93,7 @@ TEST(SqlGenis, BasliksizTekSatir) {
   EXPECT_EQ(tek(o, "SELECT c2 FROM veri"), "1.000000");
   EXPECT_EQ(tek(o, "SELECT c2 FROM veri_metin"), "1");
   // A hang guard, not a speed figure: before, the set-up and these statements took minutes.
-  EXPECT_LT(gecen(bas), 60.0);
+  EXPECT_LT(gecen(bas), SINIR_SN);
   o.kapat();
 }
 
@@ -100,7 +107,7 @@ TEST(SqlGenis, BaslikTekilAdlar) {
   EXPECT_EQ(o.adlar()[3], "a_2");
   EXPECT_EQ(tek(o, "SELECT count(*) FROM veri"), "0");
   EXPECT_EQ(o.calistir("SELECT " + sql::kimlik(o.adlar().back()) + " FROM veri_metin").satir, 0);
-  EXPECT_LT(gecen(bas), 60.0);
+  EXPECT_LT(gecen(bas), SINIR_SN);
   o.kapat();
 }
 
