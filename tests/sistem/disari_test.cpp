@@ -8,9 +8,9 @@
 #include <regex>
 #include <thread>
 
+#include "ortak/gecici_gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/wine.h"
-#include "ortak/ortam.h"
 #include "orvantis/sistem/disari_ic.h"
 
 namespace fs = std::filesystem;
@@ -256,8 +256,8 @@ TEST(DisariGuvenlik, GeciciDosyalarHatadaSilinir) {
 }
 
 TEST(DisariGuvenlik, SilinemeyenGeciciDigerleriniEngellemez) {
-  GeciciKlasor k, veri;
-  setenv("LOCALAPPDATA", s(veri.yol()).c_str(), 1);  // the log goes to a folder of the test
+  GeciciKlasor k;
+  orvantis::test::GeciciGunluk gunluk;
   GeciciDosyalar g;
   auto a = g.yol(s(k / "a.csv"));
   auto b = g.yol(s(k / "b.csv"));

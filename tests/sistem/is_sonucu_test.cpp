@@ -10,31 +10,23 @@
 #include <system_error>
 #include <vector>
 
+#include "ortak/gecici_gunluk.h"
 #include "ortak/gecici_klasor.h"
-#include "ortak/ortam.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/sorgu.h"
 #include "orvantis/sistem/sql.h"
-#include "orvantis/yollar.h"
 
 namespace {
 
 using namespace orvantis;
 using is_sonucu::Hata;
 using Tur = Hata::Tur;
-using test::GeciciKlasor;
 
 std::string gunluk_metni() {
-  static GeciciKlasor veri;
-  static const bool kuruldu = [] {
-    setenv("LOCALAPPDATA", veri.yol().c_str(), 1);
-    gunluk::get();
-    return true;
-  }();
-  (void)kuruldu;
-  return GeciciKlasor::oku(yollar::gunluk_klasoru() / "orvantis.log");
+  static test::GeciciGunluk gunluk;
+  return gunluk.metin();
 }
 
 TEST(IsSonucu, HataTuruKodAyrintiVeGunlukSatiri) {
