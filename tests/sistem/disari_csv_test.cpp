@@ -2,18 +2,19 @@
 // job over rows already decoded (cancel, progress, free space, full disk).
 #include <gtest/gtest.h>
 #include <signal.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <sys/resource.h>
 #endif
 
 #include <cmath>
 
+#include "ortak/gecici_gunluk.h"
 #include "ortak/gecici_klasor.h"
-#include "ortak/ortam.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_ic.h"
-#include "orvantis/yollar.h"
 
 namespace fs = std::filesystem;
 using namespace orvantis::disari;
@@ -396,21 +397,32 @@ TEST(DisariCsvAktar, DoluDisk) {
 
 // A temporary file that cannot be deleted in the clean-up does not hide why the job stopped.
 TEST(DisariCsvAktar, TemizlikHatasiIptaliGizlemez) {
-  GeciciKlasor k, veri;
-  setenv("LOCALAPPDATA", s(veri.yol()).c_str(), 1);  // the log goes to a folder of the test
+  GeciciKlasor k;
+  orvantis::test::GeciciGunluk gunluk;
   auto hedef = s(k.yaz("h.csv", "eski"));
   auto kaynak = satir_kaynagi(10, 3, std::nullopt);
   int soru = 0;
   fs::path gecici;
+#ifdef _WIN32
+  // Another program holding the temporary without sharing its deletion: the job's own handle is
+  // closed by then, and still the file cannot be deleted.
+  HANDLE tutan = INVALID_HANDLE_VALUE;
+#endif
   try {
     csv_aktar(kaynak, hedef, {}, {}, {}, [&] {
       if (++soru < 2) return false;
       for (const auto& e : fs::directory_iterator(k.yol()))
         if (s(e.path().filename()).ends_with(".yaziliyor")) gecici = e.path();
+#ifdef _WIN32
+      tutan = CreateFileW(gecici.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_NE(tutan, INVALID_HANDLE_VALUE);
+#else
       // In place of the temporary: a folder with something in it, which no file deletion removes.
       fs::remove(gecici);
       fs::create_directory(gecici);
       k.yaz(s(gecici.filename()) + "/x", "x");
+#endif
       return true;
     });
     FAIL();
@@ -418,9 +430,12 @@ TEST(DisariCsvAktar, TemizlikHatasiIptaliGizlemez) {
     EXPECT_EQ(h.kod(), HataKodu::iptal);
   }
   ASSERT_FALSE(gecici.empty());
+#ifdef _WIN32
+  EXPECT_TRUE(fs::is_regular_file(gecici));
+  CloseHandle(tutan);
+#else
   EXPECT_TRUE(fs::is_directory(gecici));
+#endif
   EXPECT_EQ(GeciciKlasor::oku(hedef), "eski");
-  EXPECT_NE(
-      GeciciKlasor::oku(orvantis::yollar::gunluk_klasoru() / "orvantis.log").find("gecici dosya silinemedi errno="),
-      std::string::npos);
+  EXPECT_NE(gunluk.metin().find("gecici dosya silinemedi errno="), std::string::npos);
 }
