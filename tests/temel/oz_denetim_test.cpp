@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "ortak/gecici_gunluk.h"
 #include "ortak/gecici_klasor.h"
-#include "ortak/ortam.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/sorgu.h"
@@ -21,8 +21,7 @@ namespace {
 
 class OzDenetim : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("LOCALAPPDATA", veri.yol().c_str(), 1); }
-  GeciciKlasor veri;
+  orvantis::test::GeciciGunluk gunluk;  // the steps' errors are logged
 };
 
 const od::Harita* kayit(const od::Rapor& r, const std::string& ad) {
@@ -108,8 +107,13 @@ TEST_F(OzDenetim, PaketDenetimi) {
   k.yaz("paket/arayuz/urun_simgesi.svg", "<svg/>");
   std::filesystem::create_directories(eklenti / "platforms");
   std::filesystem::create_directories(eklenti / "iconengines");
+#ifdef _WIN32
+  k.yaz("eklenti/platforms/qoffscreen.dll", "");  // not the Windows platform
+  k.yaz("eklenti/iconengines/QSVGICON.DLL", "");
+#else
   k.yaz("eklenti/platforms/libqxcb.txt", "");  // does not match the pattern
   k.yaz("eklenti/iconengines/LIBQSVGICON.so", "");
+#endif
 
   od::PaketOrtami o;
   o.paket_klasoru = paket;
@@ -122,15 +126,24 @@ TEST_F(OzDenetim, PaketDenetimi) {
   auto yollar = std::get<std::vector<std::string>>(r.bul("qt_eklenti_yollari")->v);
   EXPECT_EQ(yollar.size(), 2u);  // duplicates stay, missing folders go
   auto eksik = std::get<std::vector<std::string>>(r.bul("paket_eksik")->v);
-  const std::vector<std::string> beklenen = {(std::filesystem::path("diller") / "tr.json").string(),
-                                             (std::filesystem::path("diller") / "en.json").string(), "qt:platform",
-                                             "qt:qtbase_tr.qm"};
+  std::vector<std::string> beklenen = {(std::filesystem::path("diller") / "tr.json").string(),
+                                       (std::filesystem::path("diller") / "en.json").string(), "qt:platform"};
+#ifdef _WIN32
+  beklenen.push_back("qt:stil");  // a style plug-in must come with the program there
+#endif
+  beklenen.push_back("qt:qtbase_tr.qm");
   EXPECT_EQ(eksik, beklenen);
 
   std::filesystem::create_directories(paket / "diller");
   k.yaz("paket/diller/tr.json", "{}");
   k.yaz("paket/diller/en.json", "{}");
+#ifdef _WIN32
+  k.yaz("eklenti/platforms/qwindows.dll", "");
+  std::filesystem::create_directories(eklenti / "styles");
+  k.yaz("eklenti/styles/qwindowsvistastyle.dll", "");
+#else
   k.yaz("eklenti/platforms/libqoffscreen.so", "");
+#endif
   k.yaz("qtbase_tr.qm", "");
   od::Rapor r2;
   EXPECT_TRUE(od::paket(r2, o));
