@@ -144,27 +144,33 @@ TEST_F(AyarTest, FazlaUyeUyarisizOkunurYazimdaAtilir) {
   EXPECT_EQ(dosya_metni().find("fazla"), std::string::npos);
 }
 
+// The settings file's text as written here: its lines end in the platform's line end.
+std::string satirlar(std::string metin) {
+#ifdef _WIN32
+  for (std::size_t i = metin.find('\n'); i != std::string::npos; i = metin.find('\n', i + 2)) metin.insert(i, "\r");
+#endif
+  return metin;
+}
+
 TEST_F(AyarTest, YazimBicimi) {
   ayarla("tema", std::string("koyu"));
-  EXPECT_EQ(dosya_metni(),
-            "{\n"
-            "  \"dil\": null,\n"
-            "  \"tema\": \"koyu\",\n"
-            "  \"pencere\": null,\n"
-            "  \"son_dosyalar\": []\n"
-            "}");
+  EXPECT_EQ(dosya_metni(), satirlar("{\n"
+                                    "  \"dil\": null,\n"
+                                    "  \"tema\": \"koyu\",\n"
+                                    "  \"pencere\": null,\n"
+                                    "  \"son_dosyalar\": []\n"
+                                    "}"));
   ayarla("son_dosyalar", Liste{"C:\\Veri\\ağaç \"1\".csv", "/tmp/a\tb\x01.csv"});
   ayarla("dil", std::string("en"));
-  EXPECT_EQ(dosya_metni(),
-            "{\n"
-            "  \"dil\": \"en\",\n"
-            "  \"tema\": \"koyu\",\n"
-            "  \"pencere\": null,\n"
-            "  \"son_dosyalar\": [\n"
-            "    \"C:\\\\Veri\\\\ağaç \\\"1\\\".csv\",\n"
-            "    \"/tmp/a\\tb\\u0001.csv\"\n"
-            "  ]\n"
-            "}");
+  EXPECT_EQ(dosya_metni(), satirlar("{\n"
+                                    "  \"dil\": \"en\",\n"
+                                    "  \"tema\": \"koyu\",\n"
+                                    "  \"pencere\": null,\n"
+                                    "  \"son_dosyalar\": [\n"
+                                    "    \"C:\\\\Veri\\\\ağaç \\\"1\\\".csv\",\n"
+                                    "    \"/tmp/a\\tb\\u0001.csv\"\n"
+                                    "  ]\n"
+                                    "}"));
   EXPECT_FALSE(fs::exists(veri / "Orvantis" / "ayarlar.tmp"));
   // What was written reads back the same.
   sifirla();
@@ -254,6 +260,7 @@ TEST_F(AyarTest, YazilamazsaBellekteKalirUyariErrnoIle) {
     EXPECT_EQ(metin("tema"), "koyu") << d.ad;
     const std::string log = GeciciKlasor::oku(veri / "log" / "orvantis.log");
     EXPECT_NE(log.find("WARNING orvantis: ayar dosyasi yazilamadi errno="), std::string::npos) << d.ad << log;
+    gunluk::kapat();  // a folder whose files are open cannot be removed on Windows
     fs::remove_all(veri / "log");
   }
 }
