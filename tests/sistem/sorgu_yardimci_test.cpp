@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -262,13 +263,23 @@ TEST(SorguYardimci, KaynakMetni) {
 TEST(SorguYardimci, DesenKarakterliYolKendisiOkunur) {
   test::GeciciKlasor k;
   Db db;
-  const std::string adlar[] = {"rapor[1].csv", "a*b.csv", "soru?.csv", "k{a,b}.csv", "x[[]].csv"};
-  k.yaz("rapor1.csv", "a\nyanlis\n");
+#ifdef _WIN32
+  // Windows allows no "*" or "?" in a name: the characters it allows that a pattern or the
+  // statement's quoting would still take for their own.
+  const std::filesystem::path adlar[] = {"rapor[1].csv", "t[!x]y.csv", "k{a,b}.csv", "x[[]].csv",
+                                         std::u8string(u8"o'n %5; \u00e7 [a].csv")};
+  k.yaz("tay.csv", "a\nyanlis\n");
+  k.yaz("o'n %5; x a.csv", "a\nyanlis\n");
+#else
+  const std::filesystem::path adlar[] = {"rapor[1].csv", "a*b.csv", "soru?.csv", "k{a,b}.csv", "x[[]].csv"};
   k.yaz("aXb.csv", "a\nyanlis\n");
   k.yaz("soru1.csv", "a\nyanlis\n");
+#endif
+  k.yaz("rapor1.csv", "a\nyanlis\n");
   k.yaz("ka.csv", "a\nyanlis\n");
   for (const auto& ad : adlar) {
-    const auto yol = k.yaz(ad, "a\ndogru\n");
+    const auto yol = k.yol() / ad;
+    std::ofstream(yol, std::ios::binary) << "a\ndogru\n";
     const auto r = db.sutun("SELECT c0 FROM " + kaynak_metni(yol, ",", true, false, 1));
     ASSERT_EQ(r.size(), 1u) << ad;
     EXPECT_EQ(r[0], "dogru") << ad;

@@ -152,7 +152,13 @@ TEST(SqlKurulum, DenetimKarakterliBasliklar) {
 TEST(SqlKurulum, OzelKarakterliYol) {
   Ortam o;
   o.kok.yaz("kaynak/rapor1.csv", "a\nYANLIS\n");
+#ifdef _WIN32
+  // No "*" in a name on Windows: the characters it allows that a pattern or the quoting would take.
+  o.kok.yaz("kaynak/rap'or1 %; x.csv", "a\nYANLIS\n");
+  auto s = o.ac("a\nDOGRU\n", {"a"}, {}, true, ";", "rap'or[1] %; [!a].csv");
+#else
   auto s = o.ac("a\nDOGRU\n", {"a"}, {}, true, ";", "rap'or[1]*.csv");
+#endif
   s->calistir("SELECT a FROM veri");
   auto sayfa = s->sayfa(0, 10);
   ASSERT_EQ(sayfa.size(), 1u);
