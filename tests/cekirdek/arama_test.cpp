@@ -198,7 +198,13 @@ TEST_F(AramaTest, KesinYolTekBaytVeSonSigma) {
 TEST_F(AramaTest, BilinenAltinaInmezseDosyaAcilmaz) {
   auto d = dizin("ad;b\n");
   ASSERT_EQ(d->bilinen(), 1);
+#ifdef _WIN32
+  // Moved away, not deleted: a deleted file that a handle still holds keeps its name on Windows
+  // until that handle closes (and Wine even opens it again by that name).
+  std::filesystem::rename(d->yol_yolu(), d->yol_yolu().parent_path() / "baska.csv");
+#else
   std::filesystem::remove(d->yol_yolu());
+#endif
   EXPECT_EQ(a::Arama(d, "ad").ara(0, 0, true, 1), YOK);
   EXPECT_EQ(a::Arama(d, "ad").ara(5, 0, false, 1), YOK);
   // With the header in reach the file is opened, and its absence is an error.
