@@ -35,11 +35,13 @@ TEST_F(YollarTest, YollarVeriKlasorundenHesaplanirHicbirSeyYaratilmaz) {
 
 TEST_F(YollarTest, YerelVeriBosVeyaYoksaEvKlasoru) {
 #ifdef _WIN32
-  const wchar_t* ev = _wgetenv(L"USERPROFILE");
+  const wchar_t* deger = _wgetenv(L"USERPROFILE");
 #else
-  const char* ev = std::getenv("HOME");
+  const char* deger = std::getenv("HOME");
 #endif
-  ASSERT_NE(ev, nullptr);
+  ASSERT_NE(deger, nullptr);
+  // Copied at once: changing the environment may move the text the pointer shows.
+  const fs::path ev(deger);
   for (bool bos : {true, false}) {
     if (bos)
       setenv("LOCALAPPDATA", "", 1);
@@ -47,9 +49,9 @@ TEST_F(YollarTest, YerelVeriBosVeyaYoksaEvKlasoru) {
       unsetenv("LOCALAPPDATA");
     unsetenv("XDG_DATA_HOME");
 #ifdef _WIN32
-    EXPECT_EQ(veri_klasoru(), fs::path(ev) / "AppData" / "Local" / "Orvantis");
+    EXPECT_EQ(veri_klasoru(), ev / "AppData" / "Local" / "Orvantis");
 #else
-    EXPECT_EQ(veri_klasoru(), fs::path(ev) / ".local" / "share" / "Orvantis");
+    EXPECT_EQ(veri_klasoru(), ev / ".local" / "share" / "Orvantis");
 #endif
   }
 }
