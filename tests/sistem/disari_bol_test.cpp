@@ -352,7 +352,7 @@ TEST(BolSutun, DegerlerKesinCozumleAyni) {
       beklenen[ad_of[anahtar]] += yazilan(kayitlar[r]);
     }
     std::map<std::string, std::string> bulunan;
-    for (const auto& ad : dosyalar(k / "c")) bulunan[ad] = GeciciKlasor::oku(k / "c" / ad);
+    for (const auto& ad : dosyalar(k / "c")) bulunan[ad] = GeciciKlasor::oku(k / "c" / yol_yap(ad));
     EXPECT_EQ(bulunan.size(), beklenen.size()) << kodlama << " " << sutun;
     EXPECT_TRUE(bulunan == beklenen) << kodlama << " " << sutun;
   }
