@@ -19,6 +19,11 @@ namespace {
 
 enum class Degisim { kisalir, uzar, yerine_baskasi };
 
+#ifdef _WIN32
+// Where the replaced source is moved aside (see Degistirici).
+constexpr const char* ESKI = "eski.tmp";
+#endif
+
 // 20,000 records over 4 KiB blocks: many batches, far more blocks than the index caches.
 std::string kaynak_metni() {
   std::string v = "no;ad;grup\n";
@@ -47,6 +52,11 @@ class Degistirici {
         case Degisim::yerine_baskasi: {
           const fs::path yeni = yol_.parent_path() / "yeni.tmp";
           fs::copy_file(yol_, yeni);
+#ifdef _WIN32
+          // Windows refuses to rename over a file that a handle holds open; a program saving
+          // there moves the old file aside first.
+          fs::rename(yol_, yol_.parent_path() / ESKI);
+#endif
           fs::rename(yeni, yol_);
           break;
         }
@@ -118,7 +128,14 @@ TEST(DisariDegisen, HerIsKaynakDegistiyleBiter) {
         EXPECT_EQ(h.kod(), HataKodu::kaynak_degisti) << ad << " " << static_cast<int>(degisim);
         EXPECT_EQ(h.ayrinti(), "kaynak.csv");
       }
-      EXPECT_EQ(klasordekiler(k.yol()), once) << ad << " " << static_cast<int>(degisim);
+      auto beklenen = once;
+#ifdef _WIN32
+      if (degisim == Degisim::yerine_baskasi) {
+        beklenen.push_back(ESKI);
+        std::sort(beklenen.begin(), beklenen.end());
+      }
+#endif
+      EXPECT_EQ(klasordekiler(k.yol()), beklenen) << ad << " " << static_cast<int>(degisim);
     }
   }
 }
