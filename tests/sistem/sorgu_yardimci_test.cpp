@@ -269,7 +269,7 @@ TEST(SorguYardimci, DesenKarakterliYolKendisiOkunur) {
   const std::filesystem::path adlar[] = {"rapor[1].csv", "t[!x]y.csv", "k{a,b}.csv", "x[[]].csv",
                                          std::u8string(u8"o'n %5; \u00e7 [a].csv")};
   k.yaz("tay.csv", "a\nyanlis\n");
-  k.yaz("o'n %5; x a.csv", "a\nyanlis\n");
+  std::ofstream(k.yol() / std::u8string(u8"o'n %5; \u00e7 a.csv"), std::ios::binary) << "a\nyanlis\n";
 #else
   const std::filesystem::path adlar[] = {"rapor[1].csv", "a*b.csv", "soru?.csv", "k{a,b}.csv", "x[[]].csv"};
   k.yaz("aXb.csv", "a\nyanlis\n");
