@@ -1142,7 +1142,18 @@ void AnaPencere::kapat(const QString& sebep) {
   _cikis_sebebi = sebep;
   _bekleyenler.clear();
   _diyaloglari_kapat();
-  _modal_sonra([this] { close(); });
+  _modal_sonra([this] {
+    _kapanis_bekleniyor = true;
+    close();
+    if (!_kapanis_bekleniyor) return;
+    // No close event came: the toolkit sends none to a window whose native window the system
+    // refused (Wine without a display). The same close, then the loop ends as it does after
+    // the last window (it ends only once no window is visible).
+    _kapanis_bekleniyor = false;
+    _kapanis();
+    hide();
+    QCoreApplication::quit();
+  });
 }
 
 bool AnaPencere::event(QEvent* olay) {
@@ -1151,11 +1162,16 @@ bool AnaPencere::event(QEvent* olay) {
 }
 
 void AnaPencere::closeEvent(QCloseEvent* olay) {
+  _kapanis_bekleniyor = false;
+  _kapanis();
+  olay->accept();
+}
+
+void AnaPencere::_kapanis() {
   _donusum_iptal->store(true);
   dosyayi_kapat();
   ayar::ayarla("pencere", saveGeometry().toBase64().toStdString());
   gunluk::cikis(_cikis_sebebi.isEmpty() ? "pencere_kapat" : u8(_cikis_sebebi));
-  olay->accept();
 }
 
 }  // namespace orvantis::ana_pencere

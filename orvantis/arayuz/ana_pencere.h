@@ -258,6 +258,9 @@ class AnaPencere : public QMainWindow {
   void _modal_sonra(std::function<void()> is);
   void _bekleyenleri_calistir();
   void _diyaloglari_kapat();
+  // What closing the window does: conversions cancelled, the document closed, the geometry
+  // kept, the exit line written.
+  void _kapanis();
 
   // Widgets and the menu entries whose state changes; each carries its member's name as its
   // object name.
@@ -283,6 +286,8 @@ class AnaPencere : public QMainWindow {
           *donustur_eylemi = nullptr, *bol_eylemi = nullptr, *birlestir_eylemi = nullptr, *sql_eylemi = nullptr;
 
   QString _cikis_sebebi;
+  // Set by kapat() before it closes the window, cleared by the close event.
+  bool _kapanis_bekleniyor = false;
   belge::Belge* belge_ = nullptr;
   tablo_modeli::TabloModeli* model_ = nullptr;
   std::optional<Filtre> _filtre;

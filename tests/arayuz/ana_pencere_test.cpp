@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -46,6 +47,7 @@
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/ayar.h"
 #include "orvantis/diller.h"
+#include "orvantis/gunluk.h"
 #include "orvantis/tek_ornek.h"
 #include "orvantis/yollar.h"
 
@@ -667,6 +669,46 @@ TEST_F(AnaPencereTest, OpenAndCloseWaitForADialog) {
   p._sorun("?");
   ASSERT_TRUE(bekle([&] { return !p.isVisible(); }));
   EXPECT_EQ(p.belge(), nullptr);
+}
+
+// The close command ends the program as its window's own close does: the event loop returns 0,
+// the document is closed and the exit line names the command, once. Without a native window
+// (Wine without a display refuses to create one) the toolkit's close sends no close event.
+TEST_F(AnaPencereTest, CloseCommandEndsTheLoopWithOrWithoutANativeWindow) {
+  const auto a = csv("a.csv", "a;b\n1;2\n");
+  for (const bool yerli : {true, false}) {
+    SCOPED_TRACE(yerli ? "native window" : "no native window");
+    SetUp();  // no geometry kept yet
+    ASSERT_FALSE(ayar::metin("pencere"));
+    test::GeciciKlasor log;
+    gunluk::kapat();
+    gunluk::kur(log.yol());
+    {
+      AnaPencere p;
+      p.show();
+      ASSERT_TRUE(p.dosya_ac(q(a)));
+      ASSERT_TRUE(tamam(p));
+      ASSERT_NE(p.windowHandle(), nullptr);
+      if (!yerli) p.windowHandle()->destroy();
+      ASSERT_EQ(p.windowHandle()->handle() != nullptr, yerli);
+      QTimer::singleShot(0, &p, [&p] { p.dis_mesaj(tek_ornek::Mesaj{"kapat", {}}); });
+      // A loop the command does not end comes back with 1.
+      QTimer yedek;
+      yedek.setSingleShot(true);
+      QObject::connect(&yedek, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+      yedek.start(15000);
+      EXPECT_EQ(QApplication::exec(), 0);
+      EXPECT_EQ(p.belge(), nullptr);
+      EXPECT_FALSE(p.isVisible());
+      EXPECT_FALSE(ayar::metin("pencere").value_or("").empty());
+    }
+    const std::string satirlar = test::GeciciKlasor::oku(log / "orvantis.log");
+    gunluk::kapat();
+    std::size_t sayi = 0;
+    for (auto i = satirlar.find("cikis sebep="); i != std::string::npos; i = satirlar.find("cikis sebep=", i + 1)) ++sayi;
+    EXPECT_EQ(sayi, 1u) << satirlar;
+    EXPECT_NE(satirlar.find("cikis sebep=kapat_komutu"), std::string::npos) << satirlar;
+  }
 }
 
 TEST_F(AnaPencereTest, Utf16FileIsConvertedAndOpenedUnderItsName) {
