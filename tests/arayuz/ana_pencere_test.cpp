@@ -37,6 +37,7 @@
 #include <sstream>
 
 #include "ortak/ana_pencere_parcalari.h"
+#include "ortak/gecici_gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/arama_cubugu.h"
@@ -47,7 +48,6 @@
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/ayar.h"
 #include "orvantis/diller.h"
-#include "orvantis/gunluk.h"
 #include "orvantis/tek_ornek.h"
 #include "orvantis/yollar.h"
 
@@ -680,9 +680,7 @@ TEST_F(AnaPencereTest, CloseCommandEndsTheLoopWithOrWithoutANativeWindow) {
     SCOPED_TRACE(yerli ? "native window" : "no native window");
     SetUp();  // no geometry kept yet
     ASSERT_FALSE(ayar::metin("pencere"));
-    test::GeciciKlasor log;
-    gunluk::kapat();
-    gunluk::kur(log.yol());
+    test::GeciciGunluk log;
     {
       AnaPencere p;
       p.show();
@@ -702,8 +700,7 @@ TEST_F(AnaPencereTest, CloseCommandEndsTheLoopWithOrWithoutANativeWindow) {
       EXPECT_FALSE(p.isVisible());
       EXPECT_FALSE(ayar::metin("pencere").value_or("").empty());
     }
-    const std::string satirlar = test::GeciciKlasor::oku(log / "orvantis.log");
-    gunluk::kapat();
+    const std::string satirlar = log.metin();
     std::size_t sayi = 0;
     for (auto i = satirlar.find("cikis sebep="); i != std::string::npos; i = satirlar.find("cikis sebep=", i + 1)) ++sayi;
     EXPECT_EQ(sayi, 1u) << satirlar;
