@@ -328,7 +328,14 @@ TEST(BelgeKapat, SilinemeyenKopyaUyariVerirDigeriSilinir) {
   b.kapat();
   EXPECT_TRUE(fs::exists(kopya));
   EXPECT_FALSE(fs::exists(*sorgu_kopyasi));
-  EXPECT_NE(gunluk_metni().find("WARNING orvantis: gecici kopya silinemedi errno=39"), std::string::npos);
+#ifdef _WIN32
+  // The standard library, refused by RemoveDirectoryW, tries the folder as a file: access denied.
+  const std::string dolu = "5";
+#else
+  const std::string dolu = "39";  // ENOTEMPTY
+#endif
+  EXPECT_NE(gunluk_metni().find("WARNING orvantis: gecici kopya silinemedi errno=" + dolu), std::string::npos)
+      << gunluk_metni();
 }
 
 TEST(BelgeKapat, GecisSirasindaBitisSinyaliGelmez) {
