@@ -267,7 +267,16 @@ TEST(BelgeDizin, DegisenDosyaGecisiNedeniyleBiter) {
   const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> degisimler = {
       {"uzadi", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "1;a;2\n"; }},
       {"kisaldi", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
-      {"yerine baskasi", [&](const fs::path& p) { fs::rename(klasor().yaz("yeni.csv", icerik), p); }},
+      {"yerine baskasi",
+       [&](const fs::path& p) {
+         const auto yeni = klasor().yaz("yeni.csv", icerik);
+#ifdef _WIN32
+         // Windows refuses to rename over a file that a handle holds open, even one shared for
+         // deletion; a program saving there moves the old file aside first.
+         fs::rename(p, klasor() / "degisen_eski.csv");
+#endif
+         fs::rename(yeni, p);
+       }},
   };
   for (const auto& [ad, degistir] : degisimler) {
     SCOPED_TRACE(ad);
