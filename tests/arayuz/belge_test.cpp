@@ -49,6 +49,9 @@ const fs::path& veri_klasoru() {
 class VeriOrtami : public ::testing::Environment {
  public:
   void SetUp() override { veri_klasoru(); }
+  // The log stays open for the process: closed here, before its folder goes at exit, since
+  // Windows keeps the name of an open file that was deleted until it is closed.
+  void TearDown() override { gunluk::kapat(); }
 };
 [[maybe_unused]] ::testing::Environment* const veri_ortami = ::testing::AddGlobalTestEnvironment(new VeriOrtami);
 
