@@ -595,7 +595,7 @@ TEST_F(AnaPencereDisari, MergeFromTheMenu) {
     EXPECT_EQ(m->yollar(), QStringList{q(a)});
     test::dosya_cevapla(q(b), nullptr, m);
     QTest::mouseClick(m->ekle, Qt::LeftButton);
-    EXPECT_EQ(m->yollar(), (QStringList{q(a), q(b)}));
+    EXPECT_EQ(m->yollar(), (QStringList{q(a), test::qt_yolu(b)}));
     // A target that is not an input but is the open document's file.
     m->liste->takeItem(0);
     test::dosya_cevapla(q(c), nullptr, m);

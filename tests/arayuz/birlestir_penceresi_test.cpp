@@ -272,7 +272,7 @@ TEST_F(Pencere, EkleVeKaldir) {
   test::dosya_cevapla(q(a), &gorulen, &w);
   w.ekle->click();
   EXPECT_EQ(gorulen.baslik, T("birlestir.ekle_baslik"));
-  EXPECT_EQ(w.yollar(), (QStringList{q(a), q(a)}));  // listed twice
+  EXPECT_EQ(w.yollar(), (QStringList{q(a), test::qt_yolu(a)}));  // listed twice, as the dialog gave it
   test::dosya_cevapla("", nullptr, &w);
   w.ekle->click();
   EXPECT_EQ(w.yollar().size(), 2);
@@ -329,7 +329,7 @@ TEST_F(Pencere, UcDosyaYenidenSiralanmis) {
   w.yukari->click();  // c, a, b
   test::DosyaDialogu gorulen;
   baslat(w, q(k / "sonuc"), &gorulen);  // no extension typed: the filter's is added
-  EXPECT_EQ(gorulen.klasor, q(k / "ust"));
+  EXPECT_EQ(gorulen.klasor, test::qt_yolu(k / "ust"));
   EXPECT_EQ(QFileInfo(gorulen.secili).fileName(), T("birlestir.varsayilan_ad"));
   EXPECT_EQ(gorulen.baslik, T("disari.kaydet_baslik"));
   ASSERT_TRUE(bitene_dek(w));

@@ -202,9 +202,9 @@ TEST_F(Dil, HedefSecSuzgecVeUzanti) {
     test::DosyaDialogu gorulen;
     test::dosya_cevapla(q(k / "rapor"), &gorulen);
     const QString secilen = hedef_sec(nullptr, turu(d.tur), q(k / "veri_kopya.csv"));
-    EXPECT_EQ(secilen, q(k / (std::string("rapor.") + d.uzanti)));
+    EXPECT_EQ(secilen, test::qt_yolu(k / (std::string("rapor.") + d.uzanti)));
     EXPECT_EQ(gorulen.suzgecler, QStringList{T(d.suzgec)});
-    EXPECT_EQ(gorulen.klasor, q(k.yol()));
+    EXPECT_EQ(gorulen.klasor, test::qt_yolu(k.yol()));
     EXPECT_EQ(QFileInfo(gorulen.secili).fileName(), "veri_kopya.csv");
     EXPECT_EQ(gorulen.baslik, T("disari.kaydet_baslik"));
     // A typed name gets the chosen extension unless it already ends in it, whatever dots it holds;
@@ -225,7 +225,7 @@ TEST_F(Dil, HedefSecSuzgecVeUzanti) {
         return true;
       });
       test::dosya_cevapla(q(k / yazilan));
-      EXPECT_EQ(hedef_sec(nullptr, turu(d.tur), q(k / "x.csv")).toStdString(), (k / secilen).string());
+      EXPECT_EQ(hedef_sec(nullptr, turu(d.tur), q(k / "x.csv")), test::qt_yolu(k / secilen));
       EXPECT_FALSE(soruldu) << yazilan;
       delete bekci.data();
     }
@@ -334,7 +334,7 @@ TEST_F(Dil, BolSecimi) {
     BolPenceresi dlg({"no", "ad"}, 0, ";", "  /yok/klasor ", "x");
     dlg.ad->setText(d.ad);
     EXPECT_EQ(dlg.secim().ad, d.beklenen);
-    EXPECT_EQ(dlg.secim().klasor, "  /yok/klasor ");
+    EXPECT_EQ(dlg.secim().klasor, QDir::toNativeSeparators("  /yok/klasor "));
   }
 
   BolPenceresi dlg({"no", "ad", "il"}, 0, ";", "/k", "x");
@@ -435,7 +435,7 @@ TEST_F(Dil, BolKlasorSecimi) {
         auto* d = qobject_cast<QFileDialog*>(w);
         if (!d) return false;
         EXPECT_EQ(d->windowTitle(), T("bol.klasor"));
-        EXPECT_EQ(d->directory().absolutePath(), q(k.yol()));
+        EXPECT_EQ(d->directory().absolutePath(), test::qt_yolu(k.yol()));
         d->setDirectory(q(k / "alt"));
         static_cast<QDialog*>(d)->accept();
         return true;

@@ -91,7 +91,7 @@ TEST_F(SqlDisari, CsvThroughTheWindowProposesTheStemBesideTheUsersFile) {
   orvantis::test::DosyaDialogu gorulen;
   disari(*p, "disari_csv", k_ / "sonuc.csv", &gorulen);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !p->calisiyor() && durum(*p) != T("is.disari"); }, 20000));
-  EXPECT_EQ(gorulen.klasor.toStdString(), k_.yol().string());
+  EXPECT_EQ(gorulen.klasor, orvantis::test::qt_yolu(k_.yol()));
   EXPECT_EQ(fs::path(gorulen.secili.toStdString()).filename(), "satis.2024_sql.csv");
   EXPECT_EQ(GeciciKlasor::oku(k_ / "sonuc.csv"), SQL_TURLERI_CSV);
   orvantis::disari::Sonuc s;

@@ -2,6 +2,7 @@
 // Answers to the modal dialogs a window under test opens: a timer armed before the call that
 // opens one waits for it to become the active modal widget and then answers it.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 
 #include "orvantis/diller.h"
@@ -50,6 +52,12 @@ inline void kutu_cevapla(QMessageBox::StandardButton dugme, QString* metin = nul
         return true;
       },
       haric);
+}
+
+// A path as Qt's file dialogs give it back (their folder, their choice): forward slashes between
+// the parts on every system, where Windows' own form of the path has backslashes.
+inline QString qt_yolu(const std::filesystem::path& p) {
+  return QDir::fromNativeSeparators(QString::fromStdU16String(p.u16string()));
 }
 
 // Types `yol` into a file dialog as a user would: its folder, then its name in the name field
