@@ -1,6 +1,5 @@
 #include "orvantis/arayuz/birlestir_penceresi.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +19,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_cevap.h"
@@ -55,11 +58,27 @@ class Dil : public ::testing::Test {
   }
 };
 
+#ifdef _WIN32
+// Files of `klasor` that a handle still holds: Windows refuses them an open that shares nothing.
+std::vector<std::string> tutulan_dosyalar(const fs::path& klasor) {
+  std::vector<std::string> adlar;
+  for (const auto& g : fs::directory_iterator(klasor)) {
+    const HANDLE h =
+        CreateFileW(g.path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      adlar.push_back(g.path().filename().string());
+    else
+      CloseHandle(h);
+  }
+  return adlar;
+}
+#else
 int acik_dosya_sayisi() {
   int n = 0;
   for ([[maybe_unused]] const auto& g : fs::directory_iterator("/proc/self/fd")) ++n;
   return n;
 }
+#endif
 
 std::vector<std::string> icerik(const fs::path& klasor) {
   std::vector<std::string> adlar;
@@ -147,7 +166,8 @@ TEST(BirlestirmeIsi, BosGirdilerVeTekrarlananYol) {
 }
 
 // Every refusal and cancel: the code, the detail, no target and no temporary file, every index
-// closed (the process holds as many files open as before).
+// closed (the process holds as many files open as before; on Windows, no file of the folder is
+// held open).
 TEST(BirlestirmeIsi, HatalarVeIptal) {
   struct Durum {
     const char* ad;
@@ -184,7 +204,9 @@ TEST(BirlestirmeIsi, HatalarVeIptal) {
     std::vector<std::string> korunan;
     for (const auto& g : d.korunan) korunan.push_back((k / g).string());
     const auto once = icerik(k.yol());
+#ifndef _WIN32
     const int acik = acik_dosya_sayisi();
+#endif
 
     auto sonuc = kos(birlestirme_isi(yollar, (k / d.hedef).string(), AYNI, true, korunan), d.iptal);
 
@@ -199,7 +221,11 @@ TEST(BirlestirmeIsi, HatalarVeIptal) {
     }
     EXPECT_EQ(icerik(k.yol()), once);
     EXPECT_EQ(GeciciKlasor::oku(k / "acik.csv"), "eski");
+#ifdef _WIN32
+    EXPECT_EQ(tutulan_dosyalar(k.yol()), std::vector<std::string>{});
+#else
     EXPECT_EQ(acik_dosya_sayisi(), acik);
+#endif
   }
 }
 
