@@ -109,8 +109,14 @@ TEST_F(Simge, UcHataVeMesajlari) {
   EXPECT_EQ(mesaj([] { simge("yok", 20, true); }),
             "Simge bulunamadi: " + kok + "/ic_fluent_yok_20_filled.svg\n" + ikinci +
                 "\nPakette mevcut simgeler: Z.svg, ic_fluent_a_20_regular.svg, ic_fluent_b_20_regular.svg");
-  // The name goes into the file name unchanged: no case folding.
+  // The name goes into the file name unchanged: no case folding. Whether "B" then finds the file
+  // of "b" is the file system's answer: Windows ignores letter case in file names.
+  EXPECT_EQ(mesaj([] { simge("YOK"); }).rfind("Simge bulunamadi: " + kok + "/ic_fluent_YOK_20_regular.svg\n", 0), 0u);
+#ifdef _WIN32
+  EXPECT_FALSE(simge("B").isNull());
+#else
   EXPECT_THROW(simge("B"), simgeler::SimgeBulunamadi);
+#endif
 
   EXPECT_THROW(simge("a"), simgeler::SimgeGecersiz);
   EXPECT_EQ(mesaj([] { simge("a"); }),
