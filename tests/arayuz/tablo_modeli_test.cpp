@@ -42,6 +42,9 @@ struct Ortam : ::testing::Environment {
     orvantis::diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
     orvantis::diller::ayarla_dil("tr");
   }
+  // The log stays open for the process: closed here, before its folder goes at exit, since
+  // Windows keeps the name of an open file that was deleted until it is closed.
+  void TearDown() override { orvantis::gunluk::kapat(); }
 };
 const auto* ortam = ::testing::AddGlobalTestEnvironment(new Ortam);
 
