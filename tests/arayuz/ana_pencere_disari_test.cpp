@@ -145,7 +145,9 @@ class AnaPencereDisari : public ::testing::Test {
     EXPECT_EQ(p_.is_durumu(), Is::YOK);
     EXPECT_TRUE(test::gostergesi(p_)->isHidden());
     if (p_.belge()) {
-      EXPECT_FALSE(p_.belge()->calisan_is().has_value());
+      // The worker marks itself idle just after its job has posted the result, which may have
+      // arrived here first.
+      EXPECT_TRUE(bekle([&] { return !p_.belge()->calisan_is().has_value(); }, 5000));
     }
     std::set<std::string> var;
     for (const auto& g : fs::recursive_directory_iterator(k_.yol()))
