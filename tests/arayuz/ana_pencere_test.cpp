@@ -72,8 +72,12 @@ using test::bekle;
 struct Cevapci {
   QString metin;
   bool goruldu = false;
+  // A box that never came leaves the timer running: it must not outlive what it writes to.
+  ~Cevapci() { delete zamanlayici.data(); }
+  QPointer<QTimer> zamanlayici;
   void kur(QMessageBox::StandardButton dugme = QMessageBox::Ok) {
     auto* t = new QTimer;
+    zamanlayici = t;
     t->setInterval(20);
     QObject::connect(t, &QTimer::timeout, [this, t, dugme] {
       QWidget* w = QApplication::activeModalWidget();
