@@ -268,7 +268,13 @@ TEST_F(AnaPencereTest, ReopenWithOtherChoices) {
 
   // A reopen whose file has gone keeps the old document and puts its marks back.
   const auto no = p.belge()->no();
+#ifdef _WIN32
+  // Moved away, not deleted: a deleted file that a handle still holds keeps its name on Windows
+  // until that handle closes (and Wine even opens it again by that name).
+  fs::rename(f, f.parent_path() / "baska.csv");
+#else
   fs::remove(f);
+#endif
   Cevapci c;
   c.kur();
   test::grubu(p, "ayrac_grubu")->actions()[1]->trigger();
