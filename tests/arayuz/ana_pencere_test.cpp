@@ -342,7 +342,9 @@ TEST_F(AnaPencereTest, ManyColumnsGetTheirWidthsWithoutALayoutPerColumn) {
 TEST_F(AnaPencereTest, ACounterColumnFitsTheNumbersAtTheEndOfTheFile) {
   // The sample holds the first numbers only ("1" to "50"); the last record's "100000" must show
   // whole, not "100…".
-  std::string icerik = "no;ad\n";
+  // The text column's name and values are one letter, narrower than the floor of 64 in any
+  // font, even the boxes drawn where the system has none (Wine offscreen).
+  std::string icerik = "no;a\n";
   for (int i = 1; i <= 100000; ++i) icerik += std::to_string(i) + ";x\n";
   const auto f = csv("sayac.csv", icerik);
   AnaPencere p;
