@@ -138,7 +138,9 @@ TEST_F(SqlDisari, CancelLeavesNoFileAndTheProgressBarCounts) {
   disari(*p, "disari_csv", k_ / "buyuk.csv");
   ASSERT_TRUE(QTest::qWaitFor([&] { return p->calisiyor(); }, 20000));
   auto* cubuk = p->findChild<QProgressBar*>("cubuk");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return cubuk->maximum() == 100; }, 5000));
+  // The bar turns into a count once the export knows its total, which a loaded machine (or Wine)
+  // may delay past a few seconds.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cubuk->maximum() == 100; }, 20000));
   p->findChild<QPushButton*>("iptal")->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !p->calisiyor(); }, 20000));
   EXPECT_EQ(durum(*p), T("is.iptal_edildi"));
