@@ -213,20 +213,38 @@ fi
 
 secim=("$@")
 istendi() { ((${#secim[@]} == 0)) || [[ " ${secim[*]} " == *" $1 "* ]]; }
-onekler=()
-ekle() {
-  istendi "$1" || return 0
-  local on
-  on="$(kur "$@")"
-  onekler+=("$on")
+# Builds (or finds) the library named $1 and prints its folder.
+kutuphane() {
+  case "$1" in
+    qt) kur qt "$QT_SURUMU" qt_kur ;;
+    icu) kur icu 72.1 icu_kur ;;
+    minizip) kur minizip 1.1 minizip_kur ;;
+    fmt) kur fmt 9.1.0 fmt_kur ;;
+    gtest) kur gtest 1.12.1 gtest_kur ;;
+    json) kur json 3.11.2 json_kur ;;
+    duckdb) kur duckdb "$duckdb_surumu" duckdb_kur "$duckdb_paketi" "$duckdb_ozeti" ;;
+  esac
 }
-ekle qt "$QT_SURUMU" qt_kur
-ekle icu 72.1 icu_kur
-ekle minizip 1.1 minizip_kur
-ekle fmt 9.1.0 fmt_kur
-ekle gtest 1.12.1 gtest_kur
-ekle json 3.11.2 json_kur
-ekle duckdb "$duckdb_surumu" duckdb_kur "$duckdb_paketi" "$duckdb_ozeti"
+# Qt takes longest: the other libraries build beside it, in a second process. Neither runs
+# inside a condition, so that set -e holds in the recipes.
+yan=()
+for ad in icu minizip fmt gtest json duckdb; do istendi "$ad" && yan+=("$ad"); done
+yan_is=""
+if istendi qt && ((${#yan[@]})); then
+  (for ad in "${yan[@]}"; do kutuphane "$ad" >/dev/null; done) &
+  yan_is=$!
+fi
+onekler=()
+for ad in qt icu minizip fmt gtest json duckdb; do
+  istendi "$ad" || continue
+  if [ "$ad" = icu ] && [ -n "$yan_is" ]; then
+    yan_sonuc=0
+    wait "$yan_is" || yan_sonuc=$?
+    ((yan_sonuc == 0)) || exit "$yan_sonuc"
+  fi
+  on="$(kutuphane "$ad")"
+  onekler+=("$on")
+done
 ((${#secim[@]} == 0)) || exit 0
 
 mkdir -p "$kok/build-win"

@@ -7,6 +7,17 @@ kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$kok/scripts/setup.sh"
 is=$(nproc)
 
+# The Windows program's libraries build (the first time on a machine: most of an hour) beside
+# the Linux build and tests; ORVANTIS_WINDOWS=0 leaves the Windows part out.
+windows="${ORVANTIS_WINDOWS:-1}"
+if [ "$windows" = 1 ]; then
+  mkdir -p "$kok/build-win"
+  # A session of its own, so that a failure of the Linux part ends its whole build too.
+  setsid "$kok/scripts/setup_windows.sh" >"$kok/build-win/kurulum.log" 2>&1 &
+  kurulum=$!
+  trap 'kill -- -"$kurulum" 2>/dev/null || true' EXIT
+fi
+
 cmake -S "$kok" -B "$kok/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$kok/build" -j "$is"
 (cd "$kok/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$is")
@@ -33,9 +44,12 @@ cmake --build "$kok/build/asan-arayuz" -j "$is" --target belge_test is_test
 # scripts/setup_windows.sh keeps built outside the clone, then run under Wine (offscreen, in a
 # Wine prefix of the build's own, with one Wine server for all of them: without it programs
 # started in parallel can hang).
-# Asked for with ORVANTIS_WINDOWS=1 until the whole run under Wine is green.
-if [ "${ORVANTIS_WINDOWS:-0}" = 1 ]; then
-  "$kok/scripts/setup_windows.sh"
+if [ "$windows" = 1 ]; then
+  kurulum_sonucu=0
+  wait "$kurulum" || kurulum_sonucu=$?
+  cat "$kok/build-win/kurulum.log"
+  trap - EXIT
+  ((kurulum_sonucu == 0)) || exit "$kurulum_sonucu"
   hizlandirici=()
   command -v ccache >/dev/null && hizlandirici=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S "$kok" -B "$kok/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
