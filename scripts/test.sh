@@ -57,7 +57,8 @@ if [ "$windows" = 1 ]; then
     "${hizlandirici[@]}" >/dev/null
   cmake --build "$kok/build-win" -j "$is"
   export WINEPREFIX="$kok/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+  # A new prefix is made first; its Wine server ends before the one kept for the tests starts.
+  [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
   (cd "$kok/build-win" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$is")
