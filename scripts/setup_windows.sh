@@ -53,8 +53,8 @@ debian_kaynagi() {
   local paket="$1" hedef="$2" indirme
   indirme="$(mktemp -d)"
   chmod 755 "$indirme"
-  (cd "$indirme" && apt-get source --download-only -qq "$paket" >/dev/null 2>&1)
-  dpkg-source --no-check -x "$indirme"/*.dsc "$hedef" >/dev/null
+  (cd "$indirme" && apt-get source --download-only -qq "$paket")
+  dpkg-source --no-check -x "$indirme"/*.dsc "$hedef"
   rm -rf "$indirme"
 }
 
@@ -64,12 +64,12 @@ icu_kur() {
   # ICU's cross build takes its data tools from a build for this machine.
   mkdir -p "$y/ev" "$y/capraz"
   (cd "$y/ev" && "$y/kaynak/source/configure" --disable-tests --disable-samples --disable-extras \
-    >/dev/null && make -j"$is" >/dev/null)
+    && make -j"$is")
   (cd "$y/capraz" && "$y/kaynak/source/configure" --host=$mingw --with-cross-build="$y/ev" \
     --prefix="$on" --disable-tests --disable-samples --disable-extras --disable-icuio \
     --disable-layoutex --disable-tools --enable-shared --disable-static \
-    CC=$mingw-gcc-posix CXX=$mingw-g++-posix >/dev/null &&
-    make -j"$is" >/dev/null && make install >/dev/null)
+    CC=$mingw-gcc-posix CXX=$mingw-g++-posix &&
+    make -j"$is" && make install)
 }
 
 minizip_kur() {
@@ -85,8 +85,8 @@ install(TARGETS minizip)
 install(FILES ioapi.h iowin32.h mztools.h unzip.h zip.h DESTINATION include/minizip)
 EOF
   cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" >/dev/null
-  cmake --build "$y/yapi" >/dev/null && cmake --install "$y/yapi" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on"
+  cmake --build "$y/yapi" && cmake --install "$y/yapi"
   mkdir -p "$on/lib/pkgconfig"
   cat >"$on/lib/pkgconfig/minizip.pc" <<EOF
 prefix=$on
@@ -103,8 +103,8 @@ fmt_kur() {
   debian_kaynagi fmtlib "$y/kaynak"
   cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" \
-    -DFMT_DOC=OFF -DFMT_TEST=OFF -DBUILD_SHARED_LIBS=OFF >/dev/null
-  cmake --build "$y/yapi" >/dev/null && cmake --install "$y/yapi" >/dev/null
+    -DFMT_DOC=OFF -DFMT_TEST=OFF -DBUILD_SHARED_LIBS=OFF
+  cmake --build "$y/yapi" && cmake --install "$y/yapi"
 }
 
 gtest_kur() {
@@ -112,47 +112,49 @@ gtest_kur() {
   debian_kaynagi googletest "$y/kaynak"
   cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" \
-    -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF >/dev/null
-  cmake --build "$y/yapi" >/dev/null && cmake --install "$y/yapi" >/dev/null
+    -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
+  cmake --build "$y/yapi" && cmake --install "$y/yapi"
 }
 
 json_kur() {
   local on="$1" y="$2"
   debian_kaynagi nlohmann-json3 "$y/kaynak"
   cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" \
-    -DCMAKE_INSTALL_PREFIX="$on" -DJSON_BuildTests=OFF >/dev/null
-  cmake --install "$y/yapi" >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$on" -DJSON_BuildTests=OFF
+  cmake --install "$y/yapi"
 }
 
 qt_kur() {
-  local on="$1" y="$2"
+  local on="$1" y="$2" hizlandirici=()
+  # ccache where the machine has it; nothing installs it.
+  command -v ccache >/dev/null && hizlandirici=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   debian_kaynagi qt6-base "$y/kaynak"
   # The host tools (moc, rcc, uic, ...) are Debian's own Qt of the same version. Debian's source
   # lacks the wintab folder, hence no tablet events.
   cmake -S "$y/kaynak" -B "$y/yapi" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$arac_dosyasi" -DCMAKE_INSTALL_PREFIX="$on" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    "${hizlandirici[@]}" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_tabletevent=OFF -DFEATURE_sql=OFF \
     -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF \
     -DFEATURE_zstd=OFF -DFEATURE_dbus=ON -DFEATURE_dbus_linked=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_openssl=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_system_doubleconversion=OFF >/dev/null
-  cmake --build "$y/yapi" -j"$is" >/dev/null
-  cmake --install "$y/yapi" >/dev/null
+    -DFEATURE_system_doubleconversion=OFF
+  cmake --build "$y/yapi" -j"$is"
+  cmake --install "$y/yapi"
   tar -xJf "$QTSVG_KAYNAGI" -C "$y"
   cmake -S "$y/qtsvg-everywhere-src-$QT_SURUMU" -B "$y/svg" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$on/lib/cmake/Qt6/qt.toolchain.cmake" -DQT_BUILD_EXAMPLES=OFF \
-    -DQT_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$y/svg" -j"$is" >/dev/null
-  cmake --install "$y/svg" >/dev/null
+    -DQT_BUILD_TESTS=OFF
+  cmake --build "$y/svg" -j"$is"
+  cmake --install "$y/svg"
 }
 
 duckdb_kur() {
   local on="$1" y="$2" surum="$3" ozet="$4" tarbol
   tarbol="duckdb-node-bindings-win32-x64-$surum.tgz"
-  (cd "$y" && npm pack --silent "@duckdb/node-bindings-win32-x64@$surum" >/dev/null)
+  (cd "$y" && npm pack --silent "@duckdb/node-bindings-win32-x64@$surum")
   if ! echo "$ozet  $y/$tarbol" | sha256sum -c --status; then
     echo "setup_windows: $tarbol does not match its checksum" >&2
     return 1
@@ -171,13 +173,20 @@ duckdb_kur() {
   $mingw-dlltool -d "$y/duckdb.def" -D duckdb.dll -l "$on/lib/libduckdb.dll.a"
 }
 
+# The folder of library $1 (version $2) built with the function $3 and the arguments after it:
+# named by a hash of the recipe, the toolchain file and those arguments.
+klasor() {
+  local ad="$1" surum="$2" islev="$3"
+  shift 3
+  echo "$onbellek/$ad-$surum-$( (declare -f "$islev"; cat "$arac_dosyasi"; echo "$*") | sha256sum | cut -c1-12)"
+}
+
 # Builds library $1 (version $2) with the function $3 unless its folder is there and complete;
 # prints the folder.
 kur() {
-  local ad="$1" surum="$2" islev="$3" anahtar on y
+  local ad="$1" on y
+  on="$(klasor "$@")"
   shift 3
-  anahtar="$( (declare -f "$islev"; cat "$arac_dosyasi"; echo "$*") | sha256sum | cut -c1-12)"
-  on="$onbellek/$ad-$surum-$anahtar"
   if [ ! -f "$on/.tamam" ]; then
     echo "setup_windows: building $ad $surum into $on" >&2
     rm -rf "$on"
@@ -193,8 +202,13 @@ kur() {
     sonuc=$?
     set -e
     if ((sonuc != 0)); then
-      tail -n 30 "$y.log" >&2
-      echo "setup_windows: building $ad failed (its work folder $y and $y.log are kept)" >&2
+      {
+        echo "setup_windows: building $ad failed; the first errors in its log:"
+        grep -m 20 -E 'FAILED: |error:|Error [0-9]+|CMake Error|: not found|No such file' "$y.log" || true
+        echo "setup_windows: the end of its log:"
+        tail -n 40 "$y.log"
+        echo "setup_windows: building $ad failed (its work folder $y and $y.log are kept)"
+      } >&2
       return 1
     fi
     rm -rf "$y" "$y.log"
@@ -213,25 +227,36 @@ fi
 
 secim=("$@")
 istendi() { ((${#secim[@]} == 0)) || [[ " ${secim[*]} " == *" $1 "* ]]; }
-# Builds (or finds) the library named $1 and prints its folder.
+# Runs $1 (kur: builds or finds; klasor: only names) for the library named $2 and prints its
+# folder.
 kutuphane() {
-  case "$1" in
-    qt) kur qt "$QT_SURUMU" qt_kur ;;
-    icu) kur icu 72.1 icu_kur ;;
-    minizip) kur minizip 1.1 minizip_kur ;;
-    fmt) kur fmt 9.1.0 fmt_kur ;;
-    gtest) kur gtest 1.12.1 gtest_kur ;;
-    json) kur json 3.11.2 json_kur ;;
-    duckdb) kur duckdb "$duckdb_surumu" duckdb_kur "$duckdb_paketi" "$duckdb_ozeti" ;;
+  case "$2" in
+    qt) "$1" qt "$QT_SURUMU" qt_kur ;;
+    icu) "$1" icu 72.1 icu_kur ;;
+    minizip) "$1" minizip 1.1 minizip_kur ;;
+    fmt) "$1" fmt 9.1.0 fmt_kur ;;
+    gtest) "$1" gtest 1.12.1 gtest_kur ;;
+    json) "$1" json 3.11.2 json_kur ;;
+    duckdb) "$1" duckdb "$duckdb_surumu" duckdb_kur "$duckdb_paketi" "$duckdb_ozeti" ;;
   esac
 }
+# Before the first build, one line on the caller's screen: descriptor 3 where the caller opened
+# it (scripts/test.sh keeps the rest in a log), otherwise standard error.
+eksikler=()
+for ad in qt icu minizip fmt gtest json duckdb; do
+  if istendi "$ad" && [ ! -f "$(kutuphane klasor "$ad")/.tamam" ]; then eksikler+=("$ad"); fi
+done
+if ((${#eksikler[@]})); then
+  duyuru="setup_windows: building the Windows libraries (${eksikler[*]}) into $onbellek; this happens once per machine and takes 30 to 60 minutes on 8 cores (Qt most of it)"
+  if { : >&3; } 2>/dev/null; then echo "$duyuru" >&3; else echo "$duyuru" >&2; fi
+fi
 # Qt takes longest: the other libraries build beside it, in a second process. Neither runs
 # inside a condition, so that set -e holds in the recipes.
 yan=()
 for ad in icu minizip fmt gtest json duckdb; do istendi "$ad" && yan+=("$ad"); done
 yan_is=""
 if istendi qt && ((${#yan[@]})); then
-  (for ad in "${yan[@]}"; do kutuphane "$ad" >/dev/null; done) &
+  (for ad in "${yan[@]}"; do kutuphane kur "$ad" >/dev/null; done) &
   yan_is=$!
 fi
 onekler=()
@@ -242,7 +267,7 @@ for ad in qt icu minizip fmt gtest json duckdb; do
     wait "$yan_is" || yan_sonuc=$?
     ((yan_sonuc == 0)) || exit "$yan_sonuc"
   fi
-  on="$(kutuphane "$ad")"
+  on="$(kutuphane kur "$ad")"
   onekler+=("$on")
 done
 ((${#secim[@]} == 0)) || exit 0

@@ -13,7 +13,8 @@ windows="${ORVANTIS_WINDOWS:-1}"
 if [ "$windows" = 1 ]; then
   mkdir -p "$kok/build-win"
   # A session of its own, so that a failure of the Linux part ends its whole build too.
-  setsid "$kok/scripts/setup_windows.sh" >"$kok/build-win/kurulum.log" 2>&1 &
+  # Its own announcement of a first, long build reaches this screen through descriptor 3.
+  setsid "$kok/scripts/setup_windows.sh" 3>&1 >"$kok/build-win/kurulum.log" 2>&1 &
   kurulum=$!
   trap 'kill -- -"$kurulum" 2>/dev/null || true' EXIT
 fi
