@@ -184,7 +184,7 @@ klasor() {
 # Builds library $1 (version $2) with the function $3 unless its folder is there and complete;
 # prints the folder.
 kur() {
-  local ad="$1" surum="$2" on y
+  local ad="$1" surum="$2" islev="$3" on y
   on="$(klasor "$@")"
   shift 3
   if [ ! -f "$on/.tamam" ]; then
