@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing; quiet (one line) when all is there.
 set -euo pipefail
+# A step that fails names itself, beside the message of the program that failed.
+trap 'echo "${0##*/}: \"$BASH_COMMAND\" failed (exit code $?)" >&2' ERR
 kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The DuckDB release (and the revision of npm's node-bindings packages that carry it) for every
@@ -50,8 +52,8 @@ if ! tamam; then
   gecici="$(mktemp -d)"
   trap 'rm -rf "$gecici"' EXIT
   (cd "$gecici" &&
-    npm pack --silent "@duckdb/node-bindings-linux-x64@$DUCKDB_SURUMU-$DUCKDB_PAKET_SURUMU" >/dev/null &&
-    npm pack --silent "duckdb@$DUCKDB_BASLIK_SURUMU" >/dev/null)
+    npm pack --loglevel=error "@duckdb/node-bindings-linux-x64@$DUCKDB_SURUMU-$DUCKDB_PAKET_SURUMU" >/dev/null &&
+    npm pack --loglevel=error "duckdb@$DUCKDB_BASLIK_SURUMU" >/dev/null)
   mkdir -p "$hedef"
   tar -xzf "$gecici/duckdb-node-bindings-linux-x64-$DUCKDB_SURUMU-$DUCKDB_PAKET_SURUMU.tgz" -C "$gecici" \
     package/libduckdb.so package/LICENSE
@@ -77,7 +79,7 @@ simgeler_tamam() {
 if ! simgeler_tamam; then
   echo "setup: fetching the interface icons"
   gecici2="$(mktemp -d)"
-  (cd "$gecici2" && npm pack --silent @fluentui/svg-icons@1.1.343 >/dev/null)
+  (cd "$gecici2" && npm pack --loglevel=error @fluentui/svg-icons@1.1.343 >/dev/null)
   if ! echo "$SIMGE_SHA256  $gecici2/fluentui-svg-icons-1.1.343.tgz" | sha256sum -c --status; then
     echo "setup: the icon package does not match its checksum" >&2
     rm -rf "$gecici2"

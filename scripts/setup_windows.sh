@@ -6,6 +6,8 @@
 # one is reused. Quiet (one line) when all is there. Writes build-win/kutuphaneler.cmake, the
 # initial cache that points the Windows build at those folders.
 set -euo pipefail
+# A step that fails names itself, beside the message of the program that failed.
+trap 'echo "${0##*/}: \"$BASH_COMMAND\" failed (exit code $?)" >&2' ERR
 shopt -s inherit_errexit
 kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 onbellek="${ORVANTIS_MINGW_ONBELLEK:-${XDG_CACHE_HOME:-$HOME/.cache}/orvantis-mingw}"
@@ -154,7 +156,7 @@ qt_kur() {
 duckdb_kur() {
   local on="$1" y="$2" surum="$3" ozet="$4" tarbol
   tarbol="duckdb-node-bindings-win32-x64-$surum.tgz"
-  (cd "$y" && npm pack --silent "@duckdb/node-bindings-win32-x64@$surum")
+  (cd "$y" && npm pack --loglevel=error "@duckdb/node-bindings-win32-x64@$surum")
   if ! echo "$ozet  $y/$tarbol" | sha256sum -c --status; then
     echo "setup_windows: $tarbol does not match its checksum" >&2
     return 1

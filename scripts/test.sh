@@ -3,6 +3,8 @@
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the open document's
 # and background job's tests under both as well.
 set -euo pipefail
+# A step that fails names itself, beside the message of the program that failed.
+trap 'echo "${0##*/}: \"$BASH_COMMAND\" failed (exit code $?)" >&2' ERR
 kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$kok/scripts/setup.sh"
 is=$(nproc)
