@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ortak/modal_cevap.h"
 #include "ortak/yardim_konusu.h"
@@ -195,6 +200,72 @@ TEST_F(Cerceve, HerPencere) {
   EXPECT_FALSE(yardim.windowFlags() & Qt::WindowContextHelpButtonHint);
   yardim.show();
   EXPECT_EQ(f1_konusu(&yardim), "");
+}
+
+// The Alt letters of a dialog as the toolkit registers them: buttons (push, radio, check, tool),
+// labels that move the focus to a buddy and group boxes, each visible one with its text.
+QMap<int, QStringList> kisayol_harfleri(QDialog* dlg) {
+  QMap<int, QStringList> harfler;
+  const auto ekle = [&](QWidget* w, const QString& metin) {
+    if (!w->isVisibleTo(dlg)) return;
+    const QKeySequence tus = QKeySequence::mnemonic(metin);
+    if (!tus.isEmpty()) harfler[tus[0].toCombined()] << metin;
+  };
+  for (auto* b : dlg->findChildren<QAbstractButton*>()) ekle(b, b->text());
+  for (auto* e : dlg->findChildren<QLabel*>())
+    if (e->buddy()) ekle(e, e->text());
+  for (auto* g : dlg->findChildren<QGroupBox*>()) ekle(g, g->title());
+  return harfler;
+}
+
+// No two controls of one dialog share an Alt letter in either language: a shared letter only
+// moves the focus between them, so Alt+N would not choose OR in the filter.
+TEST_F(Cerceve, KisayolHarfleriHerPenceredeTek) {
+  const QStringList adlar{"a", "b"};
+  const std::vector<turler::Tur> turler_{turler::Tur::metin, turler::Tur::sayi_tr};
+  const sorgu::Istatistik sayi{{"satir", std::int64_t{4}},
+                               {"dolu", std::int64_t{3}},
+                               {"bos", std::int64_t{1}},
+                               {"benzersiz", std::int64_t{3}},
+                               {"en_kucuk", 1.5},
+                               {"en_buyuk", 9.0},
+                               {"toplam", 12.0},
+                               {"ortalama", 4.0},
+                               {"sayi_olmayan", std::int64_t{0}}};
+  const struct {
+    const char* ad;
+    std::function<QDialog*()> yap;
+    int en_az_harf;  // letters the dialog has at least, so that a lost widget does not pass
+  } durumlar[] = {
+      {"disari_csv",
+       [] { return new disari_penceresi::DisariPenceresi(disari_penceresi::Tur::csv, QString("2"), "3", ";"); }, 6},
+      {"disari_excel",
+       [] { return new disari_penceresi::DisariPenceresi(disari_penceresi::Tur::excel, QString("2"), "3", ";"); }, 3},
+      {"donustur",
+       [] { return new disari_penceresi::DisariPenceresi(disari_penceresi::Tur::donustur, std::nullopt, "3", ";"); },
+       4},
+      {"bol", [&] { return new disari_penceresi::BolPenceresi(adlar, 0, ";", "/tmp", "parca"); }, 9},
+      {"filtre", [&] { return new filtre_penceresi::FiltrePenceresi(adlar, turler_, 0, std::nullopt); }, 4},
+      {"coklu_filtre",
+       [&] { return new coklu_filtre_penceresi::CokluFiltrePenceresi(adlar, turler_, 0, std::nullopt); }, 4},
+      {"istatistik", [&] { return new istatistik_penceresi::IstatistikPenceresi("b", turler::Tur::sayi_tr, sayi); }, 1},
+      {"ayarlar", [] { return new ayarlar_penceresi::AyarlarPenceresi; }, 2},
+      {"hakkinda", [] { return new hakkinda::HakkindaPenceresi; }, 0},
+      {"birlestir", [] { return new birlestir_penceresi::BirlestirPenceresi; }, 10},
+      {"yardim", [] { return new yardim_penceresi::YardimPenceresi("sql"); }, 0},
+  };
+  for (const char* dil : {"en", "tr"}) {
+    diller::ayarla_dil(dil);
+    for (const auto& d : durumlar) {
+      std::unique_ptr<QDialog> dlg(d.yap());
+      dlg->show();
+      const auto harfler = kisayol_harfleri(dlg.get());
+      EXPECT_GE(harfler.size(), d.en_az_harf) << dil << " " << d.ad;
+      for (auto it = harfler.begin(); it != harfler.end(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << dil << " " << d.ad << ": "
+                                        << it.value().join(QStringLiteral(" | ")).toStdString();
+    }
+  }
 }
 
 }  // namespace
