@@ -92,6 +92,8 @@ IstatistikPenceresi::IstatistikPenceresi(const QString& sutun_adi, turler::Tur t
     deger->setTextFormat(Qt::PlainText);
     deger->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (sayi_sutunu || std::find(SAYIMLAR.begin(), SAYIMLAR.end(), anahtar) != SAYIMLAR.end())
+  // The job reads the file itself, whatever the table shows: say so beside the figures.
+  duzen->addWidget(cerceve::ipucu(D("istatistik.tum_dosya")));
       deger->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QString etiket = D("istatistik." + std::string(anahtar));
     form->addRow(etiket, deger);

@@ -189,6 +189,26 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
   EXPECT_TRUE(p.satirlar[4].second == "\u2014" && p.satirlar[5].second == "\u2014");
 }
 
+// The window says that it counts the whole file, whatever filter the table shows; the note is
+// not one of the copied rows.
+TEST_F(Istatistik, TumDosyayiSaydiginiSoyler) {
+  for (const char* dil : {"tr", "en"}) {
+    diller::ayarla_dil(dil);
+    IstatistikPenceresi p("il", turler::Tur::metin, metin_sonucu());
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    const QString not_ = D("istatistik.tum_dosya");
+    EXPECT_NE(not_, "istatistik.tum_dosya");  // a text of the language, not the bare key
+    int gorunen_not = 0;
+    for (auto* l : p.findChildren<QLabel*>()) gorunen_not += l->isVisible() && l->text() == not_;
+    EXPECT_EQ(gorunen_not, 1) << dil;
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(p.findChildren<QPushButton*>()[0], Qt::LeftButton);
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(not_));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count("\r\n"), 5);
+  }
+}
+
 // A number column's smallest, largest, sum and mean share one layout: whole values take two
 // decimals once one of them has decimals; a mean below 1 keeps its significant digits.
 TEST_F(Istatistik, SayiSutunuTekBicimde) {
