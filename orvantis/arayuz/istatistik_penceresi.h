@@ -19,12 +19,21 @@ namespace orvantis::istatistik_penceresi {
 inline constexpr std::array<std::string_view, 9> _SIRA{"satir",    "dolu",   "bos",      "benzersiz",   "en_kucuk",
                                                        "en_buyuk", "toplam", "ortalama", "sayi_olmayan"};
 
+// How the dates of one column show: with a time when one of its values has a time of day, with
+// seconds when one of them has seconds.
+struct TarihAyrintisi {
+  bool saatli = false;
+  bool saniyeli = false;
+};
+
 // The display text of one value: none "—"; integers with the locale's grouping; a whole
 // double below 1e15 as that integer, |x| >= 1 with two decimals, else 'g' with six digits; a
-// date-time in the locale's short form, as the wall-clock value the column holds (no time zone
-// is applied); text unchanged. With `iki_ondalik` a whole number, too, shows two decimals, so
-// that it lines up with the fractional values of its column.
-QString bicimle(const sorgu::Deger& deger, const QLocale& yerel, bool iki_ondalik = false);
+// date in the locale's short form with the year in full, followed by the short time when
+// `tarih` or the value itself has a time, as the wall-clock value the column holds (no time
+// zone is applied); text unchanged. With `iki_ondalik` a whole number, too, shows two
+// decimals, so that it lines up with the fractional values of its column.
+QString bicimle(const sorgu::Deger& deger, const QLocale& yerel, bool iki_ondalik = false,
+                const TarihAyrintisi& tarih = {});
 
 class IstatistikPenceresi : public QDialog {
   Q_OBJECT

@@ -85,7 +85,7 @@ TEST_F(Istatistik, TarihSaatDilimindenBagimsiz) {
   tzset();
   // A local time would show the hour after the gap, 03:30.
   EXPECT_TRUE(tr.contains("31.03.2024") && tr.contains("02:30")) << tr.toStdString();
-  EXPECT_TRUE(en.contains("3/31/24") && en.contains("2:30 AM")) << en.toStdString();
+  EXPECT_TRUE(en.contains("3/31/2024") && en.contains("2:30 AM")) << en.toStdString();
   EXPECT_TRUE(kis_tr.contains("01.2024") && kis_tr.contains("23:59")) << kis_tr.toStdString();
 }
 
@@ -187,6 +187,45 @@ TEST_F(Istatistik, SatirlarHizalamaVeKopya) {
   bos[5].second = std::monostate{};
   IstatistikPenceresi p("il", turler::Tur::metin, bos);
   EXPECT_TRUE(p.satirlar[4].second == "\u2014" && p.satirlar[5].second == "\u2014");
+}
+
+// The smallest and largest date show the year in full, and a time only when the column's values
+// have one; then both show it, with seconds when one of them has seconds.
+TEST_F(Istatistik, TarihlerTamYilSaatYalnizcaVarsa) {
+  using turler::Tarih;
+  const struct {
+    Tarih kucuk, buyuk;
+    const char *tr_kucuk, *tr_buyuk, *en_kucuk, *en_buyuk;
+  } durumlar[] = {
+      {{1990, 1, 13, 0, 0, 0}, {2030, 12, 23, 0, 0, 0}, "13.01.1990", "23.12.2030", "1/13/1990", "12/23/2030"},
+      {{1990, 1, 13, 14, 5, 0},
+       {2030, 12, 23, 0, 0, 0},
+       "13.01.1990 14:05",
+       "23.12.2030 00:00",
+       "1/13/1990 2:05 PM",
+       "12/23/2030 12:00 AM"},
+      {{1990, 1, 13, 0, 0, 0},
+       {2030, 12, 23, 8, 30, 59},
+       "13.01.1990 00:00:00",
+       "23.12.2030 08:30:59",
+       "1/13/1990 12:00:00 AM",
+       "12/23/2030 8:30:59 AM"},
+  };
+  for (const char* dil : {"tr", "en"}) {
+    diller::ayarla_dil(dil);
+    for (const auto& d : durumlar) {
+      const sorgu::Istatistik sonuc{{"satir", std::int64_t{2}},   {"dolu", std::int64_t{2}},
+                                    {"bos", std::int64_t{0}},     {"benzersiz", std::int64_t{2}},
+                                    {"en_kucuk", Deger{d.kucuk}}, {"en_buyuk", Deger{d.buyuk}}};
+      IstatistikPenceresi p("dogum", turler::Tur::tarih_tr, sonuc);
+      const auto v = gorunen(p);
+      ASSERT_EQ(v.size(), 6u);
+      const bool tr = dil == std::string("tr");
+      EXPECT_EQ(v[4].deger, QString::fromUtf8(tr ? d.tr_kucuk : d.en_kucuk)) << dil;
+      EXPECT_EQ(v[5].deger, QString::fromUtf8(tr ? d.tr_buyuk : d.en_buyuk)) << dil;
+      EXPECT_EQ(p.satirlar[4].second, v[4].deger);
+    }
+  }
 }
 
 // The window says that it counts the whole file, whatever filter the table shows; the note is
