@@ -131,12 +131,17 @@ DisariPenceresi::DisariPenceresi(Tur tur_, const std::optional<QString>& gorunum
   auto* d = cerceve::kur(this, D("disari.baslik." + std::string(tur_metni(tur))), QStringLiteral("disari_aktarma"));
 
   kapsam_grubu = new QButtonGroup(this);
-  const QString n = gorunum_satir && !gorunum_satir->isEmpty() ? *gorunum_satir : QStringLiteral("0");
   // The counts come formatted; only one of them takes the singular.
   const auto kapsam_metni = [](std::string_view anahtar, const QString& sayi) {
     return q(diller::D_sayili(anahtar, sayi == sayi_metni(1) ? 1 : 2, {{"n", sayi.toStdString()}}));
   };
-  gorunum = new QRadioButton(kapsam_metni("disari.kapsam.gorunum", n), this);
+  // Without a filtered or sorted view there is nothing to count: the greyed-out choice says why
+  // instead of showing a count of 0.
+  gorunum = new QRadioButton(
+      gorunum_satir
+          ? kapsam_metni("disari.kapsam.gorunum", gorunum_satir->isEmpty() ? QStringLiteral("0") : *gorunum_satir)
+          : D("disari.kapsam.gorunum_yok"),
+      this);
   dosya = new QRadioButton(kapsam_metni("disari.kapsam.dosya", dosya_satir), this);
   kapsam_grubu->addButton(gorunum, 0);
   kapsam_grubu->addButton(dosya, 1);

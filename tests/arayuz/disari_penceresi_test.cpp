@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -131,14 +132,14 @@ TEST_F(Dil, DisariPenceresiTurleri) {
     belge::Kapsam kapsam;
     bool bicim_var;
     const char* ipucu_anahtari;
-    const char* gorunum_n;
+    const char* gorunum_n;  // null: no view, so no count is shown
   };
   const std::vector<Durum> durumlar{
-      {"csv", std::nullopt, true, false, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", "0"},
+      {"csv", std::nullopt, true, false, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", nullptr},
       {"csv", QString("0"), true, true, belge::Kapsam::GORUNUM, true, "disari.ipucu.ham", "0"},
       {"csv", QString("1,234"), true, true, belge::Kapsam::GORUNUM, true, "disari.ipucu.ham", "1,234"},
       {"excel", QString("12"), true, true, belge::Kapsam::GORUNUM, false, "disari.ipucu.excel", "12"},
-      {"excel", std::nullopt, true, false, belge::Kapsam::DOSYA, false, "disari.ipucu.excel", "0"},
+      {"excel", std::nullopt, true, false, belge::Kapsam::DOSYA, false, "disari.ipucu.excel", nullptr},
       {"donustur", QString("12"), false, true, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", "12"},
   };
   for (const auto& d : durumlar) {
@@ -150,7 +151,12 @@ TEST_F(Dil, DisariPenceresiTurleri) {
     EXPECT_EQ(dlg.dosya->isVisible(), d.kapsam_gorunur);
     EXPECT_EQ(dlg.gorunum->isEnabled(), d.gorunum_etkin);
     EXPECT_EQ(dlg.kapsam(), d.kapsam);
-    EXPECT_EQ(dlg.gorunum->text(), T("disari.kapsam.gorunum", {{"n", d.gorunum_n}}));
+    if (d.gorunum_n) {
+      EXPECT_EQ(dlg.gorunum->text(), T("disari.kapsam.gorunum", {{"n", d.gorunum_n}}));
+    } else {
+      EXPECT_EQ(dlg.gorunum->text(), T("disari.kapsam.gorunum_yok"));
+      EXPECT_FALSE(dlg.gorunum->text().contains(QRegularExpression("[0-9]"))) << dlg.gorunum->text().toStdString();
+    }
     EXPECT_EQ(dlg.dosya->text(), T("disari.kapsam.dosya", {{"n", "5,000"}}));
     EXPECT_EQ(dlg.bicim != nullptr, d.bicim_var);
     if (dlg.bicim) {
