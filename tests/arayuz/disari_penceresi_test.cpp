@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +47,12 @@ class Dil : public ::testing::Test {
     diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
     diller::ayarla_dil("en");
     QLocale::setDefault(QLocale("en"));
+    bol_secimini_unut();
   }
   void TearDown() override {
     diller::klasor_ayarla(std::nullopt);
     diller::sifirla();
+    bol_secimini_unut();
   }
   static QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
   // The kind whose name in the texts' keys is `ad`.
@@ -459,6 +462,61 @@ TEST_F(Dil, BolPenceresiKabulVeRet) {
     QTest::keyClick(&dlg, tus);
     EXPECT_EQ(dlg.result(), beklenen);
   }
+}
+
+// Within one run the dialog opens as it was last accepted: the kind, the rows per part, and the
+// folder chosen where the same folder is proposed again. A cancelled use changes nothing.
+TEST_F(Dil, BolPenceresiCalismaBoyuncaHatirlar) {
+  const auto kullan = [](const QString& onerilen, const std::function<void(BolPenceresi&)>& degistir, bool kabul) {
+    BolPenceresi dlg({"no", "ad"}, 0, ";", onerilen, "x");
+    dlg.show();
+    degistir(dlg);
+    QPushButton* dugme = nullptr;
+    for (auto* b : dlg.findChildren<QPushButton*>())
+      if (b->text() == (kabul ? T("bol.baslat") : T("dugme.iptal"))) dugme = b;
+    ASSERT_NE(dugme, nullptr);
+    QTest::mouseClick(dugme, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), kabul ? QDialog::Accepted : QDialog::Rejected);
+  };
+  const QString a = QDir::toNativeSeparators("/veri/a"), b = QDir::toNativeSeparators("/veri/b");
+  const QString hedef = QDir::toNativeSeparators("/hedef/parcalar");
+  kullan(
+      a,
+      [&](BolPenceresi& d) {
+        d.parca->setValue(2500);
+        d.klasor->setText(hedef);
+      },
+      true);
+  kullan(
+      a,
+      [&](BolPenceresi& d) {
+        QTest::mouseClick(d.sutun_kip, Qt::LeftButton);
+        d.klasor->setText("/vazgecildi");
+      },
+      false);
+  {
+    BolPenceresi dlg({"no", "ad"}, 1, ";", a, "x");
+    EXPECT_TRUE(dlg.satir->isChecked());
+    EXPECT_EQ(dlg.parca->value(), 2500);
+    EXPECT_EQ(dlg.klasor->text(), hedef);
+  }
+  kullan(a, [&](BolPenceresi& d) { QTest::mouseClick(d.sutun_kip, Qt::LeftButton); }, true);
+  {
+    BolPenceresi dlg({"no", "ad"}, 1, ";", a, "x");
+    EXPECT_TRUE(dlg.sutun_kip->isChecked());
+    EXPECT_TRUE(dlg.sutun->isEnabled());
+    EXPECT_FALSE(dlg.parca->isEnabled());
+    EXPECT_EQ(dlg.parca->value(), 2500);
+    EXPECT_EQ(dlg.sutun->currentIndex(), 1);
+    EXPECT_EQ(dlg.klasor->text(), hedef);
+    const auto s = dlg.secim();
+    EXPECT_EQ(s.parca_satir, std::nullopt);
+    EXPECT_EQ(s.sutun, 1);
+  }
+  // Another file's folder is proposed as it stands; the kind stays.
+  BolPenceresi baska({"no"}, 0, ";", b, "x");
+  EXPECT_EQ(baska.klasor->text(), b);
+  EXPECT_TRUE(baska.sutun_kip->isChecked());
 }
 
 // ---- Screenshots ---------------------------------------------------------------------------
