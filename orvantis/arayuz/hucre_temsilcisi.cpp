@@ -1,7 +1,9 @@
 #include "orvantis/arayuz/hucre_temsilcisi.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <cmath>
 
 namespace orvantis::hucre_temsilcisi {
 
@@ -37,8 +39,12 @@ void HizliTemsilci::paint(QPainter* p, const QStyleOptionViewItem& secenek, cons
 
 QSize HizliTemsilci::sizeHint(const QStyleOptionViewItem& secenek, const QModelIndex& idx) const {
   // As wide as paint() needs to draw the text whole: fitting a column to its contents uses it.
+  // The advance is taken in fractions of a pixel and rounded up: the whole-pixel advance rounds
+  // to the nearest pixel, and the elision in paint() cuts a text that is wider than its room by
+  // any fraction ("Selçuk "Hoca" Ü…").
   QSize boyut = QStyledItemDelegate::sizeHint(secenek, idx);
-  boyut.setWidth(secenek.fontMetrics.horizontalAdvance(idx.data(Qt::DisplayRole).toString()) + 2 * KENAR);
+  const qreal metin = QFontMetricsF(secenek.font).horizontalAdvance(idx.data(Qt::DisplayRole).toString());
+  boyut.setWidth(static_cast<int>(std::ceil(metin)) + 2 * KENAR);
   return boyut;
 }
 

@@ -1,12 +1,24 @@
-// The cell painter, read back from the pixels of a grabbed table.
+// The cell painter, read back from the pixels of a grabbed table, and a column fitted to its
+// widest value in the real table view.
 #include "orvantis/arayuz/hucre_temsilcisi.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QProxyStyle>
 #include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
+#include <map>
+#include <string>
+
+#include "ortak/pencere_yardimci.h"
+#include "orvantis/arayuz/tablo_gorunumu.h"
+#include "orvantis/arayuz/tessarwind_tema/tema.h"
 
 using orvantis::hucre_temsilcisi::HizliTemsilci;
 
@@ -130,4 +142,77 @@ TEST(HizliTemsilci, OdakCercevesiBosSeciliHucrede) {
   EXPECT_EQ(im2.pixelColor(g.left(), g.top()), VURGU);
   EXPECT_EQ(im2.pixelColor(g.right(), g.bottom()), VURGU);
   EXPECT_EQ(im2.pixelColor(g.center()), TABAN);
+}
+
+namespace {
+
+// Fusion under the theme's style, noting the header texts the style is finally asked to draw
+// (after the theme has cut what does not fit).
+class BaslikKaydi : public QProxyStyle {
+ public:
+  BaslikKaydi() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  void drawControl(ControlElement oge, const QStyleOption* secenek, QPainter* p, const QWidget* w) const override {
+    if (const auto* b = qstyleoption_cast<const QStyleOptionHeader*>(secenek); b && oge == CE_HeaderLabel)
+      cizilen[b->section] = b->text;
+    QProxyStyle::drawControl(oge, secenek, p, w);
+  }
+  mutable std::map<int, QString> cizilen;
+};
+
+}  // namespace
+
+// Double-clicking a header's edge fits the column to the widest value shown and to its name:
+// the painter then draws every value and the name whole, in fonts whose letters are fractions
+// of a pixel wide, also beside the sort indicator.
+TEST(HizliTemsilci, SigdirilanSutunEnGenisDegeriTamGosterir) {
+  const QStringList adlar{"ad", "Şanlıurfa nüfusu", "il"};
+  const std::vector<QStringList> satirlar{{"Selçuk \"Hoca\" Ünal", "1", "Şanlıurfa"},
+                                          {"İğdır Iğdır", "22", "Kahramanmaraş"},
+                                          {"x", "333", "Iğdır"}};
+  QStandardItemModel model(static_cast<int>(satirlar.size()), static_cast<int>(adlar.size()));
+  model.setHorizontalHeaderLabels(adlar);
+  for (int r = 0; r < model.rowCount(); ++r)
+    for (int c = 0; c < model.columnCount(); ++c)
+      model.setData(model.index(r, c), satirlar[static_cast<std::size_t>(r)][c]);
+  orvantis::tablo_gorunumu::TabloGorunumu g(22);
+  HizliTemsilci temsilci({false, true, false});
+  g.modeli_kur(&model);
+  g.temsilci_kur(&temsilci);
+  auto* kayit = new BaslikKaydi;
+  tessarwind_tema::tema::TessarwindStili stil(kayit);
+  QHeaderView* baslik = g.yatay_baslik();
+  baslik->setStyle(&stil);
+  baslik->setSortIndicatorShown(true);
+  baslik->setSortIndicator(1, Qt::DescendingOrder);
+  g.resize(1200, 300);
+  g.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+  for (const double punto : {8.0, 9.0, 9.5, 10.0, 10.5, 11.0, 12.5, 14.0}) {
+    QFont yazi = g.font();
+    yazi.setPointSizeF(punto);
+    g.ic_tablo()->setFont(yazi);
+    baslik->setFont(yazi);
+    for (int c = 0; c < model.columnCount(); ++c) {
+      SCOPED_TRACE(std::to_string(punto) + " pt, column " + std::to_string(c));
+      baslik->resizeSection(c, 20);
+      QApplication::processEvents();
+      const QPoint kenar(baslik->sectionViewportPosition(c) + baslik->sectionSize(c) - 1, baslik->height() / 2);
+      QTest::mouseDClick(baslik->viewport(), Qt::LeftButton, Qt::NoModifier, kenar);
+      QApplication::processEvents();
+      // The cells as the painter cuts them: KENAR free on each side.
+      const QFontMetrics olcu(g.ic_tablo()->font());
+      for (int r = 0; r < model.rowCount(); ++r) {
+        const QString metin = model.index(r, c).data().toString();
+        const int w = g.hucre_dikdortgeni(model.index(r, c)).width() - 2 * HizliTemsilci::KENAR;
+        EXPECT_EQ(olcu.elidedText(metin, Qt::ElideRight, w), metin) << "width " << w;
+      }
+      // The name as the header draws it.
+      kayit->cizilen.clear();
+      baslik->viewport()->repaint();
+      EXPECT_EQ(kayit->cizilen[c], adlar[c]);
+      // Fitting does not make a column needlessly wide.
+      EXPECT_LT(baslik->sectionSize(c), std::max(olcu.horizontalAdvance(adlar[c]) + 60, 200));
+    }
+  }
+  baslik->setStyle(nullptr);
 }
