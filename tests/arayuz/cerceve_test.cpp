@@ -12,18 +12,23 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMap>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "ortak/modal_cevap.h"
 #include "ortak/yardim_konusu.h"
+#include "orvantis/arayuz/ana_pencere.h"
+#include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/ayarlar_penceresi.h"
 #include "orvantis/arayuz/birlestir_penceresi.h"
+#include "orvantis/arayuz/bos_durum.h"
 #include "orvantis/arayuz/coklu_filtre_penceresi.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/filtre_penceresi.h"
@@ -218,6 +223,16 @@ QMap<int, QStringList> kisayol_harfleri(QDialog* dlg) {
   return harfler;
 }
 
+// The Alt letters of the menu bar's menus.
+QMap<int, QStringList> menu_harfleri(QMenuBar* cubuk) {
+  QMap<int, QStringList> harfler;
+  for (QAction* a : cubuk->actions()) {
+    const QKeySequence tus = QKeySequence::mnemonic(a->text());
+    if (!tus.isEmpty()) harfler[tus[0].toCombined()] << a->text();
+  }
+  return harfler;
+}
+
 // No two controls of one dialog share an Alt letter in either language: a shared letter only
 // moves the focus between them, so Alt+N would not choose OR in the filter.
 TEST_F(Cerceve, KisayolHarfleriHerPenceredeTek) {
@@ -263,6 +278,28 @@ TEST_F(Cerceve, KisayolHarfleriHerPenceredeTek) {
       EXPECT_GE(harfler.size(), d.en_az_harf) << dil << " " << d.ad;
       for (auto it = harfler.begin(); it != harfler.end(); ++it)
         EXPECT_EQ(it.value().size(), 1) << dil << " " << d.ad << ": "
+                                        << it.value().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // The main window: its menus beside the search bar (a file open) and beside the empty
+    // page's button (no file open).
+    ana_pencere::AnaPencere p;
+    const auto menuler = menu_harfleri(p.menuBar());
+    EXPECT_EQ(menuler.size(), 6) << dil;
+    for (QWidget* yer : std::initializer_list<QWidget*>{p.findChild<arama_cubugu::AramaCubugu*>(),
+                                                        p.findChild<bos_durum::BosDurum*>()}) {
+      ASSERT_NE(yer, nullptr);
+      auto harfler = menuler;
+      const auto ekle = [&](const QString& metin) {
+        const QKeySequence tus = QKeySequence::mnemonic(metin);
+        if (!tus.isEmpty()) harfler[tus[0].toCombined()] << metin;
+      };
+      for (auto* b : yer->findChildren<QAbstractButton*>()) ekle(b->text());
+      for (auto* e : yer->findChildren<QLabel*>())
+        if (e->buddy()) ekle(e->text());
+      EXPECT_GT(harfler.size(), menuler.size()) << dil << " " << yer->metaObject()->className();
+      for (auto it = harfler.begin(); it != harfler.end(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << dil << " " << yer->metaObject()->className() << ": "
                                         << it.value().join(QStringLiteral(" | ")).toStdString();
     }
   }
