@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -46,14 +45,6 @@ QVariant kayitli_dil() {
   return d ? QVariant(QString::fromStdString(*d)) : QVariant();
 }
 
-// The language the next start takes from the stored choice, as the settings load picks it.
-std::string sonraki_dil() {
-  const auto d = ayar::metin("dil");
-  const std::string kod = d && !d->empty() ? *d : diller::sistem_dili();
-  const auto mevcut = diller::mevcut_diller();
-  return std::find(mevcut.begin(), mevcut.end(), kod) != mevcut.end() ? kod : std::string(diller::YEDEK_DIL);
-}
-
 }  // namespace
 
 AyarlarPenceresi::AyarlarPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
@@ -82,8 +73,7 @@ AyarlarPenceresi::AyarlarPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
   dil_notu->setTextFormat(Qt::PlainText);
   dil_notu->setWordWrap(true);
   dil_notu->setForegroundRole(QPalette::PlaceholderText);
-  // A language chosen at an earlier opening that has not taken effect yet is still pending.
-  dil_notu->setVisible(sonraki_dil() != diller::aktif_dil());
+  dil_notu->hide();
   form->addRow(QString(), dil_notu);
 
   tema = new QComboBox(this);

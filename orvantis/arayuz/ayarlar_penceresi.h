@@ -17,8 +17,7 @@ class AyarlarPenceresi : public QDialog {
   // Entries: shown text and value: an invalid QVariant (follow the system's language) or a
   // language code.
   QComboBox* dil;
-  // "Takes effect at the next start": shown once the language choice changes, and from the
-  // opening on while a language chosen earlier in this run is still waiting for the next start.
+  // "Takes effect at the next start": hidden until the language choice changes.
   QLabel* dil_notu;
   // Entries "sistem", "acik", "koyu".
   QComboBox* tema;

@@ -18,7 +18,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <system_error>
 
@@ -48,17 +47,6 @@ QString dosya_adi(const std::string& yol) { return q(disari::yol_metni(disari::y
 
 // Excel's row limit less the header row: the most data rows a split part may hold.
 constexpr int AZAMI_PARCA_SATIR = 1'048'575;
-
-// What the split dialog keeps from its last accepted use, for this run only.
-struct BolHafizasi {
-  bool sutunla = false;
-  int parca = 1'000'000;
-  std::map<QString, QString> klasorler;  // the folder proposed -> the folder chosen
-};
-BolHafizasi& bol_hafizasi() {
-  static BolHafizasi h;
-  return h;
-}
 
 // The rows-per-part box: a number typed above the maximum stays as typed (the dialog refuses it
 // when asked to start) instead of losing the keystroke or being put back when the box is left.
@@ -143,17 +131,12 @@ DisariPenceresi::DisariPenceresi(Tur tur_, const std::optional<QString>& gorunum
   auto* d = cerceve::kur(this, D("disari.baslik." + std::string(tur_metni(tur))), QStringLiteral("disari_aktarma"));
 
   kapsam_grubu = new QButtonGroup(this);
+  const QString n = gorunum_satir && !gorunum_satir->isEmpty() ? *gorunum_satir : QStringLiteral("0");
   // The counts come formatted; only one of them takes the singular.
   const auto kapsam_metni = [](std::string_view anahtar, const QString& sayi) {
     return q(diller::D_sayili(anahtar, sayi == sayi_metni(1) ? 1 : 2, {{"n", sayi.toStdString()}}));
   };
-  // Without a filtered or sorted view there is nothing to count: the greyed-out choice says why
-  // instead of showing a count of 0.
-  gorunum = new QRadioButton(
-      gorunum_satir
-          ? kapsam_metni("disari.kapsam.gorunum", gorunum_satir->isEmpty() ? QStringLiteral("0") : *gorunum_satir)
-          : D("disari.kapsam.gorunum_yok"),
-      this);
+  gorunum = new QRadioButton(kapsam_metni("disari.kapsam.gorunum", n), this);
   dosya = new QRadioButton(kapsam_metni("disari.kapsam.dosya", dosya_satir), this);
   kapsam_grubu->addButton(gorunum, 0);
   kapsam_grubu->addButton(dosya, 1);
@@ -234,8 +217,7 @@ QString tamam_metni(const disari::Sonuc& sonuc) {
 
 BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, const QString& ayrac,
                            const QString& klasor_, const QString& ad_, QWidget* ebeveyn)
-    : QDialog(ebeveyn), onerilen_klasor_(klasor_) {
-  const BolHafizasi& hafiza = bol_hafizasi();
+    : QDialog(ebeveyn) {
   auto* d = cerceve::kur(this, D("bol.baslik"), QStringLiteral("bol_birlestir"));
 
   kip_grubu = new QButtonGroup(this);
@@ -243,7 +225,7 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
   sutun_kip = new QRadioButton(D("bol.kip.sutun"), this);
   parca = new ParcaKutusu(this);
   parca->setRange(1, AZAMI_PARCA_SATIR);
-  parca->setValue(hafiza.parca);
+  parca->setValue(1'000'000);
   parca->setGroupSeparatorShown(true);
   sutun = new QComboBox(this);
   sutun->addItems(sutun_adlari);
@@ -256,13 +238,12 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
     kip_grubu->addButton(dugme);
     d->addLayout(satir_);
   }
-  (hafiza.sutunla ? sutun_kip : satir)->setChecked(true);
+  satir->setChecked(true);
   connect(kip_grubu, &QButtonGroup::buttonToggled, this, &BolPenceresi::_guncelle);
 
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(16);
-  const auto secilen = hafiza.klasorler.find(klasor_);
-  klasor = new QLineEdit(secilen != hafiza.klasorler.end() ? secilen->second : QDir::toNativeSeparators(klasor_), this);
+  klasor = new QLineEdit(QDir::toNativeSeparators(klasor_), this);
   auto* sec = new QPushButton(D("bol.klasor_sec"), this);
   connect(sec, &QPushButton::clicked, this, &BolPenceresi::_klasor_sec);
   auto* klasor_satiri = new QHBoxLayout;
@@ -295,14 +276,8 @@ void BolPenceresi::accept() {
       return;
     }
   }
-  BolHafizasi& hafiza = bol_hafizasi();
-  hafiza.sutunla = sutun_kip->isChecked();
-  if (!hafiza.sutunla) hafiza.parca = parca->value();
-  hafiza.klasorler[onerilen_klasor_] = klasor->text();
   QDialog::accept();
 }
-
-void bol_secimini_unut() { bol_hafizasi() = BolHafizasi{}; }
 
 void BolPenceresi::_guncelle() {
   parca->setEnabled(satir->isChecked());

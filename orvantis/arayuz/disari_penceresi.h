@@ -123,9 +123,7 @@ struct BolSecimi {
 // The split dialog: by row count or by the values of one column, target folder, base name,
 // CSV format. It refuses to start with a rows-per-part number typed above the box's maximum
 // (saying so, the number left as typed); its caller tests the folder and asks before parts are
-// replaced. Within one run it opens with the kind and rows per part of its last accepted use,
-// and with the folder last chosen where the caller proposes the same folder again; nothing of
-// it goes into the settings.
+// replaced.
 class BolPenceresi : public QDialog {
   Q_OBJECT
  public:
@@ -133,8 +131,6 @@ class BolPenceresi : public QDialog {
                const QString& ad, QWidget* ebeveyn = nullptr);
 
   BolSecimi secim() const;
-  // Refuses a rows-per-part number above the maximum; otherwise accepts and keeps the kind, the
-  // rows per part and the folder for the next opening in this run.
   void accept() override;
 
   QButtonGroup* kip_grubu;
@@ -149,12 +145,6 @@ class BolPenceresi : public QDialog {
  private slots:
   void _guncelle();
   void _klasor_sec();
-
- private:
-  QString onerilen_klasor_;  // the folder the caller proposed
 };
-
-// For tests: forgets what the split dialog kept from its earlier uses in this run.
-void bol_secimini_unut();
 
 }  // namespace orvantis::disari_penceresi

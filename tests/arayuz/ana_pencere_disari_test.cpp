@@ -121,7 +121,6 @@ class AnaPencereDisari : public ::testing::Test {
     ayar::sifirla();
     ayar::yukle();
     diller::ayarla_dil("en");
-    disari_penceresi::bol_secimini_unut();
     p_.show();
   }
   void TearDown() override { p_.dosyayi_kapat(); }

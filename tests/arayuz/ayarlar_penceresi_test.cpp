@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
-#include <functional>
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
@@ -131,39 +130,6 @@ TEST_F(Ayarlar, DilDegisimiSaklarNotuGosterirIlkGirisNullSaklar) {
   p.dil->setCurrentIndex(1);  // back to the language stored at opening: the note stays
   EXPECT_EQ(ayar::metin("dil"), "en");
   EXPECT_TRUE(p.dil_notu->isVisible());
-}
-
-// A language chosen at an earlier opening waits for the next start: a later opening says so
-// again, until the choice is back at the language of this run.
-TEST_F(Ayarlar, BekleyenDilDegisimiYenidenAcinacaGorunur) {
-  kayitli(R"({"dil": "en"})");
-  QWidget ana;
-  ana.show();
-  const auto ac = [&](const std::function<void(AyarlarPenceresi*)>& yap) {
-    bool goruldu = false;
-    QTimer::singleShot(0, [&] {
-      auto* p = qobject_cast<AyarlarPenceresi*>(QApplication::activeModalWidget());
-      ASSERT_NE(p, nullptr);
-      goruldu = true;
-      yap(p);
-      QTest::keyClick(p, Qt::Key_Escape);
-    });
-    modal::ac(new AyarlarPenceresi(&ana));
-    EXPECT_TRUE(goruldu);
-  };
-  ac([](AyarlarPenceresi* p) {
-    EXPECT_TRUE(p->dil_notu->isHidden());
-    QTest::keyClick(p->dil, Qt::Key_Down);
-    EXPECT_EQ(ayar::metin("dil"), "tr");
-  });
-  ac([](AyarlarPenceresi* p) {
-    EXPECT_EQ(p->dil->currentIndex(), 2);
-    EXPECT_TRUE(p->dil_notu->isVisible());
-    QTest::keyClick(p->dil, Qt::Key_Up);
-    EXPECT_EQ(ayar::metin("dil"), "en");
-  });
-  ac([](AyarlarPenceresi* p) { EXPECT_TRUE(p->dil_notu->isHidden()); });
-  EXPECT_EQ(diller::aktif_dil(), "en");
 }
 
 TEST_F(Ayarlar, TemaOnceSaklanirSonraUygulanir) {

@@ -13,12 +13,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,12 +45,10 @@ class Dil : public ::testing::Test {
     diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
     diller::ayarla_dil("en");
     QLocale::setDefault(QLocale("en"));
-    bol_secimini_unut();
   }
   void TearDown() override {
     diller::klasor_ayarla(std::nullopt);
     diller::sifirla();
-    bol_secimini_unut();
   }
   static QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
   // The kind whose name in the texts' keys is `ad`.
@@ -135,14 +131,14 @@ TEST_F(Dil, DisariPenceresiTurleri) {
     belge::Kapsam kapsam;
     bool bicim_var;
     const char* ipucu_anahtari;
-    const char* gorunum_n;  // null: no view, so no count is shown
+    const char* gorunum_n;
   };
   const std::vector<Durum> durumlar{
-      {"csv", std::nullopt, true, false, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", nullptr},
+      {"csv", std::nullopt, true, false, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", "0"},
       {"csv", QString("0"), true, true, belge::Kapsam::GORUNUM, true, "disari.ipucu.ham", "0"},
       {"csv", QString("1,234"), true, true, belge::Kapsam::GORUNUM, true, "disari.ipucu.ham", "1,234"},
       {"excel", QString("12"), true, true, belge::Kapsam::GORUNUM, false, "disari.ipucu.excel", "12"},
-      {"excel", std::nullopt, true, false, belge::Kapsam::DOSYA, false, "disari.ipucu.excel", nullptr},
+      {"excel", std::nullopt, true, false, belge::Kapsam::DOSYA, false, "disari.ipucu.excel", "0"},
       {"donustur", QString("12"), false, true, belge::Kapsam::DOSYA, true, "disari.ipucu.ham", "12"},
   };
   for (const auto& d : durumlar) {
@@ -154,12 +150,7 @@ TEST_F(Dil, DisariPenceresiTurleri) {
     EXPECT_EQ(dlg.dosya->isVisible(), d.kapsam_gorunur);
     EXPECT_EQ(dlg.gorunum->isEnabled(), d.gorunum_etkin);
     EXPECT_EQ(dlg.kapsam(), d.kapsam);
-    if (d.gorunum_n) {
-      EXPECT_EQ(dlg.gorunum->text(), T("disari.kapsam.gorunum", {{"n", d.gorunum_n}}));
-    } else {
-      EXPECT_EQ(dlg.gorunum->text(), T("disari.kapsam.gorunum_yok"));
-      EXPECT_FALSE(dlg.gorunum->text().contains(QRegularExpression("[0-9]"))) << dlg.gorunum->text().toStdString();
-    }
+    EXPECT_EQ(dlg.gorunum->text(), T("disari.kapsam.gorunum", {{"n", d.gorunum_n}}));
     EXPECT_EQ(dlg.dosya->text(), T("disari.kapsam.dosya", {{"n", "5,000"}}));
     EXPECT_EQ(dlg.bicim != nullptr, d.bicim_var);
     if (dlg.bicim) {
@@ -462,61 +453,6 @@ TEST_F(Dil, BolPenceresiKabulVeRet) {
     QTest::keyClick(&dlg, tus);
     EXPECT_EQ(dlg.result(), beklenen);
   }
-}
-
-// Within one run the dialog opens as it was last accepted: the kind, the rows per part, and the
-// folder chosen where the same folder is proposed again. A cancelled use changes nothing.
-TEST_F(Dil, BolPenceresiCalismaBoyuncaHatirlar) {
-  const auto kullan = [](const QString& onerilen, const std::function<void(BolPenceresi&)>& degistir, bool kabul) {
-    BolPenceresi dlg({"no", "ad"}, 0, ";", onerilen, "x");
-    dlg.show();
-    degistir(dlg);
-    QPushButton* dugme = nullptr;
-    for (auto* b : dlg.findChildren<QPushButton*>())
-      if (b->text() == (kabul ? T("bol.baslat") : T("dugme.iptal"))) dugme = b;
-    ASSERT_NE(dugme, nullptr);
-    QTest::mouseClick(dugme, Qt::LeftButton);
-    EXPECT_EQ(dlg.result(), kabul ? QDialog::Accepted : QDialog::Rejected);
-  };
-  const QString a = QDir::toNativeSeparators("/veri/a"), b = QDir::toNativeSeparators("/veri/b");
-  const QString hedef = QDir::toNativeSeparators("/hedef/parcalar");
-  kullan(
-      a,
-      [&](BolPenceresi& d) {
-        d.parca->setValue(2500);
-        d.klasor->setText(hedef);
-      },
-      true);
-  kullan(
-      a,
-      [&](BolPenceresi& d) {
-        QTest::mouseClick(d.sutun_kip, Qt::LeftButton);
-        d.klasor->setText("/vazgecildi");
-      },
-      false);
-  {
-    BolPenceresi dlg({"no", "ad"}, 1, ";", a, "x");
-    EXPECT_TRUE(dlg.satir->isChecked());
-    EXPECT_EQ(dlg.parca->value(), 2500);
-    EXPECT_EQ(dlg.klasor->text(), hedef);
-  }
-  kullan(a, [&](BolPenceresi& d) { QTest::mouseClick(d.sutun_kip, Qt::LeftButton); }, true);
-  {
-    BolPenceresi dlg({"no", "ad"}, 1, ";", a, "x");
-    EXPECT_TRUE(dlg.sutun_kip->isChecked());
-    EXPECT_TRUE(dlg.sutun->isEnabled());
-    EXPECT_FALSE(dlg.parca->isEnabled());
-    EXPECT_EQ(dlg.parca->value(), 2500);
-    EXPECT_EQ(dlg.sutun->currentIndex(), 1);
-    EXPECT_EQ(dlg.klasor->text(), hedef);
-    const auto s = dlg.secim();
-    EXPECT_EQ(s.parca_satir, std::nullopt);
-    EXPECT_EQ(s.sutun, 1);
-  }
-  // Another file's folder is proposed as it stands; the kind stays.
-  BolPenceresi baska({"no"}, 0, ";", b, "x");
-  EXPECT_EQ(baska.klasor->text(), b);
-  EXPECT_TRUE(baska.sutun_kip->isChecked());
 }
 
 // ---- Screenshots ---------------------------------------------------------------------------
