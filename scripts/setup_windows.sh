@@ -249,7 +249,10 @@ for ad in qt icu minizip fmt gtest json duckdb; do
   if istendi "$ad" && [ ! -f "$(kutuphane klasor "$ad")/.tamam" ]; then eksikler+=("$ad"); fi
 done
 if ((${#eksikler[@]})); then
-  duyuru="setup_windows: building the Windows libraries (${eksikler[*]}) into $onbellek; this happens once per machine and takes 30 to 60 minutes on 8 cores (Qt most of it)"
+  duyuru="setup_windows: building the Windows libraries (${eksikler[*]}) into $onbellek, once per machine"
+  # Qt and ICU are the long ones.
+  [[ " ${eksikler[*]} " == *" qt "* || " ${eksikler[*]} " == *" icu "* ]] &&
+    duyuru+="; this takes 20 to 40 minutes on 8 cores"
   if { : >&3; } 2>/dev/null; then echo "$duyuru" >&3; else echo "$duyuru" >&2; fi
 fi
 # Qt takes longest: the other libraries build beside it, in a second process. Neither runs
