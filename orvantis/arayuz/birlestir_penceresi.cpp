@@ -13,14 +13,15 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
 
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/cerceve.h"
+#include "orvantis/arayuz/disari_hedefi.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/ilerleme_yoklamasi.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/cekirdek/dizin.h"
@@ -89,8 +90,12 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
   for (auto* b : {baslat, iptal, kapat_dugmesi}) dugmeler->addWidget(b);
   d->addLayout(dugmeler);
 
-  _zamanlayici = new QTimer(this);
-  _zamanlayici->setInterval(200);
+  _yoklama = new ilerleme_yoklamasi::IlerlemeYoklamasi(
+      200, [this] { return isi ? isi->yuzde() : -1.0; },
+      [this](double yuzde) {
+        if (yuzde >= 0) cubuk->setValue(static_cast<int>(yuzde));
+      },
+      this);
 
   connect(ekle, &QPushButton::clicked, this, &BirlestirPenceresi::_ekle);
   connect(kaldir, &QPushButton::clicked, this, &BirlestirPenceresi::_kaldir);
@@ -99,7 +104,6 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
   connect(baslat, &QPushButton::clicked, this, &BirlestirPenceresi::_birlestir);
   connect(iptal, &QPushButton::clicked, this, &BirlestirPenceresi::_iptal);
   connect(kapat_dugmesi, &QPushButton::clicked, this, &BirlestirPenceresi::reject);
-  connect(_zamanlayici, &QTimer::timeout, this, &BirlestirPenceresi::_ilerleme);
 }
 
 BirlestirPenceresi::~BirlestirPenceresi() {
@@ -140,22 +144,26 @@ void BirlestirPenceresi::_birlestir() {
   }
   const QString oneri = QFileInfo(y.front()).dir().filePath(D("birlestir.varsayilan_ad"));
   QPointer<BirlestirPenceresi> ben(this);
-  const QString hedef = disari_penceresi::hedef_sec(this, disari_penceresi::Tur::csv, oneri);
-  // The save dialog runs a nested loop in which this window may have been closed or destroyed.
-  if (!ben || !isVisible() || calisiyor_ || hedef.isEmpty()) return;
+  // Read after the save dialog, and kept for the job: the document open at that moment is the
+  // one to protect.
+  std::vector<std::string> korunan;
+  disari_hedefi::Istek istek;
+  istek.oneri = oneri;
+  istek.korunanlar = [this, &korunan] {
+    korunan = korunanlar_ ? korunanlar_() : std::vector<std::string>{};
+    return korunan;
+  };
+  // The dialogs run nested loops in which this window may have been closed or destroyed.
+  istek.surebilir = [ben] { return ben && ben->isVisible() && !ben->calisiyor_; };
+  istek.reddedildi = [this](const QString& metin) {
+    durum->clear();
+    QMessageBox::warning(this, D("disari.hata_baslik"), metin);
+  };
+  const QString hedef = disari_hedefi::sec(this, istek);
+  if (hedef.isEmpty()) return;
 
   std::vector<std::string> girdiler;
   for (const auto& p : y) girdiler.push_back(p.toStdString());
-  // Read now, after the save dialog: the document open at this moment is the one to protect.
-  const std::vector<std::string> korunan = korunanlar_ ? korunanlar_() : std::vector<std::string>{};
-  try {
-    disari::hedef_denetle({hedef.toStdString()}, korunan);
-  } catch (const disari::DisariHatasi& e) {
-    _hata({is_sonucu::Hata::Tur::disari, std::string(disari::metin(e.kod())), e.ayrinti()});
-    return;
-  }
-  if (!disari_penceresi::ustune_onayi(this, {hedef.toStdString()}) || !ben || !isVisible() || calisiyor_) return;
-
   auto islev = disari::birlestirme_isi(girdiler, hedef.toStdString(), bicim->bicim(), baslik->isChecked(), korunan);
   isi = std::make_unique<is::Is<disari::Sonuc>>(
       "birlestirme", [islev](const is::Ilerleme& ilerleme, const is::Iptal& iptal_) { return islev(ilerleme, iptal_); },
@@ -173,13 +181,9 @@ void BirlestirPenceresi::_calisiyor(bool evet) {
   cubuk->setVisible(evet);
   cubuk->setValue(0);
   if (evet)
-    _zamanlayici->start();
+    _yoklama->baslat();
   else
-    _zamanlayici->stop();
-}
-
-void BirlestirPenceresi::_ilerleme() {
-  if (isi) cubuk->setValue(static_cast<int>(isi->yuzde()));
+    _yoklama->durdur();
 }
 
 void BirlestirPenceresi::_iptal() {
@@ -196,11 +200,9 @@ void BirlestirPenceresi::_bitti(is_sonucu::Sonuc<disari::Sonuc> s) {
   _calisiyor(false);
   const auto& sonuc = std::get<disari::Sonuc>(s);
   const std::string ad = sonuc.dosyalar.empty() ? std::string() : dosya_adi(sonuc.dosyalar.front());
-  QString yazi = metinler::sayili_metin("birlestir.tamam", sonuc.kayit, {{"ad", ad}});
-  if (sonuc.degistirilen_karakter > 0)
-    yazi += QStringLiteral("\n\n") +
-            metinler::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
-  durum->setText(yazi);
+  QStringList yazi{metinler::sayili_metin("birlestir.tamam", sonuc.kayit, {{"ad", ad}})};
+  yazi << disari_hedefi::tamamlanma(sonuc).uyarilar;
+  durum->setText(yazi.join(QStringLiteral("\n\n")));
   gunluk::get().info("birlestirme tamam girdi=%d", liste->count());
 }
 

@@ -27,10 +27,13 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace orvantis::disari_penceresi {
 class BicimSecici;
+}
+
+namespace orvantis::ilerleme_yoklamasi {
+class IlerlemeYoklamasi;
 }
 
 namespace orvantis::birlestir_penceresi {
@@ -74,13 +77,12 @@ class BirlestirPenceresi : public QDialog {
   void _birlestir();
   void _calisiyor(bool evet);
   void _iptal();
-  void _ilerleme();
 
  private:
   void _bitti(is_sonucu::Sonuc<disari::Sonuc> sonuc);
   void _hata(const is_sonucu::Hata& hata);
   Korunanlar korunanlar_;
-  QTimer* _zamanlayici;
+  ilerleme_yoklamasi::IlerlemeYoklamasi* _yoklama;
   bool calisiyor_ = false;  // a started job has not reported its outcome yet
 };
 

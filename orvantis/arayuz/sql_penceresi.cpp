@@ -14,7 +14,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <charconv>
 #include <cmath>
@@ -26,7 +25,9 @@
 
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/cerceve.h"
+#include "orvantis/arayuz/disari_hedefi.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/ilerleme_yoklamasi.h"
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
@@ -473,9 +474,9 @@ void SqlPenceresi::kur() {
   connect(excel, &QAction::triggered, this, [this] { disari_aktar(disari_penceresi::Tur::excel); });
   connect(kapat, &QPushButton::clicked, this, &QDialog::reject);
 
-  zamanlayici_ = new QTimer(this);
-  zamanlayici_->setInterval(250);
-  connect(zamanlayici_, &QTimer::timeout, this, [this] { ilerleme_(); });
+  yoklama_ = new ilerleme_yoklamasi::IlerlemeYoklamasi(
+      250, [this] { return !calisiyor() ? -1.0 : disari_isi_ ? disari_isi_->yuzde() : oturum_->ilerleme(); },
+      [this](double deger) { ilerleme_(deger); }, this);
   for (const QKeySequence& tus : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
     auto* k = new QShortcut(tus, this);
     k->setContext(Qt::WindowShortcut);
@@ -513,14 +514,12 @@ void SqlPenceresi::calisiyor_(bool evet) {
   // Cells left empty while reading was held are read now.
   if (!evet) tablo_->ic_tablo()->viewport()->update();
   if (evet)
-    zamanlayici_->start();
+    yoklama_->baslat();
   else
-    zamanlayici_->stop();
+    yoklama_->durdur();
 }
 
-void SqlPenceresi::ilerleme_() {
-  if (!calisiyor()) return;
-  const double deger = disari_isi_ ? disari_isi_->yuzde() : oturum_->ilerleme();
+void SqlPenceresi::ilerleme_(double deger) {
   if (deger < 0) return;
   cubuk_->setRange(0, 100);
   cubuk_->setValue(static_cast<int>(std::clamp(deger, 0.0, 100.0)));
@@ -609,7 +608,7 @@ void SqlPenceresi::kapat_() {
     disari_isi_->bekle(bekleme_);
     disari_isi_.reset();
   }
-  zamanlayici_->stop();
+  yoklama_->durdur();
   tablo_->modeli_kur(nullptr);
   delete model_;
   model_ = nullptr;
@@ -625,7 +624,18 @@ void SqlPenceresi::disari_aktar(disari_penceresi::Tur tur_) {
   if (kapandi_ || !model_ || calisiyor()) return;
   const std::string tur(disari_penceresi::tur_metni(tur_));
   const std::string kullanici = bilgi_.asil_yol.value_or(bilgi_.yol);
-  const QString hedef = disari_penceresi::hedef_sec(this, tur_, q(onerilen_hedef(kullanici, tur)));
+  disari_hedefi::Istek istek;
+  istek.tur = tur_;
+  istek.oneri = q(onerilen_hedef(kullanici, tur));
+  if (tur_ == disari_penceresi::Tur::excel) {
+    const std::int64_t satir = model_->sonuc().satir;
+    istek.adlar = [satir](const std::string& h) { return disari::excel_parca_adlari(h, satir); };
+  }
+  istek.korunanlar = [this] { return bilgi_.korunanlar; };
+  // The dialogs run an event loop of their own.
+  istek.surebilir = [this] { return !kapandi_ && !calisiyor(); };
+  istek.reddedildi = [this](const QString& metin) { durum_->setText(metin); };
+  const QString hedef = disari_hedefi::sec(this, istek);
   if (hedef.isEmpty()) return;
   disari::SqlAktarimi is;
   is.tur = tur;
@@ -633,18 +643,6 @@ void SqlPenceresi::disari_aktar(disari_penceresi::Tur tur_) {
   is.sonuc = model_->sonuc();
   is.ayrac = bilgi_.ayrac;
   is.korunanlar = bilgi_.korunanlar;
-  const auto adlar = tur_ == disari_penceresi::Tur::excel ? disari::excel_parca_adlari(is.hedef, is.sonuc.satir)
-                                                          : std::vector<std::string>{is.hedef};
-  // A protected target is refused before the user is asked whether to replace it.
-  try {
-    disari::hedef_denetle(adlar, is.korunanlar);
-  } catch (const disari::DisariHatasi& e) {
-    durum_->setText(D("disari.hata.kaynak_hedef", {{"ayrinti", e.ayrinti()}}));
-    return;
-  }
-  if (!disari_penceresi::ustune_onayi(this, adlar)) return;
-  // The dialogs ran an event loop of their own.
-  if (kapandi_ || calisiyor()) return;
   // Handed to the job, which lets them go as soon as its function returns.
   struct Tasinan {
     Oturum oturum;
@@ -684,11 +682,8 @@ void SqlPenceresi::disari_bitti_(std::int64_t no, is_sonucu::Sonuc<disari::Sonuc
     return;
   }
   const auto& sonuc = std::get<disari::Sonuc>(s);
-  QString metin = disari_penceresi::tamam_metni(sonuc);
-  if (sonuc.kesilen_hucre > 0) metin += ' ' + metinler::sayili_metin("disari.uyari.hucre", sonuc.kesilen_hucre);
-  if (sonuc.degistirilen_karakter > 0)
-    metin += ' ' + metinler::sayili_metin("disari.uyari.karakter", sonuc.degistirilen_karakter);
-  durum_->setText(metin);
+  const disari_hedefi::Tamamlanma t = disari_hedefi::tamamlanma(sonuc);
+  durum_->setText((QStringList{t.metin} << t.uyarilar).join(QLatin1Char(' ')));
 }
 
 // ---------------------------------------------------------------------------------------------

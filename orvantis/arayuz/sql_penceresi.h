@@ -48,8 +48,10 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
+namespace orvantis::ilerleme_yoklamasi {
+class IlerlemeYoklamasi;
+}
 namespace orvantis::belge {
 class Belge;
 }
@@ -208,7 +210,7 @@ class SqlPenceresi : public QDialog {
  private:
   void kur();
   void calisiyor_(bool evet);
-  void ilerleme_();
+  void ilerleme_(double deger);
   void bitti_(std::int64_t no, SqlCikti cikti);
   void sonucu_yeniden_kur_(const std::optional<std::optional<sql::SqlSonucu>>& yenilenen);
   void model_kur_(std::optional<sql::SqlSonucu> sonuc);
@@ -235,7 +237,7 @@ class SqlPenceresi : public QDialog {
   QLabel* durum_ = nullptr;
   QPushButton* disari_dugmesi_ = nullptr;
   tablo_gorunumu::TabloGorunumu* tablo_ = nullptr;
-  QTimer* zamanlayici_ = nullptr;
+  ilerleme_yoklamasi::IlerlemeYoklamasi* yoklama_ = nullptr;
 };
 
 // The main window's SQL command: opens the window over `belge` and runs it modally. When the
