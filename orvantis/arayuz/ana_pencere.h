@@ -3,6 +3,14 @@
 // the menus, the status bar, opening and closing files (with the UTF-16/32 conversion), the
 // document's signals and the job state, messages of a second instance and closing.
 //
+// It routes: each command checks readiness and hands its work to the piece that owns it: the
+// filter and sort with their rollback (gorunum_durumu), the search (the bar and tablo_aramasi),
+// the conversions (donusum_isleri), the column widths (genislik_olcumu), an export's target
+// (disari_hedefi) and the document's jobs (belge). Its commands are grouped by file:
+// ana_pencere.cpp the frame, menus, status bar, job state and closing; _dosya opening and
+// closing files; _veri sort, filter and statistics; _arama search, go-to-row and copy; _disari
+// export, split, merge and SQL.
+//
 // Job state `_is`, the one long piece of work the window tracks:
 //   YOK      nothing runs
 //   DIZIN    the open document's index pass (from a successful open to dizin_bitti)
@@ -36,6 +44,8 @@
 
 #include "orvantis/arayuz/belge.h"
 #include "orvantis/arayuz/disari_penceresi.h"
+#include "orvantis/arayuz/donusum_isleri.h"
+#include "orvantis/arayuz/gorunum_durumu.h"
 #include "orvantis/arayuz/is.h"
 #include "orvantis/diller.h"
 #include "orvantis/sistem/sorgu.h"
@@ -46,6 +56,7 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTimer;
+class QHeaderView;
 
 namespace orvantis::tek_ornek {
 struct Mesaj;
@@ -65,6 +76,15 @@ class AramaCubugu;
 namespace orvantis::bos_durum {
 class BosDurum;
 }
+namespace orvantis::tablo_aramasi {
+class TabloAramasi;
+}
+namespace orvantis::genislik_olcumu {
+class GenislikOlcumu;
+}
+namespace orvantis::ilerleme_yoklamasi {
+class IlerlemeYoklamasi;
+}
 
 namespace orvantis::ana_pencere {
 
@@ -77,8 +97,12 @@ std::optional<std::string> ayrac_adi(char ayrac);
 inline constexpr int AZAMI_KOPYA_HUCRE = 100000;
 inline constexpr int SATIR_YUKSEKLIGI = 22;
 inline constexpr int IS_YOKLAMA_MS = 250;
-// Time measuring column widths may take in one turn of the event loop.
-inline constexpr int GENISLIK_DILIMI_MS = 10;
+
+// The product's name, the title of a window with no file open.
+QString urun_adi();
+// A path from its text and back, UTF-8 on every system.
+std::filesystem::path yol_of(const QString& s);
+QString metin_of(const std::filesystem::path& p);
 
 // Display name of an encoding: "utf-8" -> "UTF-8", "cp1254" -> "Windows-1254", else unchanged.
 QString kodlama_adi(const QString& kod);
@@ -98,17 +122,8 @@ struct AcmaSecenekleri {
   std::optional<std::filesystem::path> asil_yol = std::nullopt;
 };
 
-// A filter in force: conditions and their joiner.
-struct Filtre {
-  std::vector<sorgu::Kosul> kosullar;
-  sorgu::Baglac baglac = sorgu::Baglac::ve;
-};
-
-// How a conversion ended: the UTF-8 copy, or none (cancelled, or failed when `basarisiz`).
-struct DonusumSonucu {
-  std::optional<std::filesystem::path> hedef;
-  bool basarisiz = false;
-};
+using Filtre = gorunum_durumu::Filtre;
+using donusum_isleri::DonusumSonucu;
 
 class AnaPencere : public QMainWindow {
   Q_OBJECT
@@ -122,9 +137,9 @@ class AnaPencere : public QMainWindow {
   tablo_modeli::TabloModeli* model() const { return model_; }
   Is is_durumu() const { return _is; }
   // Conversions started whose outcome has not come back yet, replaced ones included.
-  std::size_t donusum_sayisi() const { return _donusumler.size(); }
-  const std::optional<Filtre>& filtre() const { return _filtre; }
-  const std::optional<sorgu::Siralama>& siralama() const { return _siralama; }
+  std::size_t donusum_sayisi() const { return donusumler_->sayi(); }
+  const std::optional<Filtre>& filtre() const { return gorunum_.filtre(); }
+  const std::optional<sorgu::Siralama>& siralama() const { return gorunum_.siralama(); }
 
   // --- opening and closing ----------------------------------------------------------------
   bool dosya_ac(const QString& yol, const AcmaSecenekleri& secenekler = {});
@@ -134,24 +149,6 @@ class AnaPencere : public QMainWindow {
   // A column's name and a row's file row number as the table shows them.
   QString sutun_adi(int s) const;
   std::int64_t dosya_satiri(int satir) const;
-
-  // --- numbers and messages ---------------------------------------------------------------
-  QString _sayi(double n) const;
-  void _sorun(const QString& metin);
-
-  // --- readiness and jobs, for the commands ----------------------------------------------
-  // A data command may start a document job now (shows "durum.taraniyor_bekle" while the
-  // index is incomplete).
-  bool _hazir();
-  // After a dialog: the document numbered `no` is still the open one and ready (silent).
-  bool _belge_hazir(std::uint64_t no) const;
-  // A document job starts: the job state, and the status bar no longer speaks of the last one.
-  void _sorgu_basladi(const QString& metin);
-  void _gorunum_iste(const QString& metin);
-  // Stores the (filter, sort) pair in force before a view request changes it.
-  void _onceki_gorunumu_sakla();
-  void _filtre_ayarla(std::optional<Filtre> f) { _filtre = std::move(f); }
-  void _siralama_ayarla(std::optional<sorgu::Siralama> s) { _siralama = std::move(s); }
 
   // --- edges ------------------------------------------------------------------------------
   void dis_mesaj(const tek_ornek::Mesaj& m);
@@ -174,8 +171,6 @@ class AnaPencere : public QMainWindow {
   void satira_git();
   void kopyala();
 
-  QString _yardim_konusu() const;
-
  signals:
   void dosya_acildi(const QString& yol);
 
@@ -188,6 +183,24 @@ class AnaPencere : public QMainWindow {
   void dropEvent(QDropEvent* olay) override;
 
  private:
+  // --- numbers and messages ---------------------------------------------------------------
+  QString _sayi(double n) const;
+  void _sorun(const QString& metin);
+
+  // --- readiness and jobs, for the commands ----------------------------------------------
+  // A data command may start a document job now (shows "durum.taraniyor_bekle" while the
+  // index is incomplete).
+  bool _hazir();
+  // After a dialog: the document numbered `no` is still the open one and ready (silent).
+  bool _belge_hazir(std::uint64_t no) const;
+  // A document job starts: the job state, and the status bar no longer speaks of the last one.
+  void _sorgu_basladi(const QString& metin);
+  // Asks the document for the view of the (filter, sort) pair in force.
+  void _gorunum_iste(const QString& metin);
+  // Neither filter nor sort remains: file order at once, no job.
+  void _dosya_sirasi();
+  QString _yardim_konusu() const;
+
   // --- commands reached only through the window's own menus, keys and signals ------------
   void ac_iletisim();
   void _sorun_baslikli(const QString& baslik, const QString& metin);
@@ -203,6 +216,8 @@ class AnaPencere : public QMainWindow {
   void disari_ac(disari_penceresi::Tur tur);
   void bol_ac();
   void _disari_bitti(const disari::Sonuc& sonuc);
+  // Refuses a protected export target with the title of the job that would have written it.
+  void _hedef_reddedildi(disari_penceresi::Tur tur, const QString& metin);
   // Where an export or split is suggested: the folder of the user's file (never a temporary
   // copy's) and its name without the last extension. Need an open document.
   QString _varsayilan_klasor() const;
@@ -210,9 +225,6 @@ class AnaPencere : public QMainWindow {
   void birlestir_ac();
   void sql_ac();
   void bul();
-  void _arama_degisti();
-  void _arama_bitti(quint64 no, const std::optional<belge::Hucre>& sonuc);
-  void _arama_kapandi();
   void _durumu_guncelle();
   void _eylemleri_guncelle();
 
@@ -220,26 +232,13 @@ class AnaPencere : public QMainWindow {
                   const QList<QKeySequence>& kisayol = {}, const diller::Alanlar& alanlar = {});
   void _menu_kur();
   void _son_menuyu_doldur();
-  // Column widths from the names and the sample: the columns on screen at once, the rest in
-  // slices of GENISLIK_DILIMI_MS across turns of the event loop, so that a file of a hundred
-  // thousand columns opens without a long pause.
-  void _sutun_genislikleri();
-  // Measures the next columns for at least `ekran` pixels or GENISLIK_DILIMI_MS.
-  void _genislik_dilimi(int ekran);
-  struct GenislikOlcumu {
-    std::uint64_t belge = 0;  // the document measured; another one ends the measuring
-    int sonraki = 0;          // the first column not measured yet
-    int sayi_genisligi = 0;   // a numeric column's room for the file's record count
-  };
-  std::optional<GenislikOlcumu> _genislik_olcumu;
-  QTimer* _genislik_zamanlayici = nullptr;
   // The open document's options, to be changed and handed to _yeniden_ac.
   AcmaSecenekleri _secenekler() const;
   // Opens the open document's file again with `secenekler`; on failure the document stays.
   void _yeniden_ac(const AcmaSecenekleri& secenekler);
   void _baslik_degisti(bool isaretli);
   void _utf16_sor(const QString& p);
-  void _donusum_sonucu(int no, const DonusumSonucu& sonuc, const QString& kaynak);
+  void _donusum_sonucu(int no, const DonusumSonucu& sonuc);
   void _dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut);
   void _dizin_bitti(quint64 no, bool tamam);
   // Why the open document's pass stopped short of the end, as the status bar says it.
@@ -253,7 +252,6 @@ class AnaPencere : public QMainWindow {
   // The header's sort indicator shows the sort in force.
   void _siralama_gostergesi();
   void _isi_iptal_et();
-  void _is_tik();
   // Runs `is` now, or after the modal dialogs have closed, in order.
   void _modal_sonra(std::function<void()> is);
   void _bekleyenleri_calistir();
@@ -290,20 +288,17 @@ class AnaPencere : public QMainWindow {
   bool _kapanis_bekleniyor = false;
   belge::Belge* belge_ = nullptr;
   tablo_modeli::TabloModeli* model_ = nullptr;
-  std::optional<Filtre> _filtre;
-  std::optional<sorgu::Siralama> _siralama;
-  std::pair<std::optional<Filtre>, std::optional<sorgu::Siralama>> _onceki_gorunum;
+  gorunum_durumu::GorunumDurumu gorunum_;
   Is _is = Is::YOK;
   // What the last "disari" job writes (an export, a conversion or a split): its error names it.
   enum class DisariIsi { DISARI, DONUSTUR, BOL };
   DisariIsi _disari_isi = DisariIsi::DISARI;
-  bool _arama_sar = false;
-  bool _arama_ileri = true;
-  std::shared_ptr<std::atomic<bool>> _donusum_iptal = std::make_shared<std::atomic<bool>>(false);
-  int _donusum_no = 0;
-  QTimer* _is_zamanlayici = nullptr;
-  // Conversions by number, each until it has reported (a replaced one still deletes its copy).
-  std::map<int, std::unique_ptr<is::Is<DonusumSonucu>>> _donusumler;
+  tablo_aramasi::TabloAramasi* arama_destegi_ = nullptr;
+  genislik_olcumu::GenislikOlcumu* genislikler_ = nullptr;
+  donusum_isleri::Donusumler* donusumler_ = nullptr;
+  // The file each conversion copies, by its number, as the user named it.
+  std::map<int, QString> _donusum_kaynaklari;
+  ilerleme_yoklamasi::IlerlemeYoklamasi* yoklama_ = nullptr;
   std::deque<std::function<void()>> _bekleyenler;
   QTimer* _bekleme_zamanlayici = nullptr;
 
@@ -316,22 +311,6 @@ class AnaPencere : public QMainWindow {
   bool _baslik_izleniyor = false;
   std::optional<std::pair<int, Qt::SortOrder>> _basilan_gosterge;
 
-  // The last search started, kept to run it again when the view it ran in was replaced or
-  // removed meanwhile: its row would belong to the old order.
-  struct AramaIstegi {
-    QString ifade;
-    bool duyarli = false;
-    bool ileri = true;
-    std::int64_t kayit = 0;
-    std::int64_t sutun = 0;
-    std::uint64_t gorunum = 0;
-  };
-  std::optional<AramaIstegi> _son_arama;
-  // Counts the table model's changes of order (each view set or removed is one reset).
-  std::uint64_t _gorunum_kusagi = 0;
-  QPointer<tablo_modeli::TabloModeli> _izlenen_model;
-  std::uint64_t _gorunum_etiketi();
-  void _arama_baslat();
   // The status bar's offer to wrap belongs to the search that made it: the next search, a new
   // search text, closing the bar or going to a row takes it away (the wrap flag stays as it is).
   void _sarma_mesajini_kaldir();

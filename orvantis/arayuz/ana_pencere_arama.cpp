@@ -1,6 +1,6 @@
 // The main window's search, go-to-row and copy. They need an open document but not a complete
-// index, and stay available while a document job runs. The search itself runs on the
-// document's search thread; the window only picks where it starts and shows where it ended.
+// index, and stay available while a document job runs. The search bar keeps the search's state
+// and the table's search (tablo_aramasi) runs it; the window routes the keys to the bar.
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,7 +22,6 @@
 #include "orvantis/arayuz/modal.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
-#include "orvantis/cekirdek/arama.h"
 
 namespace orvantis::ana_pencere {
 
@@ -42,19 +41,6 @@ QString alan(const QString& metin) {
 
 }  // namespace
 
-std::uint64_t AnaPencere::_gorunum_etiketi() {
-  if (_izlenen_model != model_) {
-    // Each model belongs to one document; its resets are its changes of order.
-    _izlenen_model = model_;
-    ++_gorunum_kusagi;
-    if (model_)
-      connect(model_, &QAbstractItemModel::modelReset, this, [this, m = model_] {
-        if (_izlenen_model == m) ++_gorunum_kusagi;
-      });
-  }
-  return _gorunum_kusagi;
-}
-
 void AnaPencere::bul() {
   if (belge_) arama->ac();
 }
@@ -65,74 +51,7 @@ void AnaPencere::_sarma_mesajini_kaldir() {
 }
 
 void AnaPencere::ara(bool ileri) {
-  if (!belge_) return;
-  _sarma_mesajini_kaldir();
-  const QString ifade = arama->alan->text();
-  if (ifade.isEmpty()) {
-    arama->ac();
-    return;
-  }
-  const QModelIndex idx = tablo->gecerli();
-  if (ileri != _arama_ileri) _arama_sar = false;
-  const std::int64_t ilk = belge_->ilk_veri();
-  std::int64_t kayit = ilk - 1, sutun = arama::SUTUN_BASI;
-  if (_arama_sar || !idx.isValid()) {
-    if (!ileri) {
-      kayit = belge_->dizin()->bilinen();
-      sutun = arama::SUTUN_SONU;
-    }
-  } else if (const auto k = model_->kayit_no(idx.row())) {
-    kayit = *k;
-    sutun = idx.column();
-  }
-  _arama_ileri = ileri;
-  arama->durum->setText(D("arama.araniyor"));
-  _son_arama = AramaIstegi{ifade, arama->duyarli->isChecked(), ileri, kayit, sutun, _gorunum_etiketi()};
-  _arama_baslat();
-}
-
-void AnaPencere::_arama_baslat() {
-  if (!belge_ || !_son_arama) return;
-  const AramaIstegi& a = *_son_arama;
-  belge_->ara(a.ifade, a.duyarli, a.ileri, a.kayit, a.sutun, model_->gorunum_var());
-}
-
-void AnaPencere::_arama_degisti() {
-  _arama_sar = false;
-  _sarma_mesajini_kaldir();
-}
-
-void AnaPencere::_arama_bitti(quint64 no, const std::optional<belge::Hucre>& sonuc) {
-  if (_eski_sinyal(no)) return;
-  if (_son_arama && _son_arama->gorunum != _gorunum_etiketi()) {
-    // A view was set or removed while the search ran: its row counts in the old order. The
-    // same search runs again from its start in the order shown now.
-    _son_arama->gorunum = _gorunum_etiketi();
-    _arama_baslat();
-    return;
-  }
-  if (sonuc) {
-    model_->dizini_izle();
-    const int satir = static_cast<int>(std::min<std::int64_t>(sonuc->satir, INT_MAX));
-    tablo->gecerli_kur(satir, static_cast<int>(sonuc->sutun), tablo_gorunumu::TabloGorunumu::Konum::Ortala);
-    arama->durum->setText(
-        D("arama.bulundu", {{"satir", _sayi(static_cast<double>(dosya_satiri(satir))).toStdString()}}));
-    _arama_sar = false;
-  } else if (_arama_sar) {
-    arama->durum->setText(D("arama.bulunamadi"));
-    _arama_sar = false;
-  } else {
-    arama->durum->setText(D(_arama_ileri ? "arama.sona_ulasildi" : "arama.basa_ulasildi"));
-    statusBar()->showMessage(D(_arama_ileri ? "arama.sarma_ileri" : "arama.sarma_geri"));
-    _arama_sar = true;
-  }
-  if (!belge_->dizin_tamam()) statusBar()->showMessage(D("arama.dizin_suruyor"));
-}
-
-void AnaPencere::_arama_kapandi() {
-  if (belge_) belge_->aramayi_iptal_et();
-  _sarma_mesajini_kaldir();
-  tablo->setFocus();
+  if (belge_) arama->ara(ileri);
 }
 
 void AnaPencere::satira_git() {

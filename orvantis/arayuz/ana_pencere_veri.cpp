@@ -41,8 +41,7 @@ void AnaPencere::sirala(bool artan, int sutun) {
   if (!_hazir()) return;
   const auto& turler = belge_->sutun_turleri();
   if (sutun < 0 || static_cast<std::size_t>(sutun) >= turler.size()) return;
-  _onceki_gorunumu_sakla();
-  _siralama = sorgu::Siralama{sutun, artan, turler[static_cast<std::size_t>(sutun)]};
+  gorunum_.siralama_iste(sorgu::Siralama{sutun, artan, turler[static_cast<std::size_t>(sutun)]});
   _gorunum_iste(D("is.siralama"));
 }
 
@@ -51,36 +50,33 @@ void AnaPencere::_baslik_tiklandi(int sutun) {
     tablo->yatay_baslik()->setSortIndicator(_basilan_gosterge->first, _basilan_gosterge->second);
     _basilan_gosterge.reset();
   }
-  const bool artan = !(_siralama && _siralama->sutun == sutun && _siralama->artan);
+  const auto& siralama = gorunum_.siralama();
+  const bool artan = !(siralama && siralama->sutun == sutun && siralama->artan);
   sirala(artan, sutun);
 }
 
 void AnaPencere::siralamayi_kaldir() {
-  if (!_hazir() || !_siralama) return;
-  _onceki_gorunumu_sakla();
-  _siralama.reset();
+  if (!_hazir() || !gorunum_.siralama()) return;
+  gorunum_.siralama_iste(std::nullopt);
   _siralama_gostergesi();
-  if (_filtre) {
+  if (gorunum_.gorunum_gerekli())
     _gorunum_iste(D("is.filtre"));
-  } else {
-    model_->gorunumu_kaldir();
-    _durumu_guncelle();
-  }
+  else
+    _dosya_sirasi();
 }
 
 void AnaPencere::filtre_ac() {
   if (!_hazir()) return;
   const std::uint64_t no = belge_->no();
   std::optional<sorgu::Kosul> onceki;
-  if (_filtre && _filtre->kosullar.size() == 1) onceki = _filtre->kosullar.front();
+  if (const auto& f = gorunum_.filtre(); f && f->kosullar.size() == 1) onceki = f->kosullar.front();
   auto* p = new filtre_penceresi::FiltrePenceresi(_sutun_adlari(), belge_->sutun_turleri(), _sutun(), onceki, this);
   if (modal::ac(p) != QDialog::Accepted) return;
   const sorgu::Kosul kosul = p->sonuc();
   // A second instance's message, handled in the dialog's loop, may have replaced or closed the
   // document, or started a job.
   if (!_belge_hazir(no)) return;
-  _onceki_gorunumu_sakla();
-  _filtre = Filtre{{kosul}, sorgu::Baglac::ve};
+  gorunum_.filtre_iste(Filtre{{kosul}, sorgu::Baglac::ve});
   _gorunum_iste(D("is.filtre"));
 }
 
@@ -88,27 +84,23 @@ void AnaPencere::coklu_filtre_ac() {
   if (!_hazir()) return;
   const std::uint64_t no = belge_->no();
   std::optional<coklu_filtre_penceresi::Filtre> onceki;
-  if (_filtre) onceki = coklu_filtre_penceresi::Filtre{_filtre->kosullar, _filtre->baglac};
+  if (const auto& f = gorunum_.filtre()) onceki = coklu_filtre_penceresi::Filtre{f->kosullar, f->baglac};
   auto* p = new coklu_filtre_penceresi::CokluFiltrePenceresi(_sutun_adlari(), belge_->sutun_turleri(), _sutun(), onceki,
                                                              this);
   if (modal::ac(p) != QDialog::Accepted) return;
   coklu_filtre_penceresi::Filtre sonuc = p->sonuc();
   if (!_belge_hazir(no)) return;
-  _onceki_gorunumu_sakla();
-  _filtre = Filtre{std::move(sonuc.kosullar), sonuc.baglac};
+  gorunum_.filtre_iste(Filtre{std::move(sonuc.kosullar), sonuc.baglac});
   _gorunum_iste(D("is.filtre"));
 }
 
 void AnaPencere::filtreyi_kaldir() {
-  if (!_hazir() || !_filtre) return;
-  _onceki_gorunumu_sakla();
-  _filtre.reset();
-  if (_siralama) {
+  if (!_hazir() || !gorunum_.filtre()) return;
+  gorunum_.filtre_iste(std::nullopt);
+  if (gorunum_.gorunum_gerekli())
     _gorunum_iste(D("is.siralama"));
-  } else {
-    model_->gorunumu_kaldir();
-    _durumu_guncelle();
-  }
+  else
+    _dosya_sirasi();
 }
 
 void AnaPencere::istatistik_ac() {

@@ -44,6 +44,8 @@ AramaCubugu::AramaCubugu(QWidget* ebeveyn) : QWidget(ebeveyn) {
   connect(onceki, &QPushButton::clicked, this, [this] { _ara(false); });
   connect(sonraki, &QPushButton::clicked, this, [this] { _ara(true); });
   connect(kapat_dugmesi, &QToolButton::clicked, this, &AramaCubugu::kapat);
+  connect(alan, &QLineEdit::textChanged, this, [this] { _degisti(); });
+  connect(duyarli, &QAbstractButton::toggled, this, [this] { _degisti(); });
   _simge_ciz();
   hide();
 }
@@ -56,12 +58,60 @@ void AramaCubugu::ac() {
 
 void AramaCubugu::kapat() {
   hide();
+  if (destek_) destek_->iptal_et();
+  emit oneri_geri_alindi();
   emit kapandi();
+}
+
+void AramaCubugu::sifirla() {
+  sar_ = false;
+  hide();
 }
 
 void AramaCubugu::_ara(bool ileri) {
   // Not trimmed: blanks are a search text too.
-  if (!alan->text().isEmpty()) emit ara_istendi(ileri);
+  if (alan->text().isEmpty()) return;
+  emit ara_istendi(ileri);
+  ara(ileri);
+}
+
+void AramaCubugu::ara(bool ileri) {
+  if (!destek_) return;
+  emit oneri_geri_alindi();
+  if (alan->text().isEmpty()) {
+    ac();
+    return;
+  }
+  if (ileri != ileri_) sar_ = false;
+  ileri_ = ileri;
+  durum->setText(D("arama.araniyor"));
+  destek_->ara(alan->text(), duyarli->isChecked(), ileri, sar_);
+}
+
+void AramaCubugu::sonuc(AramaSonucu sonuc, std::int64_t dosya_satiri) {
+  switch (sonuc) {
+    case AramaSonucu::bulundu:
+      durum->setText(D("arama.bulundu", {{"satir", metinler::sayi_metni(dosya_satiri).toStdString()}}));
+      sar_ = false;
+      return;
+    case AramaSonucu::bulunamadi:
+      if (sar_) {
+        durum->setText(D("arama.bulunamadi"));
+        sar_ = false;
+        return;
+      }
+      durum->setText(D(ileri_ ? "arama.sona_ulasildi" : "arama.basa_ulasildi"));
+      sar_ = true;
+      emit sarma_onerildi(ileri_);
+      return;
+    case AramaSonucu::henuz_yok:
+      return;
+  }
+}
+
+void AramaCubugu::_degisti() {
+  sar_ = false;
+  emit oneri_geri_alindi();
 }
 
 void AramaCubugu::keyPressEvent(QKeyEvent* olay) {

@@ -24,6 +24,7 @@
 #include <set>
 
 #include "ortak/ana_pencere_parcalari.h"
+#include "ortak/filtre_gir.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/modal_cevap.h"
 #include "ortak/pencere_yardimci.h"
@@ -132,12 +133,27 @@ class AnaPencereDisari : public ::testing::Test {
   bool is_bitti() {
     return bekle([&] { return p_.is_durumu() == Is::YOK; }, 60000);
   }
+  // The view of the filter `f` and the sort `s`, set through the Data menu's commands as the
+  // user sets them.
   void gorunum(std::optional<ana_pencere::Filtre> f, std::optional<sorgu::Siralama> s) {
-    p_._filtre_ayarla(std::move(f));
-    p_._siralama_ayarla(std::move(s));
-    p_._gorunum_iste(T("is.filtre"));
-    ASSERT_TRUE(is_bitti());
+    if (!f && p_.filtre()) {
+      p_.filtreyi_kaldir();
+      ASSERT_TRUE(is_bitti());
+    }
+    if (!s && p_.siralama()) {
+      p_.siralamayi_kaldir();
+      ASSERT_TRUE(is_bitti());
+    }
+    if (f) {
+      ASSERT_TRUE(test::filtre_gir(p_, f->kosullar, f->baglac));
+    }
+    if (s) {
+      p_.sirala(s->artan, static_cast<int>(s->sutun));
+      ASSERT_TRUE(is_bitti());
+    }
     ASSERT_TRUE(p_.model()->gorunum_var());
+    EXPECT_EQ(p_.filtre().has_value(), f.has_value());
+    EXPECT_EQ(p_.siralama().has_value(), s.has_value());
   }
   // Nothing was started and nothing written: the fixtures alone are in the folder.
   void hicbir_sey_olmadi(const std::set<std::string>& dosyalar) {

@@ -37,12 +37,17 @@
 #include <sstream>
 
 #include "ortak/ana_pencere_parcalari.h"
+#include "ortak/filtre_gir.h"
 #include "ortak/gecici_gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/modal_iken.h"
 #include "ortak/pencere_yardimci.h"
+#include "ortak/yardim_konusu.h"
 #include "orvantis/arayuz/arama_cubugu.h"
 #include "orvantis/arayuz/bos_durum.h"
+#include "orvantis/arayuz/filtre_penceresi.h"
 #include "orvantis/arayuz/is_gostergesi.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
@@ -117,6 +122,30 @@ class AnaPencereTest : public ::testing::Test {
   static bool tamam(AnaPencere& p) {
     return bekle([&] { return p.belge() && p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; });
   }
+  // The document numbered `no` is the open one and ready for a data command, as the Data menu
+  // shows it.
+  static bool hazir(AnaPencere& p, std::uint64_t no) {
+    return p.belge() && p.belge()->no() == no && test::eylem(p, "artan_eylemi")->isEnabled();
+  }
+  // The help page F1 opens where the focus stands.
+  static QString f1_konusu(AnaPencere& p) {
+    if (!p.isVisible()) p.show();
+    if (!p.isActiveWindow()) {
+      EXPECT_TRUE(test::etkinlestir(&p));
+    }
+    QString konu;
+    QTimer* bekleyen = test::yardim_konusunu_al(konu, nullptr);
+    QWidget* odak = QApplication::focusWidget();
+    QTest::keyClick(odak && odak->window() == &p ? odak : &p, Qt::Key_F1);
+    if (!QTest::qWaitFor([&] { return !konu.isEmpty(); }, 5000)) delete bekleyen;
+    return konu;
+  }
+  // A click on a column's header, which sorts by it once the document is ready.
+  static void baslik_tikla(AnaPencere& p, int s) {
+    QHeaderView* h = test::tablosu(p)->yatay_baslik();
+    const QPoint nokta(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nokta);
+  }
   test::GeciciKlasor klasor_;
 };
 
@@ -146,7 +175,7 @@ TEST_F(AnaPencereTest, FirstStartIsEmpty) {
     EXPECT_FALSE(e->isEnabled()) << e->text().toStdString();
   EXPECT_FALSE(test::menusu(p, "kodlama_menu")->isEnabled());
   EXPECT_TRUE(test::eylem(p, "birlestir_eylemi")->isEnabled());
-  EXPECT_EQ(p._yardim_konusu(), "baslarken");
+  EXPECT_EQ(f1_konusu(p), "baslarken");
 }
 
 TEST_F(AnaPencereTest, OpenIndexAndClose) {
@@ -168,7 +197,7 @@ TEST_F(AnaPencereTest, OpenIndexAndClose) {
   EXPECT_TRUE(test::tablosu(p)->gecerli().isValid());
   EXPECT_EQ(p.sutun_adi(1), "yas");
   EXPECT_EQ(p.dosya_satiri(1), 2);
-  EXPECT_EQ(p._yardim_konusu(), "gezinme");
+  EXPECT_EQ(f1_konusu(p), "gezinme");
   EXPECT_EQ(ayar::liste("son_dosyalar").front(), f.string());
   // The automatic entries carry the marks while the label names what was detected.
   EXPECT_TRUE(test::grubu(p, "kodlama_grubu")->actions()[0]->isChecked());
@@ -191,7 +220,10 @@ TEST_F(AnaPencereTest, HeaderOnlyAndEmptyFilesAreNotReady) {
     ASSERT_TRUE(p.dosya_ac(q(f)));
     ASSERT_TRUE(tamam(p));
     EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), D("durum.satir", {{"n", "0"}}));
-    EXPECT_FALSE(p._hazir());
+    // Nothing to sort: a header click starts nothing and says nothing.
+    baslik_tikla(p, 0);
+    EXPECT_EQ(p.is_durumu(), Is::YOK);
+    EXPECT_FALSE(p.siralama());
     EXPECT_TRUE(p.statusBar()->currentMessage().startsWith("bos.csv"));
     // A menu hovered on the way sends an empty status tip; the message stays.
     QStatusTipEvent ipucu{QString()};
@@ -429,9 +461,7 @@ TEST_F(AnaPencereTest, TheFocusedTableTellsTheFilesRowCount) {
   EXPECT_EQ(t->cellAt(4, 1)->text(QAccessible::Name), "ad 5");
   EXPECT_EQ(t->rowDescription(4999), "5000");
 
-  p._filtre_ayarla(ana_pencere::Filtre{{sorgu::Kosul{2, sorgu::Islem::esit, "x", turler::Tur::metin}}, sorgu::Baglac::ve});
-  p._gorunum_iste(D("is.filtre"));
-  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
+  ASSERT_TRUE(test::filtre_gir(p, {sorgu::Kosul{2, sorgu::Islem::esit, "x", turler::Tur::metin}}));
   ASSERT_TRUE(p.model()->gorunum_var());
   EXPECT_EQ(t->rowCount(), x_sayisi);
   // The second record kept is the tenth of the file.
@@ -476,9 +506,11 @@ TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
   EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
   const auto okunan = std::max<std::int64_t>(0, p.belge()->dizin()->bilinen() - p.belge()->ilk_veri());
   EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(),
-            D("durum.satir_durdu", {{"n", p._sayi(static_cast<double>(okunan)).toStdString()}}));
+            D("durum.satir_durdu", {{"n", metinler::sayi_metni(okunan).toStdString()}}));
   p.statusBar()->clearMessage();
-  EXPECT_FALSE(p._hazir());
+  EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
+  baslik_tikla(p, 0);
+  EXPECT_EQ(p.is_durumu(), Is::YOK);
   EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
   EXPECT_TRUE(test::gostergesi(p)->isHidden());
 }
@@ -503,7 +535,9 @@ TEST_F(AnaPencereTest, AFileChangedWhileIndexedSaysSo) {
     EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.hata.kaynak_degisti"));
     EXPECT_NE(D("dizin.hata.kaynak_degisti"), D("dizin.durdu"));
     p.statusBar()->clearMessage();
-    EXPECT_FALSE(p._hazir());
+    EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
+    baslik_tikla(p, 0);
+    EXPECT_EQ(p.is_durumu(), Is::YOK);
     EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.hata.kaynak_degisti"));
   }
 }
@@ -662,23 +696,25 @@ TEST_F(AnaPencereTest, OpenAndCloseWaitForADialog) {
   ASSERT_TRUE(p.dosya_ac(q(a)));
   ASSERT_TRUE(tamam(p));
   const auto no = p.belge()->no();
+  const auto yok = klasor_.yol() / "yok.csv";
   bool hazir_sonra = true;
-  // A command asks something; meanwhile a second instance hands over a file.
+  // A command asks something (here: opening a file that is not there); meanwhile a second
+  // instance hands over a file.
   QTimer::singleShot(50, &p, [&] { p.dis_mesaj(tek_ornek::Mesaj{"ac", {b.string()}}); });
   QTimer::singleShot(300, &p, [&] {
     EXPECT_EQ(p.belge()->no(), no);  // not replaced under the dialog
     if (auto* k = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) k->accept();
   });
-  p._sorun("?");
-  hazir_sonra = p._belge_hazir(no);
+  EXPECT_FALSE(p.dosya_ac(q(yok)));
+  hazir_sonra = hazir(p, no);
   EXPECT_TRUE(hazir_sonra);
   ASSERT_TRUE(bekle([&] { return p.belge() && p.belge()->no() != no; }));
-  EXPECT_FALSE(p._belge_hazir(no));
+  EXPECT_FALSE(hazir(p, no));
   EXPECT_EQ(p.belge()->gorunen_ad(), QString("b.csv"));
 
   // "kapat" rejects the dialog and closes the window.
   QTimer::singleShot(50, &p, [&] { p.dis_mesaj(tek_ornek::Mesaj{"kapat", {}}); });
-  p._sorun("?");
+  EXPECT_FALSE(p.dosya_ac(q(yok)));
   ASSERT_TRUE(bekle([&] { return !p.isVisible(); }));
   EXPECT_EQ(p.belge(), nullptr);
 }
@@ -800,20 +836,19 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   p.show();
   ASSERT_TRUE(p.dosya_ac(q(f)));
   ASSERT_TRUE(tamam(p));
-  ASSERT_TRUE(p._hazir());
   const auto no = p.belge()->no();
+  ASSERT_TRUE(hazir(p, no));
 
-  p._onceki_gorunumu_sakla();
-  p._siralama_ayarla(sorgu::Siralama{1, false, turler::Tur::sayi_tr});
-  p._gorunum_iste(D("is.siralama"));
+  // Descending by the second column, from the Data menu with a cell of that column current.
+  test::tablosu(p)->gecerli_kur(0, 1);
+  test::eylem(p, "azalan_eylemi")->trigger();
   EXPECT_EQ(p.is_durumu(), Is::SORGU);
   EXPECT_FALSE(test::gostergesi(p)->isHidden());
   EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
   EXPECT_FALSE(test::eylem(p, "sql_eylemi")->isEnabled());
   EXPECT_TRUE(test::eylem(p, "kopyala_eylemi")->isEnabled());
   EXPECT_TRUE(test::eylem(p, "birlestir_eylemi")->isEnabled());
-  EXPECT_FALSE(p._hazir());
-  EXPECT_FALSE(p._belge_hazir(no));
+  EXPECT_FALSE(hazir(p, no));
 
   ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
   EXPECT_TRUE(p.model()->gorunum_var());
@@ -825,31 +860,40 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   EXPECT_EQ(p.dosya_satiri(0), 1);
   EXPECT_TRUE(test::eylem(p, "siralama_kaldir_eylemi")->isEnabled());
   EXPECT_FALSE(test::eylem(p, "filtre_kaldir_eylemi")->isEnabled());
-  EXPECT_TRUE(p._belge_hazir(no));
+  EXPECT_TRUE(hazir(p, no));
 
-  // A failed view puts the filter and sort back; a cancel says only that.
-  p._onceki_gorunumu_sakla();
-  p._filtre_ayarla(
-      ana_pencere::Filtre{{sorgu::Kosul{0, sorgu::Islem::esit, "a", turler::Tur::metin}}, sorgu::Baglac::ve});
-  p._sorgu_basladi(D("is.filtre"));
+  // A failed view puts the filter and sort back; a cancel says only that. The filter (one that
+  // keeps every row, so that its own late outcome changes nothing on screen) is answered by a
+  // cancel before its job can report.
+  test::modal_iken([](QDialog* d) {
+    auto* fp = qobject_cast<filtre_penceresi::FiltrePenceresi*>(d);
+    ASSERT_TRUE(fp);
+    fp->sutun->setCurrentIndex(1);
+    fp->islem->setCurrentIndex(fp->islem->findData(static_cast<int>(sorgu::Islem::bos_degil)));
+    fp->uygula->click();
+  });
+  test::eylem(p, "filtre_eylemi")->trigger();
+  ASSERT_EQ(p.is_durumu(), Is::SORGU);
+  ASSERT_TRUE(p.filtre().has_value());
   emit p.belge()->is_hatasi(no, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::iptal, "iptal", ""});
-  QApplication::processEvents();
   EXPECT_EQ(p.is_durumu(), Is::YOK);
   EXPECT_FALSE(p.filtre().has_value());
   ASSERT_TRUE(p.siralama().has_value());
+  EXPECT_EQ(p.siralama()->sutun, 1);
+  EXPECT_FALSE(test::eylem(p, "filtre_kaldir_eylemi")->isEnabled());
   EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
   EXPECT_TRUE(test::gostergesi(p)->isHidden());
+  ASSERT_TRUE(bekle([&] { return !p.belge()->calisan_is().has_value(); }, 30000));
+  test::olaylari_isle(100);
 
   // Another job's failure shows its message box.
   Cevapci c;
   c.kur();
-  p._sorgu_basladi(D("is.istatistik"));
   emit p.belge()->is_hatasi(no, belge::IsTuru::ISTATISTIK, {is_sonucu::Hata::Tur::sorgu, "okunamadi", ""});
   bekle([&] { return c.goruldu; }, 3000);
   EXPECT_EQ(c.metin, D("sorgu.hata.okunamadi"));
   Cevapci c2;
   c2.kur();
-  p._sorgu_basladi(D("is.disari"));
   emit p.belge()->is_hatasi(no, belge::IsTuru::DISARI, {is_sonucu::Hata::Tur::disari, "yer", "hedef.csv"});
   bekle([&] { return c2.goruldu; }, 3000);
   EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
@@ -866,7 +910,6 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
     SCOPED_TRACE(hata.kod);
     Cevapci c3;
     c3.kur();
-    p._sorgu_basladi(D("is.istatistik"));
     emit p.belge()->is_hatasi(no, belge::IsTuru::ISTATISTIK, hata);
     ASSERT_TRUE(bekle([&] { return c3.goruldu; }, 3000));
     EXPECT_FALSE(c3.metin.isEmpty());
@@ -880,7 +923,10 @@ TEST_F(AnaPencereTest, AuxiliaryWindowsAndHelpTopic) {
   AnaPencere p;
   p.show();
   for (auto ac : std::vector<std::function<void()>>{[&] { p.ayarlar_ac(); }, [&] { p.hakkinda_ac(); },
-                                                    [&] { p.yardim_ac(p._yardim_konusu()); }}) {
+                                                    [&] {
+                                                      ASSERT_TRUE(test::etkinlestir(&p));
+                                                      QTest::keyClick(&p, Qt::Key_F1);
+                                                    }}) {
     Cevapci c;
     c.kur();
     ac();
@@ -892,10 +938,10 @@ TEST_F(AnaPencereTest, AuxiliaryWindowsAndHelpTopic) {
   test::aramasi(p)->alan->setFocus();
   QApplication::processEvents();
   ASSERT_TRUE(test::aramasi(p)->alan->hasFocus());
-  EXPECT_EQ(p._yardim_konusu(), "arama");
+  EXPECT_EQ(f1_konusu(p), "arama");
   test::tablosu(p)->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(p._yardim_konusu(), "gezinme");
+  EXPECT_EQ(f1_konusu(p), "gezinme");
 }
 
 TEST_F(AnaPencereTest, SecondInstanceMessages) {

@@ -19,6 +19,7 @@
 
 #include "ortak/ana_pencere_parcalari.h"
 #include "ortak/ana_pencere_testi.h"
+#include "ortak/filtre_gir.h"
 #include "ortak/modal_iken.h"
 #include "ortak/pencere_yardimci.h"
 #include "orvantis/arayuz/ana_pencere.h"
@@ -171,7 +172,7 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   EXPECT_EQ(p.model()->hucre(0, 0), "Ayşe");
 
   // With a filter in force the sort's removal is a view job with the filter alone.
-  p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::icerir, "a", turler::Tur::metin}}, sorgu::Baglac::ve});
+  ASSERT_TRUE(test::filtre_gir(p, {{1, sorgu::Islem::icerir, "a", turler::Tur::metin}}));
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
   p.siralamayi_kaldir();
@@ -203,7 +204,7 @@ std::string buyuk(int satir) {
 
 TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
   ac(buyuk(1500000));
-  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}, sorgu::Baglac::ve});
+  ASSERT_TRUE(test::filtre_gir(p, {{2, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}));
   p.sirala(true, 0);
   ASSERT_TRUE(is_bitti());
   const int satir = p.model()->rowCount();
@@ -264,7 +265,7 @@ TEST_F(VeriKomutlari, DizinSonuGelmedenBaslikTiklamasiGizliIsBaslatmaz) {
 // screen, and the header shows that sort again.
 TEST_F(VeriKomutlari, SiralamaKaldirmaIptalindeGostergeSiralamayiGosterir) {
   ac(buyuk(1500000));
-  p._filtre_ayarla(ana_pencere::Filtre{{{2, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}, sorgu::Baglac::ve});
+  ASSERT_TRUE(test::filtre_gir(p, {{2, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}));
   p.sirala(false, 0);
   ASSERT_TRUE(is_bitti());
   QHeaderView* h = test::tablosu(p)->yatay_baslik();
@@ -325,7 +326,7 @@ TEST_F(VeriKomutlari, MetinSayiVeTarihIstatistikleriIkiDilde) {
     diller::ayarla_dil(d.dil);
     ac(KUCUK, d.dil);
     // A filter in force does not narrow the statistics.
-    p._filtre_ayarla(ana_pencere::Filtre{{{1, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}, sorgu::Baglac::ve});
+    ASSERT_TRUE(test::filtre_gir(p, {{1, sorgu::Islem::esit, "Bursa", turler::Tur::metin}}));
     p.sirala(true, 0);
     ASSERT_TRUE(is_bitti());
     const int sutunlar[] = {0, 2, 3};
