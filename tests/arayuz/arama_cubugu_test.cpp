@@ -107,3 +107,128 @@ TEST(AramaCubugu, DugmelerVeYenidenAcma) {
   a.ac();
   EXPECT_EQ(a.alan->selectedText(), "x");
 }
+
+namespace {
+
+using orvantis::arama_cubugu::AramaDestegi;
+using orvantis::arama_cubugu::AramaSonucu;
+
+// Records what the bar asks; answers come from the test.
+struct Destek : AramaDestegi {
+  struct Istek {
+    QString ifade;
+    bool duyarli, ileri, bastan;
+  };
+  std::vector<Istek> istekler;
+  int iptal = 0;
+  void ara(const QString& ifade, bool duyarli, bool ileri, bool bastan) override {
+    istekler.push_back({ifade, duyarli, ileri, bastan});
+  }
+  void iptal_et() override { ++iptal; }
+};
+
+QString D(const char* anahtar) { return QString::fromStdString(orvantis::diller::D(anahtar)); }
+
+}  // namespace
+
+// The bar's own state across answers, without a table: each step is a search in a direction and
+// the answer it gets (B found, Y none, H not yet), or a change of text (T) or case box (C); then
+// what the bar asked (from the cell or from an end), its label and whether a wrap is on offer.
+TEST(AramaCubugu, SarmaDurumuTablosu) {
+  struct Adim {
+    char islem;          // 'F' forward, 'G' backward, 'T' new text, 'C' case box
+    char yanit;          // 'B', 'Y', 'H' for a search
+    bool bastan;         // the search asked to start from an end
+    const char* etiket;  // the label's key afterwards ("" none asked)
+    int oneriler;        // wrap offers made so far
+  };
+  const struct {
+    const char* ad;
+    std::vector<Adim> adimlar;
+  } durumlar[] = {
+      {"bulunur", {{'F', 'B', false, "arama.bulundu", 0}, {'F', 'B', false, "arama.bulundu", 0}}},
+      {"sona ulasir sonra sarar",
+       {{'F', 'Y', false, "arama.sona_ulasildi", 1},
+        {'F', 'B', true, "arama.bulundu", 1},
+        {'F', 'Y', false, "arama.sona_ulasildi", 2}}},
+      {"sarilan da bulamaz",
+       {{'F', 'Y', false, "arama.sona_ulasildi", 1},
+        {'F', 'Y', true, "arama.bulunamadi", 1},
+        {'F', 'Y', false, "arama.sona_ulasildi", 2}}},
+      {"yon degisince sarma kalkar",
+       {{'F', 'Y', false, "arama.sona_ulasildi", 1}, {'G', 'Y', false, "arama.basa_ulasildi", 2}}},
+      {"yeni metin sarmayi kaldirir",
+       {{'G', 'Y', false, "arama.basa_ulasildi", 1},
+        {'T', 0, false, "", 1},
+        {'G', 'Y', false, "arama.basa_ulasildi", 2}}},
+      {"buyuk kucuk harf sarmayi kaldirir",
+       {{'F', 'Y', false, "arama.sona_ulasildi", 1}, {'C', 0, false, "", 1}, {'F', 'B', false, "arama.bulundu", 1}}},
+      {"henuz yok: araniyor kalir, sarma degismez",
+       {{'F', 'Y', false, "arama.sona_ulasildi", 1},
+        {'F', 'H', true, "arama.araniyor", 1},
+        {'F', 'Y', true, "arama.bulunamadi", 1}}},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    AramaCubugu a;
+    Destek destek;
+    a.destek_kur(&destek);
+    a.alan->setText("x");
+    QSignalSpy oneri(&a, &AramaCubugu::sarma_onerildi);
+    int sira = 0;
+    for (const auto& adim : d.adimlar) {
+      SCOPED_TRACE(sira++);
+      if (adim.islem == 'T') {
+        a.alan->setText(a.alan->text() + "y");
+      } else if (adim.islem == 'C') {
+        a.duyarli->toggle();
+      } else {
+        const std::size_t once = destek.istekler.size();
+        a.ara(adim.islem == 'F');
+        a.sonuc(adim.yanit == 'B'   ? AramaSonucu::bulundu
+                : adim.yanit == 'Y' ? AramaSonucu::bulunamadi
+                                    : AramaSonucu::henuz_yok,
+                7);
+        ASSERT_EQ(destek.istekler.size(), once + 1);
+        EXPECT_EQ(destek.istekler.back().ileri, adim.islem == 'F');
+        EXPECT_EQ(destek.istekler.back().bastan, adim.bastan);
+        EXPECT_EQ(destek.istekler.back().ifade, a.alan->text());
+        EXPECT_EQ(destek.istekler.back().duyarli, a.duyarli->isChecked());
+        const QString beklenen = QString(adim.etiket) == "arama.bulundu"
+                                     ? QString::fromStdString(orvantis::diller::D("arama.bulundu", {{"satir", "7"}}))
+                                     : D(adim.etiket);
+        EXPECT_EQ(a.durum->text(), beklenen);
+      }
+      const int onceki_oneri = oneri.count();
+      EXPECT_EQ(onceki_oneri, adim.oneriler);
+      // An offer is made in the direction of the search that reached the end.
+      if (onceki_oneri > 0 && (adim.islem == 'F' || adim.islem == 'G') && adim.yanit == 'Y' && !adim.bastan) {
+        EXPECT_EQ(oneri.back().front().toBool(), adim.islem == 'F');
+      }
+    }
+  }
+}
+
+// Without a searched table nothing is asked; an empty field opens the bar instead of searching;
+// closing cancels a running search and takes any wrap offer away.
+TEST(AramaCubugu, DestekYokBosAlanVeKapatma) {
+  AramaCubugu a;
+  QSignalSpy geri(&a, &AramaCubugu::oneri_geri_alindi);
+  a.alan->setText("x");
+  a.ara(true);
+  EXPECT_EQ(a.durum->text(), "");
+  Destek destek;
+  a.destek_kur(&destek);
+  a.alan->clear();
+  const int once = geri.count();
+  a.ara(true);
+  EXPECT_TRUE(destek.istekler.empty());
+  EXPECT_FALSE(a.isHidden());
+  EXPECT_GT(geri.count(), once);
+  a.kapat();
+  EXPECT_EQ(destek.iptal, 1);
+  EXPECT_TRUE(a.isHidden());
+  a.destek_kur(nullptr);
+  a.kapat();
+  EXPECT_EQ(destek.iptal, 1);
+}
