@@ -914,7 +914,9 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
     ASSERT_TRUE(bekle([&] { return c3.goruldu; }, 3000));
     EXPECT_FALSE(c3.metin.isEmpty());
     EXPECT_FALSE(c3.metin.contains(QLatin1String("hata.")));
-    if (hata.tur == is_sonucu::Hata::Tur::kaynak_degisti) EXPECT_EQ(c3.metin, D("dizin.hata.kaynak_degisti"));
+    if (hata.tur == is_sonucu::Hata::Tur::kaynak_degisti) {
+      EXPECT_EQ(c3.metin, D("dizin.hata.kaynak_degisti"));
+    }
   }
 }
 
