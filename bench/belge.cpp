@@ -17,21 +17,23 @@
 //
 // orvantis-bench belge FILE --disari TARGET [--excel] [--sirala COLUMN [--azalan]]
 //     [--filtre COLUMN OPERATION VALUE]... [--kodlama K] [--ayrac A|tab] [--satir-sonu crlf|lf]
-// The window's export command on the document: opens FILE, waits for the index, exports the whole
-// file to TARGET in its own format (the byte copy, then TARGET is deleted), builds the view (the
-// filters, then the sort) and exports it through the document's export job, as CSV in the given
-// format (the source's where none is given) or with --excel as a workbook, the scope being the
-// sorted view with --sirala, the filtered view with filters alone, else the whole file. Prints
-// one JSON line: "kayit" (rows written), "saniye" (the export), "gorunum_saniye" (the view),
-// "bayt_kopya_saniye" (the byte copy), "tepe_bellek_mb"; or "hata" and "ayrinti".
+// The window's export command on the document's engine session, without an event loop: opens
+// FILE, indexes it, exports the whole file to TARGET in its own format (the byte copy, then TARGET
+// is deleted), builds the view (the filters, then the sort) and exports it through the session's
+// export job, as CSV in the given format (the source's where none is given) or with --excel as a
+// workbook, the scope being the sorted view with --sirala, the filtered view with filters alone,
+// else the whole file. Prints one JSON line: "kayit" (rows written), "saniye" (the export),
+// "gorunum_saniye" (the view), "bayt_kopya_saniye" (the byte copy), "tepe_bellek_mb"; or "hata"
+// and "ayrinti".
 //
 // orvantis-bench belge FILE --ara TEXT [--filtre COLUMN OPERATION VALUE]... [--sirala COLUMN [--azalan]]
-// The search inside a view as Find next runs it with no current cell: opens FILE, indexes it,
-// builds the view (the filters joined by AND, then the sort), then searches TEXT (case ignored)
-// forwards from before the first data record in view mode. Then, in the same run, a whole-file
-// search for a text that occurs nowhere: one full pass over the file. Prints one JSON line:
-// "arama_saniye", "bulunan" (the row in the view, -1 for none), "gorunum_satir" (the view's rows)
-// and "tarama_saniye" (the full pass); or "hata".
+// The search inside a view as Find next runs it with no current cell, on the document's engine
+// session without an event loop: opens FILE, indexes it, builds the view (the filters joined by
+// AND, then the sort), then searches TEXT (case ignored) forwards from before the first data
+// record in view mode. Then, in the same run, a whole-file search for a text that occurs nowhere:
+// one full pass over the file. Prints one JSON line: "arama_saniye", "bulunan" (the row in the
+// view, -1 for none), "gorunum_satir" (the view's rows) and "tarama_saniye" (the full pass); or
+// "hata".
 #include "orvantis/arayuz/belge.h"
 
 #include <QCoreApplication>
@@ -52,6 +54,7 @@
 
 #include "alt_komut.h"
 #include "orvantis/cekirdek/arama.h"
+#include "orvantis/sistem/belge_oturumu.h"
 
 namespace orvantis::bench {
 namespace {
@@ -105,20 +108,17 @@ double yuzdelik(std::vector<double> v, double p) {
 }
 
 // The view the options ask for, its columns typed as the document typed them.
-struct Gorunum {
-  std::vector<sorgu::Kosul> kosullar;
-  std::optional<sorgu::Siralama> siralama;
-};
-Gorunum gorunum(const Belge& b, const GorunumSecenekleri& s) {
-  const auto& turler = b.sutun_turleri();
+belge_oturumu::GorunumIstegi gorunum(const belge_oturumu::BelgeOturumu& o, const GorunumSecenekleri& s) {
+  const auto& turler = o.sutun_turleri();
   auto tur = [&](std::int64_t sutun) { return turler.at(static_cast<std::size_t>(sutun)); };
-  Gorunum g{s.kosullar, std::nullopt};
+  belge_oturumu::GorunumIstegi g{s.kosullar, std::nullopt};
   for (auto& k : g.kosullar) k.tur = tur(k.sutun);
   if (s.sirala) g.siralama = sorgu::Siralama{*s.sirala, !s.azalan, tur(*s.sirala)};
   return g;
 }
 
-// The export of a document as the window's command starts it, each step once the one before ended.
+// The export of a document as the window's command asks it of the document's session, each
+// step once the one before ended.
 int disari_komutu(const std::vector<std::string>& a) {
   std::string hedef;
   bool excel = false;
@@ -136,83 +136,45 @@ int disari_komutu(const std::vector<std::string>& a) {
   const auto& [kodlama, ayrac, satir_sonu, sirala, azalan, kosullar_] = secenek;
   if (hedef.empty()) throw std::invalid_argument("kullanim: belge FILE --disari TARGET [secenekler]");
 
-  int argc = 1;
-  char ad[] = "orvantis-bench";
-  char* argv[] = {ad, nullptr};
-  QCoreApplication app(argc, argv);
-  Belge b(disari::yol_yap(a[0]), QString("b"));
-
-  disari::CsvBicimi kendi;  // the source's own format: a byte copy
-  disari::CsvBicimi bicim;
-  const belge::Kapsam kapsam = sirala              ? belge::Kapsam::SIRALI
-                               : kosullar_.empty() ? belge::Kapsam::DOSYA
-                                                   : belge::Kapsam::GORUNUM;
-  enum class Adim { dizin, kopya, gorunum, disari } adim = Adim::dizin;
+  using belge_oturumu::Kapsam;
+  belge_oturumu::BelgeOturumu o(disari::yol_yap(a[0]));
+  const Kapsam kapsam = sirala ? Kapsam::SIRALI : kosullar_.empty() ? Kapsam::DOSYA : Kapsam::GORUNUM;
   double bayt_kopya_saniye = -1, gorunum_saniye = 0, saniye = -1;
   std::string hata, ayrinti;
   disari::Sonuc sonuc;
-  Saat::time_point t0;
 
-  auto disari_baslat = [&] {
-    adim = Adim::disari;
-    t0 = Saat::now();
-    if (excel)
-      b.excel_aktar_iste(kapsam, hedef, disari::yol_metni(disari::yol_yap(hedef).stem()));
-    else
-      b.csv_aktar_iste(kapsam, hedef, bicim);
+  // One job; false (with the error kept) when it failed.
+  auto is = [&](const belge_oturumu::Istek& istek, double& sure) {
+    const auto t0 = Saat::now();
+    auto r = o.yap(istek);
+    sure = gecen(t0);
+    if (const auto* h = std::get_if<is_sonucu::Hata>(&r)) {
+      hata = h->kod;
+      ayrinti = h->ayrinti;
+      return false;
+    }
+    if (const auto* d = std::get_if<disari::Sonuc>(&std::get<belge_oturumu::Biten>(r).sonuc)) sonuc = *d;
+    return true;
   };
-  QObject::connect(&b, &Belge::dizin_bitti, &app, [&](quint64, bool tamam) {
-    if (!tamam) {
+  [&] {
+    if (o.dizini_olustur() != belge_oturumu::DizinSonu::TAMAM) {
       hata = "dizin";
-      app.quit();
       return;
     }
-    const auto& d = *b.dizin();
-    kendi = kaynak_bicimi(d);
-    bicim = kendi;
+    const disari::CsvBicimi kendi = kaynak_bicimi(*o.dizin());  // the source's own format: a byte copy
+    disari::CsvBicimi bicim = kendi;
     if (kodlama) bicim.kodlama = *kodlama;
     if (ayrac) bicim.ayrac = *ayrac;
     bicim.satir_sonu = satir_sonu;
-    adim = Adim::kopya;
-    t0 = Saat::now();
-    b.csv_aktar_iste(belge::Kapsam::DOSYA, hedef, kendi);
-  });
-  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const belge::IsSonucu& v) {
-    switch (adim) {
-      case Adim::kopya: {
-        bayt_kopya_saniye = gecen(t0);
-        std::filesystem::remove(disari::yol_yap(hedef));
-        if (kapsam == belge::Kapsam::DOSYA) {
-          disari_baslat();
-          return;
-        }
-        auto g = gorunum(b, secenek);
-        adim = Adim::gorunum;
-        t0 = Saat::now();
-        b.gorunum_iste(std::move(g.kosullar), g.siralama);
-        return;
-      }
-      case Adim::gorunum:
-        gorunum_saniye = gecen(t0);
-        disari_baslat();
-        return;
-      case Adim::disari:
-        saniye = gecen(t0);
-        if (const auto* d = std::get_if<disari::Sonuc>(&v)) sonuc = *d;
-        app.quit();
-        return;
-      case Adim::dizin:
-        return;
-    }
-  });
-  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, belge::IsTuru, const is_sonucu::Hata& h) {
-    hata = h.kod;
-    ayrinti = h.ayrinti;
-    app.quit();
-  });
-  b.dizini_baslat();
-  app.exec();
-  b.kapat();
+    if (!is(belge_oturumu::CsvIstegi{Kapsam::DOSYA, hedef, kendi}, bayt_kopya_saniye)) return;
+    std::filesystem::remove(disari::yol_yap(hedef));
+    if (kapsam != Kapsam::DOSYA && !is(gorunum(o, secenek), gorunum_saniye)) return;
+    if (excel)
+      is(belge_oturumu::ExcelIstegi{kapsam, hedef, disari::yol_metni(disari::yol_yap(hedef).stem())}, saniye);
+    else
+      is(belge_oturumu::CsvIstegi{kapsam, hedef, bicim}, saniye);
+  }();
+  o.kapat();
 
   if (!hata.empty()) {
     std::printf("{\"komut\": \"belge\", \"hata\": %s, \"ayrinti\": %s}\n", json_metin(hata).c_str(),
@@ -222,12 +184,13 @@ int disari_komutu(const std::vector<std::string>& a) {
   std::printf(
       "{\"komut\": \"belge\", \"kapsam\": \"%s\", \"kayit\": %lld, \"saniye\": %s, \"gorunum_saniye\": %s, "
       "\"bayt_kopya_saniye\": %s, \"tepe_bellek_mb\": %s}\n",
-      belge::kapsam_metni(kapsam), static_cast<long long>(sonuc.kayit), ondalik(saniye).c_str(),
+      belge_oturumu::kapsam_metni(kapsam), static_cast<long long>(sonuc.kayit), ondalik(saniye).c_str(),
       ondalik(gorunum_saniye).c_str(), ondalik(bayt_kopya_saniye).c_str(), ondalik(tepe_bellek_mb(), 1).c_str());
   return 0;
 }
 
-// The search inside a view as Find next starts it, then one full pass over the file.
+// The search inside a view as Find next asks it of the document's session, then one full pass
+// over the file.
 int arama_komutu(const std::vector<std::string>& a) {
   std::string ifade;
   GorunumSecenekleri secenek;
@@ -242,50 +205,31 @@ int arama_komutu(const std::vector<std::string>& a) {
   }
   if (ifade.empty()) throw std::invalid_argument("kullanim: belge FILE --ara TEXT [secenekler]");
 
-  int argc = 1;
-  char ad[] = "orvantis-bench";
-  char* argv[] = {ad, nullptr};
-  QCoreApplication app(argc, argv);
-  Belge b(disari::yol_yap(a[0]), QString("b"));
-
+  belge_oturumu::BelgeOturumu o(disari::yol_yap(a[0]));
   double arama_saniye = -1, tarama_saniye = -1;
   std::int64_t bulunan = -1, gorunum_satir = -1;
   std::string hata;
-  Saat::time_point t0;
-  bool gorunumde = true;  // the view's search first, then the full pass
-  QObject::connect(&b, &Belge::dizin_bitti, &app, [&](quint64, bool tamam) {
-    if (!tamam) {
+  [&] {
+    if (o.dizini_olustur() != belge_oturumu::DizinSonu::TAMAM) {
       hata = "dizin";
-      app.quit();
       return;
     }
-    auto g = gorunum(b, secenek);
-    b.gorunum_iste(std::move(g.kosullar), g.siralama);
-  });
-  QObject::connect(&b, &Belge::is_hatasi, &app, [&](quint64, belge::IsTuru, const is_sonucu::Hata& h) {
-    hata = h.kod;
-    app.quit();
-  });
-  QObject::connect(&b, &Belge::is_bitti, &app, [&](quint64, const belge::IsSonucu& v) {
-    if (const auto* g = std::get_if<belge::GorunumSonucu>(&v)) gorunum_satir = g->satir;
-    t0 = Saat::now();
-    b.ara(QString::fromStdString(ifade), false, true, b.ilk_veri() - 1, arama::SUTUN_BASI, true);
-  });
-  QObject::connect(&b, &Belge::arama_bitti, &app, [&](quint64, const std::optional<belge::Hucre>& h) {
-    if (gorunumde) {
-      gorunumde = false;
-      arama_saniye = gecen(t0);
-      bulunan = h ? h->satir : -1;
-      t0 = Saat::now();
-      b.ara(QStringLiteral("#yok#qzq#"), false, true, b.ilk_veri() - 1, arama::SUTUN_BASI, false);
-    } else {
-      tarama_saniye = gecen(t0);
-      app.quit();
+    const auto r = o.yap(gorunum(o, secenek));
+    if (const auto* h = std::get_if<is_sonucu::Hata>(&r)) {
+      hata = h->kod;
+      return;
     }
-  });
-  b.dizini_baslat();
-  app.exec();
-  b.kapat();
+    const auto& g = std::get<belge_oturumu::GorunumSonucu>(std::get<belge_oturumu::Biten>(r).sonuc);
+    gorunum_satir = g.satir;
+    auto t0 = Saat::now();
+    const auto h = o.ara({ifade, false, true, o.ilk_veri() - 1, arama::SUTUN_BASI, true, g.gorunum_no});
+    arama_saniye = gecen(t0);
+    bulunan = h ? h->satir : -1;
+    t0 = Saat::now();
+    (void)o.ara({"#yok#qzq#", false, true, o.ilk_veri() - 1, arama::SUTUN_BASI, false, std::nullopt});
+    tarama_saniye = gecen(t0);
+  }();
+  o.kapat();
 
   if (!hata.empty()) {
     std::printf("{\"komut\": \"belge\", \"hata\": %s}\n", json_metin(hata).c_str());

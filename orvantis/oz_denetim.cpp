@@ -20,6 +20,7 @@
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/gunluk.h"
 #include "orvantis/platform/platform.h"
+#include "orvantis/sistem/belge_oturumu.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/duckdb_arac.h"
 #include "orvantis/sistem/sorgu.h"
@@ -333,6 +334,8 @@ struct Calisma {
   fs::path klasor;
   fs::path kaynak;
   fs::path gecici;
+  // The sample file opened as the program opens a document.
+  std::unique_ptr<belge_oturumu::BelgeOturumu> oturum;
   std::shared_ptr<dizin::Dizin> d;
   std::vector<dizin::Satir> ornek;
   std::vector<turler::Tur> tur;
@@ -340,25 +343,19 @@ struct Calisma {
 };
 
 bool dizin_adimi(Calisma& c) {
-  if (!c.d->olustur()) return false;
+  if (c.oturum->dizini_olustur() != belge_oturumu::DizinSonu::TAMAM) return false;
   if (c.d->kayit() != SATIR + 1) return false;
   return c.d->cok_satirli();
 }
 
 bool sirala(Calisma& c) {
   c.s.koy("duckdb", Deger{std::string(duckdb_library_version())});
-  sorgu::Sorgu q(c.d, true, static_cast<std::int64_t>(c.ornek.at(0).size()), c.gecici);
-  struct Kapat {
-    sorgu::Sorgu& q;
-    ~Kapat() {
-      try {
-        q.kapat();
-      } catch (...) {
-      }
-    }
-  } kapat{q};
-  const std::int64_t n = q.gorunum({}, sorgu::Siralama{3, false, c.tur.at(3)});
-  const std::vector<std::int64_t> sira = q.sayfa(0, n);
+  auto gorunum = [&](belge_oturumu::GorunumIstegi istek) {
+    return std::get<belge_oturumu::GorunumSonucu>(c.oturum->calistir(istek));
+  };
+  const auto sirali = gorunum({{}, sorgu::Siralama{3, false, c.tur.at(3)}});
+  const std::int64_t n = sirali.satir;
+  const std::vector<std::int64_t> sira = c.oturum->sayfa(0, n, sirali.gorunum_no);
   std::vector<double> tutarlar;
   for (std::size_t i = 0; i < sira.size() && i < 50; ++i) {
     const auto satir = c.d->satirlar(sira[i], 1);
@@ -366,15 +363,15 @@ bool sirala(Calisma& c) {
     if (!deger) throw std::invalid_argument("tutar sayi degil");
     tutarlar.push_back(*deger);
   }
-  const std::int64_t tek = q.gorunum({sorgu::Kosul{2, sorgu::Islem::esit, "İzmir", c.tur.at(2)}});
-  q.kapat();
+  const std::int64_t tek = gorunum({{sorgu::Kosul{2, sorgu::Islem::esit, "İzmir", c.tur.at(2)}}}).satir;
   if (n != SATIR) return false;
   if (!std::is_sorted(tutarlar.begin(), tutarlar.end(), std::greater<>())) return false;
   return tek == SATIR / 5;
 }
 
 bool sql_adimi(Calisma& c) {
-  sql::SqlOturumu oturum(c.kaynak, ";", true, c.d->cok_satirli(), c.ornek.at(0), c.tur, c.gecici);
+  const auto acilan = c.oturum->sql_oturumu_ac(c.gecici);
+  sql::SqlOturumu& oturum = *acilan;
   sql::Imlec imlec;
   try {
     imlec = oturum.imlec();
@@ -500,7 +497,8 @@ int calistir(const std::string& klasor_metni) {
   ornek(c.kaynak);
   c.s.koy("surum", Deger{std::string(SURUM)});
   c.s.koy("derlenmis", Deger{true});
-  c.d = std::make_shared<dizin::Dizin>(c.kaynak);
+  c.oturum = std::make_unique<belge_oturumu::BelgeOturumu>(c.kaynak);
+  c.d = c.oturum->dizin();
   try {
     adim(c.s, "dizin", [&] { return dizin_adimi(c); });
     c.ornek = c.d->ilk_kayitlar(200);
@@ -517,10 +515,10 @@ int calistir(const std::string& klasor_metni) {
     adim(c.s, "csv_yazici", [&] { return csv_yazici(c); });
     adim(c.s, "paket", [&] { return paket(c.s, PaketOrtami::varsayilan()); });
   } catch (...) {
-    c.d->kapat();
+    c.oturum->kapat();
     throw;
   }
-  c.d->kapat();
+  c.oturum->kapat();
 
   const bool tamam = c.s.tamam_mi();
   c.s.koy("tamam", Deger{tamam});

@@ -586,10 +586,10 @@ void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata
   }
   if (hata.iptal()) {
     statusBar()->showMessage(D("is.iptal_edildi"));
-  } else if (tur == belge::IsTuru::DISARI) {
-    _sorun_baslikli(D(_disari_isi == DisariIsi::BOL        ? "bol.hata_baslik"
-                      : _disari_isi == DisariIsi::DONUSTUR ? "disari.hata_baslik.donustur"
-                                                           : "disari.hata_baslik"),
+  } else if (belge::disari_mi(tur)) {
+    _sorun_baslikli(D(tur == belge::IsTuru::BOLME        ? "bol.hata_baslik"
+                      : tur == belge::IsTuru::DONUSTURME ? "disari.hata_baslik.donustur"
+                                                         : "disari.hata_baslik"),
                     D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
   } else if (hata.tur == is_sonucu::Hata::Tur::kaynak_degisti) {
     // The same words as the index pass's, which asks the user to open the file again.

@@ -290,9 +290,6 @@ class AnaPencere : public QMainWindow {
   tablo_modeli::TabloModeli* model_ = nullptr;
   gorunum_durumu::GorunumDurumu gorunum_;
   Is _is = Is::YOK;
-  // What the last "disari" job writes (an export, a conversion or a split): its error names it.
-  enum class DisariIsi { DISARI, DONUSTUR, BOL };
-  DisariIsi _disari_isi = DisariIsi::DISARI;
   tablo_aramasi::TabloAramasi* arama_destegi_ = nullptr;
   genislik_olcumu::GenislikOlcumu* genislikler_ = nullptr;
   donusum_isleri::Donusumler* donusumler_ = nullptr;

@@ -79,15 +79,16 @@ void AnaPencere::disari_ac(disari_penceresi::Tur tur) {
   const QString hedef = disari_hedefi::sec(this, istek);
   if (hedef.isEmpty()) return;
   if (excel) {
-    _disari_isi = DisariIsi::DISARI;
     _sorgu_basladi(D("is.disari"));
     belge_->excel_aktar_iste(kapsam, hedef.toStdString(), _kok_ad().toStdString());
     return;
   }
   const bool donustur = tur == disari_penceresi::Tur::donustur;
-  _disari_isi = donustur ? DisariIsi::DONUSTUR : DisariIsi::DISARI;
   _sorgu_basladi(D(donustur ? "is.donustur" : "is.disari"));
-  belge_->csv_aktar_iste(kapsam, hedef.toStdString(), bicim);
+  if (donustur)
+    belge_->donustur_iste(hedef.toStdString(), bicim);
+  else
+    belge_->csv_aktar_iste(kapsam, hedef.toStdString(), bicim);
 }
 
 void AnaPencere::bol_ac() {
@@ -115,7 +116,6 @@ void AnaPencere::bol_ac() {
       return;
     if (!_belge_hazir(no)) return;
   }
-  _disari_isi = DisariIsi::BOL;
   _sorgu_basladi(D("is.bol"));
   belge_->bol_iste(secim.klasor.toStdString(), secim.ad.toStdString(), secim.bicim, secim.parca_satir,
                    secim.sutun ? std::optional<std::int64_t>(*secim.sutun) : std::nullopt,

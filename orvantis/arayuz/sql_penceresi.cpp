@@ -154,6 +154,10 @@ Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
       gecici_klasor);
 }
 
+Oturum oturum_ac(const belge_oturumu::BelgeOturumu& belge, const std::filesystem::path& gecici_klasor) {
+  return oturum_yap([&] { return belge.sql_oturumu_ac(gecici_klasor); }, gecici_klasor);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Model
 
@@ -329,6 +333,7 @@ BelgeBilgisi belge_bilgisi(const belge::Belge& belge) {
   b.gorunen_ad = belge.gorunen_ad().value_or(q(disari::yol_metni(disari::yol_yap(d.yol()).filename())));
   b.kaynak = belge.sorgu_kaynagi().value_or(d.yol());
   b.dizin = belge.dizin();
+  b.belge = belge.oturum();
   b.yol = d.yol();
   if (belge.asil_yol()) b.asil_yol = disari::yol_metni(*belge.asil_yol());
   b.ayrac = std::string(1, d.ayrac());
@@ -349,9 +354,13 @@ SqlPenceresi::SqlPenceresi(BelgeBilgisi bilgi, QWidget* ebeveyn) : QDialog(ebeve
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   resize(960, 680);
   gecici_ = yeni_gecici_klasor();
-  oturum_ = bilgi_.dizin ? oturum_ac(bilgi_.dizin, bilgi_.baslik_var, bilgi_.basliklar, bilgi_.sutun_turleri, gecici_)
-                         : oturum_ac(bilgi_.kaynak, bilgi_.ayrac, bilgi_.baslik_var, bilgi_.cok_satirli,
-                                     bilgi_.basliklar, bilgi_.sutun_turleri, gecici_);
+  if (bilgi_.belge)
+    oturum_ = oturum_ac(*bilgi_.belge, gecici_);
+  else if (bilgi_.dizin)
+    oturum_ = oturum_ac(bilgi_.dizin, bilgi_.baslik_var, bilgi_.basliklar, bilgi_.sutun_turleri, gecici_);
+  else
+    oturum_ = oturum_ac(bilgi_.kaynak, bilgi_.ayrac, bilgi_.baslik_var, bilgi_.cok_satirli, bilgi_.basliklar,
+                        bilgi_.sutun_turleri, gecici_);
   kur();
 }
 

@@ -39,6 +39,7 @@
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/arayuz/is.h"
 #include "orvantis/arayuz/satir_basligi.h"
+#include "orvantis/sistem/belge_oturumu.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/disari_sql.h"
 #include "orvantis/sistem/is_sonucu.h"
@@ -87,6 +88,9 @@ Oturum oturum_ac(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var,
                  const std::vector<std::string>& sutun_adlari, const std::vector<turler::Tur>& sutun_turleri,
                  const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
                  const std::string& bellek = "256MB");
+
+// The session the open document's engine session opens over its complete index.
+Oturum oturum_ac(const belge_oturumu::BelgeOturumu& belge, const std::filesystem::path& gecici_klasor);
 
 // A new spill folder name in the data folder's temporary folder (which is created): "sql_" and
 // 32 hexadecimal digits. The folder itself is not made.
@@ -173,6 +177,8 @@ struct BelgeBilgisi {
   QString gorunen_ad;
   std::filesystem::path kaynak;               // the file DuckDB reads when there is no index
   std::shared_ptr<const dizin::Dizin> dizin;  // the open file's complete index, which the session reads
+  // The open document's engine session, which opens the SQL session when given.
+  std::shared_ptr<const belge_oturumu::BelgeOturumu> belge;
   std::string yol;                            // the open file (UTF-8)
   std::optional<std::string> asil_yol;        // the user's own file behind a converted copy
   std::string ayrac;

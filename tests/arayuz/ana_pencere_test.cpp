@@ -894,7 +894,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   EXPECT_EQ(c.metin, D("sorgu.hata.okunamadi"));
   Cevapci c2;
   c2.kur();
-  emit p.belge()->is_hatasi(no, belge::IsTuru::DISARI, {is_sonucu::Hata::Tur::disari, "yer", "hedef.csv"});
+  emit p.belge()->is_hatasi(no, belge::IsTuru::CSV, {is_sonucu::Hata::Tur::disari, "yer", "hedef.csv"});
   bekle([&] { return c2.goruldu; }, 3000);
   EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
   EXPECT_EQ(p.is_durumu(), Is::YOK);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ortak/belge_verisi.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/ortam.h"
 #include "ortak/pencere_yardimci.h"
@@ -33,37 +34,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::GeciciKlasor;
 
-// The data folder of this test program alone, so that its temporary folder shows only what
-// these documents leave.
-const fs::path& veri_klasoru() {
-  static const fs::path yol = [] {
-    static GeciciKlasor k;
-    setenv("LOCALAPPDATA", k.yol().c_str(), 1);
-    // Set up on this thread, as the program does before any thread logs.
-    gunluk::get();
-    return k.yol();
-  }();
-  return yol;
-}
-
-class VeriOrtami : public ::testing::Environment {
- public:
-  void SetUp() override { veri_klasoru(); }
-  // The log stays open for the process: closed here, before its folder goes at exit, since
-  // Windows keeps the name of an open file that was deleted until it is closed.
-  void TearDown() override { gunluk::kapat(); }
-};
-[[maybe_unused]] ::testing::Environment* const veri_ortami = ::testing::AddGlobalTestEnvironment(new VeriOrtami);
-
-std::vector<std::string> gecici_girdiler(std::string_view on_ek) {
-  std::vector<std::string> adlar;
-  std::error_code e;
-  for (const auto& g : fs::directory_iterator(yollar::gecici_klasoru(), e)) {
-    const std::string ad = g.path().filename().string();
-    if (ad.rfind(on_ek, 0) == 0) adlar.push_back(ad);
-  }
-  return adlar;
-}
+using test::buyuk_dosya;
+using test::gecici_girdiler;
+using test::gunluk_metni;
+using test::veri_klasoru;
 
 using test::bekle;
 using test::olaylari_isle;
@@ -87,9 +61,8 @@ struct Alici {
     });
     QObject::connect(&b, &Belge::dizin_bitti, &baglam,
                      [this](quint64 no, bool t) { numaralar.push_back(no), ++toplam, dizin_sonu.push_back(t); });
-    QObject::connect(&b, &Belge::is_bitti, &baglam, [this](quint64 no, const IsSonucu& v) {
-      static constexpr IsTuru TURLER[] = {IsTuru::GORUNUM, IsTuru::ISTATISTIK, IsTuru::HAZIRLIK, IsTuru::DISARI};
-      numaralar.push_back(no), ++toplam, bitenler.emplace_back(is_adi(TURLER[v.index()]), v);
+    QObject::connect(&b, &Belge::is_bitti, &baglam, [this](quint64 no, const IsSonucu& v, IsTuru tur) {
+      numaralar.push_back(no), ++toplam, bitenler.emplace_back(is_adi(tur), v);
     });
     QObject::connect(&b, &Belge::is_hatasi, &baglam, [this](quint64 no, IsTuru tur, const is_sonucu::Hata& h) {
       numaralar.push_back(no), ++toplam, hatalar.emplace_back(is_adi(tur), q(h.kod), q(h.ayrinti));
@@ -113,104 +86,23 @@ std::unique_ptr<Belge> ac(const fs::path& yol, Alici*& alici, std::optional<std:
   return b;
 }
 
-// About 24 MB of "id;ad;tutar" records, names in Windows-1254 (ı is FD), generated once.
-const fs::path& buyuk_dosya() {
-  static GeciciKlasor k;
-  static const fs::path yol = [] {
-    std::string s = "id;ad;tutar\n";
-    s.reserve(25'000'000);
-    std::uint32_t x = 12345;
-    for (int i = 1; i <= 600'000; ++i) {
-      x = x * 1103515245u + 12345u;
-      s += std::to_string(i);
-      s += ";isim\xFD_";
-      s += std::to_string(x % 1000003);
-      s += "_uzunca_bir_metin;";
-      s += std::to_string(x % 10007);
-      s += ",5\n";
-    }
-    return k.yaz("buyuk.csv", s);
-  }();
-  return yol;
-}
-
 GeciciKlasor& klasor() {
   static GeciciKlasor k;
   return k;
 }
 
-std::string gunluk_metni() { return GeciciKlasor::oku(yollar::gunluk_klasoru() / "orvantis.log"); }
-
 // --- Column description ---------------------------------------------------------------------
 
-TEST(BelgeSutun, IlkKayitlardanSutunTanimi) {
+// The column description and widths are the session's (belge_oturumu_test); the document shows
+// them and numbers itself.
+TEST(BelgeSutun, OturumunTanimiVeAyriNumaralar) {
   veri_klasoru();
-  std::string bin = "a;b\n";
-  for (int i = 0; i < 1000; ++i) bin += "1;2\n";
-  bin += "1;2;3;4\n";
-  struct Durum {
-    const char* ad;
-    std::string icerik;
-    bool baslik;
-    std::int64_t sutun;
-    std::vector<std::string> basliklar;
-    std::vector<turler::Tur> turler;
-    std::size_t ornek;
-  };
-  const std::vector<Durum> durumlar = {
-      {"bos", "", true, 1, {}, {turler::Tur::metin}, 0},
-      {"yalniz baslik", "ad;yas\n", true, 2, {"ad", "yas"}, {turler::Tur::metin, turler::Tur::metin}, 0},
-      {"basliksiz", "1;2\n3;4\n", false, 2, {}, {turler::Tur::sayi_tr, turler::Tur::sayi_tr}, 2},
-      {"duzensiz",
-       "a;b\n1;x\n2;y;3,5\n4\n",
-       true,
-       3,
-       {"a", "b"},
-       {turler::Tur::sayi_tr, turler::Tur::metin, turler::Tur::sayi_tr},
-       3},
-      {"turler",
-       "s;t\n1,5;01.02.2024\n2,25;03.04.2024\n",
-       true,
-       2,
-       {"s", "t"},
-       {turler::Tur::sayi_tr, turler::Tur::tarih_tr},
-       2},
-      {"bin kayittan sonrasi sayilmaz", bin, true, 2, {"a", "b"}, {turler::Tur::sayi_tr, turler::Tur::sayi_tr}, 50},
-      {"noktali sayilar", "x\n1.5\n2.25\n", true, 1, {"x"}, {turler::Tur::sayi_en}, 2},
-  };
-  for (const auto& d : durumlar) {
-    const auto yol = klasor().yaz("sutun.csv", d.icerik);
-    Belge b(yol, QString("sutun.csv"), std::nullopt, ';', d.baslik);
-    EXPECT_EQ(b.sutun_sayisi(), d.sutun) << d.ad;
-    EXPECT_EQ(b.basliklar(), d.basliklar) << d.ad;
-    EXPECT_EQ(b.sutun_turleri(), d.turler) << d.ad;
-    EXPECT_EQ(b.ornek().size(), d.ornek) << d.ad;
-    EXPECT_EQ(b.ilk_veri(), d.baslik ? 1 : 0) << d.ad;
-    b.kapat();
-  }
-  Belge b(klasor().yaz("sutun.csv", "1;2\n"), QString("s"), std::nullopt, ';', false);
-  EXPECT_EQ(b.ornek().at(0), (dizin::Satir{"1", "2"}));
-}
-
-TEST(BelgeSutun, Utf16DosyaAcilmaz) {
-  veri_klasoru();
-  const auto yol = klasor().yaz("u16.csv", std::string("\xFF\xFE"
-                                                       "a\0;\0b\0",
-                                                       8));
-  EXPECT_THROW(Belge(yol, QString("u16.csv")), dizin::DesteklenmeyenKodlama);
-  EXPECT_THROW(Belge(yol, QString("u16.csv"), std::string("cp1254")), dizin::DesteklenmeyenKodlama);
-}
-
-TEST(BelgeSutun, XlsxGenislikleriOrnektenKodNoktasiyla) {
-  veri_klasoru();
-  const std::string uzun(58, 'x');
-  std::string ii;
-  for (int i = 0; i < 12; ++i) ii += "\xC4\xB1";  // 12 characters, 24 bytes
-  const auto yol = klasor().yaz("gen.csv", "a;b;c;d\nkisa;" + uzun + ";" + ii + "\n");
+  const auto yol = klasor().yaz("gen.csv", "a;b;c\n1,5;x;y\n");
   Belge b(yol, QString("gen.csv"), std::nullopt, ';');
-  EXPECT_EQ(b.sutun_genislikleri(), (std::vector<double>{10, 60, 14, 10}));
-  EXPECT_EQ(b.korunanlar(), (std::vector<std::string>{yol.string()}));
   Belge kopya(yol, QString("gen.csv"), std::nullopt, ';', true, std::nullopt, fs::path("/kullanici/asil.csv"));
+  EXPECT_EQ(b.sutun_sayisi(), 3);
+  EXPECT_EQ(b.basliklar(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(b.sutun_turleri(), b.oturum()->sutun_turleri());
   EXPECT_EQ(kopya.korunanlar(), (std::vector<std::string>{yol.string(), "/kullanici/asil.csv"}));
   EXPECT_NE(b.no(), kopya.no());
 }
@@ -428,7 +320,7 @@ TEST(BelgeKapat, YoldakiSinyallerKapanincaGelmez) {
 
 // --- Jobs --------------------------------------------------------------------------------------
 
-const char* KUCUK = "id;ad;tutar\n1;elma;3\n2;armut;1\n\n3;kiraz;2\n4;elma;5\n";
+using test::KUCUK;
 
 TEST(BelgeIs, GorunumIstatistikHazirlikVeOkumalar) {
   Alici* a = nullptr;
@@ -469,38 +361,6 @@ TEST(BelgeIs, GorunumIstatistikHazirlikVeOkumalar) {
   b->kapat();
 }
 
-// A view and statistics over the records report how far their scan has come: the figure moves
-// between 0 and 100 and never goes back within the job.
-TEST(BelgeIs, GorunumVeIstatistikIlerlemesiIlerler) {
-  Alici* a = nullptr;
-  auto b = ac(buyuk_dosya(), a, "cp1254");
-  std::unique_ptr<Alici> sil(a);
-  for (int tur = 0; tur < 2; ++tur) {
-    SCOPED_TRACE(tur == 0 ? "gorunum" : "istatistik");
-    const std::size_t once = a->is_sayisi();
-    if (tur == 0)
-      b->gorunum_iste({}, sorgu::Siralama{1, false, turler::Tur::metin});
-    else
-      b->istatistik_iste(1);
-    std::set<int> gorulen;
-    double son = 0;
-    bool geri = false;
-    while (a->is_sayisi() == once) {
-      const double y = b->is_ilerlemesi();
-      if (y > 0 && y < 100) {
-        gorulen.insert(static_cast<int>(y));
-        geri = geri || y < son;
-        son = y;
-      }
-      olaylari_isle(1);
-    }
-    ASSERT_EQ(a->hatalar.size(), 0u);
-    EXPECT_GE(gorulen.size(), 3u);
-    EXPECT_FALSE(geri);
-  }
-  b->kapat();
-}
-
 TEST(BelgeIs, SayfalarArayuzunAldigiGorunumuOkur) {
   Alici* a = nullptr;
   auto b = ac(klasor().yaz("kucuk.csv", KUCUK), a);
@@ -519,22 +379,6 @@ TEST(BelgeIs, SayfalarArayuzunAldigiGorunumuOkur) {
   EXPECT_EQ(b->sayfa(0, 10), (std::vector<std::int64_t>{5, 4, 2, 1}));
   EXPECT_EQ(b->gorunum_konumu(5), std::optional<std::int64_t>(0));
   b->kapat();
-}
-
-TEST(BelgeIs, IkiBelgeAyriKlasorlereTasar) {
-  Alici *a1 = nullptr, *a2 = nullptr;
-  const auto yol = klasor().yaz("kucuk.csv", KUCUK);
-  auto b1 = ac(yol, a1);
-  auto b2 = ac(yol, a2);
-  std::unique_ptr<Alici> s1(a1), s2(a2);
-  b1->gorunum_iste();
-  b2->gorunum_iste();
-  ASSERT_TRUE(bekle([&] { return a1->bitenler.size() == 1 && a2->bitenler.size() == 1; }));
-  EXPECT_EQ(gecici_girdiler("duckdb_").size(), 2u);
-  b1->kapat();
-  EXPECT_EQ(gecici_girdiler("duckdb_").size(), 1u);
-  b2->kapat();
-  EXPECT_TRUE(gecici_girdiler("duckdb_").empty());
 }
 
 TEST(BelgeIs, IptalYalnizCalisanIsiDurdururKopyaYenidenYapilir) {
@@ -565,160 +409,41 @@ TEST(BelgeIs, IptalYalnizCalisanIsiDurdururKopyaYenidenYapilir) {
   EXPECT_FALSE(fs::exists(kopya));
 }
 
-TEST(BelgeIs, KopyaIptalindeKopyaKalmaz) {
-  Alici* a = nullptr;
-  auto b = ac(buyuk_dosya(), a, "cp1254");
-  std::unique_ptr<Alici> sil(a);
-  b->hazirlik_iste();
-  while (!b->calisan_is()) QThread::yieldCurrentThread();
-  b->isi_iptal_et();
-  ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 1; }));
-  ASSERT_EQ(a->hatalar.size(), 1u);
-  EXPECT_EQ(std::get<1>(a->hatalar[0]), "iptal");
-  EXPECT_EQ(b->sorgu_kaynagi(), std::nullopt);
-  EXPECT_TRUE(gecici_girdiler("sorgu_").empty());
-  b->kapat();
-}
-
-TEST(BelgeIs, AsamaTablosu) {
-  using K = Asama::Kaynak;
-  struct Durum {
-    const char* ad;
-    K kaynak;
-    double bas, son;
-    std::optional<std::pair<std::int64_t, std::int64_t>> ilerleme;
-    double duckdb;
-    double beklenen;
-  };
-  for (const Durum& d : {
-           Durum{"kendi 0-40 yarisi", K::KENDI, 0, 40, std::pair<std::int64_t, std::int64_t>{500, 1000}, -1, 20.0},
-           Durum{"kendi 0-40 toplam 0", K::KENDI, 0, 40, std::pair<std::int64_t, std::int64_t>{0, 0}, -1, 40.0},
-           Durum{"kendi 50-100 baslangic", K::KENDI, 50, 100, std::nullopt, -1, 50.0},
-           Durum{"duckdb 40-100 50", K::DUCKDB, 40, 100, std::nullopt, 50, 70.0},
-           Durum{"duckdb 40-100 0", K::DUCKDB, 40, 100, std::nullopt, 0, 40.0},
-           Durum{"duckdb 40-100 100", K::DUCKDB, 40, 100, std::nullopt, 100, 100.0},
-           Durum{"duckdb 40-100 yok", K::DUCKDB, 40, 100, std::nullopt, -1, -1.0},
-           Durum{"duckdb 0-100 kesirli", K::DUCKDB, 0, 100, std::nullopt, 37.5, 37.5},
-           Durum{"duckdb asamasinda kendi ilerlemesi", K::DUCKDB, 0, 100, std::pair<std::int64_t, std::int64_t>{1, 2},
-                 10, 10.0},
-       }) {
-    Asama a = Asama::basla(d.kaynak, d.bas, d.son);
-    if (d.ilerleme) a.ilerle(d.ilerleme->first, d.ilerleme->second);
-    EXPECT_DOUBLE_EQ(a.oku(d.duckdb), d.beklenen) << d.ad;
-  }
-}
-
 // --- Exports -------------------------------------------------------------------------------------
 
-TEST(BelgeDisari, KapsamlarBeklenenKayitlariYazar) {
+// Each export kind's results are the session's (belge_oturumu_test); the document's signals carry
+// which kind ran, so the window names a failed split, conversion or export by its own title.
+TEST(BelgeDisari, SinyallerIsinTurunuTasir) {
   Alici* a = nullptr;
   const auto yol = klasor().yaz("kucuk.csv", KUCUK);
   auto b = ac(yol, a);
   std::unique_ptr<Alici> sil(a);
-  disari::CsvBicimi ayni;
-  ayni.kodlama = "utf-8";
-  const auto dosya = klasor() / "dosya.csv", filtre = klasor() / "filtre.csv", sirali = klasor() / "sirali.csv",
-             bos = klasor() / "bos.csv";
-  b->csv_aktar_iste(Kapsam::GORUNUM, bos.string(), ayni);  // no view yet: the header only
-  b->csv_aktar_iste(Kapsam::DOSYA, dosya.string(), ayni);
-  b->gorunum_iste({{1, sorgu::Islem::esit, "elma", turler::Tur::metin}});
-  b->csv_aktar_iste(Kapsam::GORUNUM, filtre.string(), ayni);
-  b->gorunum_iste({}, sorgu::Siralama{2, false, turler::Tur::sayi_en});
-  b->csv_aktar_iste(Kapsam::SIRALI, sirali.string(), ayni);
-  b->excel_aktar_iste(Kapsam::SIRALI, (klasor() / "sirali.xlsx").string(), "kucuk");
-  b->csv_aktar_iste(Kapsam::DOSYA, yol.string(), ayni);  // the open file itself
-  ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 8; }));
-  ASSERT_EQ(a->hatalar.size(), 1u);
-  EXPECT_EQ(a->hatalar[0], std::make_tuple(QString("disari"), QString("kaynak_hedef"), QString("kucuk.csv")));
-  EXPECT_EQ(GeciciKlasor::oku(bos), "id;ad;tutar\n");
-  EXPECT_EQ(GeciciKlasor::oku(dosya), KUCUK);
-  EXPECT_EQ(GeciciKlasor::oku(filtre), "id;ad;tutar\n1;elma;3\n4;elma;5\n");
-  EXPECT_EQ(GeciciKlasor::oku(sirali), "id;ad;tutar\n4;elma;5\n1;elma;3\n3;kiraz;2\n2;armut;1\n");
-  EXPECT_TRUE(fs::exists(klasor() / "sirali.xlsx"));
-  EXPECT_EQ(std::get<disari::Sonuc>(a->bitenler[0].second).kayit, 0);
-  EXPECT_EQ(std::get<disari::Sonuc>(a->bitenler[5].second).kayit, 4);
-  b->kapat();
-}
-
-TEST(BelgeDisari, Bolme) {
-  Alici* a = nullptr;
-  auto b = ac(klasor().yaz("kucuk.csv", KUCUK), a);
-  std::unique_ptr<Alici> sil(a);
-  const auto k = klasor() / "parcalar";
+  std::vector<IsTuru> turler;
+  QObject::connect(b.get(), &Belge::is_bitti, &a->baglam,
+                   [&](quint64, const IsSonucu&, IsTuru tur) { turler.push_back(tur); });
+  QObject::connect(b.get(), &Belge::is_hatasi, &a->baglam,
+                   [&](quint64, IsTuru tur, const is_sonucu::Hata&) { turler.push_back(tur); });
+  const auto k = klasor() / "turler";
   fs::create_directories(k);
+  b->csv_aktar_iste(Kapsam::DOSYA, (k / "a.csv").string(), {});
+  b->excel_aktar_iste(Kapsam::DOSYA, (k / "a.xlsx").string(), "a");
+  b->donustur_iste((k / "d.csv").string(), {});
   b->bol_iste(k.string(), "p", {}, 2);
-  b->bol_iste(k.string(), "s", {}, 0, 1, "bos");
   b->bol_iste(k.string(), "x", {});
-  b->bol_iste(k.string(), "y", {}, std::nullopt, -1);
-  ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 4; }));
-  ASSERT_EQ(a->bitenler.size(), 2u);
-  EXPECT_EQ(std::get<disari::Sonuc>(a->bitenler[0].second).dosyalar.size(), 3u);  // the blank record counts
-  EXPECT_EQ(std::get<disari::Sonuc>(a->bitenler[1].second).dosyalar.size(), 4u);
+  b->donustur_iste(yol.string(), {});
+  ASSERT_TRUE(bekle([&] { return a->is_sayisi() == 6; }));
+  EXPECT_EQ(turler, (std::vector<IsTuru>{IsTuru::CSV, IsTuru::EXCEL, IsTuru::DONUSTURME, IsTuru::BOLME, IsTuru::BOLME,
+                                         IsTuru::DONUSTURME}));
   using H = std::tuple<QString, QString, QString>;
-  EXPECT_EQ(a->hatalar, (std::vector<H>{{"disari", "diger", ""}, {"disari", "diger", ""}}));
-  b->kapat();
-}
-
-TEST(BelgeDisari, SiraliIlkGecisteIptalHedefeDokunmaz) {
-  Alici* a = nullptr;
-  auto b = ac(buyuk_dosya(), a);
-  std::unique_ptr<Alici> sil(a);
-  b->gorunum_iste({}, sorgu::Siralama{0, false, turler::Tur::sayi_en});
-  ASSERT_TRUE(bekle([&] { return a->bitenler.size() == 1; }));
-  const auto hedef = klasor().yaz("sirali_hedef.csv", "eski");
-  b->csv_aktar_iste(Kapsam::SIRALI, hedef.string(), {});
-  double en_cok = -1;
-  while (!b->calisan_is()) QThread::yieldCurrentThread();
-  en_cok = std::max(en_cok, b->is_ilerlemesi());
-  b->isi_iptal_et();
-  ASSERT_TRUE(bekle([&] {
-    en_cok = std::max(en_cok, b->is_ilerlemesi());
-    return a->is_sayisi() == 2;
-  }));
-  EXPECT_LT(en_cok, 50.0);
-  ASSERT_EQ(a->hatalar.size(), 1u);
-  EXPECT_EQ(a->hatalar[0], std::make_tuple(QString("disari"), QString("iptal"), QString()));
-  EXPECT_EQ(GeciciKlasor::oku(hedef), "eski");
-  EXPECT_TRUE(gecici_girdiler("kova_").empty());
+  EXPECT_EQ(a->hatalar, (std::vector<H>{{"disari", "diger", ""}, {"disari", "kaynak_hedef", "kucuk.csv"}}));
+  for (const auto& [ad, sonuc] : a->bitenler) EXPECT_EQ(ad, "disari");
+  EXPECT_EQ(std::get<disari::Sonuc>(a->bitenler[0].second).kayit, 5);
   b->kapat();
 }
 
 // --- Search --------------------------------------------------------------------------------------
 
-const char* ARAMA = "id;a;b\n1;x;y\n2;x;y\n3;x;hedef\n4;x;y\n5;hedef;y\n6;x;y\n";
-
-TEST(BelgeArama, DosyaKipindeSatirVeKenarlar) {
-  Alici* a = nullptr;
-  auto b = ac(klasor().yaz("arama.csv", ARAMA), a);
-  std::unique_ptr<Alici> sil(a);
-  struct Durum {
-    std::int64_t kayit, sutun;
-    bool ileri;
-    std::optional<Hucre> beklenen;
-  };
-  const std::vector<Durum> durumlar = {
-      {3, 2, true, Hucre{4, 1}},  // record 5 is row 4
-      {0, arama::SUTUN_SONU, true, Hucre{2, 2}},
-      {5, arama::SUTUN_BASI, false, Hucre{2, 2}},
-      {6, 2, true, std::nullopt},   // from the last field of the last record
-      {1, 0, false, std::nullopt},  // from the first field of the first data record
-      {3, 2, false, std::nullopt},
-  };
-  for (std::size_t i = 0; i < durumlar.size(); ++i) {
-    const auto& d = durumlar[i];
-    b->ara("hedef", false, d.ileri, d.kayit, d.sutun, false);
-    ASSERT_TRUE(bekle([&] { return a->aramalar.size() == i + 1; }));
-    EXPECT_EQ(a->aramalar.back(), d.beklenen) << i;
-  }
-  b->ara("HEDEF", true, true, 0, 0, false);
-  ASSERT_TRUE(bekle([&] { return a->aramalar.size() == durumlar.size() + 1; }));
-  EXPECT_EQ(a->aramalar.back(), std::nullopt);
-  // View mode without a query object searches in file order.
-  b->ara("hedef", false, true, 0, 0, true);
-  ASSERT_TRUE(bekle([&] { return a->aramalar.size() == durumlar.size() + 2; }));
-  EXPECT_EQ(a->aramalar.back(), (Hucre{2, 2}));
-  b->kapat();
-}
+using test::ARAMA;
 
 TEST(BelgeArama, SuzulmusVeSiraliGorunumde) {
   Alici* a = nullptr;

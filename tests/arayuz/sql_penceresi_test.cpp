@@ -431,6 +431,7 @@ TEST(SqlPenceresi, ASessionThatCannotOpenIsReportedAndLeavesNoFolder) {
 
   // A session over a file DuckDB cannot read fails after its folder was made: the folder goes.
   sp::BelgeBilgisi bilgi = sp::belge_bilgisi(*b);
+  bilgi.belge.reset();
   bilgi.dizin.reset();
   bilgi.kaynak = klasor() / "yok.csv";
   EXPECT_ANY_THROW(sp::SqlPenceresi(bilgi, nullptr));
