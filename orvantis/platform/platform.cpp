@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -578,6 +577,59 @@ std::uint64_t yerlesik_bellek() {
 #endif
 }
 
+std::optional<std::uint64_t> durum_alani(std::string_view metin, std::string_view alan) {
+  for (std::size_t bas = 0; bas < metin.size();) {
+    const std::size_t son = std::min(metin.find('\n', bas), metin.size());
+    const std::string_view satir = metin.substr(bas, son - bas);
+    bas = son + 1;
+    if (satir.size() <= alan.size() || satir.substr(0, alan.size()) != alan || satir[alan.size()] != ':') continue;
+    std::size_t i = alan.size() + 1;
+    while (i < satir.size() && (satir[i] == ' ' || satir[i] == '\t')) ++i;
+    std::uint64_t deger = 0;
+    const std::size_t rakam = i;
+    for (; i < satir.size() && satir[i] >= '0' && satir[i] <= '9'; ++i) deger = deger * 10 + (satir[i] - '0');
+    if (i == rakam) return std::nullopt;
+    while (i < satir.size() && (satir[i] == ' ' || satir[i] == '\t')) ++i;
+    // The kernel gives sizes in kB; a field without a unit is a count.
+    return satir.substr(i).rfind("kB", 0) == 0 ? deger * 1024 : deger;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+#ifndef _WIN32
+// A field of /proc/self/status (see durum_alani), read without allocating: it is sampled while a
+// statement may hold the process at its memory cap.
+std::optional<std::uint64_t> durum_oku(std::string_view alan) {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char metin[8192];
+  std::size_t n = 0;
+  for (ssize_t r; n < sizeof metin && (r = ::read(fd, metin + n, sizeof metin - n)) != 0;) {
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    n += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  return durum_alani(std::string_view(metin, n), alan);
+}
+#endif
+
+}  // namespace
+
+std::uint64_t tepe_yerlesik_bellek() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS p{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &p, sizeof p)) return 0;
+  return p.PeakWorkingSetSize;
+#else
+  return durum_oku("VmHWM").value_or(0);
+#endif
+}
+
 namespace {
 
 // AddressSanitizer's allocator ends the process when the system refuses it memory.
@@ -648,11 +700,7 @@ std::optional<std::uint64_t> veri_boyutu() {
     return std::nullopt;
   return p.PrivateUsage;
 #else
-  std::ifstream f("/proc/self/status");
-  std::string satir;
-  while (std::getline(f, satir))
-    if (satir.rfind("VmData:", 0) == 0) return std::strtoull(satir.c_str() + 7, nullptr, 10) * 1024;
-  return std::nullopt;
+  return durum_oku("VmData");
 #endif
 }
 

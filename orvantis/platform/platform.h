@@ -144,6 +144,13 @@ int mantiksal_islemci();
 
 // The process's resident memory in bytes; 0 where the system does not tell.
 std::uint64_t yerlesik_bellek();
+// The highest resident memory of this process in bytes, its own alone: VmHWM of
+// /proc/self/status on Linux (getrusage's ru_maxrss keeps the figure of a larger program the
+// process replaced by exec), PeakWorkingSetSize on Windows; 0 where the system does not tell.
+std::uint64_t tepe_yerlesik_bellek();
+// The figure of a field of a /proc status text ("VmHWM:\t  1234 kB", at the start of a line),
+// in bytes; none when the field is missing or holds no number.
+std::optional<std::uint64_t> durum_alani(std::string_view metin, std::string_view alan);
 
 // While it lives, the process's data memory is capped `pay` bytes above what it holds when the
 // cap is made, so that an allocation past that fails at once (the allocator reports it) instead

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #ifdef _WIN32
@@ -269,6 +271,48 @@ TEST(Platform, BellekKisitiDusukSiniriKorur) {
   ASSERT_EQ(setrlimit(RLIMIT_DATA, &ozgun), 0);
 }
 #endif
+
+// A field of a /proc status text: at the start of a line, its whole name, the figure in bytes
+// when given in kB.
+TEST(Platform, DurumAlani) {
+  const std::string durum =
+      "Name:\tbench\nVmPeak:\t 9000 kB\nVmHWMx:\t 5 kB\nVmHWM:\t   1234 kB\n"
+      "VmRSS:\t 1000 kB\nThreads:\t12\n xVmData: 1 kB\nVmStk:\t kB\nVmExe:\t7 kB";
+  const struct {
+    std::string_view alan;
+    std::optional<std::uint64_t> beklenen;
+  } durumlar[] = {
+      {"VmHWM", 1234 * 1024}, {"VmPeak", 9000 * 1024},  {"VmRSS", 1000 * 1024},  {"Threads", 12},
+      {"VmExe", 7 * 1024},    {"VmData", std::nullopt}, {"VmStk", std::nullopt}, {"VmSwap", std::nullopt},
+      {"VmHW", std::nullopt}, {"Name", std::nullopt},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(durum_alani(durum, d.alan), d.beklenen) << d.alan;
+  EXPECT_EQ(durum_alani("", "VmHWM"), std::nullopt);
+}
+
+// The peak covers memory touched and given back since, and is never below what is resident.
+TEST(Platform, TepeYerlesikBellek) {
+  constexpr std::size_t BOYUT = std::size_t{128} << 20;
+  const std::uint64_t once = yerlesik_bellek();
+  ASSERT_GT(once, 0u);
+  {
+    std::unique_ptr<char[]> blok(new char[BOYUT]);
+    volatile char* sayfa = blok.get();  // every page written, which no optimizer may leave out
+    for (std::size_t i = 0; i < BOYUT; i += 4096) sayfa[i] = 1;
+  }
+  const std::uint64_t tepe = tepe_yerlesik_bellek();
+  EXPECT_GE(tepe, once + BOYUT * 9 / 10);
+  EXPECT_GE(tepe, yerlesik_bellek());
+#ifdef __linux__
+  // Against the kernel's text read plainly.
+  std::uint64_t hwm = 0;
+  std::ifstream f("/proc/self/status");
+  for (std::string satir; std::getline(f, satir);)
+    if (satir.rfind("VmHWM:", 0) == 0) hwm = std::stoull(satir.substr(6)) * 1024;
+  EXPECT_GE(hwm, tepe);
+  EXPECT_LT(hwm - tepe, std::uint64_t{64} << 20);
+#endif
+}
 
 // What each kind of opening does to a file already there (a working file is emptied like a new one).
 TEST(Platform, YazmaDosyasiKipleri) {
