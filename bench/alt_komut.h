@@ -33,8 +33,11 @@ struct Kayitci {
   }
 };
 
-// Peak resident memory of this process in MiB.
+// Peak resident memory of this process in MiB, its own alone (not that of a program it was
+// started from); every subcommand reports its peak through this.
 double tepe_bellek_mb();
+// Resident memory of this process now, in MiB.
+double yerlesik_bellek_mb();
 
 // A JSON string literal (quotes and escapes) of UTF-8 text.
 std::string json_metin(const std::string& s);

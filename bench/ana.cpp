@@ -1,5 +1,3 @@
-#include <sys/resource.h>
-
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -10,6 +8,7 @@
 #include "alt_komut.h"
 #include "orvantis/cekirdek/metin_bicimi.h"
 #include "orvantis/cekirdek/turler.h"
+#include "orvantis/platform/platform.h"
 
 namespace orvantis::bench {
 
@@ -18,11 +17,9 @@ std::vector<AltKomut>& alt_komutlar() {
   return liste;
 }
 
-double tepe_bellek_mb() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return static_cast<double>(r.ru_maxrss) / 1024.0;
-}
+double tepe_bellek_mb() { return static_cast<double>(platform::tepe_yerlesik_bellek()) / (1024.0 * 1024.0); }
+
+double yerlesik_bellek_mb() { return static_cast<double>(platform::yerlesik_bellek()) / (1024.0 * 1024.0); }
 
 std::string json_metin(const std::string& s) { return metin_bicimi::json_dizgisi(s); }
 

@@ -23,10 +23,8 @@
 #include "orvantis/sistem/disari.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -45,30 +43,6 @@
 
 namespace orvantis::bench {
 namespace {
-
-// Linux: a field of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 elsewhere.
-double durum_mb(const char* alan) {
-  double mb = -1;
-#ifdef __linux__
-  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-    char satir[256];
-    const std::size_t n = std::strlen(alan);
-    while (std::fgets(satir, sizeof satir, f)) {
-      if (std::strncmp(satir, alan, n) == 0 && satir[n] == ':') {
-        const char* p = satir + n + 1;
-        while (*p == ' ' || *p == '\t') ++p;
-        long long kb = 0;
-        std::from_chars(p, satir + std::strlen(satir), kb);
-        mb = static_cast<double>(kb) / 1024.0;
-      }
-    }
-    std::fclose(f);
-  }
-#else
-  (void)alan;
-#endif
-  return mb;
-}
 
 // Linux: starts the process's peak resident size afresh, so that the export's own peak shows
 // apart from the view's.
@@ -150,7 +124,7 @@ int aktar(const std::vector<std::string>& a) {
     gorunum_saniye = gecen(t0);
     kaynak = disari::gorunum_kaynagi(d, s.get(), ilk_veri, sirali, gecici / "kova", {}, {}, [&] {
       birinci_saniye = gecen(t0);
-      birinci_tepe_mb = durum_mb("VmHWM");
+      birinci_tepe_mb = tepe_bellek_mb();
     });
   } else if (ters) {
     disari::Dizi<disari::Numaralar> numaralar = [k = kayit, ilk_veri]() mutable -> std::optional<disari::Numaralar> {
@@ -169,7 +143,7 @@ int aktar(const std::vector<std::string>& a) {
   std::string hata, ayrinti;
   disari::Sonuc r;
   if (bekle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(bekle_ms));
-  const double once_mb = durum_mb("VmRSS");
+  const double once_mb = yerlesik_bellek_mb();
   const double onceki_tepe_mb = tepe_bellek_mb();  // the reset below starts the process's peak afresh too
   tepeyi_sifirla();
   t0 = Saat::now();
@@ -183,7 +157,7 @@ int aktar(const std::vector<std::string>& a) {
     hata = "diger", ayrinti = e.what();
   }
   const double saniye = gecen(t0);
-  const double disari_tepe_mb = durum_mb("VmHWM");
+  const double disari_tepe_mb = tepe_bellek_mb();
   kaynak.reset();  // its page cursor goes before the query engine closes
   if (s) s->kapat();
   s.reset();

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -25,13 +24,6 @@
 
 namespace orvantis::bench {
 namespace {
-
-double yerlesik_mb() {
-  std::ifstream f("/proc/self/statm");
-  long toplam = 0, yerlesik = 0;
-  f >> toplam >> yerlesik;
-  return static_cast<double>(yerlesik) * 4096.0 / (1024.0 * 1024.0);
-}
 
 double ms(Saat::time_point bas) { return gecen(bas) * 1000.0; }
 
@@ -99,7 +91,7 @@ int tablo_komutu(const std::vector<std::string>& a) {
   g.show();
   QApplication::processEvents();
 
-  const double once_mb = yerlesik_mb();
+  const double once_mb = yerlesik_bellek_mb();
   belge::Belge b(a[0]);
   const auto t0 = Saat::now();
   tablo_modeli::TabloModeli model(b);
@@ -151,7 +143,7 @@ int tablo_komutu(const std::vector<std::string>& a) {
   QApplication::sendEvent(g.ic_tablo(), &son);
   auto* p = g.pencere_modeli();
   const qlonglong etiket = p->rowCount() > 0 ? p->headerData(p->rowCount() - 1, Qt::Vertical).toLongLong() : 0;
-  const double tablo_mb = yerlesik_mb() - once_mb;
+  const double tablo_mb = yerlesik_bellek_mb() - once_mb;
 
   std::string sirali;
   if (sirala) {
