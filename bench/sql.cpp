@@ -1,5 +1,8 @@
 // sql: open the locked SQL session on a file, run one statement, read the last page of its
-// result; time the same statement run directly in DuckDB over the same read_csv.
+// result. --csv reads the file through DuckDB's CSV reader rather than the index. --duckdb also
+// times the same statement run directly in DuckDB over the same read_csv, once with its serial
+// and once with its parallel reader, in this process after the session's run: its figures
+// ("duckdb_saniye", "duckdb_paralel_saniye") and its memory then count in "tepe_bellek_mb".
 #include "orvantis/sistem/sql.h"
 
 #include <charconv>
@@ -58,7 +61,15 @@ std::string paralel_okuyucu(std::string kaynak) {
 
 int sql_komutu(const std::vector<std::string>& a) {
   if (a.size() < 2) throw std::invalid_argument("FILE STATEMENT gerekli");
-  const bool csv = a.size() > 2 && a[2] == "--csv";
+  bool csv = false, duckdb = false;
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    if (a[i] == "--csv")
+      csv = true;
+    else if (a[i] == "--duckdb")
+      duckdb = true;
+    else
+      throw std::invalid_argument("bilinmeyen secenek " + a[i]);
+  }
   auto d = std::make_shared<dizin::Dizin>(a[0]);
   if (!d->olustur()) throw std::runtime_error("dizin kesildi");
   const auto ilk = d->ilk_kayitlar(1);
@@ -97,6 +108,8 @@ int sql_komutu(const std::vector<std::string>& a) {
       const auto sayfa = oturum.sayfa(std::max<std::int64_t>(0, sonuc.satir - 512), 512);
       satir += ", \"son_sayfa_ms\": " + ondalik(gecen(pb) * 1000.0) +
                ", \"son_sayfa_satir\": " + std::to_string(sayfa.size());
+    }
+    if (!sonuc.komut && duckdb) {
       const std::string okuyucu =
           sorgu::kaynak_metni(kaynak, ayrac, true, d->cok_satirli(), std::max<std::int64_t>(1, basliklar.size()));
       const double duckdb_saniye = duckdb_ile(okuyucu, oturum.adlar(), turler_, gecici / "duz", a[1]);
@@ -117,6 +130,6 @@ int sql_komutu(const std::vector<std::string>& a) {
 
 }  // namespace
 
-ALT_KOMUT("sql", "FILE STATEMENT [--csv]", sql_komutu);
+ALT_KOMUT("sql", "FILE STATEMENT [--csv] [--duckdb]", sql_komutu);
 
 }  // namespace orvantis::bench
