@@ -40,10 +40,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -60,26 +58,6 @@ namespace orvantis::bench {
 namespace {
 
 using belge::Belge;
-
-double rss_mb() {
-  double mb = -1;
-#ifdef __linux__
-  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-    char satir[256];
-    while (std::fgets(satir, sizeof satir, f)) {
-      if (std::strncmp(satir, "VmRSS:", 6) == 0) {
-        const char* p = satir + 6;
-        while (*p == ' ' || *p == '\t') ++p;
-        long long kb = 0;
-        std::from_chars(p, satir + std::strlen(satir), kb);
-        mb = static_cast<double>(kb) / 1024.0;
-      }
-    }
-    std::fclose(f);
-  }
-#endif
-  return mb;
-}
 
 double ms(Saat::time_point bas) { return gecen(bas) * 1000.0; }
 
@@ -280,7 +258,7 @@ int belge_komutu(const std::vector<std::string>& a) {
   const auto t0 = Saat::now();
   auto b = std::make_unique<Belge>(yol, QString("b"));
   kurulum_ms = ms(t0);
-  const double acilis_mb = rss_mb();
+  const double acilis_mb = yerlesik_bellek_mb();
   gec1.bagla(*b);
 
   QTimer tik;
@@ -314,7 +292,7 @@ int belge_komutu(const std::vector<std::string>& a) {
   QObject::connect(b.get(), &Belge::dizin_bitti, &app, [&](quint64, bool tamam) {
     tik.stop();
     dizin_saniye = gecen(dizin_bas);
-    bellek_mb = rss_mb() - acilis_mb;
+    bellek_mb = yerlesik_bellek_mb() - acilis_mb;
     kayit = b->dizin()->kayit().value_or(-1);
     if (!tamam) {
       app.quit();
