@@ -92,8 +92,10 @@ class Arama {
   // The first cell after (ileri) or the last cell before (kayit, sutun) whose text contains the
   // search text, among records alt .. bilinen()-1 as known when the call starts; none when there
   // is none or when `iptal` returned true. Never wraps around. Throws std::system_error when the
-  // file cannot be opened or read. With `kume`, records outside it are passed over as if they
-  // held no match, and blocks holding none of its members are not read.
+  // file cannot be opened or read, dizin::KaynakDegisti when it is no longer the file indexed
+  // (tested before the walk and again before an outcome is reported). With `kume`, records
+  // outside it are passed over as if they held no match, and blocks holding none of its members
+  // are not read.
   std::optional<Konum> ara(std::int64_t kayit, std::int64_t sutun, bool ileri = true, std::int64_t alt = 0,
                            const Iptal& iptal = {}, const Ilerleme& ilerleme = {},
                            const KayitKumesi* kume = nullptr) const;

@@ -693,6 +693,13 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
   }
   const std::int64_t toplam = ileri ? std::max<std::int64_t>(0, blok_sayisi - ilk_blok) : ilk_blok + 1;
 
+  // The walk reads the file through a handle of its own, by its path: only the file indexed may
+  // answer, and a change while the walk ran must not give a finding that is not there.
+  d.degismedi();
+  const auto bulunan = [&d](std::optional<Konum> k) {
+    d.degismedi();
+    return k;
+  };
   Dosya f(d.yol_yolu());
   std::string tampon;
   std::string pencere;
@@ -755,10 +762,10 @@ std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ile
       } else {
         s = satirda_ara(alanlar, baslangic ? sutun - 1 : static_cast<std::int64_t>(alanlar.size()) - 1, 0, false);
       }
-      if (s) return Konum{no, *s};
+      if (s) return bulunan(Konum{no, *s});
     }
   }
-  return std::nullopt;
+  return bulunan(std::nullopt);
 }
 
 }  // namespace orvantis::arama

@@ -547,6 +547,8 @@ std::int64_t Dizin::ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<H
 std::vector<Satir> Dizin::satirlar(std::int64_t bas, std::int64_t n) const {
   KayitDilimi dilim;
   kayitlar(bas, n, dilim);
+  // After the read: a change before it or during it shows then.
+  degismedi();
   return coz(dilim.kayitlar, kodlama_, ayrac_);
 }
 

@@ -238,8 +238,13 @@ class Dizin {
   bool olustur(const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
 
   // Throws KaynakDegisti when the file at yol() is no longer the one measured at construction
-  // (size, modification time, device and file number), or is gone. Jobs that read the whole
-  // source call it at their end; a short read tells them earlier.
+  // (size, modification time, device and file number), or is gone. The one test of the source
+  // that every job reading it makes: before its reads and again after them, so that a file that
+  // changed before or while the job ran fails the job instead of giving it other bytes than the
+  // index describes. It costs one query of the file's attributes (stat; on Windows a handle
+  // opened without access and asked), never a read. A file renamed or deleted counts as changed:
+  // the index's own handle could go on reading it, but the program names the file by its path,
+  // and a copy by path would read another one. A short read tells a job earlier.
   void degismedi() const;
 
   // Records readable now: kayit when set, else the last entry of ilk. Taken under kilit().
@@ -290,7 +295,8 @@ class Dizin {
   // described; same bounds, cut and errors as kayitlar.
   std::int64_t ham_parcalar(std::int64_t bas, std::int64_t n, std::vector<HamParca>& parcalar,
                             std::string& baytlar) const;
-  // kayitlar decoded by coz with kodlama() and ayrac().
+  // kayitlar decoded by coz with kodlama() and ayrac(): the page that the table shows. Tests the
+  // file once the records are read (degismedi): KaynakDegisti rather than rows of another file.
   std::vector<Satir> satirlar(std::int64_t bas, std::int64_t n) const;
 
   // Closes the index's own read handle (a read already under way finishes on it first); twice is

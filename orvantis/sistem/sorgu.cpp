@@ -438,6 +438,14 @@ void Sorgu::iptal_bak() {
     throw SorguHatasi(SorguHatasi::Kod::iptal, "InterruptException");
 }
 
+void Sorgu::kaynak_bak() const {
+  try {
+    d_->degismedi();
+  } catch (const dizin::KaynakDegisti& e) {
+    throw SorguHatasi(SorguHatasi::Kod::okunamadi, e.what());  // the index's code
+  }
+}
+
 // Marks one job of the worker: its token (the caller's, or a new one) is the one iptal() sets
 // until the job ends; a job run inside another (dogrula inside gorunum) shares the outer one's.
 struct Sorgu::IsKapsami {
@@ -654,6 +662,7 @@ bool Sorgu::sozlukle_siralanir(std::int64_t sutun) const {
 
 std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
                                 std::string_view baglac) {
+  kaynak_bak();
   dogrula();
   std::vector<Parametre> params;
   std::vector<std::int64_t> kullanilan;
@@ -763,6 +772,8 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
   std::int64_t sayi = 0;
   try {
     sayi = calistir("SELECT count(*) FROM " + tablo, {}).tamsayi();
+    // Rows read from a file that changed meanwhile are no view of the file indexed.
+    kaynak_bak();
   } catch (...) {
     try {
       calistir("DROP TABLE IF EXISTS " + tablo, {});
@@ -849,6 +860,7 @@ Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, IptalJetonu je
 }
 
 Istatistik Sorgu::istatistik_yap(std::int64_t sutun, turler::Tur tur) {
+  kaynak_bak();
   dogrula();
   const std::string t = ham(sutun);
   const std::string dolu = "nullif(trim(" + t + "), '')";
@@ -864,6 +876,7 @@ Istatistik Sorgu::istatistik_yap(std::int64_t sutun, turler::Tur tur) {
   std::vector<std::pair<std::int64_t, turler::Tur>> turlu_sutunlar;
   if (tv) turlu_sutunlar.emplace_back(sutun, tur);
   Sonuc s = calistir_yer_yoksa_tek_is("SELECT " + secim + " FROM " + kaynak(turlu_sutunlar), {});
+  kaynak_bak();
   auto tam = [&](idx_t c) { return static_cast<std::int64_t>(duckdb_value_int64(s.get(), c, 0)); };
   auto deger_al = [&](idx_t c) -> Deger {
     if (duckdb_value_is_null(s.get(), c, 0)) return std::monostate{};

@@ -315,7 +315,9 @@ class Sorgu {
   void dogrula();
 
   // Builds the view of `kosullar` joined by `baglac` ("VE"/"VEYA") in the order of `siralama`
-  // (none: file order) and returns its row count. Each view is a table of its own,
+  // (none: file order) and returns its row count. A file that is no longer the one indexed,
+  // before or after the view is made, fails it with SorguHatasi "okunamadi"/"kaynak_degisti"
+  // (so does istatistik). Each view is a table of its own,
   // sonuc_<gorunum_no>, holding the DuckDB row numbers `dn` (1-based, file order) in view
   // order; a row's 0-based view position is its rowid. The previous view stays readable until
   // the next one replaces it; a view that fails leaves the last one in place. The job is
@@ -394,6 +396,11 @@ class Sorgu {
   Sonuc calistir_yer_yoksa_tek_is(const std::string& sql, const std::vector<Parametre>& params);
   bool is_sayisi_ayarla(int is_sayisi);
   void iptal_bak();
+  // The index's test that the file is still the one indexed (dizin::Dizin::degismedi), in the
+  // query engine's words: SorguHatasi "okunamadi" with "kaynak_degisti" as its `tur`, as a read
+  // of the index inside DuckDB that found the file shorter. A view or statistics job makes it
+  // before its statements and again before its result stands.
+  void kaynak_bak() const;
   std::string tablo_adi(std::optional<std::int64_t> gorunum) const;
 
   std::shared_ptr<const dizin::Dizin> d_;

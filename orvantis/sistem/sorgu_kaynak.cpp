@@ -194,6 +194,15 @@ void bagla(duckdb_bind_info info) {
 void kur(duckdb_init_info info) {
   const auto* k = static_cast<const Kaynak*>(duckdb_init_get_extra_info(info));
   const auto* b = static_cast<const Baglam*>(duckdb_init_get_bind_data(info));
+  // Every scan reads only the file indexed: tested as it starts, and by each thread once it has
+  // read its last records (doldur), so that a change before or during the scan fails the
+  // statement that reads it, and only such a statement.
+  try {
+    k->d->degismedi();
+  } catch (const dizin::KaynakDegisti&) {
+    duckdb_init_set_error(info, (std::string(DIZIN_HATASI) + std::string(KAYNAK_DEGISTI)).c_str());
+    return;
+  }
   auto g = std::make_unique<Genel>();
   g->sonraki.store(k->ilk_veri);
   if (k->tarama) k->tarama->store(0, std::memory_order_relaxed);
@@ -232,7 +241,10 @@ void doldur(const Kaynak& k, Genel& g, Yerel& y, idx_t kapasite, std::size_t gen
       y.dilim.temizle();
       y.yer = 0;
       const std::int64_t bas = g.sonraki.fetch_add(PARCA);
-      if (bas >= k.kayit) break;
+      if (bas >= k.kayit) {
+        k.d->degismedi();  // after this thread's last read
+        break;
+      }
       const std::int64_t adet = std::min(PARCA, k.kayit - bas);
       if (k.d->kayitlar(bas, adet, y.dilim) != adet) throw KisaOkuma();
       if (k.tarama) k.tarama->fetch_add(adet, std::memory_order_relaxed);
