@@ -138,6 +138,8 @@ AnaPencere::AnaPencere() : QMainWindow(nullptr) {
     statusBar()->showMessage(D(ileri ? "arama.sarma_ileri" : "arama.sarma_geri"));
   });
   connect(arama, &arama_cubugu::AramaCubugu::oneri_geri_alindi, this, [this] { _sarma_mesajini_kaldir(); });
+  connect(arama_destegi_, &tablo_aramasi::TabloAramasi::basarisiz, this,
+          [this](const QString& metin) { statusBar()->showMessage(metin); });
   connect(arama_destegi_, &tablo_aramasi::TabloAramasi::yanitlandi, this, [this] {
     if (belge_ && !belge_->dizin_tamam()) statusBar()->showMessage(D("arama.dizin_suruyor"));
   });

@@ -119,11 +119,20 @@ void AnaPencere::kopyala() {
     sutunlar.insert(c);
   }
   QString metin;
-  for (int s : satirlar) {
-    QStringList alanlar;
-    for (int c : sutunlar) alanlar << (hucreler.count({s, c}) ? alan(model_->hucre(s, c)) : QString());
-    const QString satir = alanlar.join(QLatin1Char('\t'));
-    metin += (satir.isEmpty() ? QStringLiteral("\"\"") : satir) + QStringLiteral("\r\n");
+  try {
+    // Rows the table keeps were read earlier: the copy stands only while the file is the one
+    // indexed, before and after the cells are gathered.
+    belge_->dizin()->degismedi();
+    for (int s : satirlar) {
+      QStringList alanlar;
+      for (int c : sutunlar) alanlar << (hucreler.count({s, c}) ? alan(model_->hucre(s, c)) : QString());
+      const QString satir = alanlar.join(QLatin1Char('\t'));
+      metin += (satir.isEmpty() ? QStringLiteral("\"\"") : satir) + QStringLiteral("\r\n");
+    }
+    belge_->dizin()->degismedi();
+  } catch (const dizin::KaynakDegisti&) {
+    _sorun_baslikli(D("kopya.baslik"), D("dizin.hata.kaynak_degisti"));
+    return;
   }
   QGuiApplication::clipboard()->setText(metin);
   statusBar()->showMessage(

@@ -83,6 +83,10 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
   connect(belge_, &belge::Belge::is_hatasi, this, &AnaPencere::_is_hatasi);
 
   model_ = new tablo_modeli::TabloModeli(*belge_, this);
+  // Not while the table paints.
+  connect(
+      model_, &tablo_modeli::TabloModeli::kaynak_degisti, this,
+      [this] { statusBar()->showMessage(D("dizin.hata.kaynak_degisti")); }, Qt::QueuedConnection);
   arama_destegi_->belge_kur(belge_, model_);
   tablo->modeli_kur(model_);
   tablo->temsilci_kur(new hucre_temsilcisi::HizliTemsilci(model_->sag_hizali(), tablo));

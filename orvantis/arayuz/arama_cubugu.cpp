@@ -106,6 +106,10 @@ void AramaCubugu::sonuc(AramaSonucu sonuc, std::int64_t dosya_satiri) {
       return;
     case AramaSonucu::henuz_yok:
       return;
+    case AramaSonucu::basarisiz:
+      durum->clear();
+      sar_ = false;
+      return;
   }
 }
 

@@ -22,9 +22,9 @@ class QToolButton;
 
 namespace orvantis::arama_cubugu {
 
-// How a search ended: a match, none, or not yet (the searched table changed under it and the
-// search runs again).
-enum class AramaSonucu { bulundu, bulunamadi, henuz_yok };
+// How a search ended: a match, none, not yet (the searched table changed under it and the
+// search runs again), or failed (the window says why; no wrap is offered).
+enum class AramaSonucu { bulundu, bulunamadi, henuz_yok, basarisiz };
 
 // What a searchable table offers the bar.
 class AramaDestegi {

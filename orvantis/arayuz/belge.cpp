@@ -234,6 +234,10 @@ void Belge::ara(const QString& ifade, bool duyarli, bool ileri, std::int64_t kay
         // A cancelled search reports nothing. The search bar waits for the end signal: an
         // unexpected error, logged by the handler of thread errors, still ends the search.
         if (arama_is_->iptal_istendi()) return;
+        if (const auto* h = std::get_if<is_sonucu::Hata>(&sonuc); h && h->tur == is_sonucu::Hata::Tur::kaynak_degisti) {
+          emit arama_hatasi(no_, *h);
+          return;
+        }
         const auto* hucre = std::get_if<std::optional<Hucre>>(&sonuc);
         emit arama_bitti(no_, hucre ? *hucre : std::nullopt);
       });

@@ -170,6 +170,8 @@ class Belge : public QObject {
   void is_hatasi(quint64 no, orvantis::belge::IsTuru tur, const orvantis::is_sonucu::Hata& hata);
   // A search ended uncancelled: the cell, or none (not found or failed).
   void arama_bitti(quint64 no, const std::optional<orvantis::belge::Hucre>& sonuc);
+  // A search ended because the file is no longer the one indexed (instead of arama_bitti).
+  void arama_hatasi(quint64 no, const orvantis::is_sonucu::Hata& hata);
 
  private:
   struct Ortak;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/tablo_gorunumu.h"
 #include "orvantis/arayuz/tablo_modeli.h"
 #include "orvantis/cekirdek/arama.h"
 
 namespace orvantis::tablo_aramasi {
+
+using metinler::D;
 
 TabloAramasi::TabloAramasi(arama_cubugu::AramaCubugu* cubuk, tablo_gorunumu::TabloGorunumu* tablo, QObject* ebeveyn)
     : QObject(ebeveyn), cubuk_(cubuk), tablo_(tablo) {}
@@ -16,7 +19,15 @@ void TabloAramasi::belge_kur(belge::Belge* belge, tablo_modeli::TabloModeli* mod
   belge_ = belge;
   model_ = model;
   son_.reset();
-  if (belge) connect(belge, &belge::Belge::arama_bitti, this, &TabloAramasi::bitti);
+  if (belge) {
+    connect(belge, &belge::Belge::arama_bitti, this, &TabloAramasi::bitti);
+    connect(belge, &belge::Belge::arama_hatasi, this, [this](quint64 no, const is_sonucu::Hata&) {
+      if (!belge_ || belge_->no() != no) return;
+      // The only error a search reports, in the index pass's words.
+      cubuk_->sonuc(arama_cubugu::AramaSonucu::basarisiz);
+      emit basarisiz(D("dizin.hata.kaynak_degisti"));
+    });
+  }
   cubuk_->destek_kur(belge ? this : nullptr);
 }
 

@@ -39,6 +39,8 @@ class TabloAramasi : public QObject, public arama_cubugu::AramaDestegi {
  signals:
   // A search's answer was handed to the bar.
   void yanitlandi();
+  // A search failed because the file is no longer the one indexed; the sentence to show.
+  void basarisiz(const QString& metin);
 
  private:
   void bitti(quint64 no, const std::optional<belge::Hucre>& sonuc);

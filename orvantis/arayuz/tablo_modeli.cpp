@@ -204,6 +204,7 @@ const dizin::Satir& TabloModeli::alanlar(std::int64_t satir) {
       okunan = b_->dizin()->satirlar(ilk, PARTI);
     } catch (const std::exception& e) {
       hata = gunluk::tur_adi(e);
+      if (dynamic_cast<const dizin::KaynakDegisti*>(&e)) emit kaynak_degisti();
     }
     if (!hata && static_cast<std::int64_t>(okunan.size()) < beklenen) hata = "eksik_kayit";
     if (hata) gunluk::get().warning("tablo okunamadi tur=%s", hata);
@@ -235,6 +236,7 @@ const dizin::Satir& TabloModeli::alanlar(std::int64_t satir) {
         alan = std::move(okunan.front());
       } catch (const std::exception& e) {
         gunluk::get().warning("tablo okunamadi tur=%s", gunluk::tur_adi(e));
+        if (dynamic_cast<const dizin::KaynakDegisti*>(&e)) emit kaynak_degisti();
       }
     }
     satir_koy(satir, std::move(alan));

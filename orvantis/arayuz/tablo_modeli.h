@@ -80,6 +80,10 @@ class TabloModeli : public QAbstractTableModel, public satir_basligi::SatirNumar
   std::size_t onbellekteki_bayt() const { return satir_bayti_; }
   std::size_t onbellekteki_sayfa() const { return sayfalar_.sira.size(); }
 
+ signals:
+  // A read of rows found the file no longer the one indexed (its rows are shown empty).
+  void kaynak_degisti();
+
  private:
   // Insertion-ordered map: eviction from the oldest end, no reordering on hits.
   template <class V>
