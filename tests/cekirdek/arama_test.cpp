@@ -207,8 +207,9 @@ TEST_F(AramaTest, BilinenAltinaInmezseDosyaAcilmaz) {
 #endif
   EXPECT_EQ(a::Arama(d, "ad").ara(0, 0, true, 1), YOK);
   EXPECT_EQ(a::Arama(d, "ad").ara(5, 0, false, 1), YOK);
-  // With the header in reach the file is opened, and its absence is an error.
-  EXPECT_THROW(a::Arama(d, "ad").ara(-1, 0, true, 0), std::system_error);
+  // With the header in reach the file is read, and its absence is an error: the file indexed is
+  // no longer there by its name.
+  EXPECT_THROW(a::Arama(d, "ad").ara(-1, 0, true, 0), orvantis::dizin::KaynakDegisti);
 }
 
 TEST_F(AramaTest, BosDosya) {
