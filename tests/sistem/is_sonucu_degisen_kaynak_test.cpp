@@ -234,6 +234,11 @@ TEST(DegisenKaynak, IsSurerkenDegisenDosyayiBildirir) {
 // as for any other change (the index's handle could read on, but a copy by name could not).
 TEST(DegisenKaynak, AdiDegisenYaDaSilinenDosya) {
   for (bool sil : {false, true}) {
+#ifdef _WIN32
+    // A deleted file that a handle still holds keeps its name on Windows until that handle
+    // closes (Wine even opens it again by that name): the jobs read it on, unchanged.
+    if (sil) continue;
+#endif
     for (const auto& [ad, is] : isler()) {
       SCOPED_TRACE(ad + (sil ? " silindi" : " ad degisti"));
       Ortam o;
