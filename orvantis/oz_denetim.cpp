@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QStyleFactory>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -217,6 +218,19 @@ std::string kucuk(std::string s) {
   return s;
 }
 
+// What two names of one folder have in common: its real path, in the system's form; on Windows
+// also without letter case.
+std::string klasor_anahtari(const fs::path& klasor) {
+  std::error_code e;
+  fs::path gercek = fs::canonical(klasor, e);
+  if (e) gercek = klasor.lexically_normal();
+  std::string s = sistem_yolu(gercek);
+#ifdef _WIN32
+  s = kucuk(std::move(s));
+#endif
+  return s;
+}
+
 // "*" matches any run of characters within one name; names compare ignoring case.
 bool kalip_uyar(std::string_view kalip, std::string_view ad) {
   if (kalip.empty()) return ad.empty();
@@ -294,10 +308,17 @@ bool paket(Rapor& sonuc, const PaketOrtami& ortam) {
   for (const char* k : {"utf-8-sig", "utf-8", "cp1254", "cp1252"})
     if (!paket_kodlamayi_bilir(k)) eksik.push_back(std::string("kodlama:") + k);
 
+  // Each folder once, as first named: the toolkit's plug-in path is also among its library paths,
+  // and the same folder may come with other separators, "." and ".." parts or letter case.
   std::vector<std::string> var_olanlar;
+  std::vector<std::string> gorulen;
   for (const auto& a : ortam.eklenti_adaylari) {
     std::error_code e;
-    if (!a.empty() && fs::is_directory(a, e)) var_olanlar.push_back(sistem_yolu(a));
+    if (a.empty() || !fs::is_directory(a, e)) continue;
+    std::string anahtar = klasor_anahtari(a);
+    if (std::find(gorulen.begin(), gorulen.end(), anahtar) != gorulen.end()) continue;
+    gorulen.push_back(std::move(anahtar));
+    var_olanlar.push_back(sistem_yolu(a));
   }
   sonuc.koy("qt_eklenti_yollari", Deger{var_olanlar});
 

@@ -61,8 +61,8 @@ struct PaketOrtami {
   static PaketOrtami varsayilan();
 };
 
-// The package step: sets "qt_eklenti_yollari" and "paket_eksik" in `sonuc`; true when nothing
-// is missing.
+// The package step: sets "qt_eklenti_yollari" (the candidates that exist, each folder once) and
+// "paket_eksik" in `sonuc`; true when nothing is missing.
 bool paket(Rapor& sonuc, const PaketOrtami& ortam);
 
 // The whole run; 0 when every step passed, else 1. Errors outside the steps reach the caller.

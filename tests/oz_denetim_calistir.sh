@@ -26,6 +26,25 @@ if ! tail -c 20 "$rapor" | tr -d '\r' | grep -q '"tamam": true$' ; then
   echo "report's tamam is not true"; cat "$rapor"; exit 1
 fi
 grep -q 'cikis sebep=oz_denetim' "$LOCALAPPDATA/Orvantis/gunluk/orvantis.log" || { echo "no exit line"; exit 1; }
+# Each plug-in folder is listed once, however the toolkit and the program folder name it.
+python3 - "$rapor" <<'SON' || { cat "$rapor"; exit 1; }
+import json, sys
+def bul(d):
+    if isinstance(d, dict):
+        for k, v in d.items():
+            if k == "qt_eklenti_yollari":
+                return v
+            r = bul(v)
+            if r is not None:
+                return r
+    return None
+yollar = bul(json.load(open(sys.argv[1], encoding="utf-8")))
+if not yollar:
+    sys.exit("no plug-in folder listed")
+anahtarlar = [y.replace("\\", "/").rstrip("/").lower() for y in yollar]
+if len(set(anahtarlar)) != len(anahtarlar):
+    sys.exit("a plug-in folder is listed twice: %s" % yollar)
+SON
 
 "${program[@]}" --oz-denetim; kod=$?
 [ "$kod" -eq 2 ] || { echo "no folder: exit $kod, expected 2"; exit 1; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "ortak/gecici_gunluk.h"
@@ -124,7 +125,7 @@ TEST_F(OzDenetim, PaketDenetimi) {
   od::Rapor r;
   EXPECT_FALSE(od::paket(r, o));
   auto yollar = std::get<std::vector<std::string>>(r.bul("qt_eklenti_yollari")->v);
-  EXPECT_EQ(yollar.size(), 2u);  // duplicates stay, missing folders go
+  EXPECT_EQ(yollar, std::vector<std::string>{orvantis::disari::yol_metni(eklenti)});  // once; missing folders go
   auto eksik = std::get<std::vector<std::string>>(r.bul("paket_eksik")->v);
   std::vector<std::string> beklenen = {(std::filesystem::path("diller") / "tr.json").string(),
                                        (std::filesystem::path("diller") / "en.json").string(), "qt:platform"};
@@ -148,6 +149,47 @@ TEST_F(OzDenetim, PaketDenetimi) {
   od::Rapor r2;
   EXPECT_TRUE(od::paket(r2, o));
   EXPECT_EQ(std::get<std::vector<std::string>>(r2.bul("paket_eksik")->v), std::vector<std::string>{});
+}
+
+// The plug-in folders that exist, each once, in the order first named, however it is written.
+TEST_F(OzDenetim, EklentiKlasoruBirKezYazilir) {
+  namespace fs = std::filesystem;
+  GeciciKlasor k;
+  const auto e = k.yol() / "eklenti";
+  const auto i = k.yol() / "ikinci";
+  for (const auto& d : {e, i, k.yol() / "x"}) fs::create_directories(d);
+  const auto yok = k.yol() / "yok";
+  const auto m = [](const fs::path& p) { return orvantis::disari::yol_metni(fs::path(p).make_preferred()); };
+  struct Durum {
+    std::vector<fs::path> adaylar;
+    std::vector<std::string> beklenen;
+  };
+  std::vector<Durum> durumlar = {
+      {{e, yok, e}, {m(e)}},
+      {{i, e, i, e}, {m(i), m(e)}},
+      {{yok, e / ".", k.yol() / "x" / ".." / "eklenti", e / ""}, {m(e / ".")}},
+      {{}, {}},
+  };
+#ifdef _WIN32
+  // Qt's form of the path and another letter case name the same folder there.
+  std::wstring buyuk = e.wstring();
+  for (auto& c : buyuk)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  durumlar.push_back({{fs::path(e).make_preferred(), fs::path(e.generic_wstring()), fs::path(buyuk)}, {m(e)}});
+#else
+  fs::create_directory_symlink(e, k.yol() / "baglanti");
+  durumlar.push_back({{k.yol() / "baglanti", e, i}, {m(k.yol() / "baglanti"), m(i)}});
+#endif
+  for (const auto& d : durumlar) {
+    od::PaketOrtami o;
+    o.paket_klasoru = k.yol();
+    o.eklenti_adaylari = d.adaylar;
+    o.ceviri_dosyasi = yok;
+    od::Rapor r;
+    od::paket(r, o);
+    EXPECT_EQ(std::get<std::vector<std::string>>(r.bul("qt_eklenti_yollari")->v), d.beklenen)
+        << (d.adaylar.empty() ? std::string() : m(d.adaylar.back()));
+  }
 }
 
 // The engine steps over the real modules; the package step looks beside the test program, where
