@@ -415,7 +415,7 @@ void AnaPencere::_son_menuyu_doldur() {
   const auto liste = ayar::liste("son_dosyalar");
   int i = 1;
   for (const auto& y : liste) {
-    QString yol = QString::fromStdString(y);
+    QString yol = metinler::gorunen_yol(QString::fromStdString(y));
     auto* e = new QAction(QStringLiteral("&%1 %2").arg(i++).arg(yol.replace(QStringLiteral("&"), QStringLiteral("&&"))),
                           son_menu);
     const QString asil = QString::fromStdString(y);

@@ -37,6 +37,12 @@ namespace {
 
 std::string dosya_adi(const std::string& yol) { return disari::yol_metni(disari::yol_yap(yol).filename()); }
 
+// An input as the list shows it; the path itself rides along as the item's data.
+void listeye_ekle(QListWidget* liste, const QString& yol) {
+  auto* oge = new QListWidgetItem(metinler::gorunen_yol(yol), liste);
+  oge->setData(Qt::UserRole, yol);
+}
+
 }  // namespace
 
 BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget* ebeveyn, Korunanlar korunanlar)
@@ -45,7 +51,7 @@ BirlestirPenceresi::BirlestirPenceresi(const QStringList& ilk_dosyalar, QWidget*
                          {.en_az_genislik = 560, .en_az_yukseklik = 480});
 
   liste = new QListWidget(this);
-  for (const auto& y : ilk_dosyalar) liste->addItem(y);
+  for (const auto& y : ilk_dosyalar) listeye_ekle(liste, y);
   const QString liste_adi = D("birlestir.dosyalar");
   auto* etiket = new QLabel(liste_adi, this);
   etiket->setBuddy(liste);
@@ -113,14 +119,14 @@ BirlestirPenceresi::~BirlestirPenceresi() {
 
 QStringList BirlestirPenceresi::yollar() const {
   QStringList o;
-  for (int i = 0; i < liste->count(); ++i) o << liste->item(i)->text();
+  for (int i = 0; i < liste->count(); ++i) o << liste->item(i)->data(Qt::UserRole).toString();
   return o;
 }
 
 void BirlestirPenceresi::_ekle() {
   const QStringList secilen =
       QFileDialog::getOpenFileNames(this, D("birlestir.ekle_baslik"), QString(), D("ac.filtre"));
-  for (const auto& y : secilen) liste->addItem(y);
+  for (const auto& y : secilen) listeye_ekle(liste, y);
 }
 
 void BirlestirPenceresi::_kaldir() {

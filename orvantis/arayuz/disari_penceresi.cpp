@@ -243,7 +243,7 @@ BolPenceresi::BolPenceresi(const QStringList& sutun_adlari, int secili_sutun, co
 
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(16);
-  klasor = new QLineEdit(QDir::toNativeSeparators(klasor_), this);
+  klasor = new QLineEdit(metinler::gorunen_yol(klasor_), this);
   auto* sec = new QPushButton(D("bol.klasor_sec"), this);
   connect(sec, &QPushButton::clicked, this, &BolPenceresi::_klasor_sec);
   auto* klasor_satiri = new QHBoxLayout;
@@ -286,7 +286,7 @@ void BolPenceresi::_guncelle() {
 
 void BolPenceresi::_klasor_sec() {
   const QString secilen = QFileDialog::getExistingDirectory(this, D("bol.klasor"), klasor->text());
-  if (!secilen.isEmpty()) klasor->setText(QDir::toNativeSeparators(secilen));
+  if (!secilen.isEmpty()) klasor->setText(metinler::gorunen_yol(secilen));
 }
 
 BolSecimi BolPenceresi::secim() const {

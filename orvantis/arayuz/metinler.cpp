@@ -1,5 +1,6 @@
 #include "orvantis/arayuz/metinler.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace orvantis::metinler {
@@ -24,5 +25,7 @@ QString sayi_metni(std::int64_t n) {
 }
 
 QString menu_metni(std::string_view anahtar) { return D(anahtar).remove(QLatin1Char('&')); }
+
+QString gorunen_yol(const QString& yol) { return QDir::toNativeSeparators(yol); }
 
 }  // namespace orvantis::metinler

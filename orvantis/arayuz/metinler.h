@@ -23,5 +23,9 @@ QString sayili_metin(std::string_view anahtar, std::int64_t n, diller::Alanlar a
 QString sayi_metni(std::int64_t n);
 // The text of a key with every mnemonic marker "&" removed ("&&" loses both).
 QString menu_metni(std::string_view anahtar);
+// A path as the user's system writes it, for showing only: backslashes on Windows, where Qt's
+// file dialogs give forward slashes and a path joined by the engine may mix both. The windows
+// keep and pass on the path itself.
+QString gorunen_yol(const QString& yol);
 
 }  // namespace orvantis::metinler

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
@@ -569,8 +570,8 @@ TEST_F(AnaPencereTest, RecentFilesMenu) {
   emit test::menusu(p, "son_menu")->aboutToShow();
   auto e = test::menusu(p, "son_menu")->actions();
   ASSERT_EQ(e.size(), 4);
-  EXPECT_EQ(e[0]->text(), "&1 /a&&b.csv");
-  EXPECT_EQ(e[1]->text(), "&2 /c.csv");
+  EXPECT_EQ(e[0]->text(), "&1 " + QDir::toNativeSeparators("/a&&b.csv"));
+  EXPECT_EQ(e[1]->text(), "&2 " + QDir::toNativeSeparators("/c.csv"));
   EXPECT_TRUE(e[2]->isSeparator());
   ASSERT_TRUE(e[3]->isEnabled());
   e[3]->trigger();
