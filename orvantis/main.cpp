@@ -23,6 +23,7 @@
 
 #include "orvantis/arayuz/ana_pencere.h"
 #include "orvantis/arayuz/gorunum.h"
+#include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 #include "orvantis/ayar.h"
 #include "orvantis/diller.h"
@@ -139,7 +140,7 @@ int calis(int& argc, char** argv_c, std::vector<std::string> argv) {
 #ifndef _WIN32
   QGuiApplication::setDesktopFileName(QStringLiteral("Tessarwind.Orvantis"));
 #endif
-  QFont yazi = QApplication::font();
+  QFont yazi = tessarwind_tema::bilesenler::genel_yazi();
   yazi.setStyleStrategy(QFont::PreferNoShaping);
   QApplication::setFont(yazi);
 

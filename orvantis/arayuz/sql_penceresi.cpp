@@ -1,7 +1,6 @@
 #include "orvantis/arayuz/sql_penceresi.h"
 
 #include <QAction>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -414,7 +413,7 @@ void SqlPenceresi::kur() {
   auto* bolucu = new QSplitter(Qt::Vertical, this);
   editor_ = new QPlainTextEdit(bolucu);
   editor_->setObjectName("editor");
-  editor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  editor_->setFont(tessarwind_tema::bilesenler::sabit_yazi());
   editor_->setPlaceholderText(D("sql.ornek", {{"sutun", ornek}}));
   editor_->setAccessibleName(D("sql.editor"));
   editor_->setTabChangesFocus(true);

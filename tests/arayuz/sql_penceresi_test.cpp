@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "ortak/gecici_klasor.h"
@@ -160,6 +163,20 @@ TEST(SqlPenceresi, OpensIdleWithTheColumnsOfTheSession) {
     p->reject();
     EXPECT_FALSE(fs::exists(g));
   }
+}
+
+// The statement is written in a fixed-pitch face whenever one is installed, whatever face the
+// system names for code: every character takes the same advance.
+TEST(SqlPenceresi, TheEditorWritesInAFixedPitchFace) {
+  const QStringList aileler = QFontDatabase::families();
+  if (std::none_of(aileler.begin(), aileler.end(), [](const QString& a) { return QFontDatabase::isFixedPitch(a); }))
+    GTEST_SKIP() << "no fixed-pitch face is installed";
+  auto b = belge_ac("yazi.csv", ORNEK);
+  auto p = pencere(*b);
+  const QFontMetrics olcu(bul<QPlainTextEdit>(*p, "editor")->font());
+  EXPECT_EQ(olcu.horizontalAdvance(QStringLiteral("iiii")), olcu.horizontalAdvance(QStringLiteral("MMMM")));
+  EXPECT_EQ(olcu.horizontalAdvance(QStringLiteral("1111")), olcu.horizontalAdvance(QStringLiteral("WWWW")));
+  p->reject();
 }
 
 TEST(SqlPenceresi, RunCycleStatesAndTexts) {

@@ -1,5 +1,9 @@
 #include "orvantis/arayuz/tessarwind_tema/bilesenler.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
+
 #include "orvantis/arayuz/tessarwind_tema/belirtecler.h"
 #include "orvantis/arayuz/tessarwind_tema/tema.h"
 
@@ -7,6 +11,26 @@ namespace tessarwind_tema::bilesenler {
 
 namespace b = belirtecler;
 using belirtecler::metin;
+
+QFont genel_yazi() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+
+QFont sabit_yazi() {
+  QFont yazi = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontInfo(yazi).fixedPitch()) return yazi;
+  const QStringList aileler = QFontDatabase::families();
+  // Outline faces first: a bitmap face does not scale with the size or the screen.
+  for (const bool olcekli : {true, false}) {
+    for (const QString& aile : aileler) {
+      if (QFontDatabase::isPrivateFamily(aile) || !QFontDatabase::isFixedPitch(aile) ||
+          (olcekli && !QFontDatabase::isSmoothlyScalable(aile)))
+        continue;
+      yazi.setFamilies({aile});
+      yazi.setStyleHint(QFont::TypeWriter);
+      return yazi;
+    }
+  }
+  return yazi;
+}
 
 QFont _yazi(const QWidget* kaynak, std::optional<int> punto, bool kalin) {
   QFont yazi = kaynak->font();

@@ -14,6 +14,13 @@
 
 namespace tessarwind_tema::bilesenler {
 
+// The system's fonts, asked for by their role and never by a family name that may be missing:
+// the general font of every window, and the fixed-pitch font of code and SQL text. Where the
+// face the system names for the fixed role is missing and would be drawn proportionally, the
+// first fixed-pitch family installed stands in, at the system's size.
+QFont genel_yazi();
+QFont sabit_yazi();
+
 // A copy of `kaynak`'s font at 14 pt bold (title) or 11 pt bold (subtitle); the widget itself is
 // not changed.
 QFont baslik_yazisi(const QWidget* kaynak);
