@@ -201,8 +201,10 @@ TEST(HizliTemsilci, SigdirilanSutunEnGenisDegeriTamGosterir) {
       QApplication::processEvents();
       // The cells as the painter cuts them: KENAR free on each side.
       const QFontMetrics olcu(g.ic_tablo()->font());
+      int en_genis = olcu.horizontalAdvance(adlar[c]);
       for (int r = 0; r < model.rowCount(); ++r) {
         const QString metin = model.index(r, c).data().toString();
+        en_genis = std::max(en_genis, olcu.horizontalAdvance(metin));
         const int w = g.hucre_dikdortgeni(model.index(r, c)).width() - 2 * HizliTemsilci::KENAR;
         EXPECT_EQ(olcu.elidedText(metin, Qt::ElideRight, w), metin) << "width " << w;
       }
@@ -211,7 +213,7 @@ TEST(HizliTemsilci, SigdirilanSutunEnGenisDegeriTamGosterir) {
       baslik->viewport()->repaint();
       EXPECT_EQ(kayit->cizilen[c], adlar[c]);
       // Fitting does not make a column needlessly wide.
-      EXPECT_LT(baslik->sectionSize(c), std::max(olcu.horizontalAdvance(adlar[c]) + 60, 200));
+      EXPECT_LT(baslik->sectionSize(c), en_genis + 60);
     }
   }
   baslik->setStyle(nullptr);
