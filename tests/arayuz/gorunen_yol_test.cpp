@@ -20,7 +20,6 @@
 #include "ortak/ana_pencere_parcalari.h"
 #include "ortak/ana_pencere_testi.h"
 #include "ortak/modal_cevap.h"
-#include "ortak/wine.h"
 #include "orvantis/arayuz/birlestir_penceresi.h"
 #include "orvantis/arayuz/disari_penceresi.h"
 #include "orvantis/ayar.h"
@@ -44,13 +43,16 @@ class GorunenYol : public test::AnaPencereTesti {
  protected:
   void SetUp() override {
     test::AnaPencereTesti::SetUp();
-    fs::create_directories(k / "alt klasör");
-    dosya = k.yaz("alt klasör/satış.csv", "ad;yas\nAli;3\n");
+    fs::create_directories(alt());
+    dosya = alt() / fs::path(u8"satış.csv");
+    std::ofstream(dosya, std::ios::binary) << "ad;yas\nAli;3\n";
     ikinci = k.yaz("ikinci.csv", "ad;yas\nVeli;4\n");
   }
+  // The names are UTF-8 on every system (a narrow path would be read in Windows' ANSI code page).
+  fs::path alt() const { return k.yol() / fs::path(u8"alt klasör"); }
   // A path of the folder as Qt's dialogs give it, joined with `ad` by the native separator.
   QString karisik(const char* ad) const {
-    return test::qt_yolu(k / "alt klasör") + QDir::separator() + QString::fromUtf8(ad);
+    return test::qt_yolu(alt()) + QDir::separator() + QString::fromUtf8(ad);
   }
   fs::path dosya;
   fs::path ikinci;
@@ -72,7 +74,6 @@ TEST_F(GorunenYol, RecentFiles) {
 // The merge list from the menu: the open file (opened by a mixed path) and one added through
 // the file dialog; the list still hands the merge each path as it came.
 TEST_F(GorunenYol, MergeList) {
-  WINE_ALTINDA_ATLA("the dialog opened from the menu is never answered there; not yet understood");
   ASSERT_TRUE(p.dosya_ac(karisik("satış.csv")));
   ASSERT_TRUE(test::bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::Is::YOK; }));
   bool goruldu = false;
@@ -103,7 +104,6 @@ TEST_F(GorunenYol, MergeList) {
 // The split dialog's folder: the open file's (opened by a mixed path), then one chosen through
 // the folder dialog.
 TEST_F(GorunenYol, SplitFolder) {
-  WINE_ALTINDA_ATLA("the dialog opened from the menu is never answered there; not yet understood");
   ASSERT_TRUE(p.dosya_ac(karisik("satış.csv")));
   ASSERT_TRUE(test::bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::Is::YOK; }));
   bool goruldu = false;
@@ -111,7 +111,7 @@ TEST_F(GorunenYol, SplitFolder) {
     auto* b = qobject_cast<disari_penceresi::BolPenceresi*>(w);
     if (!b) return false;
     goruldu = true;
-    yol_olarak_gorunur(b->klasor->text(), test::qt_yolu(k / "alt klasör"));
+    yol_olarak_gorunur(b->klasor->text(), test::qt_yolu(alt()));
     QPushButton* sec = nullptr;
     for (auto* d : b->findChildren<QPushButton*>())
       if (d->text() == T("bol.klasor_sec")) sec = d;
