@@ -28,7 +28,7 @@ QTSVG_KAYNAGI="$kok/../shared/third_party/qtsvg-everywhere-src-$QT_SURUMU.tar.xz
 
 paketler=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils
+  libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-dejavu-core
 )
 eksik=()
 for p in "${paketler[@]}"; do
