@@ -1,12 +1,15 @@
 #include "orvantis/arayuz/arama_cubugu.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/simge.h"
@@ -30,7 +33,6 @@ AramaCubugu::AramaCubugu(QWidget* ebeveyn) : QWidget(ebeveyn) {
   onceki = new QPushButton(D("arama.onceki"), this);
   sonraki = new QPushButton(D("arama.sonraki"), this);
   durum = new QLabel(this);
-  durum->setMinimumWidth(120);
   kapat_dugmesi = new QToolButton(this);
   kapat_dugmesi->setAccessibleName(D("arama.kapat"));
   kapat_dugmesi->setToolTip(D("arama.kapat"));
@@ -47,6 +49,7 @@ AramaCubugu::AramaCubugu(QWidget* ebeveyn) : QWidget(ebeveyn) {
   connect(alan, &QLineEdit::textChanged, this, [this] { _degisti(); });
   connect(duyarli, &QAbstractButton::toggled, this, [this] { _degisti(); });
   _simge_ciz();
+  _durum_genisligi();
   hide();
 }
 
@@ -132,6 +135,22 @@ void AramaCubugu::keyPressEvent(QKeyEvent* olay) {
     default:
       QWidget::keyPressEvent(olay);
   }
+}
+
+void AramaCubugu::changeEvent(QEvent* olay) {
+  if (olay->type() == QEvent::FontChange || olay->type() == QEvent::StyleChange) _durum_genisligi();
+  QWidget::changeEvent(olay);
+}
+
+void AramaCubugu::_durum_genisligi() {
+  const QFontMetrics fm = durum->fontMetrics();
+  int en = 120;
+  for (const char* anahtar : {"arama.araniyor", "arama.basa_ulasildi", "arama.sona_ulasildi", "arama.bulunamadi"})
+    en = std::max(en, fm.horizontalAdvance(D(anahtar)));
+  // A row number of ten digits with its separators.
+  en = std::max(en, fm.horizontalAdvance(
+                        D("arama.bulundu", {{"satir", metinler::sayi_metni(9999999999LL).toStdString()}})));
+  durum->setFixedWidth(en + durum->contentsMargins().left() + durum->contentsMargins().right() + 2);
 }
 
 void AramaCubugu::_simge_ciz() { kapat_dugmesi->setIcon(QIcon(simge::keskin_pixmap(this, "dismiss", 16))); }

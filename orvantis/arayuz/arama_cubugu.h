@@ -72,11 +72,15 @@ class AramaCubugu : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* olay) override;
+  void changeEvent(QEvent* olay) override;
 
  private:
   void _ara(bool ileri);
   void _degisti();
   void _simge_ciz();
+  // The status label is as wide as its widest text, so that the field keeps its width whatever
+  // the label says.
+  void _durum_genisligi();
 
   AramaDestegi* destek_ = nullptr;
   bool sar_ = false;

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
+#include <functional>
+
 #include "orvantis/arayuz/tessarwind_tema/simgeler.h"
 #include "orvantis/diller.h"
 
@@ -35,13 +38,41 @@ TEST(AramaCubugu, KurulumGizliVeMetinler) {
   EXPECT_EQ(a.alan->minimumWidth(), 160);
   EXPECT_FALSE(a.duyarli->isChecked());
   EXPECT_EQ(a.durum->text(), "");
-  EXPECT_EQ(a.durum->minimumWidth(), 120);
+  EXPECT_GE(a.durum->minimumWidth(), 120);
+  EXPECT_EQ(a.durum->maximumWidth(), a.durum->minimumWidth());
   EXPECT_EQ(a.kapat_dugmesi->accessibleName(), QString::fromStdString(orvantis::diller::D("arama.kapat")));
   EXPECT_EQ(a.kapat_dugmesi->toolTip(), a.kapat_dugmesi->accessibleName());
   EXPECT_FALSE(a.kapat_dugmesi->icon().isNull());
   EXPECT_TRUE(a.onceki->icon().isNull());
   EXPECT_EQ(a.layout()->contentsMargins(), QMargins(8, 4, 8, 4));
   EXPECT_EQ(a.layout()->spacing(), 8);
+}
+
+// The field keeps its width whatever the status label says, in either language.
+TEST(AramaCubugu, AlanGenisligiMesajlaDegismez) {
+  orvantis::diller::klasor_ayarla(std::filesystem::path(ORVANTIS_BIN) / "diller");
+  for (const char* dil : {"tr", "en"}) {
+    SCOPED_TRACE(dil);
+    orvantis::diller::ayarla_dil(dil);
+    AramaCubugu a;
+    a.resize(900, a.sizeHint().height());
+    a.show();
+    QApplication::processEvents();
+    const int en = a.alan->width();
+    const std::function<void()> mesajlar[] = {
+        [&] { a.sonuc(orvantis::arama_cubugu::AramaSonucu::bulundu, 1); },
+        [&] { a.sonuc(orvantis::arama_cubugu::AramaSonucu::bulundu, 1234567890); },
+        [&] { a.sonuc(orvantis::arama_cubugu::AramaSonucu::bulunamadi); },
+        [&] { a.sonuc(orvantis::arama_cubugu::AramaSonucu::bulunamadi); },
+    };
+    for (const auto& m : mesajlar) {
+      m();
+      QApplication::processEvents();
+      EXPECT_EQ(a.alan->width(), en) << a.durum->text().toStdString();
+      EXPECT_LE(a.durum->fontMetrics().horizontalAdvance(a.durum->text()), a.durum->contentsRect().width());
+    }
+  }
+  orvantis::diller::sifirla();
 }
 
 TEST(AramaCubugu, TusTablosu) {
