@@ -514,6 +514,19 @@ TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
   EXPECT_EQ(p.is_durumu(), Is::YOK);
   EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
   EXPECT_TRUE(test::gostergesi(p)->isHidden());
+
+  // The way forward the message names: the file again from File, Recent files.
+  const std::uint64_t no = p.belge()->no();
+  EXPECT_TRUE(test::menusu(p, "son_menu")->isEnabled());
+  emit test::menusu(p, "son_menu")->aboutToShow();
+  const auto son = test::menusu(p, "son_menu")->actions();
+  ASSERT_FALSE(son.empty());
+  ASSERT_TRUE(son[0]->isEnabled());
+  EXPECT_TRUE(son[0]->text().endsWith(q(f)));
+  son[0]->trigger();
+  ASSERT_TRUE(p.belge());
+  EXPECT_NE(p.belge()->no(), no);
+  EXPECT_EQ(p.is_durumu(), Is::DIZIN);
 }
 
 // A file that grows while it is indexed: the status bar says that it changed, in the
