@@ -575,7 +575,14 @@ void AnaPencere::_gorunum_geldi(const belge::GorunumSonucu& g) {
   model_->gorunum_kur(g.satir);
   _siralama_gostergesi();
   if (g.satir > 0) tablo->gecerli_kur(0, sutun);
-  statusBar()->showMessage(D(gorunum_.hazir_anahtari(g.satir)));
+  QString mesaj = D(gorunum_.hazir_anahtari(g.satir));
+  if (const auto k = gorunum_.metin_olarak_karsilastirilan()) {
+    mesaj += QLatin1Char(' ') + D("filtre.metin_olarak",
+                                  {{"deger", k->deger},
+                                   {"sutun", u8(sutun_adi(static_cast<int>(k->sutun)))},
+                                   {"ipucu", diller::D("filtre.ipucu." + std::string(turler::tur_metni(k->tur)))}});
+  }
+  statusBar()->showMessage(mesaj);
 }
 
 void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata& hata) {

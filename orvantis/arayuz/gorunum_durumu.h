@@ -40,6 +40,9 @@ class GorunumDurumu {
 
   // The status bar's key for a view of `satir` rows that just arrived.
   const char* hazir_anahtari(std::int64_t satir) const;
+  // The first condition of the filter in force whose value the engine compares as text although
+  // its column is a number or date column: the value does not read in the column's notation.
+  std::optional<sorgu::Kosul> metin_olarak_karsilastirilan() const;
 
  private:
   std::optional<Filtre> filtre_;

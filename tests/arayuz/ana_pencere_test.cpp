@@ -1070,6 +1070,7 @@ TEST(AnaPencereMetin, KeysInBothLanguagesWithTheirFields) {
       {"durum.satir_taraniyor", "n"},
       {"durum.siralandi", ""},
       {"durum.taraniyor_bekle", ""},
+      {"filtre.metin_olarak", "deger ipucu sutun"},
       {"hata.baslik", ""},
       {"hata.dosya_yok", "ad"},
       {"hata.gunluk_yok", ""},

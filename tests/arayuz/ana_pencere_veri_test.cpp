@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTableView>
 #include <QThread>
 
 #include "ortak/ana_pencere_parcalari.h"
@@ -412,6 +413,47 @@ TEST_F(VeriKomutlari, DiyalogSirasindaKapananBelge) {
   p.coklu_filtre_ac();
   EXPECT_FALSE(p.filtre());
   EXPECT_EQ(p.is_durumu() == Is::SORGU, false);
+}
+
+// A value that does not read in its number or date column's notation is compared as text, as
+// the engine does; the status bar says so, with the notation the column expects, in either
+// language. A value that reads, or an operation that takes text anyway, adds nothing.
+TEST_F(VeriKomutlari, MetinOlarakKarsilastirilanDegerSoylenir) {
+  const struct {
+    int sutun;
+    sorgu::Islem islem;
+    const char* deger;
+    turler::Tur tur;
+    const char* ipucu;  // none: nothing more is said
+    int satir;
+  } durumlar[] = {
+      // As text only "31.03.2024" sorts after "2023-06-01"; as dates 31.03.2024 and 15.06.2024.
+      {3, sorgu::Islem::buyuk, "2023-06-01", turler::Tur::tarih_tr, "tarih_tr", 1},
+      {3, sorgu::Islem::buyuk, "01.06.2023", turler::Tur::tarih_tr, nullptr, 2},
+      {2, sorgu::Islem::esit, "1,500.75", turler::Tur::sayi_tr, "sayi_tr", 0},
+      // Every filled amount sorts before a letter; the blank one is no value.
+      {2, sorgu::Islem::kucuk, "abc", turler::Tur::sayi_tr, "sayi_tr", 4},
+      {2, sorgu::Islem::esit, "1.500,75", turler::Tur::sayi_tr, nullptr, 1},
+      {2, sorgu::Islem::icerir, "abc", turler::Tur::sayi_tr, nullptr, 0},
+  };
+  for (const char* dil : {"tr", "en"}) {
+    diller::ayarla_dil(dil);
+    ac(KUCUK, dil);
+    ASSERT_EQ(p.belge()->sutun_turleri()[2], turler::Tur::sayi_tr);
+    ASSERT_EQ(p.belge()->sutun_turleri()[3], turler::Tur::tarih_tr);
+    for (const auto& d : durumlar) {
+      SCOPED_TRACE(std::string(dil) + " " + d.deger);
+      ASSERT_TRUE(test::filtre_gir(p, {{d.sutun, d.islem, d.deger, d.tur}}));
+      ASSERT_EQ(p.model()->rowCount(), d.satir);
+      QString beklenen = D(d.satir == 0 ? "durum.gorunum_bos" : "durum.filtrelendi");
+      if (d.ipucu)
+        beklenen += " " + D("filtre.metin_olarak", {{"deger", d.deger},
+                                                     {"sutun", p.sutun_adi(d.sutun).toStdString()},
+                                                     {"ipucu", diller::D(std::string("filtre.ipucu.") + d.ipucu)}});
+      EXPECT_EQ(durum(), beklenen);
+    }
+    p.dosyayi_kapat();
+  }
 }
 
 }  // namespace
