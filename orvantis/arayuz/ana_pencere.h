@@ -186,6 +186,9 @@ class AnaPencere : public QMainWindow {
   // --- numbers and messages ---------------------------------------------------------------
   QString _sayi(double n) const;
   void _sorun(const QString& metin);
+  // A message lasts until the next command: the message area goes back to the open file's name
+  // and size (empty with no file open).
+  void _mesaji_bitir();
 
   // --- readiness and jobs, for the commands ----------------------------------------------
   // A data command may start a document job now (shows "durum.taraniyor_bekle" while the
@@ -284,6 +287,8 @@ class AnaPencere : public QMainWindow {
           *donustur_eylemi = nullptr, *bol_eylemi = nullptr, *birlestir_eylemi = nullptr, *sql_eylemi = nullptr;
 
   QString _cikis_sebebi;
+  // The open file's name and size, the message area's text between messages.
+  QString _dosya_bilgisi;
   // Set by kapat() before it closes the window, cleared by the close event.
   bool _kapanis_bekleniyor = false;
   belge::Belge* belge_ = nullptr;

@@ -99,10 +99,11 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
   genislikler_->baslat(belge_, model_, std::max(tablo->width(), width()));
   yigin->setCurrentWidget(tablo_sayfasi);
   setWindowTitle(D("pencere.baslik_dosya", {{"ad", ad.toStdString()}, {"urun", std::string(urun::URUN_ADI)}}));
-  statusBar()->showMessage(
+  _dosya_bilgisi =
       D("dosya.bilgi",
         {{"ad", ad.toStdString()},
-         {"boyut", QLocale(QString::fromStdString(diller::aktif_dil())).formattedDataSize(boyut).toStdString()}}));
+         {"boyut", QLocale(QString::fromStdString(diller::aktif_dil())).formattedDataSize(boyut).toStdString()}});
+  _mesaji_bitir();
   gunluk::get().info("dosya acildi boyut=%s kodlama=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)),
                      belge_->dizin()->kodlama());
   if (!s.gecici_kopya) ayar::son_dosya_ekle(yol.toStdString());
@@ -132,6 +133,7 @@ void AnaPencere::dosyayi_kapat() {
   arama->sifirla();
   yigin->setCurrentWidget(bos);
   setWindowTitle(urun_adi());
+  _dosya_bilgisi.clear();
   statusBar()->clearMessage();
   _durumu_guncelle();
 }

@@ -456,4 +456,62 @@ TEST_F(VeriKomutlari, MetinOlarakKarsilastirilanDegerSoylenir) {
   }
 }
 
+// The message area shows the open file's name and size between messages: a message lasts until
+// the next command (a menu command, a search from the bar, a job) and the file's label comes back.
+TEST_F(VeriKomutlari, MesajSonrakiKomutlaBitDosyaEtiketiGeriGelir) {
+  std::string s = "a;b\n";
+  for (int i = 0; i < 50001; ++i) s += "x" + std::to_string(i) + ";y\n";
+  ac(s, "iki.csv");
+  const QString bilgi = durum();
+  ASSERT_TRUE(bilgi.startsWith("iki.csv ("));
+
+  // A copy, then a search from the bar: the copy's message goes, the file's label comes back.
+  test::tablosu(p)->gecerli_kur(0, 0);
+  test::eylem(p, "kopyala_eylemi")->trigger();
+  EXPECT_EQ(durum(), D("durum.kopyalandi.tek", {{"n", "1"}}));
+  test::eylem(p, "bul_eylemi")->trigger();
+  EXPECT_EQ(durum(), bilgi);
+  test::eylem(p, "kopyala_eylemi")->trigger();
+  auto* bar = test::aramasi(p);
+  bar->alan->setText("x7");
+  QTest::keyClick(bar->alan, Qt::Key_Return);
+  EXPECT_EQ(durum(), bilgi);
+  ASSERT_TRUE(bekle([&] { return !bar->durum->text().isEmpty() && bar->durum->text() != D("arama.araniyor"); }));
+  EXPECT_EQ(durum(), bilgi);
+
+  // A wrap offer goes with a new search text, and the file's label comes back.
+  test::tablosu(p)->gecerli_kur(p.model()->rowCount() - 1, 0);
+  bar->alan->setText("x1");
+  QTest::keyClick(bar->alan, Qt::Key_Return);
+  ASSERT_TRUE(bekle([&] { return durum() == D("arama.sarma_ileri"); }));
+  bar->alan->setText("x2");
+  EXPECT_EQ(durum(), bilgi);
+
+  // The statistics job: the file's label while it runs and after its window.
+  test::modal_iken([](QDialog* d) { d->reject(); });
+  test::eylem(p, "istatistik_eylemi")->trigger();
+  EXPECT_EQ(durum(), bilgi);
+  ASSERT_TRUE(is_bitti());
+  ASSERT_TRUE(bekle([] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_EQ(durum(), bilgi);
+
+  // A sort's message, then a copy too large: the question stands alone over the file's label.
+  test::eylem(p, "artan_eylemi")->trigger();
+  ASSERT_TRUE(is_bitti());
+  EXPECT_EQ(durum(), D("durum.siralandi"));
+  test::tablosu(p)->gecerli_kur(0, 0);
+  test::eylem(p, "kopyala_eylemi")->trigger();
+  QTableView* ic = test::tablosu(p)->ic_tablo();
+  ic->setFocus();
+  QTest::keyClick(ic, Qt::Key_A, Qt::ControlModifier);
+  QString soru_sirasinda;
+  test::modal_iken([&](QDialog* d) {
+    soru_sirasinda = durum();
+    d->reject();
+  });
+  test::eylem(p, "kopyala_eylemi")->trigger();
+  EXPECT_EQ(soru_sirasinda, bilgi);
+  EXPECT_EQ(durum(), bilgi);
+}
+
 }  // namespace
