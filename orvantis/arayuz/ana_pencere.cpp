@@ -275,8 +275,11 @@ void AnaPencere::_durumu_guncelle() {
     satir_etiketi->setText(metinler::sayili_metin("durum.satir_taraniyor", dosya_satir));
   }
   const std::string ayrac = "ayrac.ad." + ayrac_adi(d.ayrac()).value_or("virgul");
-  kodlama_etiketi->setText(
-      D("durum.kodlama", {{"kod", u8(kodlama_adi(QString::fromStdString(d.kodlama())))}, {"ayrac", diller::D(ayrac)}}));
+  // The UTF-8 copy of a UTF-16/32 file is read as UTF-8; the user's file is named by its own.
+  const QString kod = !_asil_kodlama.isEmpty() && !belge_->zorla_kodlama()
+                          ? _asil_kodlama
+                          : kodlama_adi(QString::fromStdString(d.kodlama()));
+  kodlama_etiketi->setText(D("durum.kodlama", {{"kod", u8(kod)}, {"ayrac", diller::D(ayrac)}}));
   for (QAction* e : kodlama_grubu->actions()) {
     const QVariant v = e->data();
     const std::optional<std::string> deger =

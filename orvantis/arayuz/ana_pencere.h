@@ -289,6 +289,9 @@ class AnaPencere : public QMainWindow {
   QString _cikis_sebebi;
   // The open file's name and size, the message area's text between messages.
   QString _dosya_bilgisi;
+  // The encoding of the user's UTF-16/32 file whose UTF-8 copy is open ("UTF-16 LE", ...);
+  // empty for any other file.
+  QString _asil_kodlama;
   // Set by kapat() before it closes the window, cleared by the close event.
   bool _kapanis_bekleniyor = false;
   belge::Belge* belge_ = nullptr;

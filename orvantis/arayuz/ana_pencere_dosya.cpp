@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 #include "orvantis/arayuz/ana_pencere.h"
@@ -36,6 +37,24 @@ namespace orvantis::ana_pencere {
 using metinler::D;
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The display name of a UTF-16/32 file's encoding from its byte-order mark; empty without one or
+// when the file cannot be read.
+QString bom_kodlamasi(const fs::path& yol) {
+  std::ifstream f(yol, std::ios::binary);
+  unsigned char b[4] = {1, 1, 1, 1};
+  f.read(reinterpret_cast<char*>(b), 4);
+  const auto n = f.gcount();
+  if (n >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return QStringLiteral("UTF-32 LE");
+  if (n >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return QStringLiteral("UTF-32 BE");
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return QStringLiteral("UTF-16 LE");
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return QStringLiteral("UTF-16 BE");
+  return {};
+}
+
+}  // namespace
 
 bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
   const QString yol = QDir::toNativeSeparators(QDir::cleanPath(yol_metni));
@@ -72,8 +91,20 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
     return false;
   }
 
+  // A UTF-8 copy stands for the user's file: its size and encoding are the ones shown.
+  QString asil_kodlama;
+  if (s.gecici_kopya && s.asil_yol) {
+    try {
+      boyut = platform::dosya_yokla(*s.asil_yol);
+    } catch (const std::system_error&) {
+      // The user's file went meanwhile: the copy's own size.
+    }
+    asil_kodlama = bom_kodlamasi(*s.asil_yol);
+  }
+
   if (_is == Is::DONUSUM) donusumler_->vazgec();
   dosyayi_kapat();
+  _asil_kodlama = asil_kodlama;
 
   belge_ = yeni.release();
   belge_->setParent(this);
@@ -134,6 +165,7 @@ void AnaPencere::dosyayi_kapat() {
   yigin->setCurrentWidget(bos);
   setWindowTitle(urun_adi());
   _dosya_bilgisi.clear();
+  _asil_kodlama.clear();
   statusBar()->clearMessage();
   _durumu_guncelle();
 }

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -803,6 +804,49 @@ TEST_F(AnaPencereTest, Utf16FileIsConvertedAndOpenedUnderItsName) {
   EXPECT_FALSE(p.dosya_ac(q(f)));
   EXPECT_TRUE(hayir.goruldu);
   EXPECT_EQ(p.is_durumu(), Is::YOK);
+}
+
+// A converted file is named in the status bar by its own encoding and its own size, not by the
+// UTF-8 copy's, also after a reopen with another delimiter.
+TEST_F(AnaPencereTest, AConvertedFileShowsItsOwnEncodingAndSize) {
+  const std::string metin = "ad;yas\nAli;3\n";
+  const struct {
+    const char* ad;
+    std::string bom;
+    int genislik;
+    bool buyuk_sonlu;
+  } durumlar[] = {
+      {"UTF-16 LE", "\xFF\xFE", 2, false},
+      {"UTF-16 BE", "\xFE\xFF", 2, true},
+      {"UTF-32 LE", std::string("\xFF\xFE\0\0", 4), 4, false},
+      {"UTF-32 BE", std::string("\0\0\xFE\xFF", 4), 4, true},
+  };
+  AnaPencere p;
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    std::string icerik = d.bom;
+    for (char c : metin) {
+      std::string birim(static_cast<std::size_t>(d.genislik), '\0');
+      birim[d.buyuk_sonlu ? birim.size() - 1 : 0] = c;
+      icerik += birim;
+    }
+    const auto f = csv("genis.csv", icerik);
+    Cevapci c;
+    c.kur(QMessageBox::Yes);
+    EXPECT_FALSE(p.dosya_ac(q(f)));
+    ASSERT_TRUE(tamam(p));
+    ASSERT_TRUE(p.belge()->gecici_kopya());
+    const QString boyut = QLocale("en").formattedDataSize(static_cast<qint64>(icerik.size()));
+    ASSERT_NE(boyut, QLocale("en").formattedDataSize(static_cast<qint64>(fs::file_size(*p.belge()->gecici_kopya()))));
+    for (int yeniden = 0; yeniden < 2; ++yeniden) {
+      EXPECT_EQ(p.statusBar()->currentMessage(), D("dosya.bilgi", {{"ad", "genis.csv"}, {"boyut", boyut.toStdString()}}));
+      EXPECT_EQ(test::etiketi(p, "kodlama_etiketi")->text(),
+                D("durum.kodlama", {{"kod", d.ad}, {"ayrac", diller::D("ayrac.ad.noktali_virgul")}}));
+      test::grubu(p, "ayrac_grubu")->actions()[1]->trigger();
+      ASSERT_TRUE(tamam(p));
+    }
+    p.dosyayi_kapat();
+  }
 }
 
 TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
