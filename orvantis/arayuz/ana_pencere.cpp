@@ -132,8 +132,6 @@ AnaPencere::AnaPencere() : QMainWindow(nullptr) {
   connect(tablo->yatay_baslik(), &QHeaderView::sectionClicked, this, [this](int s) { _baslik_tiklandi(s); });
   duzen->addWidget(tablo, 1);
 
-  // A search started from the bar ends the last command's message, as a command does.
-  connect(arama, &arama_cubugu::AramaCubugu::ara_istendi, this, [this] { _mesaji_bitir(); });
   arama_destegi_ = new tablo_aramasi::TabloAramasi(arama, tablo, this);
   connect(arama, &arama_cubugu::AramaCubugu::kapandi, this, [this] { tablo->setFocus(); });
   connect(arama, &arama_cubugu::AramaCubugu::sarma_onerildi, this, [this](bool ileri) {
@@ -244,13 +242,6 @@ AnaPencere::~AnaPencere() {
 
 QString AnaPencere::_sayi(double n) const { return metinler::sayi_metni(static_cast<std::int64_t>(n)); }
 
-void AnaPencere::_mesaji_bitir() {
-  if (belge_ && !_dosya_bilgisi.isEmpty())
-    statusBar()->showMessage(_dosya_bilgisi);
-  else
-    statusBar()->clearMessage();
-}
-
 void AnaPencere::_durumu_guncelle() {
   if (!belge_) {
     satir_etiketi->clear();
@@ -303,10 +294,7 @@ QAction* AnaPencere::_eylem(QMenu* menu, const char* anahtar, std::function<void
   auto* e = new QAction(D(anahtar, alanlar), this);
   if (kisayol.size() == 1) e->setShortcut(kisayol.front());
   if (kisayol.size() > 1) e->setShortcuts(kisayol);
-  connect(e, &QAction::triggered, this, [this, islev = std::move(islev)] {
-    _mesaji_bitir();
-    islev();
-  });
+  connect(e, &QAction::triggered, this, [islev = std::move(islev)] { islev(); });
   menu->addAction(e);
   return e;
 }
@@ -553,7 +541,7 @@ void AnaPencere::_is_ayarla(Is yeni, const QString& metin) {
 }
 
 void AnaPencere::_sorgu_basladi(const QString& metin) {
-  _mesaji_bitir();
+  statusBar()->clearMessage();
   _is_ayarla(Is::SORGU, metin);
 }
 

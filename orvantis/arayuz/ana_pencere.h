@@ -186,9 +186,6 @@ class AnaPencere : public QMainWindow {
   // --- numbers and messages ---------------------------------------------------------------
   QString _sayi(double n) const;
   void _sorun(const QString& metin);
-  // A message lasts until the next command: the message area goes back to the open file's name
-  // and size (empty with no file open).
-  void _mesaji_bitir();
 
   // --- readiness and jobs, for the commands ----------------------------------------------
   // A data command may start a document job now (shows "durum.taraniyor_bekle" while the
@@ -287,8 +284,6 @@ class AnaPencere : public QMainWindow {
           *donustur_eylemi = nullptr, *bol_eylemi = nullptr, *birlestir_eylemi = nullptr, *sql_eylemi = nullptr;
 
   QString _cikis_sebebi;
-  // The open file's name and size, the message area's text between messages.
-  QString _dosya_bilgisi;
   // The encoding of the user's UTF-16/32 file whose UTF-8 copy is open ("UTF-16 LE", ...);
   // empty for any other file.
   QString _asil_kodlama;

@@ -47,7 +47,7 @@ void AnaPencere::bul() {
 
 void AnaPencere::_sarma_mesajini_kaldir() {
   const QString m = statusBar()->currentMessage();
-  if (m == D("arama.sarma_ileri") || m == D("arama.sarma_geri")) _mesaji_bitir();
+  if (m == D("arama.sarma_ileri") || m == D("arama.sarma_geri")) statusBar()->clearMessage();
 }
 
 void AnaPencere::ara(bool ileri) {

@@ -130,11 +130,10 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
   genislikler_->baslat(belge_, model_, std::max(tablo->width(), width()));
   yigin->setCurrentWidget(tablo_sayfasi);
   setWindowTitle(D("pencere.baslik_dosya", {{"ad", ad.toStdString()}, {"urun", std::string(urun::URUN_ADI)}}));
-  _dosya_bilgisi =
+  statusBar()->showMessage(
       D("dosya.bilgi",
         {{"ad", ad.toStdString()},
-         {"boyut", QLocale(QString::fromStdString(diller::aktif_dil())).formattedDataSize(boyut).toStdString()}});
-  _mesaji_bitir();
+         {"boyut", QLocale(QString::fromStdString(diller::aktif_dil())).formattedDataSize(boyut).toStdString()}}));
   gunluk::get().info("dosya acildi boyut=%s kodlama=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)),
                      belge_->dizin()->kodlama());
   if (!s.gecici_kopya) ayar::son_dosya_ekle(yol.toStdString());
@@ -164,7 +163,6 @@ void AnaPencere::dosyayi_kapat() {
   arama->sifirla();
   yigin->setCurrentWidget(bos);
   setWindowTitle(urun_adi());
-  _dosya_bilgisi.clear();
   _asil_kodlama.clear();
   statusBar()->clearMessage();
   _durumu_guncelle();

@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -285,17 +284,13 @@ TEST_F(AnaPencereDisari, Workbook) {
 // the running one as if that had finished too.
 TEST_F(AnaPencereDisari, ANewJobTakesTheLastOnesMessageAway) {
   ac(k_.yaz("tablo.csv", VERI));
-  // The file's name and size stand in the message area while the job runs.
-  const std::string boyut = QLocale(QString::fromStdString(diller::aktif_dil()))
-                                .formattedDataSize(static_cast<qint64>(std::string_view(VERI).size()))
-                                .toStdString();
   for (const char* ad : {"tum", "tum2"}) {
     SCOPED_TRACE(ad);
     dialog_cevapla<DisariPenceresi>(nullptr);
     test::dosya_cevapla(q(k_ / ad));
     test::eylem(p_, "disari_excel_eylemi")->trigger();
     EXPECT_EQ(p_.is_durumu(), Is::SORGU);
-    EXPECT_EQ(p_.statusBar()->currentMessage(), T("dosya.bilgi", {{"ad", "tablo.csv"}, {"boyut", boyut}}));
+    EXPECT_EQ(p_.statusBar()->currentMessage(), QString());
     ASSERT_TRUE(is_bitti());
     EXPECT_EQ(p_.statusBar()->currentMessage(), T("disari.tamam", {{"n", "3"}, {"ad", std::string(ad) + ".xlsx"}}));
   }
