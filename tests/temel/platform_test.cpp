@@ -300,9 +300,11 @@ TEST(Platform, TepeYerlesikBellek) {
     volatile char* sayfa = blok.get();  // every page written, which no optimizer may leave out
     for (std::size_t i = 0; i < BOYUT; i += 4096) sayfa[i] = 1;
   }
+  // The resident size first: a page touched between the two readings raises both.
+  const std::uint64_t simdi = yerlesik_bellek();
   const std::uint64_t tepe = tepe_yerlesik_bellek();
   EXPECT_GE(tepe, once + BOYUT * 9 / 10);
-  EXPECT_GE(tepe, yerlesik_bellek());
+  EXPECT_GE(tepe, simdi);
 #ifdef __linux__
   // Against the kernel's text read plainly.
   std::uint64_t hwm = 0;
