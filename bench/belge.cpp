@@ -127,7 +127,7 @@ int disari_komutu(const std::vector<std::string>& a) {
     auto r = o.yap(istek);
     sure = gecen(t0);
     if (const auto* h = std::get_if<is_sonucu::Hata>(&r)) {
-      hata = h->kod;
+      hata = std::string(orvantis::hata::kod_metni(h->kod));
       ayrinti = h->ayrinti;
       return false;
     }
@@ -194,7 +194,7 @@ int arama_komutu(const std::vector<std::string>& a) {
     }
     const auto r = o.yap(gorunum(o, secenek));
     if (const auto* h = std::get_if<is_sonucu::Hata>(&r)) {
-      hata = h->kod;
+      hata = std::string(orvantis::hata::kod_metni(h->kod));
       return;
     }
     const auto& g = std::get<belge_oturumu::GorunumSonucu>(std::get<belge_oturumu::Biten>(r).sonuc);

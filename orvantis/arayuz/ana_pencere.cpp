@@ -602,12 +602,9 @@ void AnaPencere::_is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata
     _sorun_baslikli(D(tur == belge::IsTuru::BOLME        ? "bol.hata_baslik"
                       : tur == belge::IsTuru::DONUSTURME ? "disari.hata_baslik.donustur"
                                                          : "disari.hata_baslik"),
-                    D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
-  } else if (hata.tur == is_sonucu::Hata::Tur::kaynak_degisti) {
-    // The same words as the index pass's, which asks the user to open the file again.
-    _sorun_baslikli(D("sorgu.baslik"), D("dizin.hata.kaynak_degisti"));
+                    metinler::hata_metni(metinler::HataAlani::disari, hata));
   } else {
-    _sorun_baslikli(D("sorgu.baslik"), D("sorgu.hata." + hata.kod));
+    _sorun_baslikli(D("sorgu.baslik"), metinler::hata_metni(metinler::HataAlani::sorgu, hata));
   }
   _durumu_guncelle();
 }

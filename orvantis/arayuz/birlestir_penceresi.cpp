@@ -219,8 +219,7 @@ void BirlestirPenceresi::_hata(const is_sonucu::Hata& hata) {
     return;
   }
   durum->clear();
-  QMessageBox::warning(this, D("disari.hata_baslik"),
-                       D("disari.hata." + hata.kod, {{"ayrinti", hata.ayrinti}}));
+  QMessageBox::warning(this, D("disari.hata_baslik"), metinler::hata_metni(metinler::HataAlani::disari, hata));
 }
 
 void BirlestirPenceresi::reject() {

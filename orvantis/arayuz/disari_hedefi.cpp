@@ -17,7 +17,8 @@ QString sec(QWidget* ebeveyn, const Istek& istek) {
     disari::hedef_denetle(adlar, istek.korunanlar ? istek.korunanlar() : std::vector<std::string>{});
   } catch (const disari::DisariHatasi& e) {
     if (istek.reddedildi)
-      istek.reddedildi(D("disari.hata." + std::string(disari::metin(e.kod())), {{"ayrinti", e.ayrinti()}}));
+      istek.reddedildi(
+          metinler::hata_metni(metinler::HataAlani::disari, {is_sonucu::Hata::Tur::disari, e.kod(), e.ayrinti()}));
     return {};
   }
   if (!disari_penceresi::ustune_onayi(ebeveyn, adlar) || !surebilir()) return {};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "orvantis/diller.h"
+#include "orvantis/sistem/is_sonucu.h"
 
 namespace orvantis::metinler {
 
@@ -27,5 +28,14 @@ QString menu_metni(std::string_view anahtar);
 // file dialogs give forward slashes and a path joined by the engine may mix both. The windows
 // keep and pass on the path itself.
 QString gorunen_yol(const QString& yol);
+
+// Whose messages tell a failed job: the query engine's (a document's view, statistics or
+// preparation: "sorgu.hata.<kod>"), the export engine's (every job that writes files:
+// "disari.hata.<kod>", with the detail) or the SQL window's statement ("sql.hata.<kod>").
+enum class HataAlani { sorgu, disari, sql };
+// The user's sentence for a failed or cancelled job: the one place that turns an error into
+// words. A cancel is "is.iptal_edildi" ("sql.hata.iptal" for a statement); a changed file
+// outside an export is told in the index pass's words, which ask the user to open it again.
+QString hata_metni(HataAlani alan, const is_sonucu::Hata& hata);
 
 }  // namespace orvantis::metinler

@@ -575,10 +575,7 @@ void SqlPenceresi::bitti_(std::int64_t no, SqlCikti cikti) {
     return;
   }
   const auto& hata = std::get<is_sonucu::Hata>(cikti.sonuc);
-  if (hata.tur == is_sonucu::Hata::Tur::sql && hata.kod == "sorgu")
-    durum_->setText(D("sql.hata.sorgu", {{"metin", hata.ayrinti}}));
-  else
-    durum_->setText(D("sql.hata." + hata.kod));
+  durum_->setText(metinler::hata_metni(metinler::HataAlani::sql, hata));
 }
 
 void SqlPenceresi::sonucu_yeniden_kur_(const std::optional<std::optional<sql::SqlSonucu>>& yenilenen) {
@@ -683,10 +680,7 @@ void SqlPenceresi::disari_bitti_(std::int64_t no, is_sonucu::Sonuc<disari::Sonuc
   disari_isi_.reset();
   calisiyor_(false);
   if (const auto* hata = std::get_if<is_sonucu::Hata>(&s)) {
-    if (hata->iptal())
-      durum_->setText(D("is.iptal_edildi"));
-    else
-      durum_->setText(D("disari.hata." + hata->kod, {{"ayrinti", hata->ayrinti}}));
+    durum_->setText(metinler::hata_metni(metinler::HataAlani::disari, *hata));
     return;
   }
   const auto& sonuc = std::get<disari::Sonuc>(s);

@@ -31,17 +31,6 @@ std::function<std::int64_t(const fs::path&)> yer_sorgusu;  // guarded by yer_kil
 // Vocabulary
 
 namespace {
-constexpr std::array<std::pair<HataKodu, std::string_view>, 9> HATA_METINLERI{{
-    {HataKodu::kaynak_hedef, "kaynak_hedef"},
-    {HataKodu::yer, "yer"},
-    {HataKodu::baslik_farkli, "baslik_farkli"},
-    {HataKodu::cok_parca, "cok_parca"},
-    {HataKodu::utf16, "utf16"},
-    {HataKodu::yazilamadi, "yazilamadi"},
-    {HataKodu::kaynak_degisti, "kaynak_degisti"},
-    {HataKodu::diger, "diger"},
-    {HataKodu::iptal, "iptal"},
-}};
 constexpr std::array<std::pair<YazimKipi, std::string_view>, 3> KIP_METINLERI{{
     {YazimKipi::ham, "ham"},
     {YazimKipi::kod, "kod"},
@@ -62,8 +51,8 @@ std::optional<T> degeri(const std::array<std::pair<T, std::string_view>, N>& tab
 }
 }  // namespace
 
-std::string_view metin(HataKodu kod) { return metni(HATA_METINLERI, kod); }
-std::optional<HataKodu> hata_kodu(std::string_view m) { return degeri(HATA_METINLERI, m); }
+std::string_view metin(HataKodu kod) { return hata::kod_metni(kod); }
+std::optional<HataKodu> hata_kodu(std::string_view m) { return hata::kod_oku(m, HATA_KODLARI); }
 std::string_view metin(YazimKipi kip) { return metni(KIP_METINLERI, kip); }
 std::optional<YazimKipi> yazim_kipi(std::string_view m) { return degeri(KIP_METINLERI, m); }
 

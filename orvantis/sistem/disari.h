@@ -21,6 +21,7 @@
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/platform/adli_hata.h"
+#include "orvantis/sistem/hata_kodu.h"
 
 namespace orvantis::sorgu {
 class Sorgu;
@@ -45,21 +46,22 @@ inline constexpr std::int64_t YER_PAYI = 67108864;   // free-space reserve added
 
 // Target encodings, in the order the export dialog offers them.
 inline constexpr std::array<std::string_view, 4> KODLAMALAR{"utf-8-sig", "utf-8", "cp1254", "cp1252"};
-// Export error codes and the cancel ("iptal", no error). Their texts are the keys the interface
-// shows them by ("disari.hata.<text>").
-enum class HataKodu {
-  kaynak_hedef,    // a target is a source or another protected file
-  yer,             // not enough free space
-  baslik_farkli,   // merge inputs with different headers
-  cok_parca,       // a split by value would make too many files
-  utf16,           // a UTF-16/32 source
-  yazilamadi,      // the operating system refused a write
-  kaynak_degisti,  // the source shrank, grew or was replaced while the job read it
-  diger,           // anything else
-  iptal,
+// Export error codes and the cancel ("iptal", no error), of the engines' one code enum. Their
+// texts are the keys the interface shows them by ("disari.hata.<text>").
+using HataKodu = hata::Kod;
+inline constexpr std::array<HataKodu, 9> HATA_KODLARI{
+    HataKodu::kaynak_hedef,    // a target is a source or another protected file
+    HataKodu::yer,             // not enough free space
+    HataKodu::baslik_farkli,   // merge inputs with different headers
+    HataKodu::cok_parca,       // a split by value would make too many files
+    HataKodu::utf16,           // a UTF-16/32 source
+    HataKodu::yazilamadi,      // the operating system refused a write
+    HataKodu::kaynak_degisti,  // the source shrank, grew or was replaced while the job read it
+    HataKodu::diger,           // anything else
+    HataKodu::iptal,
 };
 std::string_view metin(HataKodu kod);
-// The code of a text; none for a text that names no code.
+// The code of a text; none for a text that names no export code.
 std::optional<HataKodu> hata_kodu(std::string_view metin);
 
 // How records reach a CSV target: "ham" (bytes copied), "kod" (whole records re-encoded) or

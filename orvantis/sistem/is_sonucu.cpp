@@ -25,31 +25,39 @@ Hata esle(const Gunluk& g) {
     throw;
   } catch (const sorgu::SorguHatasi& e) {
     uyar(" kod=%s tur=%s", e.kod_metni(), e.tur);
-    const bool iptal = e.kod == sorgu::SorguHatasi::Kod::iptal;
+    const bool iptal = e.kod == hata::Kod::iptal;
     // A read of the index inside DuckDB found the file changed: the same case as below.
-    if (e.tur == "kaynak_degisti") return {Tur::kaynak_degisti, "kaynak_degisti", ""};
-    return {iptal ? Tur::iptal : Tur::sorgu, std::string(e.kod_metni()), ""};
+    if (e.tur == "kaynak_degisti") return {Tur::kaynak_degisti, hata::Kod::kaynak_degisti, ""};
+    return {iptal ? Tur::iptal : Tur::sorgu, e.kod, ""};
   } catch (const sql::SqlHatasi& e) {
     uyar(" kod=%s tur=%s", e.kod_metni(), e.tur);
-    const bool iptal = e.kod == sql::SqlHatasi::Kod::iptal;
-    return {iptal ? Tur::iptal : Tur::sql, std::string(e.kod_metni()), e.metin};
+    const bool iptal = e.kod == hata::Kod::iptal;
+    Hata::Neden neden = Hata::Neden::yok;
+    if (e.kod == hata::Kod::sorgu && e.metin.empty()) {
+      if (e.tur == sql::YASAK)
+        neden = Hata::Neden::yasak;
+      else if (e.tur == "kaynak_degisti")
+        neden = Hata::Neden::kaynak_degisti;
+      else if (e.tur == "okunamadi")
+        neden = Hata::Neden::okunamadi;
+    }
+    return {iptal ? Tur::iptal : Tur::sql, e.kod, e.metin, neden};
   } catch (const disari::DisariHatasi& e) {
-    const std::string kod(disari::metin(e.kod()));
-    uyar(" kod=%s", kod);
-    return {e.kod() == disari::HataKodu::iptal ? Tur::iptal : Tur::disari, kod, e.ayrinti()};
+    uyar(" kod=%s", disari::metin(e.kod()));
+    return {e.kod() == hata::Kod::iptal ? Tur::iptal : Tur::disari, e.kod(), e.ayrinti()};
   } catch (const dizin::KaynakDegisti&) {
     // The file is no longer the one indexed.
     uyar(" kod=%s", "kaynak_degisti");
-    return {Tur::kaynak_degisti, "kaynak_degisti", ""};
+    return {Tur::kaynak_degisti, hata::Kod::kaynak_degisti, ""};
   } catch (const std::system_error& e) {
     uyar(" errno=%s", e.code().value());
-    return {Tur::yazilamadi, "yazilamadi", ""};
+    return {Tur::yazilamadi, hata::Kod::yazilamadi, ""};
   } catch (...) {
     if (g.beklenmeyen.empty())
       gunluk::thread_istisnasi();
     else
       gunluk::get().error((g.beklenmeyen + " tur=%s").c_str(), gunluk::tur_adi(std::current_exception()));
-    return {Tur::diger, "diger", ""};
+    return {Tur::diger, hata::Kod::diger, ""};
   }
 }
 

@@ -9,10 +9,13 @@
 #include <utility>
 #include <variant>
 
+#include "orvantis/sistem/hata_kodu.h"
+
 namespace orvantis::is_sonucu {
 
-// A failed or cancelled job. `kod` is the engine's code text, the last part of the message key
-// the window shows it by ("sorgu.hata.<kod>", "disari.hata.<kod>", "sql.hata.<kod>");
+// A failed or cancelled job: the one error every job hands to the interface. `kod` is the
+// engine's code, whose text is the last part of the message key the window shows it by
+// ("sorgu.hata.<kod>", "disari.hata.<kod>", "sql.hata.<kod>"; see metinler::hata_metni);
 // `ayrinti` is shown to the user and never logged.
 struct Hata {
   enum class Tur {
@@ -24,9 +27,18 @@ struct Hata {
     yazilamadi,      // the operating system refused a file operation
     diger,           // anything else
   };
+  // Why the SQL session refused or could not read a statement ("sorgu") when there is no
+  // message of DuckDB's to show: the interface says it in its own words.
+  enum class Neden {
+    yok,             // DuckDB's message is in `ayrinti`
+    yasak,           // a kind of statement the session does not run
+    kaynak_degisti,  // the file changed under the statement
+    okunamadi,       // the file could not be read through the index
+  };
   Tur tur = Tur::diger;
-  std::string kod = "diger";
+  hata::Kod kod = hata::Kod::diger;
   std::string ayrinti;
+  Neden neden = Neden::yok;
   bool iptal() const { return tur == Tur::iptal; }
   friend bool operator==(const Hata&, const Hata&) = default;
 };

@@ -285,12 +285,6 @@ std::optional<Islem> islem_oku(std::string_view metin) {
   return std::nullopt;
 }
 
-SorguHatasi::Kod SorguHatasi::oku(std::string_view metin) {
-  for (std::size_t i = 0; i < KODLAR.size(); ++i)
-    if (KODLAR[i] == metin) return static_cast<Kod>(i);
-  return Kod::diger;
-}
-
 SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj) {
   const std::string sinif = duckdb_hata_turu(tur);
   using K = SorguHatasi::Kod;

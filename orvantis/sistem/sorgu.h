@@ -29,6 +29,7 @@
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/adli_hata.h"
 #include "orvantis/sistem/duckdb_arac.h"
+#include "orvantis/sistem/hata_kodu.h"
 
 namespace orvantis::dizin {
 class Dizin;
@@ -71,13 +72,13 @@ class SorguHatasi : public std::runtime_error, public platform::AdliHata {
   const char* ad() const noexcept override { return "SorguHatasi"; }
   // okunamadi: DuckDB cannot read the file as CSV; tutarsiz: DuckDB's rows do not match the
   // index; yer: memory or temporary disk ran out; iptal: interrupted (no failure); diger: any
-  // other DuckDB error. Their texts (KODLAR, in this order) are the codes of the logs and the
-  // language files.
-  enum class Kod { okunamadi, tutarsiz, yer, iptal, diger };
-  static constexpr std::array<std::string_view, 5> KODLAR{"okunamadi", "tutarsiz", "yer", "iptal", "diger"};
-  static std::string_view metin(Kod kod) { return KODLAR[static_cast<std::size_t>(kod)]; }
+  // other DuckDB error: its codes (KODLAR) of the engines' one enum, whose texts are the codes
+  // of the logs and the language files.
+  using Kod = hata::Kod;
+  static constexpr std::array<Kod, 5> KODLAR{Kod::okunamadi, Kod::tutarsiz, Kod::yer, Kod::iptal, Kod::diger};
+  static std::string_view metin(Kod kod) { return hata::kod_metni(kod); }
   // The code of a text; diger for an unknown one.
-  static Kod oku(std::string_view metin);
+  static Kod oku(std::string_view metin) { return hata::kod_oku(metin, KODLAR).value_or(Kod::diger); }
 
   explicit SorguHatasi(Kod kod_, std::string tur_ = {})
       : std::runtime_error(std::string(metin(kod_))), kod(kod_), tur(std::move(tur_)) {}

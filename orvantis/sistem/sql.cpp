@@ -14,7 +14,6 @@
 
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
-#include "orvantis/diller.h"
 #include "orvantis/platform/platform.h"
 #include "orvantis/sistem/sorgu.h"
 
@@ -57,9 +56,7 @@ SqlHatasi hata(duckdb_error_type tur, std::string_view mesaj) {
   if (tur == DUCKDB_ERROR_INTERRUPT) return SqlHatasi(K::iptal, {}, sinif);
   if (tur == DUCKDB_ERROR_OUT_OF_MEMORY) return SqlHatasi(K::yer, {}, sinif);
   // A failed read of the index is told in the engine's words, not DuckDB's.
-  if (const auto kod = sorgu::dizin_hatasi(mesaj))
-    return SqlHatasi(K::sorgu, diller::D(*kod == "kaynak_degisti" ? "dizin.hata.kaynak_degisti" : "sorgu.hata.okunamadi"),
-                     std::string(*kod));
+  if (const auto kod = sorgu::dizin_hatasi(mesaj)) return SqlHatasi(K::sorgu, {}, std::string(*kod));
   return SqlHatasi(K::sorgu, ilk_satir(mesaj), sinif);
 }
 
@@ -112,8 +109,6 @@ bool izinli(duckdb_statement_type tur) {
       return false;
   }
 }
-
-std::string yasak_metni() { return diller::D(YASAK_ANAHTARI); }
 
 // Table functions that act on the database instead of reading it, out of reach of DuckDB's
 // lock-down: the logging functions switch logging on past lock_configuration (into files in the
@@ -671,7 +666,7 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
   }
   iptal_edildiyse();
   const duckdb_statement_type tur = duckdb_prepared_statement_type(kullanici.get());
-  if (!izinli(tur)) throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
+  if (!izinli(tur)) throw SqlHatasi(K::sorgu, {}, std::string(YASAK));
 
   // A query is stored through DuckDB's query() table function, which takes the user's text as a
   // string literal and accepts exactly one SELECT: the text is never pasted into ours.
@@ -695,7 +690,7 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
       if (tur != DUCKDB_STATEMENT_TYPE_CREATE || h->tur != DUCKDB_ERROR_PARSER) throw hata(*h);
     } else {
       if (duckdb_prepared_statement_type(plan.get()) != DUCKDB_STATEMENT_TYPE_EXPLAIN)
-        throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
+        throw SqlHatasi(K::sorgu, {}, std::string(YASAK));
       Sonuc r = yurut(con, plan.get(), &jeton);
       std::string metni;
       for (;;) {
@@ -709,7 +704,7 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
             if (!gecerli || duckdb_validity_row_is_valid(gecerli, i)) metni += dize(&d[i]);
         }
       }
-      if (yasak_islev_var(metni)) throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
+      if (yasak_islev_var(metni)) throw SqlHatasi(K::sorgu, {}, std::string(YASAK));
     }
   }
 
@@ -728,7 +723,7 @@ SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jet
     }
     if (!tamam) {
       duckdb_arac::yurut(con, "ROLLBACK");
-      throw SqlHatasi(K::sorgu, yasak_metni(), std::string(YASAK));
+      throw SqlHatasi(K::sorgu, {}, std::string(YASAK));
     }
     if (auto h = duckdb_arac::yurut(con, "COMMIT")) throw hata(*h);
     return SqlSonucu{{}, 0, true};
@@ -870,12 +865,6 @@ void SqlOturumu::kapat() {
   okuyucu_.kapat();
   ana_.reset();
   db_.reset();
-}
-
-SqlHatasi::Kod SqlHatasi::oku(std::string_view metin) {
-  for (std::size_t i = 0; i < KODLAR.size(); ++i)
-    if (KODLAR[i] == metin) return static_cast<Kod>(i);
-  return Kod::sorgu;
 }
 
 }  // namespace orvantis::sql

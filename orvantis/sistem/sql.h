@@ -38,6 +38,7 @@
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/adli_hata.h"
 #include "orvantis/sistem/duckdb_arac.h"
+#include "orvantis/sistem/hata_kodu.h"
 
 namespace orvantis::dizin {
 class Dizin;
@@ -61,20 +62,21 @@ struct SqlSonucu {
   bool komut = false;
 };
 
-// The error of `calistir`. Its message is the code. `metin` is for the user (for "sorgu" the
-// first line of DuckDB's message, the refusal text of a statement the session does not run, or
-// the engine's text of a file that changed or could not be read); it may hold a path, so only `kod` and `tur` are ever logged.
+// The error of `calistir`. Its message is the code. `metin` is for the user: for "sorgu" the
+// first line of DuckDB's message, empty for a statement the session refuses or a file that
+// changed or could not be read (`tur` says which, and the interface words it); it may hold a
+// path, so only `kod` and `tur` are ever logged.
 class SqlHatasi : public std::runtime_error, public platform::AdliHata {
  public:
   // iptal: interrupted; tek_ifade: the text holds no statement or more than one; sorgu: DuckDB
   // refused or failed it, or the session refuses it; yer: out of memory (DuckDB's limit, or the
-  // process's memory past the session's ceiling). Their texts (KODLAR, in this order) are the
-  // codes of the logs and the language files.
-  enum class Kod { iptal, tek_ifade, sorgu, yer };
-  static constexpr std::array<std::string_view, 4> KODLAR{"iptal", "tek_ifade", "sorgu", "yer"};
-  static std::string_view metin_of(Kod kod) { return KODLAR[static_cast<std::size_t>(kod)]; }
+  // process's memory past the session's ceiling): its codes (KODLAR) of the engines' one enum,
+  // whose texts are the codes of the logs and the language files.
+  using Kod = hata::Kod;
+  static constexpr std::array<Kod, 4> KODLAR{Kod::iptal, Kod::tek_ifade, Kod::sorgu, Kod::yer};
+  static std::string_view metin_of(Kod kod) { return hata::kod_metni(kod); }
   // The code of a text; sorgu for an unknown one.
-  static Kod oku(std::string_view metin);
+  static Kod oku(std::string_view metin) { return hata::kod_oku(metin, KODLAR).value_or(Kod::sorgu); }
 
   explicit SqlHatasi(Kod kod_, std::string metin_ = {}, std::string tur_ = {})
       : std::runtime_error(std::string(metin_of(kod_))), kod(kod_), metin(std::move(metin_)), tur(std::move(tur_)) {}
@@ -91,10 +93,8 @@ class SqlHatasi : public std::runtime_error, public platform::AdliHata {
   std::string tur;
 };
 
-// The `tur` of a refused statement.
+// The `tur` of a refused statement (its `metin` is empty: the interface says why).
 inline constexpr std::string_view YASAK = "yasak";
-// The interface-text key of the refusal, whose text in the active language is `metin`.
-inline constexpr std::string_view YASAK_ANAHTARI = "sql.yasak";
 
 // Quotes an SQL identifier: double quotes around it, inner double quotes doubled.
 std::string kimlik(std::string_view ad);

@@ -484,7 +484,7 @@ TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
   const QString etiket = test::etiketi(p, "satir_etiketi")->text();
   // Queued signals of the old document, whatever object now carries them.
   emit p.belge()->dizin_bitti(eski, false);
-  emit p.belge()->is_hatasi(eski, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::diger, "diger", ""});
+  emit p.belge()->is_hatasi(eski, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::diger, hata::Kod::diger, ""});
   emit p.belge()->dizin_ilerledi(eski, 1, 2);
   QApplication::processEvents();
   EXPECT_EQ(p.statusBar()->currentMessage(), mesaj);
@@ -933,7 +933,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   test::eylem(p, "filtre_eylemi")->trigger();
   ASSERT_EQ(p.is_durumu(), Is::SORGU);
   ASSERT_TRUE(p.filtre().has_value());
-  emit p.belge()->is_hatasi(no, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::iptal, "iptal", ""});
+  emit p.belge()->is_hatasi(no, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::iptal, hata::Kod::iptal, ""});
   EXPECT_EQ(p.is_durumu(), Is::YOK);
   EXPECT_FALSE(p.filtre().has_value());
   ASSERT_TRUE(p.siralama().has_value());
@@ -947,25 +947,25 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   // Another job's failure shows its message box.
   Cevapci c;
   c.kur();
-  emit p.belge()->is_hatasi(no, belge::IsTuru::ISTATISTIK, {is_sonucu::Hata::Tur::sorgu, "okunamadi", ""});
+  emit p.belge()->is_hatasi(no, belge::IsTuru::ISTATISTIK, {is_sonucu::Hata::Tur::sorgu, hata::Kod::okunamadi, ""});
   bekle([&] { return c.goruldu; }, 3000);
   EXPECT_EQ(c.metin, D("sorgu.hata.okunamadi"));
   Cevapci c2;
   c2.kur();
-  emit p.belge()->is_hatasi(no, belge::IsTuru::CSV, {is_sonucu::Hata::Tur::disari, "yer", "hedef.csv"});
+  emit p.belge()->is_hatasi(no, belge::IsTuru::CSV, {is_sonucu::Hata::Tur::disari, hata::Kod::yer, "hedef.csv"});
   bekle([&] { return c2.goruldu; }, 3000);
   EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
   EXPECT_EQ(p.is_durumu(), Is::YOK);
 
   // Whatever a view or statistics job can fail with reaches the user as a sentence of the
   // language file, never as a bare key; a file changed under the job says so.
-  std::vector<is_sonucu::Hata> hatalar{{is_sonucu::Hata::Tur::kaynak_degisti, "kaynak_degisti", ""},
-                                       {is_sonucu::Hata::Tur::yazilamadi, "yazilamadi", ""},
-                                       {is_sonucu::Hata::Tur::diger, "diger", ""}};
+  std::vector<is_sonucu::Hata> hatalar{{is_sonucu::Hata::Tur::kaynak_degisti, hata::Kod::kaynak_degisti, ""},
+                                       {is_sonucu::Hata::Tur::yazilamadi, hata::Kod::yazilamadi, ""},
+                                       {is_sonucu::Hata::Tur::diger, hata::Kod::diger, ""}};
   for (const auto kod : sorgu::SorguHatasi::KODLAR)
-    if (kod != "iptal") hatalar.push_back({is_sonucu::Hata::Tur::sorgu, std::string(kod), ""});
+    if (kod != hata::Kod::iptal) hatalar.push_back({is_sonucu::Hata::Tur::sorgu, kod, ""});
   for (const auto& hata : hatalar) {
-    SCOPED_TRACE(hata.kod);
+    SCOPED_TRACE(hata::kod_metni(hata.kod));
     Cevapci c3;
     c3.kur();
     emit p.belge()->is_hatasi(no, belge::IsTuru::ISTATISTIK, hata);

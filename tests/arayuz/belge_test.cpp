@@ -65,7 +65,8 @@ struct Alici {
       numaralar.push_back(no), ++toplam, bitenler.emplace_back(is_adi(tur), v);
     });
     QObject::connect(&b, &Belge::is_hatasi, &baglam, [this](quint64 no, IsTuru tur, const is_sonucu::Hata& h) {
-      numaralar.push_back(no), ++toplam, hatalar.emplace_back(is_adi(tur), q(h.kod), q(h.ayrinti));
+      numaralar.push_back(no), ++toplam,
+          hatalar.emplace_back(is_adi(tur), q(std::string(orvantis::hata::kod_metni(h.kod))), q(h.ayrinti));
     });
     QObject::connect(&b, &Belge::arama_bitti, &baglam, [this](quint64 no, const std::optional<Hucre>& h) {
       numaralar.push_back(no), ++toplam, aramalar.push_back(h);

@@ -45,7 +45,8 @@ struct Alici {
   typename Is<T>::Bitti geri() {
     return [this](is_sonucu::Sonuc<T> s) {
       if (auto* h = std::get_if<is_sonucu::Hata>(&s)) {
-        hatalar.emplace_back(QString::fromStdString(h->kod), QString::fromStdString(h->ayrinti));
+        hatalar.emplace_back(QString::fromStdString(std::string(hata::kod_metni(h->kod))),
+                             QString::fromStdString(h->ayrinti));
         turler.push_back(h->tur);
       } else {
         bitenler.push_back(std::get<T>(std::move(s)));
@@ -284,7 +285,8 @@ TEST(Sira, SiraylaTurluSonuclarIptalYalnizCalisana) {
   EXPECT_EQ(calisan_iken, std::optional<std::string>("bekleyen"));
   EXPECT_EQ(sira, (std::vector<std::string>{"bekleyen", "firlatan", "iptalsiz"}));
   EXPECT_EQ(std::get<int>(sonuclar[0]), -1);
-  EXPECT_EQ(std::get<is_sonucu::Hata>(sonuclar[1]), (is_sonucu::Hata{is_sonucu::Hata::Tur::disari, "yer", "x"}));
+  EXPECT_EQ(std::get<is_sonucu::Hata>(sonuclar[1]),
+            (is_sonucu::Hata{is_sonucu::Hata::Tur::disari, hata::Kod::yer, "x"}));
   EXPECT_EQ(std::get<int>(sonuclar[2]), 2);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ortak/gecici_klasor.h"
+#include "orvantis/arayuz/metinler.h"
 #include "orvantis/arayuz/sql_penceresi.h"
 #include "orvantis/diller.h"
 
@@ -38,10 +39,11 @@ class SqlModeliTest : public ::testing::Test {
   std::filesystem::path dosya_;
 };
 
-// Waits for the statement's one outcome; returns (kod, metin) for an error, ("", "") for a result.
+// Waits for the statement's one outcome; returns (kod, detail, the sentence the window shows)
+// for an error, ("", "", "") for a result.
 struct Sinyal {
   std::optional<sql::SqlSonucu> sonuc;
-  QString kod, metin;
+  QString kod, metin, cumle;
 };
 Sinyal calistir(const sp::Oturum& o, const std::string& metin) {
   QObject alici;
@@ -55,8 +57,9 @@ Sinyal calistir(const sp::Oturum& o, const std::string& metin) {
   if (!gelen.empty()) {
     if (const auto* r = std::get_if<sql::SqlSonucu>(&gelen[0].sonuc)) s.sonuc = *r;
     if (const auto* h = std::get_if<orvantis::is_sonucu::Hata>(&gelen[0].sonuc)) {
-      s.kod = QString::fromStdString(h->kod);
+      s.kod = QString::fromStdString(std::string(orvantis::hata::kod_metni(h->kod)));
       s.metin = QString::fromStdString(h->ayrinti);
+      s.cumle = orvantis::metinler::hata_metni(orvantis::metinler::HataAlani::sql, *h);
     }
   }
   EXPECT_TRUE(is->bekle(std::chrono::seconds(10)));
@@ -213,8 +216,9 @@ TEST_F(SqlModeliTest, TheQueryThreadEndsInOneSignal) {
         EXPECT_EQ(s.sonuc->satir, 2);
       }
     } else if (std::string(d.kod) == "sorgu") {
-      EXPECT_FALSE(s.metin.isEmpty());
-      EXPECT_FALSE(s.metin.contains('\n'));
+      // DuckDB's message, or the window's own words for a refused statement.
+      EXPECT_NE(s.cumle, orvantis::metinler::D("sql.hata.sorgu", {{"metin", ""}}));
+      EXPECT_FALSE(s.cumle.contains('\n'));
     } else {
       EXPECT_TRUE(s.metin.isEmpty());
     }
@@ -250,7 +254,7 @@ TEST_F(SqlModeliTest, ALongStatementIsCancelled) {
   o->iptal();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !gelen.empty(); }, 20000));
   ASSERT_TRUE(std::holds_alternative<orvantis::is_sonucu::Hata>(gelen.at(0).sonuc));
-  EXPECT_EQ(std::get<orvantis::is_sonucu::Hata>(gelen[0].sonuc).kod, "iptal");
+  EXPECT_EQ(std::get<orvantis::is_sonucu::Hata>(gelen[0].sonuc).kod, orvantis::hata::Kod::iptal);
   EXPECT_TRUE(std::get<orvantis::is_sonucu::Hata>(gelen[0].sonuc).iptal());
   EXPECT_TRUE(is->bekle(std::chrono::seconds(10)));
 }

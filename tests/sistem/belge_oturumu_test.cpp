@@ -204,11 +204,11 @@ TEST(BelgeOturumuIstek, HerIsTuruSonucuylaDoner) {
     const auto s = o->yap(d.istek);
     if (!d.kod.empty()) {
       ASSERT_NE(hata(s), nullptr);
-      EXPECT_EQ(hata(s)->kod, d.kod);
+      EXPECT_EQ(orvantis::hata::kod_metni(hata(s)->kod), d.kod);
       EXPECT_EQ(hata(s)->ayrinti, d.kod == "kaynak_hedef" ? "kucuk.csv" : "");
       continue;
     }
-    ASSERT_EQ(hata(s), nullptr) << hata(s)->kod;
+    ASSERT_EQ(hata(s), nullptr) << orvantis::hata::kod_metni(hata(s)->kod);
     EXPECT_EQ(std::get<Biten>(s).tur, d.tur);
     const IsSonucu& v = deger(s);
     switch (d.tur) {
@@ -264,7 +264,7 @@ TEST(BelgeOturumuIstek, IptalHerTurdeIptalDoner) {
       if (o->calisan()) iptal = true;
     });
     ASSERT_NE(hata(s), nullptr);
-    EXPECT_TRUE(hata(s)->iptal()) << hata(s)->kod;
+    EXPECT_TRUE(hata(s)->iptal()) << orvantis::hata::kod_metni(hata(s)->kod);
   }
   EXPECT_TRUE(fs::is_empty(k));
   EXPECT_TRUE(gecici_girdiler("sorgu_").empty());
@@ -295,7 +295,7 @@ TEST(BelgeOturumuIstek, DegisenKaynakBildirilir) {
     fs::resize_file(yol, icerik.size() / 2);
     const auto s = o->yap(istek);
     ASSERT_NE(hata(s), nullptr);
-    EXPECT_EQ(hata(s)->kod, "kaynak_degisti");
+    EXPECT_EQ(hata(s)->kod, orvantis::hata::Kod::kaynak_degisti);
     o->kapat();
   }
   EXPECT_TRUE(fs::is_empty(k));
@@ -350,7 +350,7 @@ TEST(BelgeOturumuIs, KopyaIptalindeKopyaKalmazSonrakiYapilir) {
     if (o->calisan()) iptal = true;
   });
   ASSERT_NE(hata(s), nullptr);
-  EXPECT_EQ(hata(s)->kod, "iptal");
+  EXPECT_EQ(hata(s)->kod, orvantis::hata::Kod::iptal);
   EXPECT_EQ(o->sorgu_kaynagi(), std::nullopt);
   EXPECT_TRUE(gecici_girdiler("sorgu_").empty());
   // Statistics read the cp1254 records through the index: no copy for them.
@@ -453,7 +453,7 @@ TEST(BelgeOturumuDisari, SiraliIlkGecisteIptalHedefeDokunmaz) {
   });
   EXPECT_LT(en_cok, 50.0);
   ASSERT_NE(hata(s), nullptr);
-  EXPECT_EQ(hata(s)->kod, "iptal");
+  EXPECT_EQ(hata(s)->kod, orvantis::hata::Kod::iptal);
   EXPECT_EQ(hata(s)->ayrinti, "");
   EXPECT_EQ(GeciciKlasor::oku(hedef), "eski");
   EXPECT_TRUE(gecici_girdiler("kova_").empty());

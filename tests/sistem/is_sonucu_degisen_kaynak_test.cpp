@@ -14,7 +14,6 @@
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/arama.h"
 #include "orvantis/cekirdek/dizin.h"
-#include "orvantis/diller.h"
 #include "orvantis/sistem/is_sonucu.h"
 #include "orvantis/sistem/sorgu.h"
 #include "orvantis/sistem/sql.h"
@@ -180,10 +179,11 @@ std::optional<Hata> hatasi(const Is& is, Ortam& o, const std::function<void()>& 
 }
 
 // The user reads the index pass's sentence: a document job's error is kaynak_degisti, which the
-// main window shows in those words; an SQL statement's carries them as its text.
+// main window shows in those words; an SQL statement's carries it as its reason, which the SQL
+// window words the same way (metinler::hata_metni).
 bool kaynak_degisti(const Hata& h) {
   if (h.tur == Hata::Tur::kaynak_degisti) return true;
-  return h.tur == Hata::Tur::sql && h.kod == "sorgu" && h.ayrinti == diller::D("dizin.hata.kaynak_degisti");
+  return h.tur == Hata::Tur::sql && h.kod == hata::Kod::sorgu && h.neden == Hata::Neden::kaynak_degisti;
 }
 
 }  // namespace
@@ -196,14 +196,14 @@ TEST(DegisenKaynak, HerIsDegisenDosyayiBildirir) {
       degistir(o.yol, degisim);
       const auto h = hatasi(is, o, nullptr);
       if (degisim == Degisim::yok) {
-        EXPECT_FALSE(h) << h->kod;
+        EXPECT_FALSE(h) << hata::kod_metni(h->kod);
         continue;
       }
       if (!h) {
         ADD_FAILURE() << "no error";
         continue;
       }
-      EXPECT_TRUE(kaynak_degisti(*h)) << static_cast<int>(h->tur) << " " << h->kod << " " << h->ayrinti;
+      EXPECT_TRUE(kaynak_degisti(*h)) << static_cast<int>(h->tur) << " " << hata::kod_metni(h->kod) << " " << h->ayrinti;
     }
   }
 }
@@ -225,7 +225,7 @@ TEST(DegisenKaynak, IsSurerkenDegisenDosyayiBildirir) {
         ADD_FAILURE() << "no error";
         continue;
       }
-      EXPECT_TRUE(kaynak_degisti(*h)) << static_cast<int>(h->tur) << " " << h->kod;
+      EXPECT_TRUE(kaynak_degisti(*h)) << static_cast<int>(h->tur) << " " << hata::kod_metni(h->kod);
     }
   }
 }
@@ -251,7 +251,7 @@ TEST(DegisenKaynak, AdiDegisenYaDaSilinenDosya) {
         ADD_FAILURE() << "no error";
         continue;
       }
-      EXPECT_TRUE(kaynak_degisti(*h)) << static_cast<int>(h->tur) << " " << h->kod;
+      EXPECT_TRUE(kaynak_degisti(*h)) << static_cast<int>(h->tur) << " " << hata::kod_metni(h->kod);
     }
   }
 }

@@ -10,7 +10,6 @@
 
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
-#include "orvantis/diller.h"
 #include "orvantis/sistem/sorgu.h"
 #include "orvantis/sistem/sql.h"
 
@@ -189,12 +188,8 @@ TEST_P(SqlKilit, DisariyaUlasanHerGirisimReddedilir) {
   }
 }
 
-// Kinds of statement are refused before they run, with the refusal text and tur "yasak".
+// Kinds of statement are refused before they run, with tur "yasak" and no text of the engine's.
 TEST_P(SqlKilit, TurlerCalismadanReddedilir) {
-  diller::klasor_ayarla(fs::path(ORVANTIS_KAYNAK) / "orvantis" / "diller");
-  diller::ayarla_dil("tr");
-  const std::string yasak = diller::D(sql::YASAK_ANAHTARI);
-  EXPECT_NE(yasak, sql::YASAK_ANAHTARI);  // the text is in the language files
   Ortam o;
   o.dizinden = GetParam();
   auto oturum = o.ac();
@@ -207,7 +202,7 @@ TEST_P(SqlKilit, TurlerCalismadanReddedilir) {
     } catch (const sql::SqlHatasi& h) {
       EXPECT_EQ(h.kod_metni(), "sorgu") << s;
       EXPECT_EQ(h.tur, sql::YASAK) << s;
-      EXPECT_EQ(h.metin, yasak) << s;
+      EXPECT_EQ(h.metin, "") << s;  // the interface words the refusal
     }
   }
   // The refused PRAGMA never switched profiling on, the refused BEGIN opened no transaction.

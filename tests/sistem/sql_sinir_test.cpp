@@ -16,7 +16,6 @@
 #include "ortak/gecici_klasor.h"
 #include "orvantis/cekirdek/dizin.h"
 #include "orvantis/cekirdek/turler.h"
-#include "orvantis/diller.h"
 #include "orvantis/sistem/sql.h"
 
 using namespace orvantis;
@@ -157,7 +156,7 @@ TEST(SqlSinir, GenisKucukDosyaSiralanir) {
 }
 
 // A file cut short after it was indexed: a statement that reads it ends with the engine's own
-// text of a changed file, never DuckDB's or a C++ type's name, and the session goes on.
+// code of a changed file, never DuckDB's message or a C++ type's name, and the session goes on.
 TEST(SqlSinir, KesilenDosyaMotorunHatasiyla) {
   std::string icerik = "ad;n\n";
   // Larger than the index's block cache, so that the statement reads the file again.
@@ -175,7 +174,8 @@ TEST(SqlSinir, KesilenDosyaMotorunHatasiyla) {
     } catch (const SqlHatasi& e) {
       EXPECT_EQ(e.kod_metni(), "sorgu");
       EXPECT_EQ(e.tur, "kaynak_degisti");
-      EXPECT_EQ(e.metin, diller::D("dizin.hata.kaynak_degisti"));
+      // The interface words it (see the user's sentence of an error).
+      EXPECT_EQ(e.metin, "");
     }
   }
   EXPECT_EQ(satirlar(o, o.calistir("SELECT 41 + 1")), (std::vector<std::vector<std::string>>{{"42"}}));
