@@ -117,7 +117,7 @@ int aktar(const std::vector<std::string>& a) {
       kopya = gecici / "sorgu.csv";
       donustur::sorgu_kopyasi(*d, *kopya);
     }
-    s = std::make_unique<sorgu::Sorgu>(d, true, n, gecici / "duckdb", std::nullopt, "256MB", kopya);
+    s = std::make_unique<sorgu::Sorgu>(d, true, n, gecici / "duckdb", sorgu::Sorgu::Secenekler{.kaynak_yol = kopya});
     std::optional<sorgu::Siralama> siralama;
     if (sirala) siralama = sorgu::Siralama{*sirala, !azalan, turler_.at(static_cast<std::size_t>(*sirala))};
     s->gorunum(kosullar, siralama);

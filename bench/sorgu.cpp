@@ -93,7 +93,7 @@ int gorunum(const std::vector<std::string>& a) {
   }
   int sonuc = 0;
   try {
-    sorgu::Sorgu s(d, true, n, gecici / "duckdb", std::nullopt, "256MB", kopya, okuyucu);
+    sorgu::Sorgu s(d, true, n, gecici / "duckdb", {.kaynak_yol = kopya, .okuyucu = okuyucu});
     const auto db = Saat::now();
     s.dogrula();
     const double dogrula_saniye = gecen(db);

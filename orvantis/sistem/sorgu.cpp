@@ -71,8 +71,6 @@ std::string tablo_adi(std::int64_t no) { return "sonuc_" + std::to_string(no); }
 // ("yer" too) stays full whatever runs.
 bool bellek_yetmedi(const SorguHatasi& e) { return e.kod == SorguHatasi::Kod::yer && e.tur == "OutOfMemoryException"; }
 
-std::atomic<int> sozluk_ayari{0};  // 0: from the sample, 1: always, 2: never
-
 // The sample a text sort's plan is chosen by: this many runs of consecutive records, spread
 // evenly over the file.
 constexpr std::int64_t ORNEK_KOSU = 32;
@@ -349,9 +347,9 @@ int is_sayisi_kurali(std::optional<int> is_sayisi) {
 // The query object.
 
 Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::int64_t sutun_sayisi,
-             const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi, std::string bellek,
-             std::optional<std::filesystem::path> kaynak_yol, Okuyucu okuyucu)
-    : d_(std::move(dizin)), okuyucu_tur_(okuyucu) {
+             const std::filesystem::path& gecici_klasor, Secenekler secenekler)
+    : d_(std::move(dizin)), okuyucu_tur_(secenekler.okuyucu), sozluk_(secenekler.sozluk) {
+  const auto& kaynak_yol = secenekler.kaynak_yol;
   const auto kayit = d_->kayit();
   if (!kayit) throw std::invalid_argument("dizin bitmeden sorgu kurulmaz");
   if (okuyucu_tur_ == Okuyucu::csv && kopya_gerekli(*d_) && !kaynak_yol)
@@ -365,11 +363,11 @@ Sorgu::Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::in
   cok_satirli_ = d_->cok_satirli();
 
   std::filesystem::create_directories(gecici_klasor);
-  is_sayisi_ = is_sayisi_kurali(is_sayisi);
-  bellek_ = bellek;
+  is_sayisi_ = is_sayisi_kurali(secenekler.is_sayisi);
+  bellek_ = secenekler.bellek;
   const auto u8 = gecici_klasor.u8string();  // DuckDB takes UTF-8 paths on every system
   std::vector<duckdb_arac::Ayar> ayarlar =
-      duckdb_arac::temel_ayarlar(is_sayisi_, bellek, std::string(u8.begin(), u8.end()));
+      duckdb_arac::temel_ayarlar(is_sayisi_, bellek_, std::string(u8.begin(), u8.end()));
   // A sort leaves hundreds of MB freed but still held by DuckDB's allocator; a thread of its
   // own hands them back to the system, so that an export after a view does not carry them.
   ayarlar.emplace_back("allocator_background_threads", "true");
@@ -602,8 +600,6 @@ std::string Sorgu::kosul(std::int64_t sutun, Islem islem, std::string_view deger
   throw std::invalid_argument("bilinmeyen islem");
 }
 
-void sozluk_kipini_sabitle(std::optional<bool> kullan) { sozluk_ayari.store(kullan ? (*kullan ? 1 : 2) : 0); }
-
 std::string Sorgu::tablo_adi(std::optional<std::int64_t> gorunum) const {
   return sorgu::tablo_adi(gorunum ? *gorunum : gorunum_no_.load());
 }
@@ -626,7 +622,7 @@ std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optio
 // column of mostly distinct values keeps the sort on the keys, which needs no memory per value.
 bool Sorgu::sozlukle_siralanir(std::int64_t sutun) const {
   if (okuyucu_tur_ != Okuyucu::dizin) return false;  // the CSV reader numbers rows in read order
-  if (const int ayar = sozluk_ayari.load(); ayar != 0) return ayar == 1;
+  if (sozluk_) return *sozluk_;
   const std::int64_t kapsam = kayit_ - ilk_veri_;
   if (kapsam <= 0) return false;
   // Each value with the number of runs it was seen in, and the last run that saw it: a value of

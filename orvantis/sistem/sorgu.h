@@ -204,12 +204,6 @@ SorguHatasi hata_siniflandir(duckdb_error_type tur, std::string_view mesaj);
 // max(1, logical processors - 2).
 int is_sayisi_kurali(std::optional<int> is_sayisi);
 
-// Whether a sort by a text column goes through a dictionary of the column's values (each
-// distinct value ranked once by its collation key, the rows sorted by that rank), for tests:
-// true always, false never, none (the default) when a sample of the file shows a closed set of
-// values. The order is the same either way.
-void sozluk_kipini_sabitle(std::optional<bool> kullan);
-
 // A connection of its own to the query object's database, for one thread (see duckdb_arac.h).
 using Imlec = duckdb_arac::Imlec;
 
@@ -271,17 +265,30 @@ class SayfaImleci {
   std::shared_ptr<BellekSiniri> bellek_siniri_;  // held while open; none when the limit was left
 };
 
+// How one query object runs (Sorgu::Secenekler).
+struct SorguSecenekleri {
+  std::optional<int> is_sayisi = std::nullopt;  // DuckDB's threads (is_sayisi_kurali)
+  std::string bellek = "256MB";  // DuckDB's memory limit
+  // The UTF-8 query copy, used only by the CSV reader and required there when
+  // kopya_gerekli(*dizin); reading through the index needs no copy.
+  std::optional<std::filesystem::path> kaynak_yol = std::nullopt;
+  Okuyucu okuyucu = Okuyucu::dizin;
+  // Whether a sort by a text column goes through a dictionary of the column's values (each
+  // distinct value ranked once by its collation key, the rows sorted by that rank): true
+  // always, false never, none when a sample of the file shows a closed set of values. The
+  // order is the same either way; tests run both.
+  std::optional<bool> sozluk = std::nullopt;
+};
+
 class Sorgu {
  public:
+  using Secenekler = SorguSecenekleri;
+
   // `dizin` must be complete. `gecici_klasor` is DuckDB's spill folder (created with its
-  // parents). `kaynak_yol` is the UTF-8 query copy, used only by the CSV reader and required
-  // there when kopya_gerekli(*dizin); reading through the index needs no copy.
-  // Throws std::invalid_argument "dizin bitmeden sorgu kurulmaz" /
+  // parents). Throws std::invalid_argument "dizin bitmeden sorgu kurulmaz" /
   // "bu dosya icin UTF-8 sorgu kopyasi gerekli"; DuckDB's and the OS's failures pass unchanged.
   Sorgu(std::shared_ptr<const dizin::Dizin> dizin, bool baslik_var, std::int64_t sutun_sayisi,
-        const std::filesystem::path& gecici_klasor, std::optional<int> is_sayisi = std::nullopt,
-        std::string bellek = "256MB", std::optional<std::filesystem::path> kaynak_yol = std::nullopt,
-        Okuyucu okuyucu = Okuyucu::dizin);
+        const std::filesystem::path& gecici_klasor, Secenekler secenekler = {});
   ~Sorgu();
   Sorgu(const Sorgu&) = delete;
   Sorgu& operator=(const Sorgu&) = delete;
@@ -371,7 +378,7 @@ class Sorgu {
   // DuckDB's memory limit as configured.
   const std::string& bellek() const { return bellek_; }
   // Whether a sort by text column `sutun` goes through a dictionary of its values
-  // (sozluk_kipini_sabitle).
+  // (Secenekler::sozluk).
   bool sozlukle_siralanir(std::int64_t sutun) const;
 
   // The typed value of a condition's text: a number for number tags, a date-time for date tags.
@@ -414,6 +421,7 @@ class Sorgu {
   std::string ayrac_;
   bool cok_satirli_;
   Okuyucu okuyucu_tur_;
+  std::optional<bool> sozluk_;     // Secenekler::sozluk
   std::vector<std::int64_t> bos_;  // blank record numbers >= ilk_veri, when n > 1
   std::shared_ptr<const std::vector<std::int64_t>> g_;
   int is_sayisi_ = 1;   // DuckDB's configured thread count

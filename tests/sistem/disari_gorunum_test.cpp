@@ -111,7 +111,7 @@ TEST(DisariGorunum, HerKipHerKapsamTumSatirlari) {
     ASSERT_EQ(d->utf8_gecersiz(), dosya.tr1254);
     const bool parcali = dosya.kayit > 20000;
     KovaAyari ayar(parcali ? 262144 : KOVA_BAYT, 3);
-    sorgu::Sorgu s(d, true, 4, k / "duckdb", 2);
+    sorgu::Sorgu s(d, true, 4, k / "duckdb", {.is_sayisi = 2});
     for (const auto& kapsam : kapsamlar) {
       const bool dosya_kapsami = kapsam.kosullar.empty() && !kapsam.siralama;
       if (!dosya_kapsami) s.gorunum(kapsam.kosullar, kapsam.siralama);

@@ -331,7 +331,7 @@ TEST(DisariKaynak, SiraliGorunumParcalarlaOkunur) {
     if (i % 9000 == 0) dosya += "\n";
   }
   auto d = dizin_ac(k.yaz("a.csv", dosya), std::nullopt, ';');
-  orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb", 4);
+  orvantis::sorgu::Sorgu sorgu(d, true, 2, k / "duckdb", {.is_sayisi = 4});
   const std::int64_t satir = sorgu.gorunum({}, orvantis::sorgu::Siralama{1, false, orvantis::turler::Tur::sayi_en});
   std::string beklenen = "no;deger\n";
   const auto kayitlar = d->kayitlar(0, *d->kayit());

@@ -106,7 +106,7 @@ struct Ortam {
   Ortam() {
     d = std::make_shared<dizin::Dizin>(yol, 4096);
     EXPECT_TRUE(d->olustur());
-    s = std::make_unique<sorgu::Sorgu>(d, true, 3, k / "db", 2);
+    s = std::make_unique<sorgu::Sorgu>(d, true, 3, k / "db", sorgu::Sorgu::Secenekler{.is_sayisi = 2});
     oturum = std::make_unique<sql::SqlOturumu>(d, true, std::vector<std::string>{"no", "ad", "grup"},
                                                std::vector<turler::Tur>{}, k / "sql", sql::BosAdi{}, 2);
   }

@@ -159,7 +159,7 @@ TEST(GorunumdeAra, LiteralOkuyucuylaAyni) {
   ASSERT_TRUE(d->olustur());
   ASSERT_EQ(d->kayit(), static_cast<std::int64_t>(kayitlar.size()));
   ASSERT_GT(d->blok_sayisi(), 20);
-  Sorgu s(d, true, 4, klasor / "duckdb", 2);
+  Sorgu s(d, true, 4, klasor / "duckdb", {.is_sayisi = 2});
   auto imlec = s.imlec();
 
   const Kosul g2{2, Islem::esit, "g2", turler::Tur::metin};

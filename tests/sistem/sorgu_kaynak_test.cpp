@@ -93,13 +93,6 @@ std::vector<Ornek> ornekler() {
   return o;
 }
 
-// Text sorts through the index reader run both ways, through a dictionary of the column's values
-// and on the collation keys themselves.
-struct SozlukKipi {
-  explicit SozlukKipi(bool kullan) { sozluk_kipini_sabitle(kullan); }
-  ~SozlukKipi() { sozluk_kipini_sabitle(std::nullopt); }
-};
-
 bool ayni(const Deger& a, const Deger& b) {
   if (a.index() != b.index()) return false;
   if (const auto* x = std::get_if<double>(&a)) {
@@ -123,8 +116,11 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
       kopya = k.yaz("kopya.csv", o.utf8);
     }
     const auto n = static_cast<std::int64_t>(o.turler.size());
-    Sorgu eski(d, o.baslik, n, k / "eski", 2, "256MB", kopya, Okuyucu::csv);
-    Sorgu yeni(d, o.baslik, n, k / "yeni", 3);
+    Sorgu eski(d, o.baslik, n, k / "eski", {.is_sayisi = 2, .kaynak_yol = kopya, .okuyucu = Okuyucu::csv});
+    // Text sorts through the index reader run both ways, through a dictionary of the column's
+    // values and on the collation keys themselves.
+    Sorgu anahtarla(d, o.baslik, n, k / "yeni", {.is_sayisi = 3, .sozluk = false});
+    Sorgu sozlukle(d, o.baslik, n, k / "yeni_sozluk", {.is_sayisi = 3, .sozluk = true});
 
     const auto karsilastir = [&](const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
                                  std::string_view baglac, const std::string& ne) {
@@ -132,7 +128,7 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
       const Liste sayfa = eski.sayfa(0, 1000);
       for (bool sozluk : {false, true}) {
         if (sozluk && !siralama) continue;  // only a sort can go through the dictionary
-        SozlukKipi kip(sozluk);
+        Sorgu& yeni = sozluk ? sozlukle : anahtarla;
         const std::int64_t b = yeni.gorunum(kosullar, siralama, baglac);
         ASSERT_EQ(a, b) << ne << " " << sozluk;
         ASSERT_EQ(sayfa, yeni.sayfa(0, 1000)) << ne << " " << sozluk;
@@ -159,7 +155,7 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
       karsilastir({{s, Islem::bos, "", tur}, {0, Islem::icerir, o.degerler[0], o.turler[0]}}, Siralama{s, false, tur},
                   "VEYA", "veya " + std::to_string(s));
       for (const turler::Tur tt : {tur, turler::Tur::metin}) {
-        const Istatistik a = eski.istatistik(s, tt), b = yeni.istatistik(s, tt);
+        const Istatistik a = eski.istatistik(s, tt), b = anahtarla.istatistik(s, tt);
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {
           EXPECT_EQ(a[i].first, b[i].first);
@@ -180,18 +176,17 @@ TEST(SorguKaynak, SozlukYalnizKapaliDegerKumesinde) {
   test::GeciciKlasor k;
   auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", icerik));
   ASSERT_TRUE(d->olustur());
-  Sorgu s(d, true, 5, k / "db", 2);
+  Sorgu s(d, true, 5, k / "db", {.is_sayisi = 2});
   EXPECT_TRUE(s.sozlukle_siralanir(0));
   EXPECT_FALSE(s.sozlukle_siralanir(1));
   EXPECT_FALSE(s.sozlukle_siralanir(2));
   EXPECT_FALSE(s.sozlukle_siralanir(3));
   EXPECT_FALSE(s.sozlukle_siralanir(4));  // values repeated only next to each other
-  Sorgu csv(d, true, 5, k / "csv", 2, "256MB", std::nullopt, Okuyucu::csv);
+  Sorgu csv(d, true, 5, k / "csv", {.is_sayisi = 2, .okuyucu = Okuyucu::csv});
   EXPECT_FALSE(csv.sozlukle_siralanir(0));
-  {
-    SozlukKipi kip(true);
-    EXPECT_TRUE(s.sozlukle_siralanir(1));
-  }
+  // The option overrides the sample, for this query object alone.
+  Sorgu hep(d, true, 5, k / "hep", {.is_sayisi = 2, .sozluk = true});
+  EXPECT_TRUE(hep.sozlukle_siralanir(1));
   EXPECT_FALSE(s.sozlukle_siralanir(1));
 }
 
@@ -205,11 +200,13 @@ TEST(SorguKaynak, KisalanDosyadaMetinSiralamasiHataVerir) {
   const auto yol = k.yaz("veri.csv", icerik);
   auto d = std::make_shared<dizin::Dizin>(yol);
   ASSERT_TRUE(d->olustur());
-  Sorgu s(d, true, 2, k / "db", 2);
+  Sorgu s(d, true, 2, k / "db", {.is_sayisi = 2});
   ASSERT_TRUE(s.sozlukle_siralanir(0));
+  Sorgu anahtarla(d, true, 2, k / "db0", {.is_sayisi = 2, .sozluk = false});
+  Sorgu sozlukle(d, true, 2, k / "db1", {.is_sayisi = 2, .sozluk = true});
   std::filesystem::resize_file(yol, icerik.size() / 2);
   for (bool sozluk : {false, true}) {
-    SozlukKipi kip(sozluk);
+    Sorgu& s = sozluk ? sozlukle : anahtarla;
     try {
       s.gorunum({}, Siralama{0, true, turler::Tur::metin});
       ADD_FAILURE() << sozluk;
@@ -226,7 +223,7 @@ TEST(SorguKaynak, IsleveBaskaDosyaVerilemez) {
   k.yaz("baska.csv", "a\n1\n");
   auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", "a,b\n1,2\n"));
   ASSERT_TRUE(d->olustur());
-  Sorgu s(d, true, 2, k / "db", 2);
+  Sorgu s(d, true, 2, k / "db", {.is_sayisi = 2});
   auto im = s.imlec();
   const std::string f(KAYIT_ISLEVI);
   // Its one named argument only types fields of the same file, each once, by a number or date tag.
@@ -256,10 +253,9 @@ TEST(SorguKaynak, IptalBirSaniyedeDurdurur) {
     icerik += std::to_string(std::int64_t{i} * 7919 % 100003) + ",metin" + std::to_string(i) + "\n";
   auto d = std::make_shared<dizin::Dizin>(k.yaz("veri.csv", icerik));
   ASSERT_TRUE(d->olustur());
-  Sorgu s(d, true, 2, k / "db", 2);
   // A text sort on its keys and through a dictionary (whose own statement may be the one cut).
   for (bool sozluk : {false, true}) {
-    SozlukKipi kip(sozluk);
+    Sorgu s(d, true, 2, k / (sozluk ? "db1" : "db0"), {.is_sayisi = 2, .sozluk = sozluk});
     const auto jeton = yeni_iptal();
     auto is = std::async(std::launch::async, [&] {
       return s.gorunum({}, Siralama{1, true, turler::Tur::metin}, "VE", jeton);
@@ -273,7 +269,7 @@ TEST(SorguKaynak, IptalBirSaniyedeDurdurur) {
       EXPECT_EQ(e.kod, SorguHatasi::Kod::iptal);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::seconds(1)) << sozluk;
+    // The next view is made.
+    EXPECT_EQ(s.gorunum({}, Siralama{0, false, turler::Tur::metin}), 400000) << sozluk;
   }
-  // The next view is made.
-  EXPECT_EQ(s.gorunum({}, Siralama{0, false, turler::Tur::metin}), 400000);
 }

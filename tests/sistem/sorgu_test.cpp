@@ -38,7 +38,7 @@ struct Kurulum {
   Kurulum(std::string_view icerik, std::int64_t sutun, bool baslik = true, std::string_view ad = "veri.csv",
           int is = 2) {
     d = dizinle(k.yaz(ad, icerik));
-    s = std::make_unique<Sorgu>(d, baslik, sutun, k / "duckdb", is);
+    s = std::make_unique<Sorgu>(d, baslik, sutun, k / "duckdb", Sorgu::Secenekler{.is_sayisi = is});
   }
   // Every record number of the current view, in view order.
   Liste hepsi() { return s->sayfa(0, 1'000'000); }
@@ -303,7 +303,7 @@ TEST(Sorgu, KurulusHatalari) {
   EXPECT_TRUE(kopya_gerekli(*cp));
   // DuckDB's CSV reader needs the copy; reading through the index decodes the code page itself.
   try {
-    Sorgu s(cp, true, 2, k / "db", std::nullopt, "256MB", std::nullopt, Okuyucu::csv);
+    Sorgu s(cp, true, 2, k / "db", {.okuyucu = Okuyucu::csv});
     FAIL();
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "bu dosya icin UTF-8 sorgu kopyasi gerekli");
@@ -313,7 +313,7 @@ TEST(Sorgu, KurulusHatalari) {
     EXPECT_EQ(dizinden.gorunum({{1, Islem::esit, "\u00c7anakkale", turler::Tur::metin}}), 1);
   }
   // DuckDB reading the code-page bytes as UTF-8 cannot read the file.
-  Sorgu s(cp, true, 2, k / "db", 1, "256MB", cp->yol_yolu(), Okuyucu::csv);
+  Sorgu s(cp, true, 2, k / "db", {.is_sayisi = 1, .kaynak_yol = cp->yol_yolu(), .okuyucu = Okuyucu::csv});
   EXPECT_EQ(s.yol(), cp->yol_yolu());
   try {
     s.gorunum();
@@ -332,7 +332,7 @@ TEST(Sorgu, Cp1254SorguKopyasi) {
   const auto kopya = k.yaz("kopya.csv", "ad;tutar\r\n\u015Eehir;\u20AC5\r\n\r\n\"\u0131zmir\n\uFFFD\";2\n");
   // The index reads the code page itself and leaves the copy aside: the same views.
   for (Okuyucu okuyucu : {Okuyucu::csv, Okuyucu::dizin}) {
-    Sorgu s(d, true, 2, k / "db", 1, "256MB", kopya, okuyucu);
+    Sorgu s(d, true, 2, k / "db", {.is_sayisi = 1, .kaynak_yol = kopya, .okuyucu = okuyucu});
     EXPECT_EQ(s.yol(), kopya);
     EXPECT_EQ(s.gorunum({{0, Islem::icerir, "\u0130ZM", turler::Tur::metin}}), 1);
     EXPECT_EQ(s.sayfa(0, 10), (Liste{3}));
@@ -345,7 +345,7 @@ TEST(Sorgu, TutarsizSatirSayisi) {
   test::GeciciKlasor k;
   auto d = dizinle(k.yaz("a.csv", "a,b\n1,2\n3,4\n"));
   const auto baska = k.yaz("b.csv", "a,b\n1,2\n3,4\n5,6\n");
-  Sorgu s(d, true, 2, k / "db", 1, "256MB", baska, Okuyucu::csv);
+  Sorgu s(d, true, 2, k / "db", {.is_sayisi = 1, .kaynak_yol = baska, .okuyucu = Okuyucu::csv});
   for (int i = 0; i < 2; ++i) {
     try {
       s.gorunum();
@@ -363,7 +363,7 @@ TEST(Sorgu, BellekYetmezse) {
   for (int i = 0; i < 200000; ++i) icerik += std::to_string(i * 7919 % 200000) + ",metin" + std::to_string(i) + "\n";
   test::GeciciKlasor k;
   auto d = dizinle(k.yaz("a.csv", icerik));
-  Sorgu s(d, true, 2, k / "db", 1, "1MB");
+  Sorgu s(d, true, 2, k / "db", {.is_sayisi = 1, .bellek = "1MB"});
   try {
     s.gorunum({}, Siralama{1, true, turler::Tur::metin});
     s.istatistik(1, turler::Tur::metin);
@@ -405,7 +405,7 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   test::GeciciKlasor k;
   auto d = dizinle(k.yaz("a.csv", icerik));
 
-  Sorgu s(d, true, 2, k / "db", 64, "112MB", std::nullopt, Okuyucu::csv);
+  Sorgu s(d, true, 2, k / "db", {.is_sayisi = 64, .bellek = "112MB", .okuyucu = Okuyucu::csv});
   Liste beklenen(N);
   for (int i = 0; i < N; ++i) beklenen[i] = i + 1;
   // Digits and ASCII letters sort alike under tr and in bytes; ties in file order.
@@ -424,7 +424,7 @@ TEST(Sorgu, BellekYetmezseTekIsParcacigiylaYeniden) {
   EXPECT_EQ(is_ayari(s), "64");
   s.kapat();
 
-  Sorgu az(d, true, 2, k / "db2", 64, "80MB", std::nullopt, Okuyucu::csv);
+  Sorgu az(d, true, 2, k / "db2", {.is_sayisi = 64, .bellek = "80MB", .okuyucu = Okuyucu::csv});
   for (int i = 0; i < 2; ++i) {
     try {
       if (i == 0) {
@@ -445,7 +445,7 @@ TEST(Sorgu, DesenKarakterliDosyaAdi) {
   test::GeciciKlasor k;
   k.yaz("rapor1.csv", "a,b\n1,2\n");
   auto d = dizinle(k.yaz("rapor[1].csv", "a,b\n1,2\n3,4\n5,6\n"));
-  Sorgu s(d, true, 2, k / "db", 1);
+  Sorgu s(d, true, 2, k / "db", {.is_sayisi = 1});
   EXPECT_EQ(s.gorunum(), 3);
 }
 
@@ -483,7 +483,7 @@ TEST(Sorgu, SayfaImleciBellekSiniri) {
   for (std::string_view bellek : {"256MB", "8MB"}) {
     test::GeciciKlasor k;
     auto d = dizinle(k.yaz("veri.csv", KARISIK));
-    Sorgu s(d, true, 3, k / "duckdb", 2, std::string(bellek));
+    Sorgu s(d, true, 3, k / "duckdb", {.is_sayisi = 2, .bellek = std::string(bellek)});
     auto sinir = [&] {
       const auto im = s.imlec();
       duckdb_arac::Sonuc r;

@@ -47,7 +47,7 @@ TEST(SqlBosDosya, HerGiristeTemizSonuc) {
     const auto ilk = d->ilk_kayitlar(1);
     const std::int64_t n = ilk.empty() ? 1 : std::max<std::int64_t>(1, static_cast<std::int64_t>(ilk[0].size()));
 
-    sorgu::Sorgu s(d, t.baslik, n, k / "duckdb", 1);
+    sorgu::Sorgu s(d, t.baslik, n, k / "duckdb", {.is_sayisi = 1});
     EXPECT_EQ(s.gorunum(), t.satir);
     EXPECT_EQ(static_cast<std::int64_t>(s.sayfa(0, 100).size()), t.satir);
     EXPECT_EQ(s.gorunum({{0, sorgu::Islem::bos_degil, "", turler::Tur::metin}},
