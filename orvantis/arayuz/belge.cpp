@@ -1,7 +1,6 @@
 #include "orvantis/arayuz/belge.h"
 
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -12,14 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<std::uint64_t> belge_sayaci{0};
-
-std::mutex sinir_kilidi;
-std::optional<Sinirlar> sinir_sabit;
-
-Sinirlar sinirlar() {
-  std::lock_guard k(sinir_kilidi);
-  return sinir_sabit.value_or(Sinirlar{});
-}
 
 void turleri_kaydet() {
   static const bool kayitli = [] {
@@ -37,11 +28,6 @@ void turleri_kaydet() {
 }
 
 }  // namespace
-
-void sinirlari_sabitle(std::optional<Sinirlar> s) {
-  std::lock_guard k(sinir_kilidi);
-  sinir_sabit = s;
-}
 
 // What the document's threads share with it. Threads hold it by shared pointer, so it (and the
 // session) outlives a document whose thread runs past kapat()'s limits.
@@ -82,7 +68,7 @@ bool Belge::kapali() const { return o_->kapali->load(std::memory_order_acquire);
 
 std::optional<std::string> Belge::calisan_is() const { return isci_->calisan(); }
 
-void Belge::kapat() {
+void Belge::kapat(const Sinirlar& s) {
   if (kapatildi_) return;
   kapatildi_ = true;
   o_->kapali->store(true, std::memory_order_release);
@@ -92,7 +78,6 @@ void Belge::kapat() {
   dizini_iptal_et();
   aramayi_iptal_et();
   isi_iptal_et();
-  const Sinirlar s = sinirlar();
   if (dizin_is_) dizin_is_->bekle(s.dizin);
   if (arama_is_) arama_is_->bekle(s.arama);
   if (isci_->basladi()) {

@@ -66,8 +66,6 @@ struct Sinirlar {
   std::chrono::milliseconds arama{5000};
   std::chrono::milliseconds isci{10000};
 };
-// Tests may shorten the limits; none restores the defaults.
-void sinirlari_sabitle(std::optional<Sinirlar> sinirlar);
 
 class Belge : public QObject {
   Q_OBJECT
@@ -114,8 +112,9 @@ class Belge : public QObject {
 
   // Closes: no further signal, cancels the pass, the search and the running job (queued jobs
   // never run), waits for the threads within their limits, closes the session (its query
-  // object, index and copies). Called once; never refused.
-  void kapat();
+  // object, index and copies). Called once; never refused. `sinirlar` bounds the waits (tests
+  // shorten them).
+  void kapat(const Sinirlar& sinirlar = {});
 
   // Index pass.
   void dizini_baslat();

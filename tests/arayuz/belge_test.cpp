@@ -286,9 +286,7 @@ TEST(BelgeKapat, SinirAsilincaIsciSorguyuKendiKapatir) {
   std::unique_ptr<Alici> sil(a);
   b->gorunum_iste({}, sorgu::Siralama{1, true, turler::Tur::metin});
   ASSERT_TRUE(bekle([&] { return b->calisan_is().has_value(); }));
-  sinirlari_sabitle(Sinirlar{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-  b->kapat();
-  sinirlari_sabitle(std::nullopt);
+  b->kapat(Sinirlar{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
   b.reset();  // the late worker must not need the document
   ASSERT_TRUE(bekle([&] { return is_parcacigi::canli_sayisi() <= once; }));
   olaylari_isle(100);
