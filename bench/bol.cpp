@@ -50,8 +50,8 @@ std::string dosya_listesi(const std::vector<std::string>& dosyalar) {
 }
 
 // Runs the job and prints its line; 0 on success, 1 on a refusal or an error.
-template <class Is>
-int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Is is, double capa = -1) {
+template <class Islev>
+int calistir(const char* komut, std::int64_t bayt, double dizin_saniye, Islev is, double capa = -1) {
   std::string hata, ayrinti;
   disari::Sonuc s;
   const auto t0 = Saat::now();
@@ -140,7 +140,8 @@ int birlestir_is(const std::string& hedef, const std::vector<std::string>& girdi
   std::thread is([&] {
     try {
       s = islev(
-          [&](double y) {
+          [&](std::int64_t yapilan, std::int64_t toplam) {
+            const double y = 100.0 * static_cast<double>(yapilan) / static_cast<double>(toplam);
             double e = yuzde.load();
             while (y > e && !yuzde.compare_exchange_weak(e, y)) {
             }

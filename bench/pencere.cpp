@@ -72,7 +72,7 @@ int pencere_komutu(const std::vector<std::string>& a) {
   while (!gozcu.boyandi) QApplication::processEvents(QEventLoop::AllEvents, 5);
   const double acilis = ms(bas);
   const double ilk_ekran = std::chrono::duration<double, std::milli>(Saat::now() - acildi).count();
-  while (p.is_durumu() == ana_pencere::Is::DIZIN) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  while (p.is_durumu() == ana_pencere::IsDurumu::DIZIN) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   const double dizin_saniye = gecen(dizin_bas);
   nabiz.stop();
   const bool tamam = p.belge() && p.belge()->dizin_tamam();

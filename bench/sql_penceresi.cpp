@@ -183,7 +183,8 @@ int sql_disari(const std::vector<std::string>& a) {
   is.korunanlar = {acik.d->yol()};
   std::atomic<bool> iptal{false};
   Saat::time_point iptal_ani{};
-  const auto ilerleme = [&](double y) {
+  const auto ilerleme = [&](std::int64_t yapilan, std::int64_t toplam) {
+    const double y = toplam > 0 ? 100.0 * static_cast<double>(yapilan) / static_cast<double>(toplam) : 100.0;
     if (iptal_yuzde && y >= *iptal_yuzde && !iptal.exchange(true)) iptal_ani = Saat::now();
   };
   std::string satir = "{\"komut\": \"sql-disari\", \"dosya\": " + json_metin(k[0]) + ", \"tur\": \"" + is.tur +

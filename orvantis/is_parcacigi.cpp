@@ -82,17 +82,17 @@ bool IsParcacigi::katil(Sure sinir) {
 struct Isci::Durum {
   std::shared_ptr<const std::atomic<bool>> kapali;
   std::function<void()> cikis;
-  Kuyruk<std::optional<Is>> kuyruk;
+  Kuyruk<std::optional<Gorev>> kuyruk;
   mutable std::mutex m;  // guards the two fields below
   std::optional<std::string> calisan;
-  std::optional<IptalBayragi> bayrak;
+  std::optional<iptal::Bayrak> bayrak;
 
   void calis() {
     for (;;) {
-      std::optional<Is> is = kuyruk.al();
+      std::optional<Gorev> is = kuyruk.al();
       if (!is) break;
       if (kapali && kapali->load(std::memory_order_acquire)) continue;
-      IptalBayragi bayrak_;
+      iptal::Bayrak bayrak_;
       {
         std::lock_guard k(m);
         calisan = is->ad;
@@ -120,7 +120,7 @@ Isci::Isci(std::string ad, std::shared_ptr<const std::atomic<bool>> kapali, std:
 
 Isci::~Isci() = default;
 
-void Isci::ekle(Is is) {
+void Isci::ekle(Gorev is) {
   if (!is_) is_ = std::make_unique<IsParcacigi>(ad_, [d = durum_] { d->calis(); });
   durum_->kuyruk.ekle(std::move(is));
 }

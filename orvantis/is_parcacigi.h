@@ -1,7 +1,6 @@
 #pragma once
 // The background threads of the program and what they share, without Qt: a thread that can be
-// waited for with a time limit and then left to run, cancel flags made fresh for each piece of
-// work, a FIFO queue, the job worker's loop, and the pacing of workers against the interface
+// waited for with a time limit and then left to run, a FIFO queue, the job worker's loop, and the pacing of workers against the interface
 // thread's heartbeat.
 //
 // Lifetime: a thread that outlives its owner's wait must never touch what the owner frees. Every
@@ -20,26 +19,11 @@
 #include <string>
 #include <thread>
 
+#include "orvantis/cekirdek/iptal.h"
+
 namespace orvantis::is_parcacigi {
 
 using Sure = std::chrono::nanoseconds;
-
-// A cancel flag for one piece of work (one job, one search, one pass). A new piece of work
-// takes a new flag, so a cancel meant for an earlier one never reaches it, and nothing ever
-// clears a flag. Copies share the flag.
-class IptalBayragi {
- public:
-  IptalBayragi() : b_(std::make_shared<std::atomic<bool>>(false)) {}
-  void kaldir() const { b_->store(true, std::memory_order_release); }
-  bool kalkti() const { return b_->load(std::memory_order_acquire); }
-  // A test that may outlive this object (it shares the flag).
-  std::function<bool()> sorgu() const {
-    return [b = b_] { return b->load(std::memory_order_acquire); };
-  }
-
- private:
-  std::shared_ptr<std::atomic<bool>> b_;
-};
 
 // Threads that have started and not yet finished their body, over the whole process.
 int canli_sayisi();
@@ -103,10 +87,10 @@ class Kuyruk {
   std::deque<T> q_;
 };
 
-// One job of a worker: its name and its work, which gets the job's own cancel flag.
-struct Is {
+// One task of a worker: its name and its work, which gets the task's own cancel flag.
+struct Gorev {
   std::string ad;
-  std::function<void(const IptalBayragi& iptal)> islev;
+  std::function<void(const iptal::Bayrak& iptal)> islev;
 };
 
 // A job worker: one thread, created by the first job, that runs the queued jobs one at a time in
@@ -127,7 +111,7 @@ class Isci {
   Isci& operator=(const Isci&) = delete;
 
   // Queues a job; creates and starts the thread on the first call.
-  void ekle(Is is);
+  void ekle(Gorev gorev);
   // Cancels the running job, if any.
   void iptal_et();
   // The running job's name; none while idle.

@@ -171,7 +171,7 @@ AnaPencere::AnaPencere() : QMainWindow(nullptr) {
   yoklama_ = new ilerleme_yoklamasi::IlerlemeYoklamasi(
       IS_YOKLAMA_MS,
       [this] {
-        if (_is == Is::DONUSUM) return donusumler_->yuzde();
+        if (_is == IsDurumu::DONUSUM) return donusumler_->yuzde();
         return belge_ ? belge_->is_ilerlemesi() : -1.0;
       },
       [this](double yuzde) { is_gostergesi->ilerle(yuzde); }, this);
@@ -259,7 +259,7 @@ void AnaPencere::_durumu_guncelle() {
                           {"toplam", u8(_sayi(static_cast<double>(dosya_satir)))}})));
   } else if (belge_->dizin_tamam()) {
     satir_etiketi->setText(metinler::sayili_metin("durum.satir", dosya_satir));
-  } else if (_is != Is::DIZIN) {
+  } else if (_is != IsDurumu::DIZIN) {
     // The pass stopped (cancelled or a read error): the count is final, not "scanning".
     satir_etiketi->setText(metinler::sayili_metin("durum.satir_durdu", dosya_satir));
   } else {
@@ -470,7 +470,7 @@ bool AnaPencere::_eski_sinyal(quint64 no) const { return belge_ == nullptr || be
 
 void AnaPencere::_dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut) {
   if (_eski_sinyal(no)) return;
-  if (_is == Is::DIZIN)
+  if (_is == IsDurumu::DIZIN)
     is_gostergesi->ilerle(boyut == 0 ? -1.0 : 100.0 * static_cast<double>(okunan) / static_cast<double>(boyut));
   const bool bostu = model_->rowCount() == 0;
   model_->dizini_izle();
@@ -481,7 +481,7 @@ void AnaPencere::_dizin_ilerledi(quint64 no, qint64 okunan, qint64 boyut) {
 void AnaPencere::_dizin_bitti(quint64 no, bool tamam) {
   if (_eski_sinyal(no)) return;
   // Only the pass's own state ends here: a job that the pass's end found running keeps its own.
-  if (_is == Is::DIZIN) _is_ayarla(Is::YOK);
+  if (_is == IsDurumu::DIZIN) _is_ayarla(IsDurumu::YOK);
   model_->dizini_izle();
   if (model_->rowCount() > 0 && !tablo->gecerli().isValid()) tablo->gecerli_kur(0, 0);
   if (!tamam) statusBar()->showMessage(_dizin_durdu_metni());
@@ -494,11 +494,11 @@ QString AnaPencere::_dizin_durdu_metni() const {
 }
 
 void AnaPencere::_isi_iptal_et() {
-  if (_is == Is::DIZIN && belge_) {
+  if (_is == IsDurumu::DIZIN && belge_) {
     belge_->dizini_iptal_et();
-  } else if (_is == Is::SORGU && belge_) {
+  } else if (_is == IsDurumu::SORGU && belge_) {
     belge_->isi_iptal_et();
-  } else if (_is == Is::DONUSUM) {
+  } else if (_is == IsDurumu::DONUSUM) {
     donusumler_->iptal_et();
   }
 }
@@ -510,11 +510,11 @@ int AnaPencere::_sutun() const {
 
 bool AnaPencere::_veri_var() const { return belge_ && belge_->dizin()->bilinen() > belge_->ilk_veri(); }
 
-bool AnaPencere::_hazir_mi() const { return belge_ && belge_->dizin_tamam() && _veri_var() && _is == Is::YOK; }
+bool AnaPencere::_hazir_mi() const { return belge_ && belge_->dizin_tamam() && _veri_var() && _is == IsDurumu::YOK; }
 
 bool AnaPencere::_hazir() {
   if (_hazir_mi()) return true;
-  if (belge_ && _is == Is::DIZIN) {
+  if (belge_ && _is == IsDurumu::DIZIN) {
     // The pass's count may be complete before its end has arrived: still scanning till then.
     statusBar()->showMessage(D("durum.taraniyor_bekle"));
   } else if (belge_ && !belge_->dizin_tamam()) {
@@ -526,14 +526,14 @@ bool AnaPencere::_hazir() {
 
 bool AnaPencere::_belge_hazir(std::uint64_t no) const { return _hazir_mi() && belge_->no() == no; }
 
-void AnaPencere::_is_ayarla(Is yeni, const QString& metin) {
+void AnaPencere::_is_ayarla(IsDurumu yeni, const QString& metin) {
   _is = yeni;
-  if (yeni == Is::YOK)
+  if (yeni == IsDurumu::YOK)
     is_gostergesi->bitir();
   else
     is_gostergesi->baslat(metin);
   // The pass reports its own progress; every other job is polled.
-  if (yeni == Is::SORGU || yeni == Is::DONUSUM)
+  if (yeni == IsDurumu::SORGU || yeni == IsDurumu::DONUSUM)
     yoklama_->baslat();
   else
     yoklama_->durdur();
@@ -542,14 +542,14 @@ void AnaPencere::_is_ayarla(Is yeni, const QString& metin) {
 
 void AnaPencere::_sorgu_basladi(const QString& metin) {
   statusBar()->clearMessage();
-  _is_ayarla(Is::SORGU, metin);
+  _is_ayarla(IsDurumu::SORGU, metin);
 }
 
 void AnaPencere::_gorunum_iste(const QString& metin) {
   _sorgu_basladi(metin);
   const auto& filtre = gorunum_.filtre();
   belge_->gorunum_iste(filtre ? filtre->kosullar : std::vector<sorgu::Kosul>{}, gorunum_.siralama(),
-                       std::string(sorgu::baglac_metni(filtre ? filtre->baglac : sorgu::Baglac::ve)));
+                       filtre ? filtre->baglac : sorgu::Baglac::ve);
 }
 
 void AnaPencere::_dosya_sirasi() {
@@ -558,7 +558,7 @@ void AnaPencere::_dosya_sirasi() {
   _durumu_guncelle();
 }
 
-void AnaPencere::_sorgu_bitti() { _is_ayarla(Is::YOK); }
+void AnaPencere::_sorgu_bitti() { _is_ayarla(IsDurumu::YOK); }
 
 void AnaPencere::_is_bitti(quint64 no, const belge::IsSonucu& sonuc) {
   if (_eski_sinyal(no)) return;

@@ -109,7 +109,8 @@ QString kodlama_adi(const QString& kod);
 // Size class for the log: "<1MB", "<100MB", "<1GB", "<10GB", ">=10GB".
 std::string boyut_sinifi(std::uint64_t bayt);
 
-enum class Is { YOK, DIZIN, SORGU, DONUSUM };
+// The job state `_is`; its states are described at the top of this file.
+enum class IsDurumu { YOK, DIZIN, SORGU, DONUSUM };
 
 // How a file is opened: the reading choices a reopen keeps, the name shown, and for the UTF-8
 // copy of a converted file the copy (deleted with the document) and the user's own file.
@@ -135,7 +136,7 @@ class AnaPencere : public QMainWindow {
   // --- state, read by every command -------------------------------------------------------
   belge::Belge* belge() const { return belge_; }
   tablo_modeli::TabloModeli* model() const { return model_; }
-  Is is_durumu() const { return _is; }
+  IsDurumu is_durumu() const { return _is; }
   // Conversions started whose outcome has not come back yet, replaced ones included.
   std::size_t donusum_sayisi() const { return donusumler_->sayi(); }
   const std::optional<Filtre>& filtre() const { return gorunum_.filtre(); }
@@ -248,7 +249,7 @@ class AnaPencere : public QMainWindow {
   void _is_hatasi(quint64 no, belge::IsTuru tur, const is_sonucu::Hata& hata);
   bool _eski_sinyal(quint64 no) const;
   // The one writer of the job state: the indicator, the progress poll and the enabling follow it.
-  void _is_ayarla(Is yeni, const QString& metin = {});
+  void _is_ayarla(IsDurumu yeni, const QString& metin = {});
   // The header's sort indicator shows the sort in force.
   void _siralama_gostergesi();
   void _isi_iptal_et();
@@ -292,7 +293,7 @@ class AnaPencere : public QMainWindow {
   belge::Belge* belge_ = nullptr;
   tablo_modeli::TabloModeli* model_ = nullptr;
   gorunum_durumu::GorunumDurumu gorunum_;
-  Is _is = Is::YOK;
+  IsDurumu _is = IsDurumu::YOK;
   tablo_aramasi::TabloAramasi* arama_destegi_ = nullptr;
   genislik_olcumu::GenislikOlcumu* genislikler_ = nullptr;
   donusum_isleri::Donusumler* donusumler_ = nullptr;

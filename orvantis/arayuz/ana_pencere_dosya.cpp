@@ -102,7 +102,7 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
     asil_kodlama = bom_kodlamasi(*s.asil_yol);
   }
 
-  if (_is == Is::DONUSUM) donusumler_->vazgec();
+  if (_is == IsDurumu::DONUSUM) donusumler_->vazgec();
   dosyayi_kapat();
   _asil_kodlama = asil_kodlama;
 
@@ -137,7 +137,7 @@ bool AnaPencere::dosya_ac(const QString& yol_metni, const AcmaSecenekleri& s) {
   gunluk::get().info("dosya acildi boyut=%s kodlama=%s", boyut_sinifi(static_cast<std::uint64_t>(boyut)),
                      belge_->dizin()->kodlama());
   if (!s.gecici_kopya) ayar::son_dosya_ekle(yol.toStdString());
-  _is_ayarla(Is::DIZIN, D("is.dizin"));
+  _is_ayarla(IsDurumu::DIZIN, D("is.dizin"));
   belge_->dizini_baslat();
   _durumu_guncelle();
   tablo->setFocus();
@@ -151,7 +151,7 @@ void AnaPencere::dosyayi_kapat() {
   belge_ = nullptr;
   genislikler_->durdur();
   arama_destegi_->belge_kur(nullptr, nullptr);
-  _is_ayarla(Is::YOK);
+  _is_ayarla(IsDurumu::YOK);
   eski->kapat();
   eski->deleteLater();
   tablo->modeli_kur(nullptr);
@@ -254,25 +254,25 @@ void AnaPencere::_utf16_sor(const QString& p) {
   const fs::path hedef = klasor / ("utf8_" + platform::uuid_hex() + ".csv");
   // Every conversion reports, also one that was replaced meanwhile: its copy is deleted then.
   _donusum_kaynaklari[donusumler_->baslat(yol_of(p), hedef)] = p;
-  _is_ayarla(Is::DONUSUM, D("is.donusum"));
+  _is_ayarla(IsDurumu::DONUSUM, D("is.donusum"));
 }
 
 void AnaPencere::_donusum_sonucu(int no, const DonusumSonucu& sonuc) {
   const auto bulunan = _donusum_kaynaklari.extract(no);
   const QString kaynak = bulunan ? bulunan.mapped() : QString();
-  if (!donusumler_->gecerli(no) || _is != Is::DONUSUM) {
+  if (!donusumler_->gecerli(no) || _is != IsDurumu::DONUSUM) {
     if (sonuc.hedef) {
       std::error_code e;
       fs::remove(*sonuc.hedef, e);
       if (e) gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
     }
-    if (donusumler_->son_mu(no) && _is == Is::DONUSUM) {
-      _is_ayarla(Is::YOK);
+    if (donusumler_->son_mu(no) && _is == IsDurumu::DONUSUM) {
+      _is_ayarla(IsDurumu::YOK);
       statusBar()->showMessage(D("is.iptal_edildi"));
     }
     return;
   }
-  _is_ayarla(Is::YOK);
+  _is_ayarla(IsDurumu::YOK);
   if (sonuc.hedef) {
     gunluk::get().info("utf16 donusturuldu");
     if (dosya_ac(

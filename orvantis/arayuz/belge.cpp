@@ -159,8 +159,8 @@ double Belge::is_ilerlemesi() const {
 }
 
 void Belge::gorunum_iste(std::vector<sorgu::Kosul> kosullar, std::optional<sorgu::Siralama> siralama,
-                         std::string baglac) {
-  is_iste(belge_oturumu::GorunumIstegi{std::move(kosullar), std::move(siralama), std::move(baglac)});
+                         sorgu::Baglac baglac) {
+  is_iste(belge_oturumu::GorunumIstegi{std::move(kosullar), std::move(siralama), baglac});
 }
 
 void Belge::istatistik_iste(std::int64_t sutun) { is_iste(belge_oturumu::IstatistikIstegi{sutun}); }

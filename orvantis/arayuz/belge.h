@@ -126,7 +126,7 @@ class Belge : public QObject {
   // Jobs; each throws std::runtime_error "dizin bitmeden is yok" before the index is complete.
   void is_iste(belge_oturumu::Istek istek);
   void gorunum_iste(std::vector<sorgu::Kosul> kosullar = {}, std::optional<sorgu::Siralama> siralama = std::nullopt,
-                    std::string baglac = "VE");
+                    sorgu::Baglac baglac = sorgu::Baglac::ve);
   void istatistik_iste(std::int64_t sutun);
   void hazirlik_iste();
   // Cancels the running job only; a cancel while idle is dropped.

@@ -10,21 +10,21 @@ namespace orvantis::donusum_isleri {
 
 Donusumler::Donusumler(Bitti bitti, QObject* ebeveyn) : QObject(ebeveyn), bitti_(std::move(bitti)) {}
 
-Donusumler::~Donusumler() { iptal_->store(true); }
+Donusumler::~Donusumler() { iptal_.kaldir(); }
 
 int Donusumler::baslat(const std::filesystem::path& kaynak, const std::filesystem::path& hedef) {
-  iptal_->store(true);
+  iptal_.kaldir();
   const int no = ++son_;
-  iptal_ = std::make_shared<std::atomic<bool>>(false);
-  auto islev = [iptal = iptal_, kaynak, hedef](const is::Ilerleme& ilerle, const is::Iptal&) {
+  iptal_ = iptal::Bayrak();
+  auto islev = [iptal = iptal_.iptal(), kaynak, hedef](const is::Ilerleme& ilerle, const is::Iptal&) {
     DonusumSonucu sonuc;
     try {
       const bool tamam = donustur::utf8_kopya(
           kaynak, hedef,
           [&](std::int64_t o, std::int64_t t) {
-            if (t != 0) ilerle(100.0 * static_cast<double>(o) / static_cast<double>(t));
+            if (t != 0) ilerle(o, t);
           },
-          [&] { return iptal->load(); });
+          iptal);
       if (tamam) sonuc.hedef = hedef;
     } catch (const std::exception& e) {
       gunluk::get().warning("utf16 donusturulemedi tur=%s", gunluk::tur_adi(e));
@@ -47,10 +47,10 @@ int Donusumler::baslat(const std::filesystem::path& kaynak, const std::filesyste
   return no;
 }
 
-void Donusumler::iptal_et() { iptal_->store(true); }
+void Donusumler::iptal_et() { iptal_.kaldir(); }
 
 void Donusumler::vazgec() {
-  iptal_->store(true);
+  iptal_.kaldir();
   ++son_;
 }
 

@@ -39,7 +39,7 @@ class Donusumler : public QObject {
   // `no` is the last one started.
   bool son_mu(int no) const { return no == son_; }
   // `no` is the last one started and was not cancelled.
-  bool gecerli(int no) const { return son_mu(no) && !iptal_->load(); }
+  bool gecerli(int no) const { return son_mu(no) && !iptal_.kalkti(); }
   // The last one's percentage; -1 when it has reported.
   double yuzde() const;
   // Conversions started whose outcome has not come back yet, replaced ones included.
@@ -47,7 +47,7 @@ class Donusumler : public QObject {
 
  private:
   Bitti bitti_;
-  std::shared_ptr<std::atomic<bool>> iptal_ = std::make_shared<std::atomic<bool>>(false);
+  iptal::Bayrak iptal_;
   int son_ = 0;
   std::map<int, std::unique_ptr<is::Is<DonusumSonucu>>> isler_;
 };

@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "orvantis/cekirdek/iptal.h"
 #include "orvantis/is_parcacigi.h"
 #include "orvantis/sistem/is_sonucu.h"
 
@@ -67,8 +68,8 @@ class Kapi {
   std::shared_ptr<Kapi> ust_;
 };
 
-using Ilerleme = std::function<void(double yuzde)>;
-using Iptal = std::function<bool()>;
+using iptal::Ilerleme;
+using iptal::Iptal;
 
 namespace ic {
 // Runs a job's function once, lets go of what it held, and posts its result or error to
@@ -84,8 +85,9 @@ void calistir(Kapi& kapi, const is_sonucu::Gunluk& gunluk, Islev& islev,
 }  // namespace ic
 
 // One job on a thread of its own named `ad`, which also opens its log lines ("birlestirme",
-// "sql_disari"). islev(ilerleme, iptal) runs once: ilerleme(percent) raises the job's progress
-// (it never goes down), iptal() answers true once iptal_et() was called, also before baslat().
+// "sql_disari"). islev(ilerleme, iptal) runs once: ilerleme(done, whole) raises the job's
+// percentage (it never goes down; a whole of 0 counts as finished), iptal() answers true once
+// iptal_et() was called, also before baslat().
 // Its result or error reaches `bitti` on the receiver's thread exactly once, unless the job was
 // destroyed first or the gate it stands behind was closed.
 template <class T>
@@ -111,8 +113,8 @@ class Is {
     if (is_) return;
     is_ = std::make_unique<is_parcacigi::IsParcacigi>(ad_, [o = o_] { o->calis(); });
   }
-  void iptal_et() { o_->iptal.store(true); }
-  bool iptal_istendi() const { return o_->iptal.load(); }
+  void iptal_et() { o_->iptal.kaldir(); }
+  bool iptal_istendi() const { return o_->iptal.kalkti(); }
   // Waits at most `sinir` for the thread to end; true when it has ended or never started.
   bool bekle(std::chrono::milliseconds sinir) { return !is_ || is_->katil(sinir); }
   bool bitti_mi() const { return !is_ || is_->bitti(); }
@@ -128,17 +130,18 @@ class Is {
     Islev islev;
     Bitti bitti;
     is_sonucu::Gunluk gunluk;
-    std::atomic<bool> iptal{false};
+    iptal::Bayrak iptal;
     std::atomic<double> yuzde{0.0};
 
     void calis() {
-      const Ilerleme ilerleme = [this](double y) {
+      const Ilerleme ilerleme = [this](std::int64_t yapilan, std::int64_t toplam) {
+        const double y =
+            toplam > 0 ? 100.0 * static_cast<double>(yapilan) / static_cast<double>(toplam) : 100.0;
         double eski = yuzde.load();
         while (y > eski && !yuzde.compare_exchange_weak(eski, y)) {
         }
       };
-      const Iptal iptal_mi = [this] { return iptal.load(); };
-      ic::calistir(kapi, gunluk, islev, bitti, ilerleme, iptal_mi);
+      ic::calistir(kapi, gunluk, islev, bitti, ilerleme, iptal.iptal());
     }
   };
   Is(std::string ad, std::shared_ptr<Ortak> o, Islev islev, Bitti bitti) : ad_(std::move(ad)), o_(std::move(o)) {
@@ -175,8 +178,8 @@ class Sira {
   void ekle(std::string ad, Islev islev, Bitti bitti) {
     auto gunluk = is_sonucu::belge_isi(ad);
     isci_.ekle({std::move(ad), [kapi = kapi_, gunluk = std::move(gunluk), islev = std::move(islev),
-                                bitti = std::move(bitti)](const is_parcacigi::IptalBayragi& bayrak) mutable {
-                  ic::calistir(*kapi, gunluk, islev, bitti, Iptal(bayrak.sorgu()));
+                                bitti = std::move(bitti)](const iptal::Bayrak& bayrak) mutable {
+                  ic::calistir(*kapi, gunluk, islev, bitti, bayrak.iptal());
                 }});
   }
   // Cancels the running job, if any.

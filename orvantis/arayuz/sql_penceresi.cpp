@@ -266,7 +266,7 @@ QVariant SqlModeli::headerData(int bolum, Qt::Orientation yon, int rol) const {
 // Query thread
 
 SqlIsi::SqlIsi(Oturum oturum, std::string metin, QObject* alici, std::function<void(SqlCikti)> bitti)
-    : jeton_(sql::yeni_iptal()),
+    : jeton_(sql::yeni_kesici()),
       sahip_var_(std::make_shared<std::atomic<bool>>(true)),
       is_(
           "sql",
@@ -308,7 +308,7 @@ SqlIsi::SqlIsi(Oturum oturum, std::string metin, QObject* alici, std::function<v
 
 SqlIsi::~SqlIsi() { sahip_var_->store(false); }
 
-void SqlIsi::iptal_et() { jeton_->iptal(); }
+void SqlIsi::iptal_et() { jeton_->kes(); }
 
 // ---------------------------------------------------------------------------------------------
 // Export

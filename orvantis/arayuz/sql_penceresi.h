@@ -167,7 +167,7 @@ class SqlIsi {
   void iptal_et();
 
  private:
-  sql::IptalJetonu jeton_;
+  sql::KesiciJetonu jeton_;
   std::shared_ptr<std::atomic<bool>> sahip_var_;
   is::Is<SqlCikti> is_;
 };

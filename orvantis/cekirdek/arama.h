@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/iptal.h"
 
 namespace orvantis::arama {
 
@@ -82,22 +83,19 @@ std::vector<std::vector<std::string>> kesin_sartlar(std::string_view katli, std:
 // times, on any thread, and opens a file handle of its own each time (never the index's).
 class Arama {
  public:
-  using Iptal = std::function<bool()>;
-  // Blocks stepped so far and blocks in the walk; called at steps 0, 64, 128, ...
-  using Ilerleme = std::function<void(std::int64_t taranan_parca, std::int64_t toplam_parca)>;
-
   // Throws std::invalid_argument("bos arama") for an empty text.
   Arama(std::shared_ptr<const dizin::Dizin> d, std::string ifade, bool duyarli = false);
 
   // The first cell after (ileri) or the last cell before (kayit, sutun) whose text contains the
   // search text, among records alt .. bilinen()-1 as known when the call starts; none when there
-  // is none or when `iptal` returned true. Never wraps around. Throws std::system_error when the
-  // file cannot be opened or read, dizin::KaynakDegisti when it is no longer the file indexed
-  // (tested before the walk and again before an outcome is reported). With `kume`, records
-  // outside it are passed over as if they held no match, and blocks holding none of its members
-  // are not read.
+  // is none or when `iptal` returned true. `ilerleme` is told the blocks stepped so far of the
+  // blocks in the walk, at steps 0, 64, 128, ... Never wraps around. Throws std::system_error
+  // when the file cannot be opened or read, dizin::KaynakDegisti when it is no longer the file
+  // indexed (tested before the walk and again before an outcome is reported). With `kume`,
+  // records outside it are passed over as if they held no match, and blocks holding none of its
+  // members are not read.
   std::optional<Konum> ara(std::int64_t kayit, std::int64_t sutun, bool ileri = true, std::int64_t alt = 0,
-                           const Iptal& iptal = {}, const Ilerleme& ilerleme = {},
+                           const iptal::Iptal& iptal = {}, const iptal::Ilerleme& ilerleme = {},
                            const KayitKumesi* kume = nullptr) const;
 
   // Candidate test on raw bytes (a whole block or one raw record).

@@ -655,7 +655,7 @@ bool KayitKumesi::var(std::int64_t bas, std::int64_t son) const {
 }
 
 std::optional<Konum> Arama::ara(std::int64_t kayit, std::int64_t sutun, bool ileri, std::int64_t alt,
-                                const Iptal& iptal, const Ilerleme& ilerleme, const KayitKumesi* kume) const {
+                                const iptal::Iptal& iptal, const iptal::Ilerleme& ilerleme, const KayitKumesi* kume) const {
   const dizin::Dizin& d = *d_;
   // A column before the first or after the last means just that; clamped, the column steps of a
   // start record (sutun + 1, sutun - 1) cannot overflow.

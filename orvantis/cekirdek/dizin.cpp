@@ -255,7 +255,7 @@ void Dizin::ek_bilgi(std::string_view veri, std::int64_t son, std::int64_t biten
   }
 }
 
-bool Dizin::olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
+bool Dizin::olustur(const iptal::Ilerleme& ilerleme, const iptal::Iptal& iptal) {
   ofset_->kes(1);
   ilk_->kes(1);
   bos_->kes(0);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvantis/cekirdek/iptal.h"
 #include "orvantis/platform/adli_hata.h"
 #include "orvantis/platform/platform.h"
 
@@ -207,11 +208,6 @@ struct HamParca {
 // one step, and bilinen() is read under the same lock.
 class Dizin {
  public:
-  // Called after every chunk with the bytes consumed (byte-order mark counted) and boyut().
-  using Ilerleme = std::function<void(std::int64_t okunan, std::int64_t boyut)>;
-  // Asked before every chunk; true stops the pass.
-  using Iptal = std::function<bool()>;
-
   // Reads samples, detects encoding (a non-empty `kodlama` replaces it; the byte-order mark
   // stays as detected) and delimiter (a given `ayrac` skips detection), then opens the index's
   // own read handle. Throws std::system_error (errno kept) when the file cannot be measured,
@@ -231,11 +227,13 @@ class Dizin {
   std::int64_t bom() const { return bom_; }
   char ayrac() const { return ayrac_; }
 
-  // The indexing pass; true when the whole file was indexed, false when cancelled. A read error
+  // The indexing pass; true when the whole file was indexed, false when cancelled. `iptal` is
+  // asked before every chunk; `ilerleme` is told after every chunk the bytes consumed (byte-order
+  // mark counted) of boyut(). A read error
   // ends it with std::system_error, a file that changed since construction (shorter than
   // measured, or its size, time or identity different at the end) with KaynakDegisti. Must not
   // run on two threads at once.
-  bool olustur(const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
+  bool olustur(const iptal::Ilerleme& ilerleme = {}, const iptal::Iptal& iptal = {});
 
   // Throws KaynakDegisti when the file at yol() is no longer the one measured at construction
   // (size, modification time, device and file number), or is gone. The one test of the source

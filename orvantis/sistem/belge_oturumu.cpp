@@ -33,11 +33,6 @@ void kopya_sil(const fs::path& yol) {
     gunluk::get().warning("gecici kopya silinemedi errno=%s", e.value());
 }
 
-// The one place where a job's cancel reaches DuckDB.
-std::function<bool()> duckdb_iptali(const Iptal& iptal) { return iptal; }
-
-bool iptal_mi(const Iptal& iptal) { return iptal && iptal(); }
-
 }  // namespace
 
 const char* kapsam_metni(Kapsam k) {
@@ -137,7 +132,7 @@ std::vector<double> BelgeOturumu::sutun_genislikleri() const {
   return g;
 }
 
-DizinSonu BelgeOturumu::dizini_olustur(const DizinIlerlemesi& ilerleme, const Iptal& iptal) {
+DizinSonu BelgeOturumu::dizini_olustur(const Ilerleme& ilerleme, const Iptal& iptal) {
   try {
     if (!dizin_->olustur(ilerleme, iptal)) return DizinSonu::IPTAL;
     gunluk::get().info("dizin bitti kayit=%d cok_satirli=%s", dizin_->kayit().value_or(0),
@@ -235,7 +230,7 @@ void BelgeOturumu::asama(Asama::Kaynak k, double bas, double son) {
   asama_ = Asama::basla(k, bas, son);
 }
 
-disari::Ilerleme BelgeOturumu::kendi() {
+Ilerleme BelgeOturumu::kendi() {
   return [this](std::int64_t yapilan, std::int64_t toplam) {
     std::lock_guard kl(ilerleme_kilidi_);
     asama_.ilerle(yapilan, toplam);
@@ -316,14 +311,14 @@ is_sonucu::Sonuc<Biten> BelgeOturumu::yap(const Istek& istek, const Iptal& iptal
 
 IsSonucu BelgeOturumu::is_(const GorunumIstegi& r, const Iptal& iptal) {
   const auto s = sorgu_al();
-  const std::int64_t satir = s->gorunum(r.kosullar, r.siralama, r.baglac, duckdb_iptali(iptal));
+  const std::int64_t satir = s->gorunum(r.kosullar, r.siralama, r.baglac, iptal);
   return GorunumSonucu{satir, s->gorunum_no()};
 }
 
 IsSonucu BelgeOturumu::is_(const IstatistikIstegi& r, const Iptal& iptal) {
   if (r.sutun < 0 || r.sutun >= static_cast<std::int64_t>(sutun_turleri_.size())) throw std::out_of_range("sutun disi");
   const auto s = sorgu_al();
-  auto ist = s->istatistik(r.sutun, sutun_turleri_[static_cast<std::size_t>(r.sutun)], duckdb_iptali(iptal));
+  auto ist = s->istatistik(r.sutun, sutun_turleri_[static_cast<std::size_t>(r.sutun)], iptal);
   return IstatistikSonucu{r.sutun, std::move(ist)};
 }
 
@@ -406,10 +401,9 @@ std::optional<Hucre> BelgeOturumu::ara(const AramaIstegi& r, const Iptal& iptal)
     const auto s = r.gorunum_var ? sorgu_al() : nullptr;
     const std::unique_ptr<sorgu::Imlec> imlec = s ? s->imlec() : nullptr;
     const arama::Arama a(dizin_, r.ifade, r.duyarli);
-    const std::function<bool()> sor = [&] { return iptal_mi(iptal); };
     if (!imlec) {
-      if (const auto m = a.ara(r.kayit, r.sutun, r.ileri, ilk, sor)) return Hucre{m->kayit - ilk, m->sutun};
-    } else if (const auto m = sorgu::gorunumde_ara(a, *s, *imlec, r.gorunum, r.kayit, r.sutun, r.ileri, ilk, sor)) {
+      if (const auto m = a.ara(r.kayit, r.sutun, r.ileri, ilk, iptal)) return Hucre{m->kayit - ilk, m->sutun};
+    } else if (const auto m = sorgu::gorunumde_ara(a, *s, *imlec, r.gorunum, r.kayit, r.sutun, r.ileri, ilk, iptal)) {
       return Hucre{m->satir, m->sutun};
     }
   } catch (const std::system_error& e) {

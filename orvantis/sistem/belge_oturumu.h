@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/iptal.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/is_sonucu.h"
@@ -39,10 +40,8 @@ inline constexpr std::int64_t ORNEK_KAYIT = 1000;
 // Rows of the sample kept in `ornek`.
 inline constexpr std::size_t ORNEK_SATIR = 50;
 
-// True once the caller wants the running work to stop.
-using Iptal = std::function<bool()>;
-// Bytes of the file read by the index pass, and the file's size.
-using DizinIlerlemesi = std::function<void(std::int64_t okunan, std::int64_t boyut)>;
+using iptal::Ilerleme;
+using iptal::Iptal;
 
 // How the index pass ended. A pass that did not complete keeps the records read until then.
 enum class DizinSonu {
@@ -109,11 +108,11 @@ const char* is_adi(IsTuru tur);
 // True for an export, a conversion or a split.
 bool disari_mi(IsTuru tur);
 
-// The requests. A view of `kosullar` joined by `baglac` ("VE" or "VEYA"), then sorted.
+// The requests. A view of `kosullar` joined by `baglac`, then sorted.
 struct GorunumIstegi {
   std::vector<sorgu::Kosul> kosullar{};
   std::optional<sorgu::Siralama> siralama{};
-  std::string baglac = "VE";
+  sorgu::Baglac baglac = sorgu::Baglac::ve;
 };
 // The statistics of one column; a column outside the file fails with std::out_of_range.
 struct IstatistikIstegi {
@@ -208,8 +207,9 @@ class BelgeOturumu {
   // XLSX column widths from the sample: longest field (code points, at least 8) + 2, at most 60.
   std::vector<double> sutun_genislikleri() const;
 
-  // The index pass, on the caller's thread; logs how it ended.
-  DizinSonu dizini_olustur(const DizinIlerlemesi& ilerleme = {}, const Iptal& iptal = {});
+  // The index pass, on the caller's thread, its progress in bytes read of the file's size; logs
+  // how it ended.
+  DizinSonu dizini_olustur(const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
   bool dizin_tamam() const { return dizin_->kayit().has_value(); }
 
   // Runs one job (the index must be complete) and returns its result; the engine's errors
@@ -260,7 +260,7 @@ class BelgeOturumu {
   void kopya_kur(const Iptal& iptal);
   void sorgu_kapat_kilitli();
   void asama(Asama::Kaynak k, double bas, double son);
-  disari::Ilerleme kendi();
+  Ilerleme kendi();
 
   std::shared_ptr<dizin::Dizin> dizin_;
   std::optional<std::string> zorla_kodlama_;

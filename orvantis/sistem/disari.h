@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "orvantis/cekirdek/dizin.h"
+#include "orvantis/cekirdek/iptal.h"
 #include "orvantis/cekirdek/xlsx.h"
 #include "orvantis/platform/adli_hata.h"
 #include "orvantis/sistem/hata_kodu.h"
@@ -104,9 +105,9 @@ class DisariHatasi : public std::runtime_error, public platform::AdliHata {
   std::string ayrinti_;
 };
 
-// Callbacks of a job: progress (done, total) after each batch, cancel test before each batch.
-using Ilerleme = std::function<void(std::int64_t yapilan, std::int64_t toplam)>;
-using Iptal = std::function<bool()>;
+// Callbacks of a job: progress (rows done, total) after each batch, cancel test before each batch.
+using iptal::Ilerleme;
+using iptal::Iptal;
 
 // The step of every job, called twice per batch: before it with the cancel test alone (throws
 // DisariHatasi "iptal" when it answers true), after it with the progress callback alone.
@@ -429,13 +430,13 @@ Sonuc birlestir(const std::vector<std::shared_ptr<dizin::Dizin>>& dizinler, cons
                 const CsvBicimi& bicim, bool baslik_var, const std::vector<std::string>& korunanlar = {},
                 const Ilerleme& ilerleme = {}, const Iptal& iptal = {});
 
-// The merge of files by path, as the interface runs it: percentage callback and cancel query
-// in, the merge's result out.
-using BirlestirmeIslevi = std::function<Sonuc(const std::function<void(double yuzde)>& ilerleme, const Iptal& iptal)>;
+// The merge of files by path, as the interface runs it: progress and cancel in, the merge's
+// result out.
+using BirlestirmeIslevi = std::function<Sonuc(const Ilerleme& ilerleme, const Iptal& iptal)>;
 
 // The job function of a merge of `yollar` (in this order, repeats allowed) into `hedef`. It
-// touches nothing until called. Progress 0-50 while indexing (by bytes), 50-100 while writing (by
-// data records). Fails with DisariHatasi "utf16" (the input's file name), "iptal", or the
+// touches nothing until called. Its progress is the first half while indexing (by bytes), the
+// second while writing (by data records). Fails with DisariHatasi "utf16" (the input's file name), "iptal", or the
 // engine's codes; an operating-system error passes out unchanged. The inputs and `korunanlar`
 // (paths that must never be replaced, such as the open document's) are refused as the target.
 // Every index it opened is closed on every way out.

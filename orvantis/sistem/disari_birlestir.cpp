@@ -1,5 +1,7 @@
 // Merge of files that share a header into one CSV file, each input in its own write mode.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "orvantis/cekirdek/dizin.h"
@@ -120,10 +122,10 @@ std::string dosya_adi(const std::string& yol) { return yol_metni(yol_yap(yol).fi
 BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string hedef, CsvBicimi bicim, bool baslik,
                                   std::vector<std::string> korunanlar) {
   return [yollar = std::move(yollar), hedef = std::move(hedef), bicim = std::move(bicim), baslik,
-          korunanlar = std::move(korunanlar)](const std::function<void(double)>& ilerleme, const Iptal& iptal) {
-    auto bildir = [&](double yuzde) {
-      if (ilerleme) ilerleme(yuzde);
-    };
+          korunanlar = std::move(korunanlar)](const Ilerleme& ilerleme, const Iptal& iptal) {
+    // Progress in billionths of the whole merge: the first half indexing, the second writing.
+    constexpr std::int64_t BUTUN = 1'000'000'000;
+    auto bildir = [&](double pay) { iptal::bildir(ilerleme, std::llround(pay * static_cast<double>(BUTUN)), BUTUN); };
     std::vector<std::shared_ptr<dizin::Dizin>> dizinler;
     Kapatici kapatici{dizinler};
 
@@ -146,7 +148,7 @@ BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string h
       try {
         tamam = d->olustur(
             [&](std::int64_t okunan, std::int64_t) {
-              bildir(50.0 * static_cast<double>(once + okunan) / static_cast<double>(toplam));
+              bildir(0.5 * static_cast<double>(once + okunan) / static_cast<double>(toplam));
             },
             iptal);
       } catch (const dizin::KaynakDegisti&) {
@@ -161,7 +163,7 @@ BirlestirmeIslevi birlestirme_isi(std::vector<std::string> yollar, std::string h
     return birlestir(
         dizinler, hedef, bicim, baslik, korunan,
         [&](std::int64_t yazilan, std::int64_t hepsi) {
-          bildir(hepsi == 0 ? 100.0 : 50.0 + 50.0 * static_cast<double>(yazilan) / static_cast<double>(hepsi));
+          bildir(hepsi == 0 ? 1.0 : 0.5 + 0.5 * static_cast<double>(yazilan) / static_cast<double>(hepsi));
         },
         iptal);
   };

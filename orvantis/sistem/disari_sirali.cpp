@@ -490,7 +490,7 @@ class Kosu {
   // there) and writes its entries into the range files; `okunan` counts its positions. `dur` is
   // asked before each page, `yazildi` told after it.
   void parca_yaz(std::vector<SiraParcasi>& parcalar, std::int64_t i, DosyaKumesi& araliklar, std::int64_t kayit,
-                 std::int64_t tampon, std::int64_t& okunan, const std::function<bool()>& dur,
+                 std::int64_t tampon, std::int64_t& okunan, const Iptal& dur,
                  const std::function<void()>& yazildi) {
     auto& parca = parcalar[static_cast<std::size_t>(i)];
     const std::int64_t sinir = static_cast<std::size_t>(i + 1) < parcalar.size()

@@ -46,18 +46,14 @@ std::unique_ptr<SatirKaynagi> sql_kaynagi(std::shared_ptr<sql::SqlOturumu> oturu
 }
 
 Sonuc sql_aktar(std::shared_ptr<sql::SqlOturumu> oturum, sql::Imlec imlec, const SqlAktarimi& is,
-                const std::function<void(double)>& ilerleme, const std::function<bool()>& iptal) {
+                const Ilerleme& ilerleme, const Iptal& iptal) {
   auto kaynak = sql_kaynagi(std::move(oturum), std::move(imlec), is.sonuc);
-  const Ilerleme uyarlayici = [&](std::int64_t yapilan, std::int64_t toplam) {
-    if (ilerleme) ilerleme(toplam > 0 ? 100.0 * static_cast<double>(yapilan) / static_cast<double>(toplam) : 100.0);
-  };
-  const Iptal iptal_ = [&] { return iptal && iptal(); };
-  if (is.tur == "excel") return excel_aktar(*kaynak, is.hedef, "SQL", {}, is.korunanlar, uyarlayici, iptal_);
+  if (is.tur == "excel") return excel_aktar(*kaynak, is.hedef, "SQL", {}, is.korunanlar, ilerleme, iptal);
   CsvBicimi bicim;
   bicim.kodlama = "utf-8-sig";
   bicim.ayrac = is.ayrac;
   bicim.satir_sonu = "\r\n";
-  return csv_aktar(*kaynak, is.hedef, bicim, is.korunanlar, uyarlayici, iptal_);
+  return csv_aktar(*kaynak, is.hedef, bicim, is.korunanlar, ilerleme, iptal);
 }
 
 }  // namespace orvantis::disari

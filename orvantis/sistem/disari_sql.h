@@ -33,8 +33,8 @@ std::unique_ptr<SatirKaynagi> sql_kaynagi(std::shared_ptr<sql::SqlOturumu> oturu
                                           const sql::SqlSonucu& sonuc);
 
 // Writes the result to the target: CSV as UTF-8 with a byte-order mark, the open file's
-// delimiter and CRLF, or a workbook with one sheet "SQL". Progress as a percentage.
+// delimiter and CRLF, or a workbook with one sheet "SQL". Progress in rows written.
 Sonuc sql_aktar(std::shared_ptr<sql::SqlOturumu> oturum, sql::Imlec imlec, const SqlAktarimi& is,
-                const std::function<void(double)>& ilerleme, const std::function<bool()>& iptal);
+                const Ilerleme& ilerleme, const Iptal& iptal);
 
 }  // namespace orvantis::disari

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "orvantis/cekirdek/iptal.h"
+
 namespace orvantis::dizin {
 class Dizin;
 }
@@ -19,10 +21,9 @@ namespace orvantis::donustur {
 // Bytes per read of the UTF-16/32 copy.
 inline constexpr std::int64_t PARCA = 1048576;
 
-// (bytes done, total bytes)
-using Ilerleme = std::function<void(std::int64_t yapilan, std::int64_t toplam)>;
-// Returns true to stop.
-using Iptal = std::function<bool()>;
+// Progress in bytes done of the total bytes.
+using iptal::Ilerleme;
+using iptal::Iptal;
 
 // "utf-32" (FF FE 00 00 or 00 00 FE FF), "utf-16" (FF FE or FE FF) or none, from the first four
 // bytes. An OS error while opening or reading throws std::system_error.

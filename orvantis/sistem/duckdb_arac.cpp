@@ -161,22 +161,22 @@ std::vector<Ayar> temel_ayarlar(int is_sayisi, const std::string& bellek, const 
           {"temp_directory", gecici_klasor}};
 }
 
-void Iptal::iptal() {
-  istendi_.store(true);
+void Kesici::kes() {
+  kesildi_.store(true, std::memory_order_release);
   std::lock_guard kilit(kilit_);
   if (calisan_) duckdb_interrupt(calisan_);
 }
 
-Calisma::Calisma(Iptal* jeton, duckdb_connection con) : jeton_(jeton) {
-  if (!jeton_) return;
-  std::lock_guard kilit(jeton_->kilit_);
-  jeton_->calisan_ = con;
+Calisma::Calisma(Kesici* kesici, duckdb_connection con) : kesici_(kesici) {
+  if (!kesici_) return;
+  std::lock_guard kilit(kesici_->kilit_);
+  kesici_->calisan_ = con;
 }
 
 Calisma::~Calisma() {
-  if (!jeton_) return;
-  std::lock_guard kilit(jeton_->kilit_);
-  jeton_->calisan_ = nullptr;
+  if (!kesici_) return;
+  std::lock_guard kilit(kesici_->kilit_);
+  kesici_->calisan_ = nullptr;
 }
 
 std::string hata_turu(duckdb_error_type tur) {
@@ -196,9 +196,9 @@ duckdb_error_type mesajdan_tur(std::string_view mesaj) {
 
 Calistirma calistir(duckdb_connection con, duckdb_prepared_statement hazir, const Kosu& kosu) {
   Calistirma o;
-  const auto kesik = [&] { return (kosu.jeton && kosu.jeton->istendi()) || (kosu.sor && *kosu.sor && (*kosu.sor)()); };
+  const auto kesik = [&] { return kosu.kesici && kosu.kesici->istendi(); };
   const Hata iptal_hatasi{DUCKDB_ERROR_INTERRUPT, "INTERRUPT Error: Interrupted!"};
-  Calisma calisma(kosu.jeton, con);
+  Calisma calisma(kosu.kesici, con);
   if (kesik()) {
     o.hata = iptal_hatasi;
     return o;

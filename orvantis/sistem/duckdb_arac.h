@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "orvantis/cekirdek/iptal.h"
+
 namespace orvantis::duckdb_arac {
 
 // A DuckDB handle that is a pointer and is freed by `SIL(&h)`.
@@ -163,35 +165,39 @@ class Imlec {
   Baglanti con_;
 };
 
-// The cancel of one job or statement, handed in by whoever may cancel it. Setting it stops the
-// job it was given to: a statement under way is interrupted at once, one not yet started never
-// runs. A token belongs to one job; a later job takes a new one, so a cancel never reaches it.
-class Iptal {
+// The interrupter of one job's statements. It stops the job when the job's cancel (the Iptal it
+// was made with, asked between DuckDB's tasks) says so, and adds what a test between steps
+// cannot: kes() interrupts the statement under way at once from any thread, and a statement not
+// yet started never runs. One belongs to one job; a later job takes a new one, so a cut never
+// reaches it.
+class Kesici {
  public:
+  explicit Kesici(iptal::Iptal iptal = {}) : iptal_(std::move(iptal)) {}
   // From any thread, any number of times.
-  void iptal();
-  bool istendi() const { return istendi_.load(); }
+  void kes();
+  bool istendi() const { return kesildi_.load(std::memory_order_acquire) || iptal::istendi(iptal_); }
 
  private:
   friend class Calisma;
-  std::atomic<bool> istendi_{false};
+  iptal::Iptal iptal_;
+  std::atomic<bool> kesildi_{false};
   std::mutex kilit_;
   duckdb_connection calisan_ = nullptr;  // the connection of the statement running under it
 };
-using IptalJetonu = std::shared_ptr<Iptal>;
-inline IptalJetonu yeni_iptal() { return std::make_shared<Iptal>(); }
+using KesiciJetonu = std::shared_ptr<Kesici>;
+inline KesiciJetonu yeni_kesici(iptal::Iptal iptal = {}) { return std::make_shared<Kesici>(std::move(iptal)); }
 
-// Marks `con` as running under `jeton` while it lives: a cancel then interrupts the
-// connection from the canceller's thread. Made by the run loop.
+// Marks `con` as running under `kesici` while it lives: a cut then interrupts the connection
+// from the cutter's thread. Made by the run loop.
 class Calisma {
  public:
-  Calisma(Iptal* jeton, duckdb_connection con);
+  Calisma(Kesici* kesici, duckdb_connection con);
   ~Calisma();
   Calisma(const Calisma&) = delete;
   Calisma& operator=(const Calisma&) = delete;
 
  private:
-  Iptal* jeton_;
+  Kesici* kesici_;
 };
 
 // ASCII lower case, for reading DuckDB's messages whatever the C locale.
@@ -215,10 +221,8 @@ struct Hata {
 
 // What the run loop is given besides the statement.
 struct Kosu {
-  // The job's cancel token; none: only `sor` can cancel.
-  Iptal* jeton = nullptr;
-  // A cancel test of the caller's, asked between DuckDB's tasks.
-  const std::function<bool()>* sor = nullptr;
+  // The job's interrupter; none: the statement runs to its end.
+  Kesici* kesici = nullptr;
   // While the statement runs, the process's resident memory is sampled a few times a second;
   // past this many bytes the statement is interrupted and ends as out of memory.
   std::optional<std::uint64_t> bellek_tavani;

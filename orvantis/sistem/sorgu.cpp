@@ -426,7 +426,7 @@ std::string Sorgu::ham(std::int64_t i) const {
 std::optional<std::string> Sorgu::turlu(std::int64_t i, turler::Tur tur) const { return turlu_ifade(ham(i), tur); }
 
 void Sorgu::iptal_bak() {
-  if ((is_jetonu_ && is_jetonu_->istendi()) || (is_iptal_ && *is_iptal_ && (*is_iptal_)()))
+  if (is_kesici_ && is_kesici_->istendi())
     throw SorguHatasi(SorguHatasi::Kod::iptal, "InterruptException");
 }
 
@@ -438,25 +438,23 @@ void Sorgu::kaynak_bak() const {
   }
 }
 
-// Marks one job of the worker: its token (the caller's, or a new one) is the one iptal() sets
-// until the job ends; a job run inside another (dogrula inside gorunum) shares the outer one's.
+// Marks one job of the worker: its interrupter, made from the caller's cancel, is the one
+// iptal() cuts until the job ends; a job run inside another (dogrula inside gorunum) shares the
+// outer one's.
 struct Sorgu::IsKapsami {
   Sorgu& s;
-  const std::function<bool()>* onceki;
-  IsKapsami(Sorgu& s_, IptalJetonu jeton, const std::function<bool()>* sor) : s(s_), onceki(s_.is_iptal_) {
+  IsKapsami(Sorgu& s_, const iptal::Iptal& iptal) : s(s_) {
     if (s.is_derinligi_++ == 0) {
       std::lock_guard kilit(s.is_kilidi_);
-      s.is_jetonu_ = jeton ? std::move(jeton) : yeni_iptal();
+      s.is_kesici_ = duckdb_arac::yeni_kesici(iptal);
       // A new job has scanned nothing yet, whatever the last one reached.
       s.tarama_->store(0, std::memory_order_relaxed);
     }
-    if (sor && *sor) s.is_iptal_ = sor;
   }
   ~IsKapsami() {
-    s.is_iptal_ = onceki;
     if (--s.is_derinligi_ == 0) {
       std::lock_guard kilit(s.is_kilidi_);
-      s.is_jetonu_.reset();
+      s.is_kesici_.reset();
     }
   }
 };
@@ -475,7 +473,7 @@ Sorgu::Sonuc Sorgu::calistir(const std::string& sql, const std::vector<Parametre
       duckdb_bind_timestamp(ps.get(), no, zaman_damgasi(std::get<turler::Tarih>(params[i])));
     }
   }
-  auto c = duckdb_arac::calistir(ana_.baglanti(), ps.get(), {is_jetonu_.get(), is_iptal_, std::nullopt});
+  auto c = duckdb_arac::calistir(ana_.baglanti(), ps.get(), {is_kesici_.get(), std::nullopt});
   if (c.hata) throw hata_siniflandir(c.hata->tur, c.hata->mesaj);
   return std::move(c.sonuc);
 }
@@ -517,7 +515,7 @@ bool Sorgu::is_sayisi_ayarla(int is_sayisi) {
 }
 
 void Sorgu::dogrula() {
-  IsKapsami is(*this, nullptr, nullptr);
+  IsKapsami is(*this, {});
   if (dogrulandi_) return;
   // An empty file has no header record to skip either.
   const std::int64_t beklenen = std::max<std::int64_t>(0, kayit_ - ilk_veri_ - static_cast<std::int64_t>(g_->size()));
@@ -605,14 +603,8 @@ std::string Sorgu::tablo_adi(std::optional<std::int64_t> gorunum) const {
 }
 
 std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
-                            std::string_view baglac, const std::function<bool()>& iptal_) {
-  IsKapsami is(*this, nullptr, &iptal_);
-  return gorunum_yap(kosullar, siralama, baglac);
-}
-
-std::int64_t Sorgu::gorunum(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
-                            std::string_view baglac, IptalJetonu jeton) {
-  IsKapsami is(*this, std::move(jeton), nullptr);
+                            Baglac baglac, const iptal::Iptal& iptal) {
+  IsKapsami is(*this, iptal);
   return gorunum_yap(kosullar, siralama, baglac);
 }
 
@@ -651,7 +643,7 @@ bool Sorgu::sozlukle_siralanir(std::int64_t sutun) const {
 }
 
 std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
-                                std::string_view baglac) {
+                                Baglac baglac) {
   kaynak_bak();
   dogrula();
   std::vector<Parametre> params;
@@ -707,10 +699,22 @@ std::int64_t Sorgu::gorunum_yap(const std::vector<Kosul>& kosullar, const std::o
     }
     sira = anahtar + " " + yon + " NULLS LAST, dn";
   }
-  if (baglac != "VE" && baglac != "VEYA") throw std::invalid_argument("baglac");
-  const std::string birlestir = baglac == "VE" ? " AND " : " OR ";
+  std::string_view birlestir;
+  switch (baglac) {
+    case Baglac::ve:
+      birlestir = " AND ";
+      break;
+    case Baglac::veya:
+      birlestir = " OR ";
+      break;
+    default:  // a value cast from outside the enum
+      throw std::invalid_argument("baglac");
+  }
   std::string where;
-  for (std::size_t i = 0; i < terimler.size(); ++i) where += (i ? birlestir : " WHERE ") + terimler[i];
+  for (std::size_t i = 0; i < terimler.size(); ++i) {
+    where += i ? birlestir : std::string_view(" WHERE ");
+    where += terimler[i];
+  }
 
   // The view's rows are written in an explicit order (the sort key, then the row number), and
   // DuckDB keeps that order on insert, so a row's position is its rowid. Numbering an ordered
@@ -839,13 +843,8 @@ bool Sorgu::kayitlari_gez(Imlec& imlec, std::optional<std::int64_t> gorunum,
   }
 }
 
-Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, const std::function<bool()>& iptal_) {
-  IsKapsami is(*this, nullptr, &iptal_);
-  return istatistik_yap(sutun, tur);
-}
-
-Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, IptalJetonu jeton) {
-  IsKapsami is(*this, std::move(jeton), nullptr);
+Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, const iptal::Iptal& iptal) {
+  IsKapsami is(*this, iptal);
   return istatistik_yap(sutun, tur);
 }
 
@@ -903,7 +902,7 @@ std::unique_ptr<Imlec> Sorgu::imlec() const { return std::make_unique<Imlec>(db_
 
 void Sorgu::iptal() {
   std::lock_guard kilit(is_kilidi_);
-  if (is_jetonu_) is_jetonu_->iptal();
+  if (is_kesici_) is_kesici_->kes();
 }
 
 double Sorgu::ilerleme() const {

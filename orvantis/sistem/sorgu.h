@@ -26,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+#include "orvantis/cekirdek/iptal.h"
 #include "orvantis/cekirdek/turler.h"
 #include "orvantis/platform/adli_hata.h"
 #include "orvantis/sistem/duckdb_arac.h"
@@ -50,15 +51,10 @@ std::optional<Islem> islem_oku(std::string_view metin);
 // The operations that take no value.
 constexpr bool degersiz(Islem islem) { return islem == Islem::bos || islem == Islem::bos_degil; }
 
-// How a view's conditions are joined: all of them (AND) or any (OR). gorunum takes the texts,
-// "VE" and "VEYA".
+// How a view's conditions are joined: all of them (AND) or any (OR). It travels as this value
+// from the filter window to the statement; a value outside it is refused with "baglac".
 enum class Baglac { ve, veya };
-constexpr std::string_view baglac_metni(Baglac baglac) { return baglac == Baglac::ve ? "VE" : "VEYA"; }
 
-// The cancel token of one job: the caller makes it (yeni_iptal()), hands it to the job and
-// sets it (iptal()) from any thread. See duckdb_arac.h.
-using duckdb_arac::IptalJetonu;
-using duckdb_arac::yeni_iptal;
 
 // Creates the Turkish folding macro trk(x) on a connection: İ, I and ı become i, then lower().
 // The same folding as the whole-file search.
@@ -322,19 +318,17 @@ class Sorgu {
   // needs none: the rows are the index's records.
   void dogrula();
 
-  // Builds the view of `kosullar` joined by `baglac` ("VE"/"VEYA") in the order of `siralama`
-  // (none: file order) and returns its row count. A file that is no longer the one indexed,
-  // before or after the view is made, fails it with SorguHatasi "okunamadi"/"kaynak_degisti"
-  // (so does istatistik). Each view is a table of its own,
+  // Builds the view of `kosullar` joined by `baglac` in the order of `siralama` (none: file
+  // order) and returns its row count. A file that is no longer the one indexed, before or after
+  // the view is made, fails it with SorguHatasi "okunamadi"/"kaynak_degisti" (so does
+  // istatistik). Each view is a table of its own,
   // sonuc_<gorunum_no>, holding the DuckDB row numbers `dn` (1-based, file order) in view
   // order; a row's 0-based view position is its rowid. The previous view stays readable until
   // the next one replaces it; a view that fails leaves the last one in place. The job is
-  // cancelled by its token `jeton` (set before it starts, it still stops it), by iptal() while it
-  // runs, or by the test `iptal`, asked between steps and while DuckDB runs: SorguHatasi iptal.
+  // cancelled by `iptal`, asked between steps and while DuckDB runs (raised before the job
+  // starts, it still stops it), or by iptal() while it runs: SorguHatasi iptal.
   std::int64_t gorunum(const std::vector<Kosul>& kosullar = {}, const std::optional<Siralama>& siralama = std::nullopt,
-                       std::string_view baglac = "VE", const std::function<bool()>& iptal = {});
-  std::int64_t gorunum(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
-                       std::string_view baglac, IptalJetonu jeton);
+                       Baglac baglac = Baglac::ve, const iptal::Iptal& iptal = {});
 
   // Record numbers of view positions bas .. bas+n-1 in view order (shorter past the end).
   // Reads through `imlec`, or `okuyucu` when null. `gorunum` pins the view by its serial
@@ -354,16 +348,16 @@ class Sorgu {
   std::optional<std::int64_t> dn_no(std::int64_t kayit) const;
 
   // Statistics of one column read under `tur`; cancelled as `gorunum`.
-  Istatistik istatistik(std::int64_t sutun, turler::Tur tur, const std::function<bool()>& iptal = {});
-  Istatistik istatistik(std::int64_t sutun, turler::Tur tur, IptalJetonu jeton);
+  Istatistik istatistik(std::int64_t sutun, turler::Tur tur, const iptal::Iptal& iptal = {});
 
   // The interface thread's cursor.
   Imlec& okuyucu() { return *okuyucu_; }
   // A new cursor for another thread, which closes it itself.
   std::unique_ptr<Imlec> imlec() const;
 
-  // Cancels the job under way (any thread): it sets that job's token, so a cancel that arrives
-  // between statements of the job, or before DuckDB starts, still stops it with "iptal". One that
+  // Cancels the job under way (any thread): it cuts that job's interrupter, so the statement
+  // running stops at once, and a cancel that arrives between statements of the job, or before
+  // DuckDB starts, still stops it with "iptal". One that
   // comes while no job runs, or after the job's last statement ended, is dropped.
   void iptal();
   // Progress of the main connection's statement, 0..100, or -1.0 when none.
@@ -394,7 +388,7 @@ class Sorgu {
   struct IsKapsami;
   using Sonuc = duckdb_arac::Sonuc;
   std::int64_t gorunum_yap(const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
-                           std::string_view baglac);
+                           Baglac baglac);
   Istatistik istatistik_yap(std::int64_t sutun, turler::Tur tur);
   Sonuc calistir(const std::string& sql, const std::vector<Parametre>& params);
   // Runs a view or statistics statement. Each DuckDB thread of a sort or a hash aggregate holds
@@ -435,10 +429,9 @@ class Sorgu {
   bool dogrulandi_ = false;
   std::atomic<std::int64_t> gorunum_no_{0};
   std::atomic<std::int64_t> sonuc_sayisi_{-1};
-  // The job under way: its token (iptal() sets it) and its cancel test; depth of nested jobs.
+  // The job under way: its interrupter (iptal() cuts it); depth of nested jobs.
   std::mutex is_kilidi_;
-  IptalJetonu is_jetonu_;
-  const std::function<bool()>* is_iptal_ = nullptr;
+  duckdb_arac::KesiciJetonu is_kesici_;
   int is_derinligi_ = 0;
 };
 

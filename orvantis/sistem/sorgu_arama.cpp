@@ -8,7 +8,7 @@ namespace {
 
 // The records of a view as a set; none when cancelled while it is read.
 std::optional<arama::KayitKumesi> kume_oku(const Sorgu& s, Imlec& imlec, std::optional<std::int64_t> gorunum,
-                                           const arama::Arama::Iptal& iptal) {
+                                           const iptal::Iptal& iptal) {
   arama::KayitKumesi kume(s.kayit_sayisi());
   std::int64_t parca = 0;
   const bool tamam = s.kayitlari_gez(imlec, gorunum, [&](const std::vector<std::int64_t>& kayitlar) {
@@ -25,7 +25,7 @@ std::optional<arama::KayitKumesi> kume_oku(const Sorgu& s, Imlec& imlec, std::op
 std::optional<GorunumdeBulunan> gorunumde_ara(const arama::Arama& a, const Sorgu& s, Imlec& imlec,
                                               std::optional<std::int64_t> gorunum, std::int64_t kayit,
                                               std::int64_t sutun, bool ileri, std::int64_t alt,
-                                              const arama::Arama::Iptal& iptal) {
+                                              const iptal::Iptal& iptal) {
   std::optional<arama::KayitKumesi> kume;
   int disarida = 0;
   for (;;) {

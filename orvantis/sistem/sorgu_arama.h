@@ -32,6 +32,6 @@ inline constexpr int DISARIDA_DENEME = 4;
 std::optional<GorunumdeBulunan> gorunumde_ara(const arama::Arama& a, const Sorgu& s, Imlec& imlec,
                                               std::optional<std::int64_t> gorunum, std::int64_t kayit,
                                               std::int64_t sutun, bool ileri, std::int64_t alt,
-                                              const arama::Arama::Iptal& iptal = {});
+                                              const iptal::Iptal& iptal = {});
 
 }  // namespace orvantis::sorgu

@@ -589,9 +589,9 @@ SqlOturumu::~SqlOturumu() { kapat(); }
 // Runs a prepared statement on the main connection through the run loop. With a token, a cancel
 // stops it and the memory ceiling applies; without one (the steps after a result is stored)
 // nothing interrupts it.
-Sonuc SqlOturumu::yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Iptal* jeton) {
+Sonuc SqlOturumu::yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Kesici* jeton) {
   duckdb_arac::Kosu kosu;
-  kosu.jeton = jeton;
+  kosu.kesici = jeton;
   if (jeton) kosu.bellek_tavani = bellek_tavani_;
   auto c = duckdb_arac::calistir(con, hazir, kosu);
   if (c.hata) throw hata(*c.hata);
@@ -603,8 +603,8 @@ std::shared_ptr<Imlec> SqlOturumu::ana() const {
   return ana_;
 }
 
-SqlSonucu SqlOturumu::calistir(std::string_view sql, IptalJetonu jeton) {
-  if (!jeton) jeton = yeni_iptal();
+SqlSonucu SqlOturumu::calistir(std::string_view sql, KesiciJetonu jeton) {
+  if (!jeton) jeton = yeni_kesici();
   {
     std::lock_guard kilit(con_kilidi_);
     jeton_ = jeton;
@@ -636,7 +636,7 @@ SqlSonucu SqlOturumu::calistir(std::string_view sql, IptalJetonu jeton) {
   return calistir_bir(sql, *jeton);
 }
 
-SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Iptal& jeton) {
+SqlSonucu SqlOturumu::calistir_bir(std::string_view sql, duckdb_arac::Kesici& jeton) {
   const std::shared_ptr<Imlec> ana_baglanti = ana();
   if (!ana_baglanti) throw std::logic_error("SQL oturumu kapali");
   const duckdb_connection con = ana_baglanti->baglanti();
@@ -850,7 +850,7 @@ Imlec SqlOturumu::imlec() {
 
 void SqlOturumu::iptal() {
   std::lock_guard kilit(con_kilidi_);
-  if (jeton_) jeton_->iptal();
+  if (jeton_) jeton_->kes();
 }
 
 double SqlOturumu::ilerleme() {

@@ -112,9 +112,9 @@ std::vector<std::string> tekil_adlar(const std::vector<std::string>& adlar, cons
 // that thread's job; the database lives on while any cursor is open (see duckdb_arac.h).
 using Imlec = duckdb_arac::Imlec;
 
-// The cancel token of one statement (see duckdb_arac.h).
-using duckdb_arac::IptalJetonu;
-using duckdb_arac::yeni_iptal;
+// The interrupter of one statement (see duckdb_arac.h).
+using duckdb_arac::KesiciJetonu;
+using duckdb_arac::yeni_kesici;
 
 class SqlOturumu {
  public:
@@ -167,7 +167,7 @@ class SqlOturumu {
   // constant values while it prepares, where no interrupt reaches it. The cap is the whole
   // process's: the other threads (the interface, an index pass, another session) share it while
   // the statement runs, which is why it lies a gigabyte above DuckDB's own limit.
-  SqlSonucu calistir(std::string_view sql, IptalJetonu jeton = nullptr);
+  SqlSonucu calistir(std::string_view sql, KesiciJetonu jeton = nullptr);
 
   // Reads `_sonuc` again after a statement that may have changed it (any statement that is not a
   // query: an INSERT, UPDATE, DELETE, ALTER or DROP of `_sonuc`): its column names and row count
@@ -210,9 +210,9 @@ class SqlOturumu {
   void kur(const Kaynak& kaynak, bool baslik_var, const std::vector<std::string>& sutun_adlari,
            const std::vector<turler::Tur>& sutun_turleri, const std::filesystem::path& gecici_klasor,
            const BosAdi& bos_adi, std::optional<int> is_sayisi, const std::string& bellek);
-  duckdb_arac::Sonuc yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Iptal* jeton);
+  duckdb_arac::Sonuc yurut(duckdb_connection con, duckdb_prepared_statement hazir, duckdb_arac::Kesici* jeton);
   std::shared_ptr<Imlec> ana() const;
-  SqlSonucu calistir_bir(std::string_view sql, duckdb_arac::Iptal& jeton);
+  SqlSonucu calistir_bir(std::string_view sql, duckdb_arac::Kesici& jeton);
   std::optional<SqlSonucu> sonucu_oku(duckdb_connection con);
 
   // The views read the file with one reader once DuckDB's parallel reader has refused it (a lone
@@ -237,8 +237,8 @@ class SqlOturumu {
   // Guards `ana_`, `db_` and `jeton_` against kapat() while another thread cancels or reads
   // progress.
   mutable std::mutex con_kilidi_;
-  // The token of the statement under way, which iptal() sets; none between statements.
-  IptalJetonu jeton_;
+  // The interrupter of the statement under way, which iptal() cuts; none between statements.
+  KesiciJetonu jeton_;
 };
 
 }  // namespace orvantis::sql

@@ -34,7 +34,7 @@ namespace {
 
 using namespace orvantis;
 using ana_pencere::AnaPencere;
-using ana_pencere::Is;
+using ana_pencere::IsDurumu;
 
 using test::bekle;
 
@@ -240,7 +240,7 @@ TEST_F(Arama, DizinDurmusBelgedeArama) {
   ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("buyuk.csv", s).string())));
   ASSERT_TRUE(bekle([&] { return p.model()->rowCount() > 10 || p.belge()->dizin_tamam(); }));
   emit test::gostergesi(p)->iptal_istendi();
-  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == IsDurumu::YOK; }));
   if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the index pass ended before the cancel";
   test::aramasi(p)->alan->setText("satır 3");
   test::tablosu(p)->gecerli_kur(0, 0);
@@ -459,7 +459,7 @@ TEST_F(Arama, TumDosyaSecimiReddedilir) {
   for (int r = 0; r < 1000; ++r) icerik += dolu + "\n";
   for (int r = 1000; r < 11'000'000; ++r) icerik += "1\n";
   ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz("genis.csv", icerik).string()), {.ayrac = ';'}));
-  ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; }, 60000));
+  ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == IsDurumu::YOK; }, 60000));
   ASSERT_EQ(p.model()->columnCount(), 200);
   ASSERT_EQ(p.model()->rowCount(), 11'000'000);
   test::tablosu(p)->tumunu_sec();

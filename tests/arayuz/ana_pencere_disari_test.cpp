@@ -44,7 +44,7 @@ namespace {
 
 using namespace orvantis;
 using ana_pencere::AnaPencere;
-using ana_pencere::Is;
+using ana_pencere::IsDurumu;
 using disari_penceresi::BolPenceresi;
 using disari_penceresi::DisariPenceresi;
 using test::T;
@@ -128,10 +128,10 @@ class AnaPencereDisari : public ::testing::Test {
 
   void ac(const fs::path& f) {
     ASSERT_TRUE(p_.dosya_ac(q(f)));
-    ASSERT_TRUE(bekle([&] { return p_.belge() && p_.belge()->dizin_tamam() && p_.is_durumu() == Is::YOK; }));
+    ASSERT_TRUE(bekle([&] { return p_.belge() && p_.belge()->dizin_tamam() && p_.is_durumu() == IsDurumu::YOK; }));
   }
   bool is_bitti() {
-    return bekle([&] { return p_.is_durumu() == Is::YOK; }, 60000);
+    return bekle([&] { return p_.is_durumu() == IsDurumu::YOK; }, 60000);
   }
   // The view of the filter `f` and the sort `s`, set through the Data menu's commands as the
   // user sets them.
@@ -158,7 +158,7 @@ class AnaPencereDisari : public ::testing::Test {
   // Nothing was started and nothing written: the fixtures alone are in the folder.
   void hicbir_sey_olmadi(const std::set<std::string>& dosyalar) {
     QApplication::processEvents();
-    EXPECT_EQ(p_.is_durumu(), Is::YOK);
+    EXPECT_EQ(p_.is_durumu(), IsDurumu::YOK);
     EXPECT_TRUE(test::gostergesi(p_)->isHidden());
     if (p_.belge()) {
       // The worker marks itself idle just after its job has posted the result, which may have
@@ -219,7 +219,7 @@ TEST_F(AnaPencereDisari, CsvOfFileFilteredAndSortedView) {
     EXPECT_TRUE(goruldu);
     EXPECT_EQ(fs::path(kayit.secili.toStdString()), k_ / d.oneri);
     EXPECT_EQ(kayit.uzanti, "csv");
-    ASSERT_EQ(p_.is_durumu(), Is::SORGU);
+    ASSERT_EQ(p_.is_durumu(), IsDurumu::SORGU);
     EXPECT_FALSE(test::eylem(p_, "disari_csv_eylemi")->isEnabled());
     ASSERT_TRUE(is_bitti());
     EXPECT_EQ(test::GeciciKlasor::oku(hedef), d.beklenen);
@@ -289,7 +289,7 @@ TEST_F(AnaPencereDisari, ANewJobTakesTheLastOnesMessageAway) {
     dialog_cevapla<DisariPenceresi>(nullptr);
     test::dosya_cevapla(q(k_ / ad));
     test::eylem(p_, "disari_excel_eylemi")->trigger();
-    EXPECT_EQ(p_.is_durumu(), Is::SORGU);
+    EXPECT_EQ(p_.is_durumu(), IsDurumu::SORGU);
     EXPECT_EQ(p_.statusBar()->currentMessage(), QString());
     ASSERT_TRUE(is_bitti());
     EXPECT_EQ(p_.statusBar()->currentMessage(), T("disari.tamam", {{"n", "3"}, {"ad", std::string(ad) + ".xlsx"}}));
@@ -323,7 +323,7 @@ TEST_F(AnaPencereDisari, EachJobNamesItselfInItsLabelAndErrors) {
       test::dosya_cevapla(q(k_ / (std::string(d.ad) + ".csv")));
     }
     d.eylem->trigger();
-    EXPECT_EQ(p_.is_durumu(), Is::SORGU);
+    EXPECT_EQ(p_.is_durumu(), IsDurumu::SORGU);
     EXPECT_EQ(test::gostergesi(p_)->etiket->text(), T(d.etiket));
     ASSERT_TRUE(is_bitti());
     // A job that fails (the split: one value more than a split may make files), or is refused
@@ -410,7 +410,7 @@ TEST_F(AnaPencereDisari, JobCancelLeavesNoFile) {
   });
   test::dosya_cevapla(q(k_ / "kopya.csv"));
   test::eylem(p_, "donustur_eylemi")->trigger();
-  ASSERT_EQ(p_.is_durumu(), Is::SORGU);
+  ASSERT_EQ(p_.is_durumu(), IsDurumu::SORGU);
   // A cancel reaches the running job only: wait until the worker has taken it up.
   ASSERT_TRUE(bekle([&] { return p_.belge()->calisan_is().has_value(); }));
   QTest::mouseClick(test::gostergesi(p_)->iptal, Qt::LeftButton);
@@ -464,7 +464,7 @@ TEST_F(AnaPencereDisari, DocumentReplacedUnderTheDialogStopsTheCommand) {
     test::eylem(p_, "disari_csv_eylemi")->trigger();
     EXPECT_EQ(gozcu.gorulen, QStringList{"orvantis::disari_penceresi::DisariPenceresi"});
     if (!kapat) {
-      ASSERT_TRUE(bekle([&] { return p_.belge()->dizin_tamam() && p_.is_durumu() == Is::YOK; }));
+      ASSERT_TRUE(bekle([&] { return p_.belge()->dizin_tamam() && p_.is_durumu() == IsDurumu::YOK; }));
       EXPECT_EQ(p_.belge()->gorunen_ad(), QString("b.csv"));
     }
     hicbir_sey_olmadi({"a.csv", "b.csv"});
@@ -479,7 +479,7 @@ TEST_F(AnaPencereDisari, Utf16FileThroughItsCopy) {
   const auto f = k_.yaz("genis.csv", icerik);
   test::kutu_cevapla(QMessageBox::Yes);
   p_.dosya_ac(q(f));
-  ASSERT_TRUE(bekle([&] { return p_.belge() && p_.belge()->dizin_tamam() && p_.is_durumu() == Is::YOK; }));
+  ASSERT_TRUE(bekle([&] { return p_.belge() && p_.belge()->dizin_tamam() && p_.is_durumu() == IsDurumu::YOK; }));
   ASSERT_TRUE(p_.belge()->gecici_kopya());
 
   dialog_cevapla<DisariPenceresi>({});
@@ -556,7 +556,7 @@ TEST_F(AnaPencereDisari, SplitQuestionMatchesTheNamesWritten) {
     test::eylem(p_, "bol_eylemi")->trigger();
     if (d.soru_ad) {
       EXPECT_EQ(soru, T("bol.ustune", {{"ad", d.soru_ad}}));
-      EXPECT_EQ(p_.is_durumu(), Is::YOK);
+      EXPECT_EQ(p_.is_durumu(), IsDurumu::YOK);
       EXPECT_EQ(std::distance(fs::directory_iterator(klasor), fs::directory_iterator()), 1);
     } else {
       delete t;
@@ -593,7 +593,7 @@ TEST_F(AnaPencereDisari, SplitByValueAndMissingFolder) {
     test::eylem(p_, "bol_eylemi")->trigger();
     EXPECT_EQ(baslik, T("bol.hata_baslik"));
     EXPECT_EQ(uyari, T("bol.klasor_yok"));
-    EXPECT_EQ(p_.is_durumu(), Is::YOK);
+    EXPECT_EQ(p_.is_durumu(), IsDurumu::YOK);
     EXPECT_FALSE(fs::exists(k_ / "yok"));
   }
 }
@@ -632,7 +632,7 @@ TEST_F(AnaPencereDisari, MergeFromTheMenu) {
   EXPECT_EQ(uyari, T("disari.hata.kaynak_hedef", {{"ayrinti", "a.csv"}}));
   EXPECT_TRUE(bitti);
   EXPECT_EQ(test::GeciciKlasor::oku(k_ / "hepsi.csv"), BOM + "ad;yas\na;1\nb;2\n");
-  EXPECT_EQ(p_.is_durumu(), Is::YOK);
+  EXPECT_EQ(p_.is_durumu(), IsDurumu::YOK);
 }
 
 }  // namespace
@@ -662,7 +662,7 @@ TEST_F(AnaPencereDisari, SqlOpensAtOnceOverACodePageFile) {
   });
   test::eylem(p_, "sql_eylemi")->trigger();
   EXPECT_EQ(acilan, 1);
-  EXPECT_EQ(p_.is_durumu(), Is::YOK);
+  EXPECT_EQ(p_.is_durumu(), IsDurumu::YOK);
   EXPECT_EQ(sehirler, QString::fromUtf8("İzmir;Muğla;"));
   EXPECT_FALSE(p_.belge()->sorgu_kaynagi().has_value());
 }

@@ -74,7 +74,7 @@ TEST(AnaPencereGoruntu, LightAndDark) {
     kaydet(p, "ana_pencere_bos" + son);
 
     ASSERT_TRUE(p.dosya_ac(QString::fromStdString(kucuk.string())));
-    ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::Is::YOK; }));
+    ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::IsDurumu::YOK; }));
     auto* m = test::tablosu(p)->secim_modeli();
     test::tablosu(p)->gecerli_kur(3, 1);
     m->select(QItemSelection(p.model()->index(3, 1), p.model()->index(6, 2)), QItemSelectionModel::ClearAndSelect);
@@ -87,7 +87,7 @@ TEST(AnaPencereGoruntu, LightAndDark) {
 
     ASSERT_TRUE(p.dosya_ac(QString::fromStdString(buyuk.string())));
     ASSERT_TRUE(bekle([&] { return p.model() && p.model()->rowCount() > 100; }));
-    if (p.is_durumu() == ana_pencere::Is::DIZIN) kaydet(p, "ana_pencere_dizin" + son);
+    if (p.is_durumu() == ana_pencere::IsDurumu::DIZIN) kaydet(p, "ana_pencere_dizin" + son);
     p.dosyayi_kapat();
   }
   gorunum::renk_semasi_uygula(*qApp, std::nullopt);

@@ -62,7 +62,7 @@ namespace {
 
 using namespace orvantis;
 using ana_pencere::AnaPencere;
-using ana_pencere::Is;
+using ana_pencere::IsDurumu;
 namespace fs = std::filesystem;
 
 struct Ortam : ::testing::Environment {
@@ -122,7 +122,7 @@ class AnaPencereTest : public ::testing::Test {
   fs::path csv(const std::string& ad, const std::string& icerik) { return klasor_.yaz(ad, icerik); }
   static QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
   static bool tamam(AnaPencere& p) {
-    return bekle([&] { return p.belge() && p.belge()->dizin_tamam() && p.is_durumu() == Is::YOK; });
+    return bekle([&] { return p.belge() && p.belge()->dizin_tamam() && p.is_durumu() == IsDurumu::YOK; });
   }
   // The document numbered `no` is the open one and ready for a data command, as the Data menu
   // shows it.
@@ -224,7 +224,7 @@ TEST_F(AnaPencereTest, HeaderOnlyAndEmptyFilesAreNotReady) {
     EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), D("durum.satir", {{"n", "0"}}));
     // Nothing to sort: a header click starts nothing and says nothing.
     baslik_tikla(p, 0);
-    EXPECT_EQ(p.is_durumu(), Is::YOK);
+    EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
     EXPECT_FALSE(p.siralama());
     EXPECT_TRUE(p.statusBar()->currentMessage().startsWith("bos.csv"));
     // A menu hovered on the way sends an empty status tip; the message stays.
@@ -490,7 +490,7 @@ TEST_F(AnaPencereTest, SignalsOfAClosedDocumentAreDropped) {
   EXPECT_EQ(p.statusBar()->currentMessage(), mesaj);
   EXPECT_EQ(test::etiketi(p, "satir_etiketi")->text(), etiket);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
 }
 
 TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
@@ -503,7 +503,7 @@ TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
   ASSERT_TRUE(p.dosya_ac(q(f)));
   EXPECT_FALSE(test::gostergesi(p)->isHidden());
   QTest::mouseClick(test::gostergesi(p)->iptal, Qt::LeftButton);
-  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == IsDurumu::YOK; }));
   if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the pass ended before the cancel";
   EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
   const auto okunan = std::max<std::int64_t>(0, p.belge()->dizin()->bilinen() - p.belge()->ilk_veri());
@@ -512,7 +512,7 @@ TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
   p.statusBar()->clearMessage();
   EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
   baslik_tikla(p, 0);
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
   EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.durdu"));
   EXPECT_TRUE(test::gostergesi(p)->isHidden());
 
@@ -527,7 +527,7 @@ TEST_F(AnaPencereTest, CancelledIndexIsAStoppedState) {
   son[0]->trigger();
   ASSERT_TRUE(p.belge());
   EXPECT_NE(p.belge()->no(), no);
-  EXPECT_EQ(p.is_durumu(), Is::DIZIN);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::DIZIN);
 }
 
 // A file that grows while it is indexed: the status bar says that it changed, in the
@@ -545,14 +545,14 @@ TEST_F(AnaPencereTest, AFileChangedWhileIndexedSaysSo) {
     ASSERT_TRUE(p.dosya_ac(q(f)));
     // Before this thread lets the pass on at its next heartbeat.
     std::ofstream(f, std::ios::binary | std::ios::app) << satir;
-    ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
+    ASSERT_TRUE(bekle([&] { return p.is_durumu() == IsDurumu::YOK; }));
     if (p.belge()->dizin_tamam()) GTEST_SKIP() << "the pass ended before the file changed";
     EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.hata.kaynak_degisti"));
     EXPECT_NE(D("dizin.hata.kaynak_degisti"), D("dizin.durdu"));
     p.statusBar()->clearMessage();
     EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
     baslik_tikla(p, 0);
-    EXPECT_EQ(p.is_durumu(), Is::YOK);
+    EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
     EXPECT_EQ(p.statusBar()->currentMessage(), D("dizin.hata.kaynak_degisti"));
   }
 }
@@ -803,7 +803,7 @@ TEST_F(AnaPencereTest, Utf16FileIsConvertedAndOpenedUnderItsName) {
   hayir.kur(QMessageBox::No);
   EXPECT_FALSE(p.dosya_ac(q(f)));
   EXPECT_TRUE(hayir.goruldu);
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
 }
 
 // A converted file is named in the status bar by its own encoding and its own size, not by the
@@ -868,9 +868,9 @@ TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
   Cevapci c;
   c.kur(QMessageBox::Yes);
   p.dosya_ac(q(f));
-  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  ASSERT_EQ(p.is_durumu(), IsDurumu::DONUSUM);
   QTest::mouseClick(test::gostergesi(p)->iptal, Qt::LeftButton);
-  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }));
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == IsDurumu::YOK; }));
   EXPECT_EQ(p.statusBar()->currentMessage(), D("is.iptal_edildi"));
   EXPECT_EQ(p.belge(), nullptr);
   ASSERT_TRUE(bekle([&] { return p.donusum_sayisi() == 0; }));
@@ -880,7 +880,7 @@ TEST_F(AnaPencereTest, ConversionCancelledOrOvertakenLeavesNoCopy) {
   Cevapci c2;
   c2.kur(QMessageBox::Yes);
   p.dosya_ac(q(f));
-  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  ASSERT_EQ(p.is_durumu(), IsDurumu::DONUSUM);
   ASSERT_TRUE(p.dosya_ac(q(utf8)));
   ASSERT_TRUE(bekle([&] { return p.donusum_sayisi() == 0; }));
   bekle([] { return false; }, 200);
@@ -900,7 +900,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   // Descending by the second column, from the Data menu with a cell of that column current.
   test::tablosu(p)->gecerli_kur(0, 1);
   test::eylem(p, "azalan_eylemi")->trigger();
-  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::SORGU);
   EXPECT_FALSE(test::gostergesi(p)->isHidden());
   EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
   EXPECT_FALSE(test::eylem(p, "sql_eylemi")->isEnabled());
@@ -908,7 +908,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   EXPECT_TRUE(test::eylem(p, "birlestir_eylemi")->isEnabled());
   EXPECT_FALSE(hazir(p, no));
 
-  ASSERT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK; }, 30000));
+  ASSERT_TRUE(bekle([&] { return p.is_durumu() == IsDurumu::YOK; }, 30000));
   EXPECT_TRUE(p.model()->gorunum_var());
   EXPECT_EQ(p.statusBar()->currentMessage(), D("durum.siralandi"));
   EXPECT_TRUE(test::tablosu(p)->yatay_baslik()->isSortIndicatorShown());
@@ -931,10 +931,10 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
     fp->uygula->click();
   });
   test::eylem(p, "filtre_eylemi")->trigger();
-  ASSERT_EQ(p.is_durumu(), Is::SORGU);
+  ASSERT_EQ(p.is_durumu(), IsDurumu::SORGU);
   ASSERT_TRUE(p.filtre().has_value());
   emit p.belge()->is_hatasi(no, belge::IsTuru::GORUNUM, {is_sonucu::Hata::Tur::iptal, hata::Kod::iptal, ""});
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
   EXPECT_FALSE(p.filtre().has_value());
   ASSERT_TRUE(p.siralama().has_value());
   EXPECT_EQ(p.siralama()->sutun, 1);
@@ -955,7 +955,7 @@ TEST_F(AnaPencereTest, ViewJobStateAndItsResults) {
   emit p.belge()->is_hatasi(no, belge::IsTuru::CSV, {is_sonucu::Hata::Tur::disari, hata::Kod::yer, "hedef.csv"});
   bekle([&] { return c2.goruldu; }, 3000);
   EXPECT_EQ(c2.metin, D("disari.hata.yer", {{"ayrinti", "hedef.csv"}}));
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
 
   // Whatever a view or statistics job can fail with reaches the user as a sentence of the
   // language file, never as a bare key; a file changed under the job says so.
@@ -1057,7 +1057,7 @@ TEST_F(AnaPencereTest, SecondConversionOvertakesTheFirst) {
   Cevapci c1;
   c1.kur(QMessageBox::Yes);
   p.dosya_ac(q(ilk));
-  ASSERT_EQ(p.is_durumu(), Is::DONUSUM);
+  ASSERT_EQ(p.is_durumu(), IsDurumu::DONUSUM);
   Cevapci c2;
   c2.kur(QMessageBox::Yes);
   p.dosya_ac(q(ikinci));

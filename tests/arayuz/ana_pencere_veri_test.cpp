@@ -36,7 +36,7 @@ namespace {
 
 using namespace orvantis;
 using ana_pencere::AnaPencere;
-using ana_pencere::Is;
+using ana_pencere::IsDurumu;
 
 using test::bekle;
 
@@ -119,12 +119,12 @@ TEST_F(VeriKomutlari, FiltreYalnizKlavyeyleVeDosyaSirasinaDonus) {
     d->reject();
   });
   p.filtre_ac();
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
   EXPECT_EQ(p.filtre()->kosullar.size(), 2u);
 
   // Removing the last of filter and sort: file order at once, no job.
   p.filtreyi_kaldir();
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
   EXPECT_FALSE(test::gostergesi(p)->isVisible());
   EXPECT_FALSE(p.model()->gorunum_var());
   EXPECT_FALSE(p.filtre());
@@ -167,7 +167,7 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
 
   // Removing the sort without a filter: file order at once, indicator hidden.
   p.siralamayi_kaldir();
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
   EXPECT_FALSE(h->isSortIndicatorShown());
   EXPECT_FALSE(p.model()->gorunum_var());
   EXPECT_EQ(p.model()->hucre(0, 0), "Ayşe");
@@ -178,7 +178,7 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   ASSERT_TRUE(is_bitti());
   p.siralamayi_kaldir();
   EXPECT_FALSE(h->isSortIndicatorShown());
-  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::SORGU);
   ASSERT_TRUE(is_bitti());
   EXPECT_TRUE(p.model()->gorunum_var());
   EXPECT_EQ(durum(), D("durum.filtrelendi"));
@@ -186,7 +186,7 @@ TEST_F(VeriKomutlari, BaslikTiklamaDongusuVeGosterge) {
   p.sirala(true, 0);
   ASSERT_TRUE(is_bitti());
   p.filtreyi_kaldir();
-  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::SORGU);
   ASSERT_TRUE(is_bitti());
   EXPECT_TRUE(h->isSortIndicatorShown());
   EXPECT_EQ(p.model()->rowCount(), 5);
@@ -214,11 +214,11 @@ TEST_F(VeriKomutlari, IptalEdilenGorunumOncekiFiltreVeSiralamayiGeriKoyar) {
 
   // A header click while the job runs does nothing, indicator included.
   p.filtreyi_kaldir();
-  ASSERT_EQ(p.is_durumu(), Is::SORGU);
+  ASSERT_EQ(p.is_durumu(), IsDurumu::SORGU);
   baslik_tikla(1);
   EXPECT_EQ(h->sortIndicatorSection(), 0);
   EXPECT_EQ(h->sortIndicatorOrder(), Qt::AscendingOrder);
-  ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == Is::YOK; }));
+  ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == IsDurumu::YOK; }));
   emit test::gostergesi(p)->iptal_istendi();
   ASSERT_TRUE(is_bitti());
   if (durum() != D("is.iptal_edildi")) GTEST_SKIP() << "the view job ended before the cancel reached it";
@@ -239,21 +239,21 @@ TEST_F(VeriKomutlari, DizinSonuGelmedenBaslikTiklamasiGizliIsBaslatmaz) {
   // interface thread, so it is slow).
   for (int i = 0; i < 60000 && !p.belge()->dizin_tamam(); ++i) QThread::msleep(1);
   ASSERT_TRUE(p.belge()->dizin_tamam());
-  ASSERT_EQ(p.is_durumu(), Is::DIZIN);
+  ASSERT_EQ(p.is_durumu(), IsDurumu::DIZIN);
   baslik_tikla(0);
-  if (p.is_durumu() == Is::SORGU)
+  if (p.is_durumu() == IsDurumu::SORGU)
     for (int i = 0; i < 2000 && !p.belge()->calisan_is(); ++i) QThread::msleep(1);
   // Only the window's own calls: the pass's end, and a view's result if one was asked for.
   QCoreApplication::sendPostedEvents(&p, QEvent::MetaCall);
-  EXPECT_EQ(test::gostergesi(p)->isVisible(), p.is_durumu() != Is::YOK);
+  EXPECT_EQ(test::gostergesi(p)->isVisible(), p.is_durumu() != IsDurumu::YOK);
   if (p.belge()->calisan_is()) {
-    EXPECT_EQ(p.is_durumu(), Is::SORGU);
+    EXPECT_EQ(p.is_durumu(), IsDurumu::SORGU);
     EXPECT_TRUE(test::gostergesi(p)->isVisible());
   }
   ASSERT_TRUE(is_bitti());
   // Once the end has arrived the click sorts, with its indicator and Cancel while it runs.
   baslik_tikla(0);
-  EXPECT_EQ(p.is_durumu(), Is::SORGU);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::SORGU);
   EXPECT_TRUE(test::gostergesi(p)->isVisible());
   EXPECT_FALSE(test::eylem(p, "artan_eylemi")->isEnabled());
   ASSERT_TRUE(is_bitti());
@@ -272,8 +272,8 @@ TEST_F(VeriKomutlari, SiralamaKaldirmaIptalindeGostergeSiralamayiGosterir) {
   QHeaderView* h = test::tablosu(p)->yatay_baslik();
   ASSERT_TRUE(h->isSortIndicatorShown());
   test::eylem(p, "siralama_kaldir_eylemi")->trigger();
-  ASSERT_EQ(p.is_durumu(), Is::SORGU);
-  ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == Is::YOK; }));
+  ASSERT_EQ(p.is_durumu(), IsDurumu::SORGU);
+  ASSERT_TRUE(bekle([&] { return p.belge()->calisan_is().has_value() || p.is_durumu() == IsDurumu::YOK; }));
   QTest::mouseClick(test::gostergesi(p)->iptal, Qt::LeftButton);
   ASSERT_TRUE(is_bitti());
   if (durum() != D("is.iptal_edildi")) GTEST_SKIP() << "the view job ended before the cancel reached it";
@@ -304,7 +304,7 @@ Gorulen istatistik(AnaPencere& p, int c) {
     QTest::keyClick(d, Qt::Key_Escape);
   });
   test::eylem(p, "istatistik_eylemi")->trigger();
-  EXPECT_TRUE(bekle([&] { return p.is_durumu() == Is::YOK && !g.kopya.isEmpty(); }));
+  EXPECT_TRUE(bekle([&] { return p.is_durumu() == IsDurumu::YOK && !g.kopya.isEmpty(); }));
   return g;
 }
 
@@ -377,7 +377,7 @@ TEST_F(VeriKomutlari, HazirDegilkenSessiz) {
   p.filtreyi_kaldir();
   QTest::qWait(100);
   EXPECT_EQ(kutu, 0);
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
   EXPECT_EQ(durum(), once);
 }
 
@@ -391,7 +391,7 @@ TEST_F(VeriKomutlari, TaranirkenBaslikTiklamasiBeklemeyiSoyler) {
   baslik_tikla(1);
   EXPECT_EQ(durum(), D("durum.taraniyor_bekle"));
   EXPECT_FALSE(p.siralama());
-  EXPECT_EQ(p.is_durumu(), Is::DIZIN);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::DIZIN);
   EXPECT_FALSE(test::tablosu(p)->yatay_baslik()->isSortIndicatorShown());
 }
 
@@ -404,7 +404,7 @@ TEST_F(VeriKomutlari, DiyalogSirasindaKapananBelge) {
   });
   p.filtre_ac();
   EXPECT_FALSE(p.filtre());
-  EXPECT_EQ(p.is_durumu(), Is::YOK);
+  EXPECT_EQ(p.is_durumu(), IsDurumu::YOK);
   ac(KUCUK, "ikinci.csv");
   test::modal_iken([this](QDialog* d) {
     p.dosya_ac(QString::fromStdString((k / "veri.csv").string()));
@@ -412,7 +412,7 @@ TEST_F(VeriKomutlari, DiyalogSirasindaKapananBelge) {
   });
   p.coklu_filtre_ac();
   EXPECT_FALSE(p.filtre());
-  EXPECT_EQ(p.is_durumu() == Is::SORGU, false);
+  EXPECT_EQ(p.is_durumu() == IsDurumu::SORGU, false);
 }
 
 // A value that does not read in its number or date column's notation is compared as text, as

@@ -111,7 +111,11 @@ struct Kosu {
 Kosu kos(const disari::BirlestirmeIslevi& islev, std::function<bool(const Kosu&)> iptal = {}) {
   Kosu k;
   try {
-    k.sonuc = islev([&](double y) { k.yuzdeler.push_back(y); }, [&] { return iptal && iptal(k); });
+    k.sonuc = islev(
+        [&](std::int64_t yapilan, std::int64_t toplam) {
+          k.yuzdeler.push_back(100.0 * static_cast<double>(yapilan) / static_cast<double>(toplam));
+        },
+        [&] { return iptal && iptal(k); });
   } catch (const disari::DisariHatasi& e) {
     k.kod = std::string(disari::metin(e.kod())), k.ayrinti = e.ayrinti();
   } catch (const std::system_error&) {

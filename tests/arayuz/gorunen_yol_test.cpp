@@ -75,7 +75,7 @@ TEST_F(GorunenYol, RecentFiles) {
 // the file dialog; the list still hands the merge each path as it came.
 TEST_F(GorunenYol, MergeList) {
   ASSERT_TRUE(p.dosya_ac(karisik("satış.csv")));
-  ASSERT_TRUE(test::bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::Is::YOK; }));
+  ASSERT_TRUE(test::bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::IsDurumu::YOK; }));
   bool goruldu = false;
   test::modal_cevapla([&](QWidget* w) {
     auto* m = qobject_cast<birlestir_penceresi::BirlestirPenceresi*>(w);
@@ -105,7 +105,7 @@ TEST_F(GorunenYol, MergeList) {
 // the folder dialog.
 TEST_F(GorunenYol, SplitFolder) {
   ASSERT_TRUE(p.dosya_ac(karisik("satış.csv")));
-  ASSERT_TRUE(test::bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::Is::YOK; }));
+  ASSERT_TRUE(test::bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::IsDurumu::YOK; }));
   bool goruldu = false;
   test::modal_cevapla([&](QWidget* w) {
     auto* b = qobject_cast<disari_penceresi::BolPenceresi*>(w);

@@ -65,8 +65,8 @@ TEST(Is, YuzdeHicGeriGitmezTekSonuc) {
   Is<int> is(
       "deneme",
       [&](const Ilerleme& ilerle, const Iptal&) {
-        for (double y : {10.0, 40.0, 25.0, 60.0, -5.0, 150.0}) {
-          ilerle(y);
+        for (std::int64_t y : {10, 40, 25, 60, -5, 150}) {
+          ilerle(y, 100);
           gorulen.push_back(p->yuzde());
         }
         return 7;
@@ -147,7 +147,7 @@ TEST(Is, BekleSinirdeDonerSahibiGidinceSonucDusurulur) {
       "deneme",
       [engel, bitti](const Ilerleme& ilerle, const Iptal&) {
         engel->bekle();
-        ilerle(50);
+        ilerle(50, 100);
         bitti->store(true);
         return 1;
       },

@@ -40,10 +40,10 @@ class AnaPencereTesti : public ::testing::Test {
   // Opens a file of `icerik` and waits until it is indexed and no job runs.
   void ac(const std::string& icerik, const char* ad = "veri.csv") {
     ASSERT_TRUE(p.dosya_ac(QString::fromStdString(k.yaz(ad, icerik).string())));
-    ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::Is::YOK; }));
+    ASSERT_TRUE(bekle([&] { return p.belge()->dizin_tamam() && p.is_durumu() == ana_pencere::IsDurumu::YOK; }));
   }
   bool is_bitti() {
-    return bekle([&] { return p.is_durumu() == ana_pencere::Is::YOK; });
+    return bekle([&] { return p.is_durumu() == ana_pencere::IsDurumu::YOK; });
   }
   QString durum() { return p.statusBar()->currentMessage(); }
 

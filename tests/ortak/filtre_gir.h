@@ -41,7 +41,7 @@ inline bool filtre_gir(ana_pencere::AnaPencere& p, const std::vector<sorgu::Kosu
   });
   eylem(p, "coklu_filtre_eylemi")->trigger();
   EXPECT_TRUE(goruldu);
-  return goruldu && bekle([&] { return p.is_durumu() == ana_pencere::Is::YOK; }, 60000);
+  return goruldu && bekle([&] { return p.is_durumu() == ana_pencere::IsDurumu::YOK; }, 60000);
 }
 
 }  // namespace orvantis::test

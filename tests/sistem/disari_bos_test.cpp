@@ -29,13 +29,13 @@ TEST(DisariBos, BosVeSutunsuzDosyalarHerIste) {
       {"yalniz ayrac", ";\n;\n"},
   };
   // Each job with and without a header record; returns the files it wrote.
-  using Is = std::function<Sonuc(std::shared_ptr<Dizin>, const fs::path& klasor, bool baslik)>;
+  using Islev = std::function<Sonuc(std::shared_ptr<Dizin>, const fs::path& klasor, bool baslik)>;
   auto kaynak = [](std::shared_ptr<Dizin> d, bool baslik) {
     const std::int64_t kayit = *d->kayit();
     const std::int64_t ilk = baslik && kayit > 0 ? 1 : 0;
     return KayitKaynagi(d, dosya_sirasi(d, ilk), kayit - ilk, ilk ? std::optional<std::int64_t>(0) : std::nullopt);
   };
-  const std::vector<std::pair<std::string, Is>> isler = {
+  const std::vector<std::pair<std::string, Islev>> isler = {
       {"csv ham",
        [&](auto d, const fs::path& k, bool b) {
          auto kk = kaynak(d, b);

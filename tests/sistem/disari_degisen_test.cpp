@@ -83,8 +83,8 @@ std::vector<std::string> klasordekiler(const fs::path& k) {
 TEST(DisariDegisen, HerIsKaynakDegistiyleBiter) {
   const CsvBicimi ayni{"utf-8", ";", std::nullopt};
   const CsvBicimi baska{"utf-8", ",", std::nullopt};
-  using Is = std::function<void(std::shared_ptr<Dizin>, const fs::path& klasor, const Ilerleme&)>;
-  const std::vector<std::pair<std::string, Is>> isler = {
+  using Islev = std::function<void(std::shared_ptr<Dizin>, const fs::path& klasor, const Ilerleme&)>;
+  const std::vector<std::pair<std::string, Islev>> isler = {
       {"csv ham",
        [&](auto d, const fs::path& k, const Ilerleme& il) {
          KayitKaynagi kaynak(d, dosya_sirasi(d, 1), *d->kayit() - 1, 0);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
@@ -49,14 +50,15 @@ TEST(DisariSql, CsvBaytlariHerDegerTurunde) {
     is.hedef = (k / "cikti.csv").string();
     is.sonuc = o->calistir(d.ifade);
     is.ayrac = ";";
-    std::vector<double> yuzdeler;
+    std::vector<std::pair<std::int64_t, std::int64_t>> adimlar;
     const auto s = disari::sql_aktar(
-        o, o->imlec(), is, [&](double y) { yuzdeler.push_back(y); }, [] { return false; });
+        o, o->imlec(), is, [&](std::int64_t y, std::int64_t t) { adimlar.emplace_back(y, t); }, [] { return false; });
     EXPECT_EQ(GeciciKlasor::oku(k / "cikti.csv"), d.bayt);
     EXPECT_EQ(s.kayit, is.sonuc.satir);
     if (is.sonuc.satir > 0) {
-      ASSERT_FALSE(yuzdeler.empty());
-      EXPECT_EQ(yuzdeler.back(), 100.0);
+      // It ends with every row written.
+      ASSERT_FALSE(adimlar.empty());
+      EXPECT_EQ(adimlar.back(), std::make_pair(is.sonuc.satir, is.sonuc.satir));
     }
   }
 }

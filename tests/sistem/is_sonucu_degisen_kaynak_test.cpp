@@ -117,10 +117,10 @@ struct Ortam {
 };
 
 // A job: it may be told to change the file while it runs (`arada`, called once it has begun).
-using Is = std::function<void(Ortam& o, const std::function<void()>& arada)>;
+using Islev = std::function<void(Ortam& o, const std::function<void()>& arada)>;
 
 // Called once from the job's own cancel test, the first time it asks: after the job began.
-std::function<bool()> ilk_soruda(const std::function<void()>& arada) {
+iptal::Iptal ilk_soruda(const std::function<void()>& arada) {
   auto yapildi = std::make_shared<bool>(false);
   return [arada, yapildi] {
     if (!*yapildi && arada) {
@@ -131,16 +131,16 @@ std::function<bool()> ilk_soruda(const std::function<void()>& arada) {
   };
 }
 
-const std::vector<std::pair<std::string, Is>>& isler() {
+const std::vector<std::pair<std::string, Islev>>& isler() {
   using sorgu::Islem;
-  static const std::vector<std::pair<std::string, Is>> liste = {
+  static const std::vector<std::pair<std::string, Islev>> liste = {
       {"gorunum",
        [](Ortam& o, const auto& arada) {
-         o.s->gorunum({{1, Islem::icerir, "ed", turler::Tur::metin}}, std::nullopt, "VE", ilk_soruda(arada));
+         o.s->gorunum({{1, Islem::icerir, "ed", turler::Tur::metin}}, std::nullopt, sorgu::Baglac::ve, ilk_soruda(arada));
        }},
       {"siralama",
        [](Ortam& o, const auto& arada) {
-         o.s->gorunum({}, sorgu::Siralama{1, false, turler::Tur::metin}, "VE", ilk_soruda(arada));
+         o.s->gorunum({}, sorgu::Siralama{1, false, turler::Tur::metin}, sorgu::Baglac::ve, ilk_soruda(arada));
        }},
       {"istatistik", [](Ortam& o, const auto& arada) { o.s->istatistik(1, turler::Tur::metin, ilk_soruda(arada)); }},
       {"arama",
@@ -169,7 +169,7 @@ const std::vector<std::pair<std::string, Is>>& isler() {
 }
 
 // The error a job ended with, as the windows receive it.
-std::optional<Hata> hatasi(const Is& is, Ortam& o, const std::function<void()>& arada) {
+std::optional<Hata> hatasi(const Islev& is, Ortam& o, const std::function<void()>& arada) {
   try {
     is(o, arada);
     return std::nullopt;

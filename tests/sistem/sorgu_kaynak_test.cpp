@@ -123,7 +123,7 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
     Sorgu sozlukle(d, o.baslik, n, k / "yeni_sozluk", {.is_sayisi = 3, .sozluk = true});
 
     const auto karsilastir = [&](const std::vector<Kosul>& kosullar, const std::optional<Siralama>& siralama,
-                                 std::string_view baglac, const std::string& ne) {
+                                 Baglac baglac, const std::string& ne) {
       const std::int64_t a = eski.gorunum(kosullar, siralama, baglac);
       const Liste sayfa = eski.sayfa(0, 1000);
       for (bool sozluk : {false, true}) {
@@ -140,20 +140,20 @@ TEST(SorguKaynak, DizindenOkumaCsvOkuyucusuylaAyni) {
       ADD_FAILURE() << e.what() << " " << e.tur;
       continue;
     }
-    karsilastir({}, std::nullopt, "VE", "hepsi");
+    karsilastir({}, std::nullopt, Baglac::ve, "hepsi");
     for (std::int64_t s = 0; s < n; ++s) {
       const turler::Tur tur = o.turler[static_cast<std::size_t>(s)];
       for (bool artan : {true, false}) {
-        karsilastir({}, Siralama{s, artan, tur}, "VE", "sira " + std::to_string(s));
-        karsilastir({}, Siralama{s, artan, turler::Tur::metin}, "VE", "metin sira " + std::to_string(s));
+        karsilastir({}, Siralama{s, artan, tur}, Baglac::ve, "sira " + std::to_string(s));
+        karsilastir({}, Siralama{s, artan, turler::Tur::metin}, Baglac::ve, "metin sira " + std::to_string(s));
       }
       for (Islem islem : {Islem::icerir, Islem::icermez, Islem::esit, Islem::esit_degil, Islem::bos, Islem::bos_degil,
                           Islem::buyuk, Islem::kucuk})
         for (const std::string& v : o.degerler)
-          karsilastir({{s, islem, v, tur}}, std::nullopt, "VE",
+          karsilastir({{s, islem, v, tur}}, std::nullopt, Baglac::ve,
                       std::to_string(s) + " " + std::string(islem_metni(islem)) + " " + v);
       karsilastir({{s, Islem::bos, "", tur}, {0, Islem::icerir, o.degerler[0], o.turler[0]}}, Siralama{s, false, tur},
-                  "VEYA", "veya " + std::to_string(s));
+                  Baglac::veya, "veya " + std::to_string(s));
       for (const turler::Tur tt : {tur, turler::Tur::metin}) {
         const Istatistik a = eski.istatistik(s, tt), b = anahtarla.istatistik(s, tt);
         ASSERT_EQ(a.size(), b.size());
@@ -256,13 +256,16 @@ TEST(SorguKaynak, IptalBirSaniyedeDurdurur) {
   // A text sort on its keys and through a dictionary (whose own statement may be the one cut).
   for (bool sozluk : {false, true}) {
     Sorgu s(d, true, 2, k / (sozluk ? "db1" : "db0"), {.is_sayisi = 2, .sozluk = sozluk});
-    const auto jeton = yeni_iptal();
+    const iptal::Bayrak bayrak;
     auto is = std::async(std::launch::async, [&] {
-      return s.gorunum({}, Siralama{1, true, turler::Tur::metin}, "VE", jeton);
+      return s.gorunum({}, Siralama{1, true, turler::Tur::metin}, Baglac::ve, bayrak.iptal());
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto bas = std::chrono::steady_clock::now();
-    jeton->iptal();
+    // The job's cancel, and the query object's interrupt of the statement under way (the cancel
+    // alone is asked between DuckDB's tasks; a job not yet started stops at its first question).
+    bayrak.kaldir();
+    s.iptal();
     try {
       is.get();
     } catch (const SorguHatasi& e) {

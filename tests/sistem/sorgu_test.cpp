@@ -97,7 +97,7 @@ TEST(Sorgu, HerIslemMetinSayiTarih) {
   }
   EXPECT_FALSE(islem_oku("benzer"));
   for (std::string_view m : ISLEMLER) EXPECT_EQ(islem_metni(*islem_oku(m)), m);
-  EXPECT_THROW(t.s->gorunum({ad(Islem::esit, "x")}, std::nullopt, "YA"), std::invalid_argument);
+  EXPECT_THROW(t.s->gorunum({ad(Islem::esit, "x")}, std::nullopt, static_cast<Baglac>(2)), std::invalid_argument);
   EXPECT_THROW(t.s->gorunum({{7, Islem::esit, "x", turler::Tur::metin}}), std::out_of_range);
 }
 
@@ -171,15 +171,15 @@ TEST(Sorgu, VeVeyaSekizKosul) {
   Kurulum t(icerik, 2);
   std::vector<Kosul> veya, ve;
   for (int i = 0; i < 8; ++i) veya.push_back({0, Islem::esit, "K" + std::to_string(i * 2), turler::Tur::metin});
-  EXPECT_EQ(t.s->gorunum(veya, std::nullopt, "VEYA"), 8);
+  EXPECT_EQ(t.s->gorunum(veya, std::nullopt, Baglac::veya), 8);
   EXPECT_EQ(t.hepsi(), (Liste{1, 3, 5, 7, 9, 11, 13, 15}));
   for (int i = 0; i < 7; ++i) ve.push_back({0, Islem::icermez, "k" + std::to_string(i), turler::Tur::metin});
   ve.push_back({1, Islem::esit, "2", turler::Tur::sayi_en});
   // Records whose name holds none of k0..k6 (k7..k19 minus those containing k1: k10..k19) and b = 2.
-  EXPECT_EQ(t.s->gorunum(ve, std::nullopt, "VE"), 1);
+  EXPECT_EQ(t.s->gorunum(ve, std::nullopt, Baglac::ve), 1);
   EXPECT_EQ(t.hepsi(), (Liste{9}));
   // One condition: VEYA is VE.
-  EXPECT_EQ(t.s->gorunum({veya[0]}, std::nullopt, "VEYA"), 1);
+  EXPECT_EQ(t.s->gorunum({veya[0]}, std::nullopt, Baglac::veya), 1);
 }
 
 TEST(Sorgu, SiralamaEsitlerVeBoslar) {
@@ -462,7 +462,7 @@ TEST(Sorgu, OncekiGorunumGecisteOkunur) {
   EXPECT_EQ(t.s->konum(5, t.s->okuyucu(), a), 1);
   EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
   // A failed view leaves the last one in place.
-  EXPECT_THROW(t.s->gorunum({ad(Islem::esit, "x")}, std::nullopt, "YA"), std::invalid_argument);
+  EXPECT_THROW(t.s->gorunum({ad(Islem::esit, "x")}, std::nullopt, static_cast<Baglac>(2)), std::invalid_argument);
   EXPECT_EQ(t.hepsi(), (Liste{1, 2, 5, 6, 3, 4}));
   EXPECT_EQ(t.s->sonuc_sayisi(), 6);
   // A page cursor keeps reading the view it was made for.
@@ -525,11 +525,11 @@ TEST(Sorgu, SayfaImleciBellekSiniri) {
 TEST(Sorgu, IptalKaybolmaz) {
   Kurulum t(KARISIK, 3);
   EXPECT_EQ(t.s->ilerleme(), -1.0);
-  // A cancel of the job's token before the job starts stops it.
-  const auto jeton = yeni_iptal();
-  jeton->iptal();
+  // A cancel raised before the job starts stops it.
+  const iptal::Bayrak once;
+  once.kaldir();
   try {
-    t.s->gorunum({}, std::nullopt, "VE", jeton);
+    t.s->gorunum({}, std::nullopt, Baglac::ve, once.iptal());
     FAIL();
   } catch (const SorguHatasi& e) {
     EXPECT_EQ(e.kod_metni(), "iptal");
@@ -625,11 +625,11 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
   }
 
   // Cancel from another thread while the job runs (or before it starts): never lost.
-  const auto jeton = yeni_iptal();
+  const iptal::Bayrak bayrak;
   auto is = std::async(std::launch::async, [&] {
-    return t.s->gorunum({}, Siralama{2, true, turler::Tur::metin}, "VE", jeton);
+    return t.s->gorunum({}, Siralama{2, true, turler::Tur::metin}, Baglac::ve, bayrak.iptal());
   });
-  jeton->iptal();
+  bayrak.kaldir();
   try {
     is.get();
     FAIL() << "iptal kayboldu";
@@ -643,7 +643,7 @@ TEST(Sorgu, CokIsParcacikliBuyukDosya) {
   // then writes no view table at all.
   int sorulan = 0;
   try {
-    t.s->gorunum({}, Siralama{2, false, turler::Tur::metin}, "VE", [&] { return ++sorulan > 2; });
+    t.s->gorunum({}, Siralama{2, false, turler::Tur::metin}, Baglac::ve, [&] { return ++sorulan > 2; });
     FAIL() << "iptal kayboldu";
   } catch (const SorguHatasi& e) {
     EXPECT_EQ(e.kod_metni(), "iptal");
@@ -672,8 +672,8 @@ TEST(Sorgu, IptalBostaVeSondaDuser) {
     ASSERT_EQ(t.s->gorunum(), 6) << i;
     ASSERT_EQ(std::get<std::int64_t>(*bul(t.s->istatistik(0, turler::Tur::metin), "satir")), 6) << i;
   }
-  const auto jeton = yeni_iptal();
-  jeton->iptal();
-  EXPECT_THROW(t.s->istatistik(0, turler::Tur::metin, jeton), SorguHatasi);
-  EXPECT_EQ(t.s->gorunum({}, std::nullopt, "VE", yeni_iptal()), 6);
+  const iptal::Bayrak bayrak;
+  bayrak.kaldir();
+  EXPECT_THROW(t.s->istatistik(0, turler::Tur::metin, bayrak.iptal()), SorguHatasi);
+  EXPECT_EQ(t.s->gorunum({}, std::nullopt, Baglac::ve, iptal::Bayrak().iptal()), 6);
 }

@@ -52,7 +52,7 @@ struct Ortam {
   }
 };
 
-std::optional<SqlHatasi> hata_of(SqlOturumu& o, const std::string& s, sql::IptalJetonu jeton = nullptr) {
+std::optional<SqlHatasi> hata_of(SqlOturumu& o, const std::string& s, sql::KesiciJetonu jeton = nullptr) {
   try {
     o.calistir(s, std::move(jeton));
   } catch (const SqlHatasi& h) {
@@ -132,11 +132,11 @@ TEST(SqlBellek, KisitHerBitisteKalkar) {
     }
     EXPECT_EQ(platform::bellek_kisiti(), once) << d.ifade;
   }
-  auto jeton = sql::yeni_iptal();
+  auto jeton = sql::yeni_kesici();
   std::optional<SqlHatasi> h;
   std::thread uzun([&] { h = hata_of(*s, UZUN, jeton); });
   const auto calisirken = kisit_gelince(once);
-  jeton->iptal();
+  jeton->kes();
   uzun.join();
   ASSERT_TRUE(h);
   EXPECT_EQ(h->kod_metni(), "iptal");
@@ -155,7 +155,7 @@ TEST(SqlBellek, IkiOturumIcIce) {
   auto a = o.ac(true, "gecici_a");
   auto b = o.ac(false, "gecici_b");
   const auto once = platform::bellek_kisiti();
-  auto jeton = sql::yeni_iptal();
+  auto jeton = sql::yeni_kesici();
   std::optional<SqlHatasi> ha;
   std::thread uzun([&] { ha = hata_of(*a, UZUN, jeton); });
   const auto a_kisiti = kisit_gelince(once);
@@ -168,7 +168,7 @@ TEST(SqlBellek, IkiOturumIcIce) {
   }
   kullanilir(*b, "ikinci oturum");
   EXPECT_EQ(platform::bellek_kisiti(), a_kisiti);
-  jeton->iptal();
+  jeton->kes();
   uzun.join();
   ASSERT_TRUE(ha);
   EXPECT_EQ(ha->kod_metni(), "iptal");

@@ -119,13 +119,13 @@ TEST(SqlGenis, IptalEdilir) {
   const std::string uzun =
       "SELECT max(length(c8 || r.range::VARCHAR)) FROM veri_metin, range(100000000000) r WHERE r.range % 7 <> 1";
   for (const bool jetonla : {false, true}) {
-    const auto jeton = sql::yeni_iptal();
+    const auto jeton = sql::yeni_kesici();
     Saat::time_point iptal_ani;
     std::thread t([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       iptal_ani = Saat::now();
       if (jetonla)
-        jeton->iptal();
+        jeton->kes();
       else
         o.iptal();
     });

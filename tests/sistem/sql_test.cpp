@@ -43,7 +43,7 @@ sql::Satir tek_satir(SqlOturumu& o, const std::string& s) {
   return sayfa[0];
 }
 
-SqlHatasi hata_of(SqlOturumu& o, const std::string& s, sql::IptalJetonu jeton = nullptr) {
+SqlHatasi hata_of(SqlOturumu& o, const std::string& s, sql::KesiciJetonu jeton = nullptr) {
   try {
     o.calistir(s, std::move(jeton));
   } catch (const SqlHatasi& h) {
@@ -378,7 +378,7 @@ TEST(SqlCalistir, CalisirkenKapat) {
   auto s = o.ac("a\n1\n", {"a"});
   std::atomic<bool> basladi{false};
   std::string kod;
-  const auto jeton = sql::yeni_iptal();
+  const auto jeton = sql::yeni_kesici();
   std::thread is([&] {
     basladi = true;
     try {
@@ -389,7 +389,7 @@ TEST(SqlCalistir, CalisirkenKapat) {
   });
   while (!basladi) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  jeton->iptal();
+  jeton->kes();
   s->kapat();
   is.join();
   EXPECT_EQ(kod, "iptal");
@@ -407,7 +407,7 @@ TEST(SqlCalistir, Ilerleme) {
   std::atomic<bool> bitti{false};
   double en_buyuk = -1.0;
   int okuma = 0;
-  const auto jeton = sql::yeni_iptal();
+  const auto jeton = sql::yeni_kesici();
   std::thread izleyici([&] {
     const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!bitti && std::chrono::steady_clock::now() < son) {
@@ -418,7 +418,7 @@ TEST(SqlCalistir, Ilerleme) {
       if (en_buyuk >= 0.0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    jeton->iptal();
+    jeton->kes();
   });
   try {
     s->calistir("SELECT count(*) FROM range(500000000000) a(x) WHERE hash(x) = 1", jeton);
@@ -437,7 +437,7 @@ TEST(SqlCalistir, CalisirkenOncekiSayfalar) {
   auto s = o.ac("a\n1\n", {"a"});
   ASSERT_EQ(s->calistir("SELECT i FROM range(5000) t(i)").satir, 5000);
   std::string kod;
-  const auto jeton = sql::yeni_iptal();
+  const auto jeton = sql::yeni_kesici();
   std::thread is([&] {
     try {
       s->calistir("SELECT x AS yeni FROM range(1000000000000) a(x) WHERE hash(x) = 1", jeton);
@@ -451,7 +451,7 @@ TEST(SqlCalistir, CalisirkenOncekiSayfalar) {
     ASSERT_FALSE(sayfa.empty());
     EXPECT_EQ(std::get<std::int64_t>(sayfa[0][0]), bas);
   }
-  jeton->iptal();
+  jeton->kes();
   is.join();
   EXPECT_EQ(kod, "iptal");
   EXPECT_EQ(s->sayfa(4999, 512).size(), 1u);
@@ -461,13 +461,13 @@ TEST(SqlCalistir, CalisirkenOncekiSayfalar) {
 TEST(SqlCalistir, BaslamadanIptal) {
   Ortam o;
   auto s = o.ac("a\n1\n", {"a"});
-  auto jeton = sql::yeni_iptal();
-  jeton->iptal();
+  auto jeton = sql::yeni_kesici();
+  jeton->kes();
   EXPECT_EQ(hata_of(*s, "SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1", jeton).kod_metni(),
             "iptal");
   EXPECT_EQ(s->calistir("SELECT 1").satir, 1);
-  jeton = sql::yeni_iptal();
-  jeton->iptal();
+  jeton = sql::yeni_kesici();
+  jeton->kes();
   EXPECT_EQ(hata_of(*s, "CREATE TABLE t AS SELECT 1 AS x", jeton).kod_metni(), "iptal");
   EXPECT_EQ(hata_of(*s, "SELECT * FROM t").kod_metni(), "sorgu");  // the cancelled statement left nothing
 }
@@ -540,12 +540,12 @@ TEST(SqlCalistir, IptalBirSaniyede) {
   for (const char* ifade : {"SELECT count(*) FROM range(1000000000000) a(x) WHERE hash(x) = 1",
                             "CREATE TABLE t AS SELECT x FROM range(1000000000000) a(x) WHERE hash(x) = 1",
                             "SELECT x FROM range(1000000000000) a(x) ORDER BY hash(x) LIMIT 3"}) {
-    const auto jeton = sql::yeni_iptal();
+    const auto jeton = sql::yeni_kesici();
     std::chrono::steady_clock::time_point iptal_ani;
     std::thread t([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       iptal_ani = std::chrono::steady_clock::now();
-      jeton->iptal();
+      jeton->kes();
     });
     EXPECT_EQ(hata_of(*s, ifade, jeton).kod_metni(), "iptal") << ifade;
     const auto bitis = std::chrono::steady_clock::now();

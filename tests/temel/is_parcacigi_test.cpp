@@ -191,7 +191,7 @@ TEST(Isci, IsleriSirayladirBosIptalSonrakiniDurdurmaz) {
   EXPECT_FALSE(d.isci.basladi());
   d.isci.iptal_et();  // nothing runs: dropped
   for (const char* ad : {"a", "b", "c"})
-    d.isci.ekle({ad, [&d, ad](const IptalBayragi& b) { d.yaz(std::string(ad) + (b.kalkti() ? "!" : "")); }});
+    d.isci.ekle({ad, [&d, ad](const iptal::Bayrak& b) { d.yaz(std::string(ad) + (b.kalkti() ? "!" : "")); }});
   d.isci.durdur();
   EXPECT_TRUE(d.isci.katil(10s));
   EXPECT_TRUE(d.cikti);
@@ -201,12 +201,12 @@ TEST(Isci, IsleriSirayladirBosIptalSonrakiniDurdurmaz) {
 TEST(Isci, IptalYalnizCalisaniDurdururFirlatanIsIsciyiBitirmez) {
   IsciDuzeni d;
   auto kapi = std::make_shared<Kapi>();
-  d.isci.ekle({"uzun", [&, kapi](const IptalBayragi& b) {
+  d.isci.ekle({"uzun", [&, kapi](const iptal::Bayrak& b) {
                  kapi->bekle();
                  d.yaz(b.kalkti() ? "uzun iptal" : "uzun");
                  throw std::runtime_error("x");
                }});
-  d.isci.ekle({"sonraki", [&](const IptalBayragi& b) { d.yaz(b.kalkti() ? "sonraki iptal" : "sonraki"); }});
+  d.isci.ekle({"sonraki", [&](const iptal::Bayrak& b) { d.yaz(b.kalkti() ? "sonraki iptal" : "sonraki"); }});
   while (d.isci.calisan() != std::optional<std::string>("uzun")) std::this_thread::sleep_for(1ms);
   d.isci.iptal_et();
   kapi->ac();
@@ -219,11 +219,11 @@ TEST(Isci, IptalYalnizCalisaniDurdururFirlatanIsIsciyiBitirmez) {
 TEST(Isci, KapalidanSonraKuyruktakiIsCalismaz) {
   IsciDuzeni d;
   auto kapi = std::make_shared<Kapi>();
-  d.isci.ekle({"uzun", [&, kapi](const IptalBayragi& b) {
+  d.isci.ekle({"uzun", [&, kapi](const iptal::Bayrak& b) {
                  kapi->bekle();
                  d.yaz(b.kalkti() ? "uzun iptal" : "uzun");
                }});
-  d.isci.ekle({"bekleyen", [&](const IptalBayragi&) { d.yaz("bekleyen"); }});
+  d.isci.ekle({"bekleyen", [&](const iptal::Bayrak&) { d.yaz("bekleyen"); }});
   while (!d.isci.calisan()) std::this_thread::sleep_for(1ms);
   d.kapali->store(true);
   d.isci.iptal_et();
