@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <optional>
 
 namespace orvantis::metinler {
 
@@ -28,6 +29,30 @@ QString menu_metni(std::string_view anahtar) { return D(anahtar).remove(QLatin1C
 
 QString gorunen_yol(const QString& yol) { return QDir::toNativeSeparators(yol); }
 
+namespace {
+
+// The text of `anahtar`, or none where the language files have no such key (the lookup then
+// gives the key itself back).
+std::optional<QString> varsa(const std::string& anahtar, const diller::Alanlar& alanlar = {}) {
+  const std::string metin = diller::D(anahtar, alanlar);
+  if (metin == anahtar) return std::nullopt;
+  return QString::fromStdString(metin);
+}
+
+// An error a window's own table of sentences lacks (a view export that fails in the query
+// engine, an SQL statement whose file changed) is told in the words of the engine it came
+// from, never as a bare key.
+QString kendi_metni(const is_sonucu::Hata& h, const std::string& kod) {
+  using Tur = is_sonucu::Hata::Tur;
+  if (h.tur == Tur::kaynak_degisti || h.kod == hata::Kod::kaynak_degisti) return D("dizin.hata.kaynak_degisti");
+  const char* alan = h.tur == Tur::disari ? "disari.hata." : h.tur == Tur::sql ? "sql.hata." : "sorgu.hata.";
+  if (auto m = varsa(alan + kod, {{"ayrinti", h.ayrinti}})) return *m;
+  if (auto m = varsa("sorgu.hata." + kod)) return *m;
+  return D("sorgu.hata.diger");
+}
+
+}  // namespace
+
 QString hata_metni(HataAlani alan, const is_sonucu::Hata& h) {
   using Tur = is_sonucu::Hata::Tur;
   using Neden = is_sonucu::Hata::Neden;
@@ -36,10 +61,12 @@ QString hata_metni(HataAlani alan, const is_sonucu::Hata& h) {
   if (h.iptal() && alan != HataAlani::sql) return D("is.iptal_edildi");
   switch (alan) {
     case HataAlani::disari:
-      return D("disari.hata." + kod, {{"ayrinti", h.ayrinti}});
+      if (auto m = varsa("disari.hata." + kod, {{"ayrinti", h.ayrinti}})) return *m;
+      return kendi_metni(h, kod);
     case HataAlani::sorgu:
       if (h.tur == Tur::kaynak_degisti) return D("dizin.hata.kaynak_degisti");
-      return D("sorgu.hata." + kod);
+      if (auto m = varsa("sorgu.hata." + kod)) return *m;
+      return kendi_metni(h, kod);
     case HataAlani::sql:
       if (h.tur == Tur::sql && h.kod == hata::Kod::sorgu) {
         // DuckDB's own message, or the session's reason in the interface's words.
@@ -49,7 +76,8 @@ QString hata_metni(HataAlani alan, const is_sonucu::Hata& h) {
                                                                      : h.ayrinti;
         return D("sql.hata.sorgu", {{"metin", metin}});
       }
-      return D("sql.hata." + kod);
+      if (auto m = varsa("sql.hata." + kod)) return *m;
+      return kendi_metni(h, kod);
   }
   return D("sorgu.hata.diger");
 }

@@ -74,6 +74,13 @@ TEST_P(HataMetni, HerAlanHerHataIcinDosyadakiCumle) {
       {HataAlani::sql,
        {Tur::sql, hata::Kod::sorgu, "", Neden::okunamadi},
        dosyadaki("sql.hata.sorgu", {{"metin", dosyadaki("sorgu.hata.okunamadi")}})},
+      // A window whose own sentences lack the code tells it in the words of the engine it came
+      // from, never as a bare key: a view export that fails in the query engine, an SQL
+      // statement whose file changed or could not be written.
+      {HataAlani::disari, {Tur::sorgu, hata::Kod::okunamadi, ""}, dosyadaki("sorgu.hata.okunamadi")},
+      {HataAlani::disari, {Tur::sorgu, hata::Kod::tutarsiz, ""}, dosyadaki("sorgu.hata.tutarsiz")},
+      {HataAlani::sql, {Tur::kaynak_degisti, hata::Kod::kaynak_degisti, ""}, dosyadaki("dizin.hata.kaynak_degisti")},
+      {HataAlani::sql, {Tur::yazilamadi, hata::Kod::yazilamadi, ""}, dosyadaki("sorgu.hata.yazilamadi")},
   };
   for (const Durum& d : durumlar) {
     SCOPED_TRACE(static_cast<int>(d.alan));
