@@ -320,7 +320,13 @@ TEST_F(GunlukTest, ThreadlerSatirlariKaristirmaz) {
   std::size_t toplam = 0;
   for (const char* ad : {"orvantis.log", "orvantis.log.1", "orvantis.log.2"}) {
     if (!fs::exists(klasor / ad)) continue;
+#ifdef _WIN32
+    // The rule counts a line end as one character; CR LF is two bytes, so a file may reach the
+    // size exactly.
+    EXPECT_LE(fs::file_size(klasor / ad), MAX_BAYT);
+#else
     EXPECT_LT(fs::file_size(klasor / ad), MAX_BAYT);
+#endif
     for (auto& l : satirlar(klasor / ad)) {
       ++toplam;
       EXPECT_TRUE(std::regex_match(l, bicim)) << l;
