@@ -30,14 +30,8 @@ const char* GorunumDurumu::hazir_anahtari(std::int64_t satir) const {
 
 std::optional<sorgu::Kosul> GorunumDurumu::metin_olarak_karsilastirilan() const {
   if (!filtre_) return std::nullopt;
-  for (const sorgu::Kosul& k : filtre_->kosullar) {
-    // Only these operations read the value in the column's notation; the others take it as text.
-    const bool karsilastirir = k.islem == sorgu::Islem::esit || k.islem == sorgu::Islem::esit_degil ||
-                               k.islem == sorgu::Islem::buyuk || k.islem == sorgu::Islem::kucuk;
-    const bool turlu = turler::sayi_turu_mu(k.tur) || turler::tarih_turu_mu(k.tur);
-    if (karsilastirir && turlu && std::holds_alternative<std::monostate>(sorgu::Sorgu::deger(k.deger, k.tur)))
-      return k;
-  }
+  for (const sorgu::Kosul& k : filtre_->kosullar)
+    if (sorgu::metin_olarak_karsilastirilir(k)) return k;
   return std::nullopt;
 }
 

@@ -535,6 +535,13 @@ void Sorgu::dogrula() {
   dogrulandi_ = true;
 }
 
+bool metin_olarak_karsilastirilir(const Kosul& k) {
+  const bool degeri_okur =
+      k.islem == Islem::esit || k.islem == Islem::esit_degil || k.islem == Islem::buyuk || k.islem == Islem::kucuk;
+  const bool turlu = turler::sayi_turu_mu(k.tur) || turler::tarih_turu_mu(k.tur);
+  return degeri_okur && turlu && std::holds_alternative<std::monostate>(Sorgu::deger(k.deger, k.tur));
+}
+
 Sorgu::TurluDeger Sorgu::deger(std::string_view deger, turler::Tur tur) {
   if (turler::sayi_turu_mu(tur)) {
     if (auto x = turler::sayi(deger, tur)) return *x;

@@ -97,6 +97,11 @@ struct Kosul {
   turler::Tur tur = turler::Tur::metin;
 };
 
+// Whether a condition's value is compared as text with the tr collation although its column is
+// typed: an operation that reads the value (equals, not equals, greater, less) on a number or date
+// column, with a value that does not parse under the column's tag.
+bool metin_olarak_karsilastirilir(const Kosul& k);
+
 // A sort: column index, ascending or not, the column's type tag.
 struct Siralama {
   std::int64_t sutun = 0;

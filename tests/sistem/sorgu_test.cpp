@@ -60,6 +60,30 @@ Kosul tarih(Islem islem, std::string deger) { return {2, std::move(islem), std::
 
 }  // namespace
 
+// Which conditions the engine compares as text although their column is typed.
+TEST(Sorgu, MetinOlarakKarsilastirilanKosul) {
+  using turler::Tur;
+  const struct {
+    Islem islem;
+    const char* deger;
+    Tur tur;
+    bool metin;
+  } durumlar[] = {
+      {Islem::buyuk, "2029-01-01", Tur::tarih_tr, true},   // not day.month.year
+      {Islem::buyuk, "01.01.2029", Tur::tarih_tr, false},
+      {Islem::kucuk, "2029-01-01", Tur::tarih_iso, false},
+      {Islem::esit, "1.234,5", Tur::sayi_en, true},
+      {Islem::esit_degil, "1,234.5", Tur::sayi_en, false},
+      {Islem::esit, "abc", Tur::sayi_tr, true},
+      {Islem::icerir, "abc", Tur::sayi_tr, false},  // contains always reads text
+      {Islem::bos, "", Tur::tarih_tr, false},
+      {Islem::buyuk, "abc", Tur::metin, false},  // a text column is text anyway
+  };
+  for (const auto& d : durumlar)
+    EXPECT_EQ(metin_olarak_karsilastirilir({0, d.islem, d.deger, d.tur}), d.metin)
+        << d.deger << " " << turler::tur_metni(d.tur);
+}
+
 TEST(Sorgu, HerIslemMetinSayiTarih) {
   Kurulum t(KARISIK, 3);
   struct {
