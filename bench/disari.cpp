@@ -60,6 +60,7 @@ int aktar(const std::vector<std::string>& a) {
   GorunumSecenekleri secenek;
   bool ters = false;
   std::int64_t bekle_ms = 0;
+  disari::CsvAyari csv_ayari;
   for (std::size_t i = 2; i < a.size(); ++i) {
     if (gorunum_secenegi(a, i, secenek)) continue;
     if (a[i] == "--ters") {
@@ -67,7 +68,7 @@ int aktar(const std::vector<std::string>& a) {
     } else if (a[i] == "--bekle" && i + 1 < a.size()) {
       bekle_ms = tamsayi(a[++i]);
     } else if (a[i] == "--donusturucu" && i + 1 < a.size()) {
-      disari::donusturucu_sayisini_sabitle(static_cast<int>(tamsayi(a[++i])));
+      csv_ayari.donusturucu = static_cast<int>(tamsayi(a[++i]));
     } else {
       throw std::invalid_argument("bilinmeyen secenek " + a[i]);
     }
@@ -148,7 +149,7 @@ int aktar(const std::vector<std::string>& a) {
   tepeyi_sifirla();
   t0 = Saat::now();
   try {
-    r = disari::csv_aktar(*kaynak, a[1], bicim, {a[0]});
+    r = disari::csv_aktar(*kaynak, a[1], bicim, {a[0]}, {}, {}, csv_ayari);
   } catch (const disari::DisariHatasi& e) {
     hata = disari::metin(e.kod()), ayrinti = e.ayrinti();
   } catch (const std::system_error& e) {

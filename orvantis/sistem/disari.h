@@ -276,6 +276,14 @@ class SatirKaynagi : public Kaynak {
 // Record-number lists covering records ilk_veri .. kayit-1 in file order, PARTI per list.
 Dizi<Numaralar> dosya_sirasi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri);
 
+// How a sorted view uses the machine: source bytes per bucket and the threads of each pass (0:
+// chosen from the processor count). Tests and the benchmark make buckets small or fix the
+// threads to reach every path.
+struct KovaAyari {
+  std::int64_t bayt = KOVA_BAYT;
+  int isci = 0;
+};
+
 // A part of a view order read by a thread of its own: its pages continue from view position `bas`.
 struct SiraParcasi {
   std::int64_t bas = 0;
@@ -305,6 +313,7 @@ class SiraliKayitKaynagi : public KayitKaynagi {
   // running past it is cut there), the last part the rest. A part that ends early fails the
   // run with DisariHatasi "diger".
   std::vector<SiraParcasi> ek_parcalar;
+  KovaAyari kova;
 
  private:
   Iptal iptal_;
@@ -317,11 +326,6 @@ class SiraliKayitKaynagi : public KayitKaynagi {
 // failure logs "kova klasoru silinemedi errno=%s".
 void klasoru_sil(const std::filesystem::path& klasor) noexcept;
 
-// Tests may shrink the bucket size (bytes of source per bucket); none restores KOVA_BAYT.
-void kova_baytini_sabitle(std::optional<std::int64_t> bayt);
-// Tests may fix the number of threads of each pass; none lets the processor count choose again.
-void kova_iscilerini_sabitle(std::optional<int> sayi);
-
 // The data records of the whole file `d` in file order as an export source, the header record
 // first when `ilk_veri` is 1 and the file has one.
 std::unique_ptr<Kaynak> dosya_kaynagi(std::shared_ptr<dizin::Dizin> d, std::int64_t ilk_veri);
@@ -331,12 +335,13 @@ std::unique_ptr<Kaynak> dosya_kaynagi(std::shared_ptr<dizin::Dizin> d, std::int6
 // PARTI record numbers come through a page cursor of `s`, which the source owns, so drop the
 // source before `s` is closed. No query engine (null) or no view yet gives an empty view. With
 // `sirali` (a sorted view) they are placed through the sorted view's buckets in `gecici_klasor`,
-// the rest of the order read in parts at once (sira_parcasi_sayisi), `iptal`, `ilerleme1` and
-// `ikinci_asama` serving its first pass as there. Every export of a view (the document's, the
+// the rest of the order read in parts at once (sira_parcasi_sayisi), `iptal`, `ilerleme1`,
+// `ikinci_asama` and `kova` serving it as there. Every export of a view (the document's, the
 // benchmark's) builds its source here.
 std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu* s, std::int64_t ilk_veri,
                                         bool sirali, std::filesystem::path gecici_klasor = {}, Iptal iptal = {},
-                                        Ilerleme ilerleme1 = {}, std::function<void()> ikinci_asama = {});
+                                        Ilerleme ilerleme1 = {}, std::function<void()> ikinci_asama = {},
+                                        KovaAyari kova = {});
 
 // ---------------------------------------------------------------------------------------------
 // Write modes
@@ -347,15 +352,18 @@ YazimKipi yazim_kipi(const dizin::Dizin& d, const CsvBicimi& bicim);
 // ---------------------------------------------------------------------------------------------
 // CSV export
 
+// How a CSV export uses the machine: the threads that turn records into another format for the
+// target (1: the writing thread itself; 0: chosen from the processor count). Tests and the
+// benchmark fix it to reach every path.
+struct CsvAyari {
+  int donusturucu = 0;
+};
+
 // Writes `kaynak` to `hedef` in `bicim`. Throws DisariHatasi "kaynak_hedef", "yer", "iptal" (or
 // the source's own); any other error passes through after the temporary file is deleted.
 Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim = {},
                 const std::vector<std::string>& korunanlar = {}, const Ilerleme& ilerleme = {},
-                const Iptal& iptal = {});
-
-// Tests may fix the number of threads that turn records into another format for a CSV target
-// (1: on the writing thread itself); none lets the processor count choose again.
-void donusturucu_sayisini_sabitle(std::optional<int> sayi);
+                const Iptal& iptal = {}, const CsvAyari& ayar = {});
 
 // ---------------------------------------------------------------------------------------------
 // XLSX export

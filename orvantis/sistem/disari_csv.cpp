@@ -397,12 +397,9 @@ void CsvYazici::yaz(const Parti& p) {
 
 namespace {
 
-std::atomic<int> donusturucu_ayari{0};  // 0: chosen from the processor count
-
-// Every processor but the one of the thread that reads and writes the batches.
-int donusturucu_sayisi() {
-  const int ayar = donusturucu_ayari.load();
-  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci() - 1, 1, 8);
+// Every processor but the one of the thread that reads and writes the batches, unless fixed.
+int donusturucu_sayisi(const CsvAyari& ayar) {
+  return ayar.donusturucu > 0 ? ayar.donusturucu : std::clamp(platform::mantiksal_islemci() - 1, 1, 8);
 }
 
 // Batches being turned ahead of the writer, the one it writes included: two per thread at most,
@@ -502,13 +499,11 @@ void donusturerek_yaz(const PartiDizisi& partiler, Parti* ilk, int is_sayisi, Cs
 
 }  // namespace
 
-void donusturucu_sayisini_sabitle(std::optional<int> sayi) { donusturucu_ayari.store(sayi.value_or(0)); }
-
 void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t& yazilan, std::int64_t toplam,
-                   const Iptal& iptal, const Ilerleme& ilerleme) {
+                   const Iptal& iptal, const Ilerleme& ilerleme, const CsvAyari& ayar) {
   if (!partiler) return;
   Parti* ilk = partiler();
-  const int is_sayisi = donusturucu_sayisi();
+  const int is_sayisi = donusturucu_sayisi(ayar);
   if (ilk && is_sayisi > 1 && donusturulur(*ilk)) {
     donusturerek_yaz(partiler, ilk, is_sayisi, yazici, yazilan, toplam, iptal, ilerleme);
   } else {
@@ -526,7 +521,8 @@ void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t&
 // CSV export
 
 Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim,
-                const std::vector<std::string>& korunanlar, const Ilerleme& ilerleme, const Iptal& iptal) {
+                const std::vector<std::string>& korunanlar, const Ilerleme& ilerleme, const Iptal& iptal,
+                const CsvAyari& ayar) {
   std::vector<std::string> korunan = korunanlar;
   for (auto& k : kaynak.korunanlar()) korunan.push_back(std::move(k));
   hedef_denetle({hedef}, korunan);
@@ -544,7 +540,7 @@ Sonuc csv_aktar(Kaynak& kaynak, const std::string& hedef, const CsvBicimi& bicim
   CsvYazici yazici(f, bicim);
   {
     PartiDizisi partiler = kaynak.yazim_partileri(kip);
-    partileri_yaz(partiler, yazici, yazilan, kaynak.toplam, iptal, ilerleme);
+    partileri_yaz(partiler, yazici, yazilan, kaynak.toplam, iptal, ilerleme, ayar);
   }
   f.kapat();
   kaynak.degismedi();

@@ -93,8 +93,9 @@ void kaynak_degismedi(const dizin::Dizin& d);
 [[noreturn]] void kaynak_degisti(const dizin::Dizin& d);
 
 // How many parts a sorted view of `satir` rows is read in at once (SiraliKayitKaynagi::ek_parcalar
-// and the first): one per thread that writes the view order, at least four batches each.
-int sira_parcasi_sayisi(std::int64_t satir);
+// and the first): one per thread that writes the view order (`kova.isci` when set), at least four
+// batches each.
+int sira_parcasi_sayisi(std::int64_t satir, const KovaAyari& kova);
 
 // ---------------------------------------------------------------------------------------------
 // Output files
@@ -399,9 +400,10 @@ class CsvYazici {
 // batch, `ilerleme` told after it, `yazilan` adding the data rows written towards `toplam`; at the
 // end what the writer held back is copied. A sequence whose first batch is turned into another
 // format (re-encoded or written field by field) is turned on threads of their own, a bounded
-// number of batches ahead of this thread, which reads the batches and writes them in order.
+// number of batches ahead of this thread, which reads the batches and writes them in order;
+// `ayar` says how many.
 void partileri_yaz(const PartiDizisi& partiler, CsvYazici& yazici, std::int64_t& yazilan, std::int64_t toplam,
-                   const Iptal& iptal, const Ilerleme& ilerleme);
+                   const Iptal& iptal, const Ilerleme& ilerleme, const CsvAyari& ayar = {});
 
 // The end of a CSV job: moves the job's temporary files over their targets together and gives
 // the result with the records written, the thread's count of replaced characters and whether the

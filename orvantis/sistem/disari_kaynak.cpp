@@ -413,7 +413,7 @@ std::unique_ptr<Kaynak> dosya_kaynagi(std::shared_ptr<dizin::Dizin> d, std::int6
 
 std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const sorgu::Sorgu* s, std::int64_t ilk_veri,
                                         bool sirali, std::filesystem::path gecici_klasor, Iptal iptal,
-                                        Ilerleme ilerleme1, std::function<void()> ikinci_asama) {
+                                        Ilerleme ilerleme1, std::function<void()> ikinci_asama, KovaAyari kova) {
   const auto baslik_kaydi = baslik_kaydi_no(*d, ilk_veri);
   std::int64_t satir = 0;
   Dizi<Numaralar> numaralar = [] { return std::optional<Numaralar>(); };
@@ -426,9 +426,10 @@ std::unique_ptr<Kaynak> gorunum_kaynagi(std::shared_ptr<dizin::Dizin> d, const s
   auto k = std::make_unique<SiraliKayitKaynagi>(std::move(d), std::move(numaralar), satir, baslik_kaydi,
                                                 std::move(gecici_klasor), ilk_veri, std::move(iptal),
                                                 std::move(ilerleme1), std::move(ikinci_asama));
+  k->kova = kova;
   // The rest of the order in parts of their own, each read through a cursor of its own while the
   // first reads.
-  const int parca = satir > 0 ? sira_parcasi_sayisi(satir) : 1;
+  const int parca = satir > 0 ? sira_parcasi_sayisi(satir, kova) : 1;
   for (int i = 1; i < parca; ++i) {
     const std::int64_t bas = satir * i / parca, son = satir * (i + 1) / parca;
     auto p = std::make_shared<sorgu::SayfaImleci>(*s, PARTI, bas, son);

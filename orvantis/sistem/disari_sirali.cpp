@@ -28,9 +28,6 @@ namespace orvantis::disari {
 
 namespace {
 
-std::atomic<std::int64_t> kova_bayt_ayari{0};  // 0: KOVA_BAYT
-std::atomic<int> isci_ayari{0};                // 0: chosen from the processor count
-
 // Open files kept free for the rest of the process while the buckets are open.
 constexpr std::uint64_t DOSYA_PAYI = 64;
 
@@ -45,12 +42,12 @@ std::int64_t tavan_bolum(std::int64_t a, std::int64_t b) { return a <= 0 ? 0 : (
 // Threads of each step. Distributing reads and splits the file and scales with the processors
 // while this thread only waits; writing the view order and placing the buckets keep pace with
 // the thread that feeds or drains them (the view's cursor, the output file) with three at most.
-int isci_sayisi(int islemci_basina, int en_cok) {
-  const int ayar = isci_ayari.load();
-  return ayar > 0 ? ayar : std::clamp(platform::mantiksal_islemci() + islemci_basina, 1, en_cok);
+// A fixed count in `kova` holds for every step.
+int isci_sayisi(const KovaAyari& kova, int islemci_basina, int en_cok) {
+  return kova.isci > 0 ? kova.isci : std::clamp(platform::mantiksal_islemci() + islemci_basina, 1, en_cok);
 }
-int dagitici_sayisi() { return isci_sayisi(0, 8); }
-int yerlestirici_sayisi() { return isci_sayisi(-1, 3); }
+int dagitici_sayisi(const KovaAyari& kova) { return isci_sayisi(kova, 0, 8); }
+int yerlestirici_sayisi(const KovaAyari& kova) { return isci_sayisi(kova, -1, 3); }
 
 // Write buffers of all distributing threads together: each buffers its share across the buckets.
 constexpr std::int64_t DAGITIM_TAMPONU = 2 * KOVA_TAMPON;
@@ -189,12 +186,13 @@ struct KovaYuvasi {
 // places the bucket once its slot is free.
 class Yerlestirici {
  public:
-  Yerlestirici(fs::path klasor, std::int64_t kova_sayisi, std::int64_t kova_satir, std::int64_t sira, bool bitisik)
+  Yerlestirici(fs::path klasor, std::int64_t kova_sayisi, std::int64_t kova_satir, std::int64_t sira, bool bitisik,
+               int is_sayisi)
       : klasor_(std::move(klasor)),
         kova_satir_(kova_satir),
         sira_(sira),
         bitisik_(bitisik),
-        okunan_(static_cast<std::size_t>(yerlestirici_sayisi())),
+        okunan_(static_cast<std::size_t>(is_sayisi)),
         hazirlik_(
             kova_sayisi, static_cast<int>(okunan_.size()), "kova yerlestir",
             [this](std::int64_t b, int is, KovaYuvasi& y) { yerlestir(b, okunan_[static_cast<std::size_t>(is)], y); },
@@ -334,7 +332,7 @@ class Kosu {
  public:
   Kosu(std::shared_ptr<dizin::Dizin> d, Dizi<Numaralar> numaralar, std::vector<SiraParcasi> ek_parcalar,
        std::int64_t toplam, std::int64_t tahmin, fs::path gecici_klasor, std::int64_t ilk_veri, bool bitisik,
-       Iptal iptal, Ilerleme ilerleme1, std::function<void()> ikinci)
+       KovaAyari kova, Iptal iptal, Ilerleme ilerleme1, std::function<void()> ikinci)
       : d_(std::move(d)),
         numaralar_(std::move(numaralar)),
         ek_parcalar_(std::move(ek_parcalar)),
@@ -343,6 +341,7 @@ class Kosu {
         gecici_klasor_(std::move(gecici_klasor)),
         ilk_veri_(ilk_veri),
         bitisik_(bitisik),
+        ayar_(kova),
         iptal_(std::move(iptal)),
         ilerleme1_(std::move(ilerleme1)),
         ikinci_(std::move(ikinci)) {}
@@ -356,7 +355,8 @@ class Kosu {
       if (!basladi_) {
         basladi_ = true;
         birinci_gecis();
-        yerlestirici_ = std::make_unique<Yerlestirici>(klasor_, kova_sayisi_, kova_satir_, sira_, bitisik_);
+        yerlestirici_ = std::make_unique<Yerlestirici>(klasor_, kova_sayisi_, kova_satir_, sira_, bitisik_,
+                                                       yerlestirici_sayisi(ayar_));
       }
       while (true) {
         if (yuva_ && konum_ < yuva_->adet) {
@@ -393,8 +393,7 @@ class Kosu {
  private:
   void birinci_gecis() {
     const std::int64_t kayit = d_->kayit().value_or(d_->bilinen());
-    const std::int64_t kova_bayt = kova_bayt_ayari.load() > 0 ? kova_bayt_ayari.load() : KOVA_BAYT;
-    kova_sayisi_ = std::max<std::int64_t>(1, tavan_bolum(tahmin_, kova_bayt));
+    kova_sayisi_ = std::max<std::int64_t>(1, tavan_bolum(tahmin_, std::max<std::int64_t>(1, ayar_.bayt)));
     // As many ranges as buckets, more for a view much smaller than its file.
     const std::int64_t kapsam = std::max<std::int64_t>(0, kayit - ilk_veri_);
     aralik_sayisi_ = std::max({std::int64_t{1}, kova_sayisi_, tavan_bolum(kapsam, ARALIK_KAYIT)});
@@ -525,7 +524,7 @@ class Kosu {
   // progress after each batch any of them distributed, in the order they finish them.
   void dagit(std::int64_t kayit) {
     DosyaKumesi kovalar(klasor_, "", kova_sayisi_);
-    const int sayi = static_cast<int>(std::min<std::int64_t>(dagitici_sayisi(), aralik_sayisi_));
+    const int sayi = static_cast<int>(std::min<std::int64_t>(dagitici_sayisi(ayar_), aralik_sayisi_));
     const std::int64_t tampon = DAGITIM_TAMPONU / sayi;
     Dagitim g;
     g.kalan = sayi;
@@ -631,6 +630,7 @@ class Kosu {
   fs::path gecici_klasor_;
   std::int64_t ilk_veri_;
   bool bitisik_;
+  KovaAyari ayar_;
   Iptal iptal_;
   Ilerleme ilerleme1_;
   std::function<void()> ikinci_;
@@ -652,12 +652,9 @@ class Kosu {
 
 }  // namespace
 
-int sira_parcasi_sayisi(std::int64_t satir) {
-  return static_cast<int>(std::clamp<std::int64_t>(satir / (4 * PARTI), 1, isci_sayisi(-1, 3)));
+int sira_parcasi_sayisi(std::int64_t satir, const KovaAyari& kova) {
+  return static_cast<int>(std::clamp<std::int64_t>(satir / (4 * PARTI), 1, yerlestirici_sayisi(kova)));
 }
-
-void kova_baytini_sabitle(std::optional<std::int64_t> bayt) { kova_bayt_ayari.store(bayt.value_or(0)); }
-void kova_iscilerini_sabitle(std::optional<int> sayi) { isci_ayari.store(sayi.value_or(0)); }
 
 void klasoru_sil(const fs::path& klasor) noexcept {
   std::error_code e;
@@ -683,7 +680,7 @@ PartiDizisi SiraliKayitKaynagi::kayit_partileri(bool bitisik) {
   auto liste = std::move(numaralar);
   numaralar = nullptr;
   auto kosu = std::make_shared<Kosu>(d, std::move(liste), std::move(ek_parcalar), toplam, tahmini_boyut(),
-                                     gecici_klasor, ilk_veri, bitisik, iptal_, ilerleme1_, ikinci_);
+                                     gecici_klasor, ilk_veri, bitisik, kova, iptal_, ilerleme1_, ikinci_);
   return [kosu]() { return kosu->sonraki(); };
 }
 

@@ -69,9 +69,9 @@ constexpr HataTuru HATA_TURLERI[] = {
     {DUCKDB_ERROR_SEQUENCE, "sequence", "SequenceException"},
 };
 
-Hata mesajdan(const char* m) {
+DeyimHatasi mesajdan(const char* m) {
   const std::string mesaj = m ? m : "Error: DuckDB";
-  return Hata{mesajdan_tur(mesaj), mesaj};
+  return DeyimHatasi{mesajdan_tur(mesaj), mesaj};
 }
 
 // Samples the process's resident memory while a statement runs and interrupts the statement
@@ -197,7 +197,7 @@ duckdb_error_type mesajdan_tur(std::string_view mesaj) {
 Calistirma calistir(duckdb_connection con, duckdb_prepared_statement hazir, const Kosu& kosu) {
   Calistirma o;
   const auto kesik = [&] { return kosu.kesici && kosu.kesici->istendi(); };
-  const Hata iptal_hatasi{DUCKDB_ERROR_INTERRUPT, "INTERRUPT Error: Interrupted!"};
+  const DeyimHatasi iptal_hatasi{DUCKDB_ERROR_INTERRUPT, "INTERRUPT Error: Interrupted!"};
   Calisma calisma(kosu.kesici, con);
   if (kesik()) {
     o.hata = iptal_hatasi;
@@ -234,7 +234,7 @@ Calistirma calistir(duckdb_connection con, duckdb_prepared_statement hazir, cons
     }
     if (!o.hata && duckdb_execute_pending(bekleyen.get(), o.sonuc.yaz()) == DuckDBError) {
       const char* m = duckdb_result_error(o.sonuc.get());
-      o.hata = Hata{duckdb_result_error_type(o.sonuc.get()), m ? m : ""};
+      o.hata = DeyimHatasi{duckdb_result_error_type(o.sonuc.get()), m ? m : ""};
     }
   }
   if (o.hata && bekci.asildi()) {
@@ -245,18 +245,18 @@ Calistirma calistir(duckdb_connection con, duckdb_prepared_statement hazir, cons
   return o;
 }
 
-std::optional<Hata> hazirla(duckdb_connection con, const std::string& sql, Hazir& hazir) {
-  if (sql.find('\0') != std::string::npos) return Hata{DUCKDB_ERROR_PARSER, "Parser Error: NUL in statement"};
+std::optional<DeyimHatasi> hazirla(duckdb_connection con, const std::string& sql, Hazir& hazir) {
+  if (sql.find('\0') != std::string::npos) return DeyimHatasi{DUCKDB_ERROR_PARSER, "Parser Error: NUL in statement"};
   if (duckdb_prepare(con, sql.c_str(), hazir.yaz()) == DuckDBSuccess) return std::nullopt;
   return mesajdan(hazir ? duckdb_prepare_error(hazir.get()) : nullptr);
 }
 
-std::optional<Hata> yurut(duckdb_connection con, const std::string& sql) {
-  if (sql.find('\0') != std::string::npos) return Hata{DUCKDB_ERROR_PARSER, "Parser Error: NUL in statement"};
+std::optional<DeyimHatasi> yurut(duckdb_connection con, const std::string& sql) {
+  if (sql.find('\0') != std::string::npos) return DeyimHatasi{DUCKDB_ERROR_PARSER, "Parser Error: NUL in statement"};
   Sonuc s;
   if (duckdb_query(con, sql.c_str(), s.yaz()) == DuckDBSuccess) return std::nullopt;
   const char* m = duckdb_result_error(s.get());
-  return Hata{duckdb_result_error_type(s.get()), m ? m : ""};
+  return DeyimHatasi{duckdb_result_error_type(s.get()), m ? m : ""};
 }
 
 }  // namespace orvantis::duckdb_arac

@@ -211,7 +211,7 @@ std::string hata_turu(duckdb_error_type tur);
 duckdb_error_type mesajdan_tur(std::string_view mesaj);
 
 // How a statement ended when it did not succeed.
-struct Hata {
+struct DeyimHatasi {
   duckdb_error_type tur = DUCKDB_ERROR_INVALID;
   std::string mesaj;  // DuckDB's own message (may hold a path: never logged)
   // The process's resident memory passed the run's ceiling and the statement was interrupted
@@ -236,14 +236,14 @@ struct Kosu {
 // as done. The result on success; the error otherwise.
 struct Calistirma {
   Sonuc sonuc;
-  std::optional<Hata> hata;
+  std::optional<DeyimHatasi> hata;
 };
 Calistirma calistir(duckdb_connection con, duckdb_prepared_statement hazir, const Kosu& kosu = {});
 
 // Prepares `sql` on `con`; the error (with the type from its message) when DuckDB refuses it.
-std::optional<Hata> hazirla(duckdb_connection con, const std::string& sql, Hazir& hazir);
+std::optional<DeyimHatasi> hazirla(duckdb_connection con, const std::string& sql, Hazir& hazir);
 
 // Runs a statement of the program's own without parameters, at once; the error on failure.
-std::optional<Hata> yurut(duckdb_connection con, const std::string& sql);
+std::optional<DeyimHatasi> yurut(duckdb_connection con, const std::string& sql);
 
 }  // namespace orvantis::duckdb_arac

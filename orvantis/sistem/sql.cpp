@@ -60,7 +60,7 @@ SqlHatasi hata(duckdb_error_type tur, std::string_view mesaj) {
   return SqlHatasi(K::sorgu, ilk_satir(mesaj), sinif);
 }
 
-SqlHatasi hata(const duckdb_arac::Hata& h) { return hata(h.tur, h.mesaj); }
+SqlHatasi hata(const duckdb_arac::DeyimHatasi& h) { return hata(h.tur, h.mesaj); }
 
 // The same when only the message is known (a failed parse); its "<Kind> Error:" prefix names
 // the type.

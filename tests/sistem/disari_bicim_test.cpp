@@ -105,17 +105,6 @@ Dizi<Numaralar> listeler(Numaralar hepsi, std::size_t boy) {
   };
 }
 
-struct Ayarlar {
-  Ayarlar(int is, std::int64_t kova) {
-    donusturucu_sayisini_sabitle(is);
-    kova_baytini_sabitle(kova);
-  }
-  ~Ayarlar() {
-    donusturucu_sayisini_sabitle(std::nullopt);
-    kova_baytini_sabitle(std::nullopt);
-  }
-};
-
 // The first byte where two outputs differ, for a readable failure.
 std::string fark(const std::string& a, const std::string& b) {
   std::size_t i = 0;
@@ -158,7 +147,6 @@ TEST(DisariBicim, HerKapsamVeIsParcacigiSayisindaPythonIleAyni) {
   };
   const std::string kapsamlar[] = {"dosya", "suzulmus", "sirali"};
   for (int is : {1, 2, 3, 8}) {
-    Ayarlar ayar(is, 200000);  // several buckets for the sorted view
     for (const auto& kapsam : kapsamlar) {
       for (const auto& b : bicimler) {
         SCOPED_TRACE(std::to_string(is) + " " + kapsam + " " + b.ad);
@@ -169,11 +157,15 @@ TEST(DisariBicim, HerKapsamVeIsParcacigiSayisindaPythonIleAyni) {
         else if (kapsam == "suzulmus")
           kaynak_ = std::make_unique<KayitKaynagi>(d, listeler(suzulmus, 1000),
                                                    static_cast<std::int64_t>(suzulmus.size()), 0);
-        else
-          kaynak_ = std::make_unique<SiraliKayitKaynagi>(d, listeler(ters, PARTI), kayit - 1, 0, k / "kova", 1);
+        else {
+          auto sirali = std::make_unique<SiraliKayitKaynagi>(d, listeler(ters, PARTI), kayit - 1, 0, k / "kova", 1);
+          sirali->kova.bayt = 200000;  // several buckets
+          kaynak_ = std::move(sirali);
+        }
         std::vector<std::int64_t> ilerleme;
-        const Sonuc r = csv_aktar(*kaynak_, s(k / "hedef.csv"), b.bicim, {},
-                                  [&](std::int64_t yapilan, std::int64_t) { ilerleme.push_back(yapilan); });
+        const Sonuc r = csv_aktar(
+            *kaynak_, s(k / "hedef.csv"), b.bicim, {},
+            [&](std::int64_t yapilan, std::int64_t) { ilerleme.push_back(yapilan); }, {}, {.donusturucu = is});
         const std::string ad = kapsam + "_" + b.ad;
         const std::string cikti = GeciciKlasor::oku(k / "hedef.csv");
         const std::string beklenen = GeciciKlasor::oku(k / "beklenen" / (ad + ".csv"));
@@ -198,12 +190,12 @@ TEST(DisariBicim, IptalHerIsParcacigiSayisinda) {
   const std::int64_t kayit = *d->kayit();
   for (int is : {1, 2, 8}) {
     for (int hangi : {1, 3}) {
-      Ayarlar ayar(is, KOVA_BAYT);
       const fs::path hedef = k.yaz("hedef.csv", "eski");
       KayitKaynagi kaynak(d, dosya_sirasi(d, 1), kayit - 1, 0);
       int soru = 0;
       try {
-        csv_aktar(kaynak, s(hedef), CsvBicimi{"utf-8", ",", std::nullopt}, {}, {}, [&] { return ++soru == hangi; });
+        csv_aktar(kaynak, s(hedef), CsvBicimi{"utf-8", ",", std::nullopt}, {}, {}, [&] { return ++soru == hangi; },
+                  {.donusturucu = is});
         ADD_FAILURE() << is << " " << hangi;
       } catch (const DisariHatasi& h) {
         EXPECT_EQ(h.kod(), HataKodu::iptal);

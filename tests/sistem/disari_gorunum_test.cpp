@@ -48,17 +48,6 @@ std::string kaynak(int n, bool tr1254) {
   return o;
 }
 
-struct KovaAyari {
-  KovaAyari(std::int64_t bayt, int isci) {
-    kova_baytini_sabitle(bayt);
-    kova_iscilerini_sabitle(isci);
-  }
-  ~KovaAyari() {
-    kova_baytini_sabitle(std::nullopt);
-    kova_iscilerini_sabitle(std::nullopt);
-  }
-};
-
 }  // namespace
 
 TEST(DisariGorunum, HerKipHerKapsamTumSatirlari) {
@@ -110,7 +99,7 @@ TEST(DisariGorunum, HerKipHerKapsamTumSatirlari) {
     ASSERT_EQ(d->kodlama(), "utf-8");
     ASSERT_EQ(d->utf8_gecersiz(), dosya.tr1254);
     const bool parcali = dosya.kayit > 20000;
-    KovaAyari ayar(parcali ? 262144 : KOVA_BAYT, 3);
+    const KovaAyari kova{.bayt = parcali ? 262144 : KOVA_BAYT, .isci = 3};
     sorgu::Sorgu s(d, true, 4, k / "duckdb", {.is_sayisi = 2});
     for (const auto& kapsam : kapsamlar) {
       const bool dosya_kapsami = kapsam.kosullar.empty() && !kapsam.siralama;
@@ -118,8 +107,8 @@ TEST(DisariGorunum, HerKipHerKapsamTumSatirlari) {
       for (const auto& bicim : bicimler) {
         const std::string ad = std::string(dosya.ad) + "_" + kapsam.ad + "_" + bicim.ad;
         const fs::path hedef = k / (ad + (bicim.csv ? ".csv" : ".xlsx"));
-        auto kaynak =
-            dosya_kapsami ? dosya_kaynagi(d, 1) : gorunum_kaynagi(d, &s, 1, kapsam.siralama.has_value(), k / "kova");
+        auto kaynak = dosya_kapsami ? dosya_kaynagi(d, 1)
+                                    : gorunum_kaynagi(d, &s, 1, kapsam.siralama.has_value(), k / "kova", {}, {}, {}, kova);
         if (parcali && kapsam.siralama) {
           EXPECT_GE(dynamic_cast<SiraliKayitKaynagi&>(*kaynak).ek_parcalar.size(), 1u);
         }

@@ -336,9 +336,7 @@ TEST(DisariKaynak, SiraliGorunumParcalarlaOkunur) {
   std::string beklenen = "no;deger\n";
   const auto kayitlar = d->kayitlar(0, *d->kayit());
   for (std::int64_t no : sorgu.sayfa(0, satir)) beklenen += kayitlar[static_cast<std::size_t>(no)] + "\n";
-  kova_iscilerini_sabitle(3);
-  auto kaynak = gorunum_kaynagi(d, &sorgu, 1, true, k / "kova");
-  kova_iscilerini_sabitle(std::nullopt);
+  auto kaynak = gorunum_kaynagi(d, &sorgu, 1, true, k / "kova", {}, {}, {}, {.isci = 3});
   ASSERT_EQ(dynamic_cast<SiraliKayitKaynagi&>(*kaynak).ek_parcalar.size(), 2u);
   const Sonuc r = csv_aktar(*kaynak, s(k / "h.csv"), CsvBicimi{"utf-8", ";", std::nullopt});
   EXPECT_EQ(r.kayit, satir);

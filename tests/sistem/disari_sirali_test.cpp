@@ -81,16 +81,6 @@ void parcala(SiraliKayitKaynagi& kaynak, const Numaralar& gorunum, const std::ve
     kaynak.ek_parcalar.push_back({bas, sayfalar(Numaralar(gorunum.begin() + bas, gorunum.end()), sayfa)});
 }
 
-struct KovaAyari {
-  explicit KovaAyari(std::int64_t b) { kova_baytini_sabitle(b); }
-  ~KovaAyari() { kova_baytini_sabitle(std::nullopt); }
-};
-
-struct IsciAyari {
-  explicit IsciAyari(int n) { kova_iscilerini_sabitle(n); }
-  ~IsciAyari() { kova_iscilerini_sabitle(std::nullopt); }
-};
-
 }  // namespace
 
 TEST(DisariSirali, TersGorunumBaytiBaytinaAyni) {
@@ -98,9 +88,9 @@ TEST(DisariSirali, TersGorunumBaytiBaytinaAyni) {
   auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(3000)));
   const std::int64_t kayit = *d->kayit();
   for (std::int64_t kova : {KOVA_BAYT, std::int64_t{2000}}) {  // one bucket, then many
-    KovaAyari ayar(kova);
     auto gecici = k / "gecici";
     SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, gecici, 1);
+    kaynak.kova.bayt = kova;
     auto hedef = s(k / "ters.csv");
     Sonuc r = csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
     EXPECT_TRUE(r.ham);
@@ -118,9 +108,10 @@ TEST(DisariSirali, KovaSinirlariPartileriKeser) {
   std::string dosya;
   for (int i = 0; i < 10; ++i) dosya += "abcdefghi\n";
   auto d = dizin_ac(k.yaz("v.csv", dosya));
-  auto boylar = [&](Numaralar gorunum) {
+  auto boylar = [&](Numaralar gorunum, std::int64_t kova) {
     SiraliKayitKaynagi kaynak(d, sayfalar(gorunum), static_cast<std::int64_t>(gorunum.size()), std::nullopt, k / "g",
                               0);
+    kaynak.kova.bayt = kova;
     std::vector<std::size_t> o;
     auto dizi = ham_partiler(kaynak);
     while (auto p = dizi()) o.push_back(p->size());
@@ -129,19 +120,10 @@ TEST(DisariSirali, KovaSinirlariPartileriKeser) {
   Numaralar on(10);
   std::iota(on.begin(), on.end(), 0);
   // Ten records of a 100-byte file estimate 100 bytes.
-  {
-    KovaAyari ayar(100);
-    EXPECT_EQ(boylar(on), std::vector<std::size_t>{10});
-  }
-  {
-    KovaAyari ayar(99);
-    EXPECT_EQ(boylar(on), (std::vector<std::size_t>{5, 5}));
-  }
-  {
-    // Four records estimate 50 bytes; three buckets hold 2, 2 and 0 positions.
-    KovaAyari ayar(17);
-    EXPECT_EQ(boylar({9, 0, 4, 2}), (std::vector<std::size_t>{2, 2}));
-  }
+  EXPECT_EQ(boylar(on, 100), std::vector<std::size_t>{10});
+  EXPECT_EQ(boylar(on, 99), (std::vector<std::size_t>{5, 5}));
+  // Four records estimate 50 bytes; three buckets hold 2, 2 and 0 positions.
+  EXPECT_EQ(boylar({9, 0, 4, 2}, 17), (std::vector<std::size_t>{2, 2}));
 }
 
 namespace {
@@ -153,7 +135,7 @@ struct Ilerleme1 {
   int ikinci = 0;
   std::vector<std::string> ilk_kayitlar;
 };
-Ilerleme1 ilerlemeyle_aktar(const GeciciKlasor& k, int n) {
+Ilerleme1 ilerlemeyle_aktar(const GeciciKlasor& k, int n, KovaAyari kova = {}) {
   std::string dosya = "baslik\n";
   for (int i = 1; i < n; ++i) dosya += std::to_string(i) + "\n";
   auto d = dizin_ac(k.yaz("v.csv", dosya));
@@ -162,6 +144,7 @@ Ilerleme1 ilerlemeyle_aktar(const GeciciKlasor& k, int n) {
   SiraliKayitKaynagi kaynak(
       d, sayfalar(ters(1, n)), n - 1, 0, k / "g", 1, {},
       [&](std::int64_t a, std::int64_t b) { o.cagrilar.emplace_back(a, b); }, [&] { ++o.ikinci; });
+  kaynak.kova = kova;
   auto dizi = ham_partiler(kaynak);
   while (auto p = dizi()) o.ilk_kayitlar.push_back(p->front());
   return o;
@@ -182,9 +165,8 @@ TEST(DisariSirali, BirinciGecisIlerlemesi) {
 // only grow, never reaching the record count.
 TEST(DisariSirali, BirinciGecisIlerlemesiIsParcaciklariyla) {
   GeciciKlasor k;
-  IsciAyari isci(3);
-  KovaAyari kova(2000);  // tens of ranges, none a whole number of batches
-  const Ilerleme1 o = ilerlemeyle_aktar(k, 30000);
+  // Tens of ranges, none a whole number of batches.
+  const Ilerleme1 o = ilerlemeyle_aktar(k, 30000, {.bayt = 2000, .isci = 3});
   EXPECT_EQ(o.ikinci, 1);
   ASSERT_GT(o.cagrilar.size(), 8u);
   EXPECT_EQ(o.cagrilar.front().first, 1);
@@ -220,11 +202,10 @@ TEST(DisariSirali, KarisikGorunumHerIsParcacigiSayisindaAyni) {
   for (int isci : {1, 3, 8}) {
     for (std::int64_t kova : {KOVA_BAYT, std::int64_t{3000}, std::int64_t{700}}) {
       for (const auto& kesim : kesimler) {
-        IsciAyari ia(isci);
-        KovaAyari ka(kova);
         const std::string durum =
             std::to_string(isci) + " " + std::to_string(kova) + " " + std::to_string(kesim.size());
         SiraliKayitKaynagi kopya(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
+        kopya.kova = {.bayt = kova, .isci = isci};
         parcala(kopya, gorunum, kesim, 1000);
         const auto hedef = s(k / "h.csv");
         Sonuc r = csv_aktar(kopya, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
@@ -233,6 +214,7 @@ TEST(DisariSirali, KarisikGorunumHerIsParcacigiSayisindaAyni) {
         EXPECT_EQ(GeciciKlasor::oku(hedef), beklenen) << durum;
 
         SiraliKayitKaynagi kaynak(d, sayfalar(gorunum, 1000), toplam, 0, k / "g", 1);
+        kaynak.kova = {.bayt = kova, .isci = isci};
         parcala(kaynak, gorunum, kesim, 1000);
         auto dizi = ham_partiler(kaynak);
         KayitPartisi gelen;
@@ -255,8 +237,8 @@ TEST(DisariSirali, SiraParcalariHataVeIptal) {
   const std::int64_t kayit = *d->kayit();
   const Numaralar gorunum = ters(1, kayit);
   const auto toplam = static_cast<std::int64_t>(gorunum.size());
-  IsciAyari ia(3);
   auto bitir = [&](SiraliKayitKaynagi& kaynak) -> std::string {
+    kaynak.kova.isci = 3;
     try {
       csv_aktar(kaynak, s(k / "h.csv"));
     } catch (const DisariHatasi& h) {
@@ -328,12 +310,11 @@ TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
   GeciciKlasor k;
   auto d = dizin_ac(k.yaz("v.csv", ornek_dosya(20000)));
   const std::int64_t kayit = *d->kayit();
-  KovaAyari ayar(20000);
-  IsciAyari isci(3);
   // The view's five pages ask first; the seventh question comes after a batch of pass 1.
   for (int hangi : {1, 3, 7}) {
     int soru = 0;
     SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1, [&] { return ++soru == hangi; });
+    kaynak.kova = {.bayt = 20000, .isci = 3};
     auto hedef = s(k / "h.csv");
     try {
       csv_aktar(kaynak, hedef);
@@ -346,6 +327,7 @@ TEST(DisariSirali, IptalVeYarimBirakmaKlasoruSiler) {
   }
   // The consumer stops after its first batch (its own cancel) and drops the sequence.
   SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+  kaynak.kova = {.bayt = 20000, .isci = 3};
   int parti = 0;
   try {
     csv_aktar(kaynak, s(k / "h.csv"), {}, {}, {}, [&] { return ++parti == 2; });
@@ -395,10 +377,9 @@ TEST(DisariSirali, IlkEksikKovaBildirilir) {
   std::iota(gorunum.begin(), gorunum.end(), 1);
   gorunum[6] = gorunum[7];    // position 6 stays empty: bucket 1
   gorunum[12] = gorunum[13];  // position 12 stays empty: bucket 2
-  IsciAyari isci(3);
-  KovaAyari kova(26);  // 202 bytes: eight buckets of five positions
   for (int tekrar = 0; tekrar < 20; ++tekrar) {
     SiraliKayitKaynagi kaynak(d, sayfalar(gorunum), 40, 0, k / "g", 1);
+    kaynak.kova = {.bayt = 26, .isci = 3};  // 202 bytes: eight buckets of five positions
     auto dizi = ham_partiler(kaynak);
     try {
       while (dizi()) {
@@ -420,9 +401,8 @@ TEST(DisariSirali, KucelenKaynakBirinciGecisteDurur) {
   auto d = dizin_ac(yol);
   const std::int64_t kayit = *d->kayit();
   fs::resize_file(yol, fs::file_size(yol) / 2);
-  IsciAyari isci(4);
-  KovaAyari kova(5000);
   SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+  kaynak.kova = {.bayt = 5000, .isci = 4};
   try {
     csv_aktar(kaynak, s(k / "h.csv"));
     FAIL();
@@ -453,7 +433,7 @@ bool buyuk_kayitlar_ters_aktarilir(const GeciciKlasor& k) {
   const std::int64_t kayit = *d->kayit();
   if (kayit != 201) return false;
   SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
-  KovaAyari ayar(kaynak.tahmini_boyut() / 100);  // 100 or 101 buckets of 2 positions
+  kaynak.kova.bayt = kaynak.tahmini_boyut() / 100;  // 100 or 101 buckets of 2 positions
   auto hedef = s(k / "ters.csv");
   csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
   std::string beklenen = "no;metin\r\n";
@@ -559,8 +539,8 @@ TEST(DisariSiraliOlum, AcikDosyaSinirindanFazlaKova) {
   auto cocuk = [&] {
     rlimit r{48, 48};
     if (setrlimit(RLIMIT_NOFILE, &r) != 0) std::_Exit(3);
-    kova_baytini_sabitle(200);  // about 300 buckets
     SiraliKayitKaynagi kaynak(d, sayfalar(ters(1, kayit)), kayit - 1, 0, k / "g", 1);
+    kaynak.kova.bayt = 200;  // about 300 buckets
     try {
       csv_aktar(kaynak, hedef, CsvBicimi{"utf-8", ";", std::nullopt});
     } catch (...) {
