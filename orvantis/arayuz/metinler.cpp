@@ -39,6 +39,20 @@ std::optional<QString> varsa(const std::string& anahtar, const diller::Alanlar& 
   return QString::fromStdString(metin);
 }
 
+// The text of a key whose sentence ends with the detail ("...: {ayrinti}"). Where the engine
+// gives none (free space, a write the system refused, a file that changed under the index), the
+// separator goes too and the sentence ends with a full stop instead of hanging on a colon.
+std::optional<QString> ayrintili(const std::string& anahtar, const std::string& ayrinti) {
+  auto m = varsa(anahtar, {{"ayrinti", ayrinti}});
+  if (!m || !ayrinti.empty()) return m;
+  *m = m->trimmed();
+  if (m->endsWith(QLatin1Char(':'))) {
+    m->chop(1);
+    *m = m->trimmed() + QLatin1Char('.');
+  }
+  return m;
+}
+
 // An error a window's own table of sentences lacks (a view export that fails in the query
 // engine, an SQL statement whose file changed) is told in the words of the engine it came
 // from, never as a bare key.
@@ -46,7 +60,7 @@ QString kendi_metni(const is_sonucu::Hata& h, const std::string& kod) {
   using Tur = is_sonucu::Hata::Tur;
   if (h.tur == Tur::kaynak_degisti || h.kod == hata::Kod::kaynak_degisti) return D("dizin.hata.kaynak_degisti");
   const char* alan = h.tur == Tur::disari ? "disari.hata." : h.tur == Tur::sql ? "sql.hata." : "sorgu.hata.";
-  if (auto m = varsa(alan + kod, {{"ayrinti", h.ayrinti}})) return *m;
+  if (auto m = ayrintili(alan + kod, h.ayrinti)) return *m;
   if (auto m = varsa("sorgu.hata." + kod)) return *m;
   return D("sorgu.hata.diger");
 }
@@ -61,7 +75,7 @@ QString hata_metni(HataAlani alan, const is_sonucu::Hata& h) {
   if (h.iptal() && alan != HataAlani::sql) return D("is.iptal_edildi");
   switch (alan) {
     case HataAlani::disari:
-      if (auto m = varsa("disari.hata." + kod, {{"ayrinti", h.ayrinti}})) return *m;
+      if (auto m = ayrintili("disari.hata." + kod, h.ayrinti)) return *m;
       return kendi_metni(h, kod);
     case HataAlani::sorgu:
       if (h.tur == Tur::kaynak_degisti) return D("dizin.hata.kaynak_degisti");

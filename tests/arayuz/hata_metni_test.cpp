@@ -7,6 +7,7 @@
 
 #include "orvantis/arayuz/metinler.h"
 #include "orvantis/diller.h"
+#include "orvantis/sistem/disari.h"
 #include "orvantis/sistem/is_sonucu.h"
 #include "orvantis/sistem/sql.h"
 
@@ -53,9 +54,6 @@ TEST_P(HataMetni, HerAlanHerHataIcinDosyadakiCumle) {
       {HataAlani::disari,
        {Tur::kaynak_degisti, hata::Kod::kaynak_degisti, "veri.csv"},
        dosyadaki("disari.hata.kaynak_degisti", {{"ayrinti", "veri.csv"}})},
-      {HataAlani::disari,
-       {Tur::yazilamadi, hata::Kod::yazilamadi, ""},
-       dosyadaki("disari.hata.yazilamadi", {{"ayrinti", ""}})},
       {HataAlani::disari, {Tur::iptal, hata::Kod::iptal, "x"}, dosyadaki("is.iptal_edildi")},
       {HataAlani::sql, {Tur::sql, hata::Kod::tek_ifade, ""}, dosyadaki("sql.hata.tek_ifade")},
       {HataAlani::sql, {Tur::sql, hata::Kod::yer, ""}, dosyadaki("sql.hata.yer")},
@@ -91,6 +89,37 @@ TEST_P(HataMetni, HerAlanHerHataIcinDosyadakiCumle) {
   for (const char* anahtar : {"sql.yasak", "dizin.hata.kaynak_degisti", "sorgu.hata.okunamadi", "sql.hata.iptal",
                               "is.iptal_edildi", "disari.hata.yer", "sorgu.hata.yazilamadi"})
     EXPECT_NE(dosyadaki(anahtar), anahtar);
+}
+
+// An export error the engine gives no detail for (too little free space, a write the system
+// refused, a file changed under the index) is a whole sentence, not one that hangs on the colon
+// that would have introduced the detail; a detail, where there is one, still ends the sentence.
+TEST_P(HataMetni, AyrintisizDisariHatasiTamCumle) {
+  const bool tr = std::string(GetParam()) == "tr";
+  struct Durum {
+    Hata hata;
+    std::string beklenen;
+  };
+  const Durum durumlar[] = {
+      {{Tur::disari, hata::Kod::yer, ""}, tr ? "Diskte yeterli boş yer yok." : "There is not enough free disk space."},
+      {{Tur::yazilamadi, hata::Kod::yazilamadi, ""}, tr ? "Dosya yazılamadı." : "The file could not be written."},
+      {{Tur::disari, hata::Kod::yer, "hedef.csv"},
+       tr ? "Diskte yeterli boş yer yok: hedef.csv" : "There is not enough free disk space: hedef.csv"},
+  };
+  for (const Durum& d : durumlar)
+    EXPECT_EQ(metinler::hata_metni(HataAlani::disari, d.hata).toStdString(), d.beklenen);
+  // Every export code, told by the main, merge and SQL windows alike.
+  for (hata::Kod kod : disari::HATA_KODLARI) {
+    if (kod == hata::Kod::iptal) continue;
+    for (Tur tur : {Tur::disari, Tur::kaynak_degisti, Tur::yazilamadi}) {
+      const std::string m = metinler::hata_metni(HataAlani::disari, {tur, kod, ""}).toStdString();
+      SCOPED_TRACE(std::string(hata::kod_metni(kod)));
+      ASSERT_FALSE(m.empty());
+      EXPECT_NE(m.back(), ':');
+      EXPECT_NE(m.back(), ' ');
+      EXPECT_EQ(m.find("disari.hata"), std::string::npos);
+    }
+  }
 }
 
 // The engine's refusal reaches the user as the refusal text, through the job's one error.
