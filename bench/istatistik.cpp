@@ -26,16 +26,7 @@ namespace {
 // The query object's statistics statement for column `sutun` under `tur`, as plain SQL over
 // DuckDB's CSV reader `kaynak`.
 std::string ifade(const sorgu::Sorgu& s, std::int64_t sutun, turler::Tur tur, const std::string& kaynak) {
-  const std::string t = s.ham(sutun);
-  const std::string dolu = "nullif(trim(" + t + "), '')";
-  const auto tv = s.turlu(sutun, tur);
-  std::string secim = "count(*), count(*) FILTER (WHERE " + dolu + " IS NULL), count(DISTINCT " + dolu + ")";
-  if (tv) {
-    secim += ", min(" + *tv + "), max(" + *tv + ")";
-  } else {
-    secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
-  }
-  if (turler::sayi_turu_mu(tur)) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
+  const std::string secim = sorgu::istatistik_secimi(s.ham(sutun), s.turlu(sutun, tur), turler::sayi_turu_mu(tur));
   return "SELECT " + secim + " FROM " + kaynak;
 }
 

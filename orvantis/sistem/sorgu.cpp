@@ -850,6 +850,21 @@ bool Sorgu::kayitlari_gez(Imlec& imlec, std::optional<std::int64_t> gorunum,
   }
 }
 
+std::string istatistik_secimi(const std::string& ham, const std::optional<std::string>& turlu, bool sayi) {
+  const std::string dolu = "nullif(trim(" + ham + "), '')";
+  std::string secim = "count(*), count(*) FILTER (WHERE " + dolu + " IS NULL), count(DISTINCT " + dolu + ")";
+  if (turlu) {
+    secim += ", min(" + *turlu + "), max(" + *turlu + ")";
+  } else {
+    secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
+  }
+  // The compensated sum and mean: a plain running sum of doubles loses the last shown digit over
+  // millions of rows, and by how much depends on how the rows were shared among threads, so the
+  // same column could show a different total on each run.
+  if (sayi && turlu) secim += ", fsum(" + *turlu + "), favg(" + *turlu + "), count(" + *turlu + ")";
+  return secim;
+}
+
 Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, const iptal::Iptal& iptal) {
   IsKapsami is(*this, iptal);
   return istatistik_yap(sutun, tur);
@@ -858,17 +873,9 @@ Istatistik Sorgu::istatistik(std::int64_t sutun, turler::Tur tur, const iptal::I
 Istatistik Sorgu::istatistik_yap(std::int64_t sutun, turler::Tur tur) {
   kaynak_bak();
   dogrula();
-  const std::string t = ham(sutun);
-  const std::string dolu = "nullif(trim(" + t + "), '')";
   const auto tv = turlu_sutun(sutun, tur);
-  const bool sayi_mi = turler::sayi_turu_mu(tur);
-  std::string secim = "count(*), count(*) FILTER (WHERE " + dolu + " IS NULL), count(DISTINCT " + dolu + ")";
-  if (tv) {
-    secim += ", min(" + *tv + "), max(" + *tv + ")";
-  } else {
-    secim += ", min(" + dolu + " COLLATE tr), max(" + dolu + " COLLATE tr)";
-  }
-  if (sayi_mi) secim += ", sum(" + *tv + "), avg(" + *tv + "), count(" + *tv + ")";
+  const bool sayi_mi = turler::sayi_turu_mu(tur) && tv.has_value();
+  const std::string secim = istatistik_secimi(ham(sutun), tv, sayi_mi);
   std::vector<std::pair<std::int64_t, turler::Tur>> turlu_sutunlar;
   if (tv) turlu_sutunlar.emplace_back(sutun, tur);
   Sonuc s = calistir_yer_yoksa_tek_is("SELECT " + secim + " FROM " + kaynak(turlu_sutunlar), {});

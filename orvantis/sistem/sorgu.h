@@ -130,6 +130,12 @@ std::string metin(std::string_view s);
 // are NULL, never an error. Numbers are DOUBLE, dates TIMESTAMP (whole seconds).
 std::optional<std::string> turlu_ifade(std::string_view sutun_ifadesi, turler::Tur tur);
 
+// The select list of a column's statistics, in the order of their keys: rows, blank cells and
+// distinct values of the raw column `ham`; its least and greatest typed value (`turlu`), or text
+// under the Turkish collation when it has none; for a number column (`sayi`) also the sum, the
+// mean and the count of converted cells.
+std::string istatistik_secimi(const std::string& ham, const std::optional<std::string>& turlu, bool sayi);
+
 // The value that turlu_ifade's expression gives one cell, read without DuckDB: none (NULL), a
 // number for number tags or a date-time for date tags (turler::sayi and turler::tarih, over ASCII
 // digits only).

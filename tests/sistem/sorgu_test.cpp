@@ -311,6 +311,18 @@ TEST(Sorgu, Istatistik) {
   EXPECT_THROW(t.s->istatistik(4, turler::Tur::metin), std::out_of_range);
 }
 
+// The sum and the mean are those of the values, not what a plain running sum leaves behind (ten
+// times 0,1 adds up to 0.9999999999999999 one by one), so that they neither miss the last shown
+// digit nor change with how the rows were shared among threads.
+TEST(Sorgu, IstatistikToplamiYuvarlamaBiriktirmez) {
+  std::string dosya = "s;x\n";
+  for (int i = 0; i < 10; ++i) dosya += "0,1;x\n";
+  Kurulum t(dosya, 2);
+  const Istatistik ist = t.s->istatistik(0, turler::Tur::sayi_tr);
+  EXPECT_EQ(std::get<double>(*bul(ist, "toplam")), 1.0);
+  EXPECT_EQ(std::get<double>(*bul(ist, "ortalama")), 0.1);
+}
+
 TEST(Sorgu, TurkceMetinIstatistigi) {
   Kurulum t("a\ncam\n\u00e7ay\ndal\n", 1);
   const Istatistik i = t.s->istatistik(0, turler::Tur::metin);
