@@ -62,6 +62,12 @@ if [ "$windows" = 1 ]; then
   export WINEPREFIX="$kok/build-win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # A new prefix is made first; its Wine server ends before the one kept for the tests starts.
   [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+  # The crash handler's tests crash on purpose: the process must end as on a Windows without a
+  # debugger. Wine's automatic debugger, which a new prefix names, now and then never returns.
+  if grep -q '^"Debugger"="winedbg' "$WINEPREFIX/system.reg"; then
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+    wineserver -w
+  fi
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
   (cd "$kok/build-win" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$is")
