@@ -659,7 +659,8 @@ void SqlPenceresi::disari_aktar(disari_penceresi::Tur tur_) {
     tasinan->imlec = oturum_->imlec();
   } catch (const std::exception& e) {
     gunluk::get().warning("sql_disari yapilamadi tur=%s", gunluk::tur_adi(e));
-    durum_->setText(D("disari.hata.diger", {{"ayrinti", ""}}));
+    durum_->setText(
+        metinler::hata_metni(metinler::HataAlani::disari, {is_sonucu::Hata::Tur::diger, hata::Kod::diger, ""}));
     return;
   }
   auto islev = [tasinan, is](const is::Ilerleme& ilerleme, const is::Iptal& iptal) {

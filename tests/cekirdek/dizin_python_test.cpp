@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -147,7 +148,13 @@ TEST(DizinPython, KayitVeAlanlarCsvModuluIleAyni) {
       ASSERT_TRUE(d.olustur());
       ASSERT_EQ(d.kodlama(), "utf-8");
       ASSERT_EQ(d.kayit(), static_cast<std::int64_t>(beklenen.size()));
-      const auto satirlar = orvantis::dizin::coz(d.kayitlar(0, *d.kayit()), d.kodlama(), d.ayrac());
+      // Read as the table reads them: pages of decoded rows.
+      std::vector<Satir> satirlar;
+      for (std::int64_t bas = 0; bas < *d.kayit(); bas += 1000) {
+        auto sayfa = d.satirlar(bas, std::min<std::int64_t>(1000, *d.kayit() - bas));
+        satirlar.insert(satirlar.end(), sayfa.begin(), sayfa.end());
+      }
+      ASSERT_EQ(satirlar.size(), beklenen.size());
       for (std::size_t j = 0; j < beklenen.size(); ++j) ASSERT_EQ(satirlar[j], beklenen[j]) << "kayit " << j;
     }
   }
