@@ -79,7 +79,9 @@ const char* is_adi(IsTuru tur) {
   return "gorunum";
 }
 
-bool disari_mi(IsTuru tur) { return std::string_view(is_adi(tur)) == "disari"; }
+bool disari_mi(IsTuru tur) {
+  return tur == IsTuru::CSV || tur == IsTuru::EXCEL || tur == IsTuru::DONUSTURME || tur == IsTuru::BOLME;
+}
 
 IsTuru tur(const Istek& istek) {
   // The request's alternatives are in the order of the kinds.

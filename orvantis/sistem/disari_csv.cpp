@@ -1,7 +1,6 @@
 // CSV output: encodings with the counting replacement, text forms of values, the writer's three
 // modes and the CSV export job.
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
